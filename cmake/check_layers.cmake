@@ -1,0 +1,20 @@
+# Fails when a folder of src/ includes one that it does not link, or when Qt or POSIX shows outside platform/*.cpp.
+# SOURCE is the src folder; LAYERS holds "folder=visible|folders" entries, separated by commas.
+string(REPLACE "," ";" layers "${LAYERS}")
+foreach(layer IN LISTS layers)
+    string(REPLACE "=" ";" layer "${layer}")
+    list(GET layer 0 folder)
+    list(GET layer 1 visible)
+    file(GLOB_RECURSE files RELATIVE ${SOURCE} ${SOURCE}/${folder}/*)
+    foreach(file IN LISTS files)
+        file(STRINGS ${SOURCE}/${file} includes REGEX "^#include ")
+        foreach(line IN LISTS includes)
+            if(line MATCHES "^#include \"" AND NOT line MATCHES "^#include \"(${visible})/")
+                message(SEND_ERROR "${file} reaches outside its layer: ${line}")
+            elseif(line MATCHES "<(Q|sys/|unistd|fcntl|dirent|pthread|filesystem|fstream)"
+                   AND NOT file MATCHES "^platform/(qt/.*|.*\\.cpp)$")
+                message(SEND_ERROR "${file} goes past the platform layer: ${line}")
+            endif()
+        endforeach()
+    endforeach()
+endforeach()

@@ -1,0 +1,65 @@
+#include "foundation/bytes.h"
+
+namespace pelm {
+namespace {
+
+thread_local Overrun_Watch* Innermost_Watch = nullptr;
+
+}  // namespace
+
+Overrun_Watch::Overrun_Watch() : outer_(Innermost_Watch) { Innermost_Watch = this; }
+
+Overrun_Watch::~Overrun_Watch() { Innermost_Watch = outer_; }
+
+void Overrun_Watch::Mark() {
+    if (Innermost_Watch) Innermost_Watch->tripped_ = true;
+}
+
+Bytes::Bytes(std::vector<uint8_t> bytes, Byte_Order order) {
+    const auto owner = std::make_shared<const std::vector<uint8_t>>(std::move(bytes));
+    *this = Bytes(owner, *owner, order);
+}
+
+bool Bytes::matches(int64_t at, std::string_view signature) const {
+    return has(at, 0) && chars().substr(static_cast<size_t>(at)).starts_with(signature);
+}
+
+std::string Bytes::text(int64_t at, int64_t width) const {
+    const std::string_view field = sub(at, width).chars();
+    return std::string(field.substr(0, field.find('\0')));
+}
+
+std::string Bytes::trimmed(int64_t at, int64_t width) const {
+    std::string field = text(at, width);
+    field.erase(field.find_last_not_of(" \t\n") + 1);
+    field.erase(0, field.find_first_not_of(" \t"));
+    return field;
+}
+
+Bytes Bytes::sub(int64_t at, int64_t count) const {
+    if (has(at, count)) return {owner_, span().subspan(static_cast<size_t>(at), static_cast<size_t>(count)), order_};
+    Overrun_Watch::Mark();
+    return {nullptr, {}, order_};
+}
+
+Bytes Byte_Cursor::take(int64_t count) {
+    Bytes part = bytes_.sub(position_, count);
+    skip(count);
+    return part;
+}
+
+std::string Byte_Cursor::text(int64_t width) {
+    const Bytes field = take(width);
+    return field.text(0, field.size());
+}
+
+void Byte_Cursor::skip(int64_t count) {
+    if (bytes_.has(position_, count)) {
+        position_ += count;
+    } else {
+        Overrun_Watch::Mark();
+        position_ = bytes_.size() + 1;
+    }
+}
+
+}  // namespace pelm

@@ -1,0 +1,137 @@
+#include "foundation/input.h"
+
+#include <algorithm>
+#include <cerrno>
+
+#include "foundation/allocate.h"
+#include "foundation/error_text.h"
+#include "foundation/message.h"
+
+namespace pelm {
+namespace {
+
+constexpr int64_t Window_Size = 16 * 1024;
+
+void Report_Reason(Window_Handle context, int reason, const std::string& name) {
+    Error_Fct(context, Level::Warning, "%s", Error_Text(reason).c_str());
+    Error_Fct(context, Level::Warning, "file: (%s)", name.c_str());
+}
+
+}  // namespace
+
+Input::Input(Window_Handle context, Bytes memory, std::string name)
+    : context_(context), name_(std::move(name)), window_(std::move(memory)), size_(window_.size()) {}
+
+Input::Input(Window_Handle context, File file, std::string path)
+    : context_(context), name_(std::move(path)), file_(std::move(file)), size_(file_->Size()) {}
+
+std::optional<Input> Input::Try_Open(Window_Handle context, const std::string& path) {
+    auto file = File::Open(path, File::Mode::Read);
+    if (!file) return std::nullopt;
+    if (file->Size() > Largest_File) {
+        errno = EFBIG;
+        return std::nullopt;
+    }
+    return Input(context, std::move(*file), path);
+}
+
+std::optional<Input> Input::Open(Window_Handle context, const std::string& path, Where where) {
+    auto input = Try_Open(context, path);
+    if (!input) {
+        const int reason = errno;
+        Trace_Source(context, where);
+        Error_Fct(context, Level::Warning, ERROR_HEADING " Unable to open file");
+        Report_Reason(context, reason, path);
+    }
+    return input;
+}
+
+bool Input::Report_Short(int64_t got, int64_t wanted, Where where) const {
+    Trace_Source(context_, where);
+    Error_Fct(context_, Level::Warning, "End of File while reading: (%lld /vs/ %lld) (%s)", static_cast<long long>(got),
+              static_cast<long long>(wanted), name_.c_str());
+    return false;
+}
+
+bool Input::Require(int64_t offset, int64_t count, Where where) const {
+    return Has(offset, count) || Report_Short(Has(offset, 0) ? size_ - offset : 0, count, where);
+}
+
+bool Input::Seek(int64_t offset, Where where) {
+    if (offset < 0) {
+        Trace_Source(context_, where);
+        Error_Fct(context_, Level::Warning, ERROR_HEADING " while seeking pos %lld", static_cast<long long>(offset));
+        Report_Reason(context_, EINVAL, name_);
+        return false;
+    }
+    if (!Require(0, offset, where)) return false;
+    position_ = offset;
+    return true;
+}
+
+bool Input::Skip(int64_t count, Where where) {
+    if (!Require(position_, count, where)) return false;
+    position_ += count;
+    return true;
+}
+
+bool Input::Read_File(std::span<uint8_t> target, Where where) const {
+    const auto got = file_->Read_At(position_, target);
+    if (!got) {
+        const int reason = errno;
+        Trace_Source(context_, where);
+        Error_Fct(context_, Level::Warning, "Error reading file %s", name_.c_str());
+        Error_Fct(context_, Level::Warning, "%s", Error_Text(reason).c_str());
+        return false;
+    }
+    // Short only when the file has shrunk since it was opened.
+    return *got == target.size() || Report_Short(static_cast<int64_t>(*got), std::ssize(target), where);
+}
+
+bool Input::Load_Window(int64_t count, Where where) {
+    const int64_t size = std::max(count, std::min(Window_Size, Left()));
+    auto buffer = Allocate_Buffer(context_, "buffer", {size}, Buffer::Fill::None, where);
+    if (!buffer || !Read_File(buffer->writable(), where)) return false;
+    window_ = buffer->bytes();
+    window_start_ = position_;
+    return true;
+}
+
+std::optional<Bytes> Input::Read(int64_t count, Byte_Order order, Where where) {
+    if (!Require(position_, count, where)) return std::nullopt;
+    if (!In_Window(count) && !Load_Window(count, where)) return std::nullopt;
+    Bytes bytes = window_.sub(position_ - window_start_, count).with_order(order);
+    position_ += count;
+    return bytes;
+}
+
+std::optional<Bytes> Input::Read_At(int64_t offset, int64_t count, Byte_Order order, Where where) {
+    if (offset >= 0 && !Require(offset, count, where)) return std::nullopt;
+    return Seek(offset, where) ? Read(count, order, where) : std::nullopt;
+}
+
+std::optional<Bytes> Input::Read_Up_To(int64_t count, Byte_Order order, Where where) {
+    return Read(std::min(count, Left()), order, where);
+}
+
+std::optional<Buffer> Input::Read_Buffer(int64_t count, const char* field, Where where) {
+    if (!Require(position_, count, where)) return std::nullopt;
+    auto buffer = Allocate_Buffer(context_, field, {count}, Buffer::Fill::None, where);
+    if (!buffer || !Read_Into(buffer->writable(), where)) return std::nullopt;
+    return buffer;
+}
+
+bool Input::Read_Into(std::span<uint8_t> target, Where where) {
+    const int64_t count = std::ssize(target);
+    if (!Require(position_, count, where)) return false;
+    if (In_Window(count) || count < Window_Size) {
+        const auto bytes = Read(count, Byte_Order::Little, where);
+        if (bytes) std::ranges::copy(bytes->span(), target.begin());
+        return bytes.has_value();
+    }
+    if (!Read_File(target, where)) return false;
+    position_ += count;
+    return true;
+}
+
+}  // namespace pelm

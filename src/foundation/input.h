@@ -1,0 +1,88 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <source_location>
+#include <span>
+#include <string>
+
+#include "foundation/buffer.h"
+#include "foundation/bytes.h"
+#include "platform/file.h"
+#include "platform/window_handle.h"
+
+namespace pelm {
+
+/// A file or a memory buffer with its own read position. It reports its own failures, so a caller only passes them on,
+/// and it refuses a read of more than is left before allocating for it. A failed call leaves the position alone.
+class Input {
+public:
+    using Where = std::source_location;
+
+    /// Offsets in a record are 32-bit, so larger files are refused.
+    static constexpr int64_t Largest_File = INT32_MAX;
+
+    static std::optional<Input> Open(Window_Handle context, const std::string& path, Where where = Where::current());
+
+    /// Opens without a message, for a file that may be absent or a caller with a message of its own.
+    static std::optional<Input> Try_Open(Window_Handle context, const std::string& path);
+
+    Input(Window_Handle context, Bytes memory, std::string name = "from stream");
+
+    Window_Handle Context() const { return context_; }
+    const std::string& Name() const { return name_; }
+    int64_t Size() const { return size_; }
+    int64_t Position() const { return position_; }
+    int64_t Left() const { return size_ - position_; }
+    bool At_End() const { return position_ == size_; }
+
+    /// Whether these bytes exist; no message.
+    bool Has(int64_t offset, int64_t count) const { return offset >= 0 && count >= 0 && count <= size_ - offset; }
+
+    /// The same, with the end-of-file message when they do not.
+    [[nodiscard]] bool Require(int64_t offset, int64_t count, Where where = Where::current()) const;
+
+    /// Moves to an offset from 0 to the size.
+    [[nodiscard]] bool Seek(int64_t offset, Where where = Where::current());
+
+    /// Moves forward. A negative count fails, so that a walk over lengths from a file always ends.
+    [[nodiscard]] bool Skip(int64_t count, Where where = Where::current());
+
+    /// Exactly `count` bytes. Small reads are buffered, and a memory input is never copied.
+    std::optional<Bytes> Read(int64_t count, Byte_Order order = Byte_Order::Little, Where where = Where::current());
+
+    /// Seeks, then reads.
+    std::optional<Bytes> Read_At(int64_t offset, int64_t count, Byte_Order order = Byte_Order::Little,
+                                 Where where = Where::current());
+
+    /// `count` bytes, or what is left.
+    std::optional<Bytes> Read_Up_To(int64_t count, Byte_Order order = Byte_Order::Little,
+                                    Where where = Where::current());
+    std::optional<Bytes> Read_Rest(Byte_Order order = Byte_Order::Little, Where where = Where::current()) {
+        return Read(Left(), order, where);
+    }
+
+    /// Exactly `count` bytes in a buffer of their own, for pixels. `field` names it in the memory-error message.
+    std::optional<Buffer> Read_Buffer(int64_t count, const char* field = "ima->data", Where where = Where::current());
+
+    /// Fills all of `target`.
+    [[nodiscard]] bool Read_Into(std::span<uint8_t> target, Where where = Where::current());
+
+private:
+    Input(Window_Handle context, File file, std::string path);
+
+    bool In_Window(int64_t count) const { return window_.has(position_ - window_start_, count); }
+    bool Read_File(std::span<uint8_t> target, Where where) const;
+    bool Load_Window(int64_t count, Where where);
+    bool Report_Short(int64_t got, int64_t wanted, Where where) const;
+
+    Window_Handle context_;
+    std::string name_;
+    std::optional<File> file_;
+    Bytes window_;  ///< the part of a file read last, or the whole of a memory input
+    int64_t window_start_ = 0;
+    int64_t size_;
+    int64_t position_ = 0;
+};
+
+}  // namespace pelm

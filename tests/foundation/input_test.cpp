@@ -1,0 +1,67 @@
+#include "foundation/input.h"
+
+#include <gmock/gmock.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "support/file_builder.h"
+#include "support/message_log.h"
+#include "support/temp_dir.h"
+
+namespace pelm::test {
+namespace {
+
+using testing::HasSubstr;
+
+TEST(Input, FileAndMemoryReadAlike) {
+    File_Builder file(Byte_Order::Big);
+    for (int i = 0; i < 20000; ++i) file.i32(File_Builder::End, i);
+    const Temp_Dir folder;
+    Input inputs[] = {*Input::Open(nullptr, folder.Write("data", file.content())), Input(nullptr, file.bytes())};
+
+    for (Input& input : inputs) {
+        const auto first = input.Read_At(4, 4, Byte_Order::Big);
+        EXPECT_EQ(input.Read_At(16380, 12, Byte_Order::Big)->i32(8), 4097);  // across the end of the read-ahead
+        EXPECT_EQ(input.Read_Buffer(40000)->bytes(Byte_Order::Big).i32(39996), 14097);
+        EXPECT_EQ(input.Read_Up_To(1 << 20)->size(), 80000 - 56392);
+        EXPECT_TRUE(input.At_End());
+        EXPECT_EQ(first->i32(0), 1);
+    }
+}
+
+TEST(Input, RefusesWhatIsNotThereAndStaysPut) {
+    const Message_Log log;
+    Input input(nullptr, Bytes(std::vector<uint8_t>(10)), "name");
+    ASSERT_TRUE(input.Skip(4));
+    EXPECT_FALSE(input.Read(7));
+    EXPECT_EQ(log.Text(), "End of File while reading: (6 /vs/ 7) (name)\n");
+
+    EXPECT_FALSE(input.Read(-1) || input.Read_Buffer(INT64_MAX) || input.Read_At(8, 3) || input.Read_At(INT64_MAX, 1));
+    EXPECT_FALSE(input.Skip(-1) || input.Seek(11) || input.Seek(-1));
+    EXPECT_EQ(log.Count("End of File"), 7);
+    EXPECT_EQ(log.Count("ERROR: while seeking pos -1"), 1);
+    EXPECT_EQ(input.Position(), 4);
+}
+
+TEST(Input, SaysWhyAFileCannotBeOpenedOrRead) {
+    const Temp_Dir folder;
+    ASSERT_EQ(mkfifo(folder.Path("pipe").c_str(), 0600), 0);
+    ASSERT_EQ(truncate(folder.Write("huge", "").c_str(), int64_t{1} << 31), 0);
+
+    const std::pair<const char*, const char*> cases[] = {
+        {"absent", "No such file"}, {"", "Is a directory"}, {"pipe", "Invalid argument"}, {"huge", "File too large"}};
+    for (const auto& [name, reason] : cases) {
+        const Message_Log log;
+        EXPECT_FALSE(Input::Open(nullptr, folder.Path(name)));
+        EXPECT_THAT(log.Text(), HasSubstr(std::string("ERROR: Unable to open file\n") + reason));
+    }
+
+    const Message_Log log;
+    auto shrinking = Input::Open(nullptr, folder.Write("shrinking", "12345678"));
+    folder.Write("shrinking", "123");
+    EXPECT_FALSE(shrinking->Read(8));
+    EXPECT_THAT(log.Text(), HasSubstr("(3 /vs/ 8)"));
+}
+
+}  // namespace
+}  // namespace pelm::test
