@@ -1,0 +1,63 @@
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "dicom/attribute.h"
+
+// Brings values into the form that all readers rely on: numbers little-endian; texts trimmed, filtered, cut to the
+// limit of their VR and padded to an even length. A value that is not in memory is left alone.
+
+namespace pelm {
+
+/// Swabs and cleans every record of a tree.
+void DICOM_Attribute_Cleanup(Window_Handle context, DICOM_Sequence_Cursor& cursor, Attribute_List& list);
+
+/// Makes a big-endian value little-endian. False, with the bytes as they were, if its length does not fit its VR.
+bool DICOM_Attribute_Cleanup_Swab(Window_Handle context, DICOM_Attribute& attribute);
+
+/// Validates and repairs one value. False if its VR has no rules, if it had to be dropped, or if the number of its
+/// values contradicts the dictionary.
+bool DICOM_Attribute_Cleanup_Tag(Window_Handle context, DICOM_Attribute& attribute);
+
+/// Any text as a valid code string.
+[[nodiscard]] std::string DICOM_Tag_Cleanup_Valid_CS(std::string_view text);
+
+// ---- The single steps ----
+
+/// The characters that a VR allows.
+struct Character_Set {
+    constexpr explicit Character_Set(const char* characters) : text(characters) {
+        for (const char c : std::string_view(characters)) members[static_cast<uint8_t>(c)] = true;
+    }
+    constexpr bool contains(char c) const { return members[static_cast<uint8_t>(c)]; }
+
+    const char* text;
+    std::array<bool, 256> members{};
+};
+
+/// Strips the pad bytes given, and a last one of the wrong kind.
+void DICOM_Tag_Cleanup_Padding(Window_Handle context, DICOM_Attribute& attribute, std::optional<char> leading,
+                               std::optional<char> trailing);
+
+/// Removes what is not in the set; true if there was nothing to remove.
+bool DICOM_Tag_Cleanup_Charset(Window_Handle context, DICOM_Attribute& attribute, const Character_Set& allowed);
+
+/// Shortens and trims each of the values between backslashes, and gives their number.
+int DICOM_Tag_Cleanup_Text_Multiple(Window_Handle context, DICOM_Attribute& attribute, size_t longest);
+
+/// Cuts a text in which a backslash is an ordinary character.
+void DICOM_Tag_Cleanup_Text_Single(Window_Handle context, DICOM_Attribute& attribute, size_t longest);
+
+/// Truncates each number of an integer string that was written with decimals.
+void DICOM_Tag_Cleanup_Float_To_Int(Window_Handle context, DICOM_Attribute& attribute);
+
+/// Whether all numbers of an integer string fit 32 bits; if not, the record is marked invalid.
+[[nodiscard]] bool DICOM_Tag_Cleanup_Valid_Int(Window_Handle context, DICOM_Attribute& attribute);
+
+/// Whether the dictionary allows that many values; if not, the record is marked invalid.
+[[nodiscard]] bool DICOM_Tag_Cleanup_Valid_VM(Window_Handle context, DICOM_Attribute& attribute, int count);
+
+}  // namespace pelm
