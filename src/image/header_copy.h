@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstdint>
+
+#include "image/image_header.h"
+#include "platform/window_handle.h"
+
+// Copying a record is a merge: where the source has no text, array, name or date, the target keeps its own. Records
+// free themselves; the named frees are for an owner that wants the memory back early, or `Image_Free_Hook` told.
+
+namespace pelm {
+
+/// For an embedding program. The result of the first becomes that of the copy, and `memory_size` is then its business.
+extern bool (*Image_Copy_Hook)(Window_Handle context, Image_Header& target, const Image_Header& source);
+extern void (*Image_Free_Hook)(Window_Handle context, Image_Header& ima);
+
+/// Copies all but what belongs to the source alone: its pixels and overlay, `DICOM_module_tree`,
+/// `DICOM_attributes_aux`, `next_data_set`, `stream_input` and `list_file`. False when memory runs out.
+[[nodiscard]] bool Pelm_Image_Copy_Header(Window_Handle context, Image_Header& target, const Image_Header& source);
+
+/// Leaves a new record in its place.
+void Pelm_Image_Free_Header(Window_Handle context, Image_Header& ima);
+void Pelm_Image_Header_Free_List(Window_Handle context, Header_List& list);
+
+/// Grows the list to `count` records with copies of the first, or shrinks it. When its records already hold `count`
+/// 2-D images between them it stays as it is, so a caller must look at its length afterwards.
+/// False, after a message, for a negative count, one that memory cannot hold, or an empty list that should grow.
+[[nodiscard]] bool Pelm_Image_Header_Adjust_NbSlices(Header_List& list, int64_t count);
+
+/// Appends a copy of the record at `index`, whatever the records hold. References into the list end here.
+[[nodiscard]] bool Pelm_Image_Header_Append_Copy(Window_Handle context, Header_List& list, size_t index = 0);
+
+// The steps of the record's copy and free.
+void Image_Coded_Entry_Copy(Coded_Entry& target, const Coded_Entry& source);
+[[nodiscard]] bool Image_Copy_DICOM(Window_Handle context, Image_Header& target, const Image_Header& source);
+void Image_Copy_Group_Study(Image_Header& target, const Image_Header& source);
+void Image_Copy_Group_Pixel(Image_Header& target, const Image_Header& source);
+void Image_Copy_Group_Patient(Image_Header& target, const Image_Header& source);
+void Image_Copy_Group_Equipment(Image_Header& target, const Image_Header& source);
+inline std::any Image_Copy_Storage(const Image_Header& source) { return source.g2.storage; }
+
+void Image_Coded_Entry_Free(Coded_Entry& entry);
+void Image_Free_Group_Study(Image_Header& ima);
+void Image_Free_Group_Pixel(Image_Header& ima);
+void Image_Free_Group_Patient(Image_Header& ima);
+void Image_Free_Group_Equipment(Image_Header& ima);
+
+}  // namespace pelm

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "image/image_header.h"
+#include "platform/window_handle.h"
+
+namespace pelm {
+
+/// The directions of a record that gives no hint of its own.
+struct Direction_Codes {
+    Direction_Code horizontal;
+    Direction_Code vertical;
+};
+inline constexpr Direction_Codes Orientation_Default_Codes{Direction_Code::Plus_X, Direction_Code::Plus_Y};
+
+enum class Orientation_Source {
+    Given = 1,    ///< as vectors or as direction codes
+    Derived = 2,  ///< from the scan type, the normal or the defaults
+};
+
+/// Completes the row direction, column direction and normal, which may be the record's own or copies of them.
+/// Unless they were given as vectors or are the defaults, it clears the record's `orient_code`.
+Orientation_Source Image_Orientation(Window_Handle context, Image_Header& ima, Vect& h, Vect& v, Vect& n);
+
+/// Brings position and directions into our convention, moves the position to the first pixel, and builds what follows
+/// from them. Once per record: a second call would negate and move again.
+void Image_Header_Orient(Window_Handle context, Image_Header& ima);
+
+/// Builds `orient_matrix` and its inverse from the directions, spacing and position. Unset spacings count as 1.
+void Image_Build_Orient_Matrix(Image_Group_Study& g1);
+
+/// The distance of a position from the origin along a normal; 0 when there is no normal.
+float Image_Position_Along_Normal(const Vect& position, const Vect& normal);
+
+}  // namespace pelm

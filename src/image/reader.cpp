@@ -1,0 +1,90 @@
+#include "image/reader.h"
+
+#include <cinttypes>
+#include <utility>
+
+#include "foundation/allocate.h"
+
+namespace pelm {
+
+Level Header_Dump_Level = Level::None;
+bool First_Record_Processed = false;
+void (*Progress_Hook)(float steps) = nullptr;
+void (*Progress_Range_Hook)(int steps) = nullptr;
+
+std::optional<Input> Image_File_Open(Window_Handle context, const std::string& path, std::source_location where) {
+    return Input::Open(context, path, where);
+}
+
+std::optional<Input> Image_Open(Window_Handle context, const Image_Header& ima, std::source_location where) {
+    if (ima.input_kind == Input_Kind::Memory) return Input(context, ima.input_buffer);
+    return Image_File_Open(context, ima.input, where);
+}
+
+std::optional<Input> Image_Open_Data(Window_Handle context, const Image_Header& ima, std::source_location where) {
+    if (ima.input_kind == Input_Kind::Memory) return Input(context, ima.input_buffer);
+    return Image_File_Open(context, ima.file_data, where);
+}
+
+void Image_List_File_Add(const Image_Header& ima, const std::string& path) {
+    // The list is a by-product: the image is read whether or not it can be written.
+    if (ima.list_file) static_cast<void>(ima.list_file->Write(path + '\n'));
+}
+
+bool Image_Set_Size(Window_Handle context, Image_Header& ima, int64_t x, int64_t y) {
+    return Image_Set_Size(context, ima, x, y, ima.z, ima.t);
+}
+
+bool Image_Set_Size(Window_Handle context, Image_Header& ima, int64_t x, int64_t y, int64_t z) {
+    return Image_Set_Size(context, ima, x, y, z, ima.t);
+}
+
+bool Image_Set_Size(Window_Handle context, Image_Header& ima, int64_t x, int64_t y, int64_t z, int64_t t) {
+    for (const int64_t size : {x, y, z, t}) {
+        if (!std::in_range<uint16_t>(size)) return Report_Invalid_Resolution(context, x, y, z, t);
+    }
+    ima.x = static_cast<uint16_t>(x);
+    ima.y = static_cast<uint16_t>(y);
+    ima.z = static_cast<uint16_t>(z);
+    ima.t = static_cast<uint16_t>(t);
+    return true;
+}
+
+bool Report_Invalid_Resolution(Window_Handle context, int64_t x, int64_t y, int64_t z, int64_t t) {
+    return Report_Error(context,
+                        "Invalid image resolution (x:" MARK_BLUE "%" PRId64 MARK_BLACK ",y:" MARK_BLUE
+                        "%" PRId64 MARK_BLACK ",z:" MARK_BLUE "%" PRId64 MARK_BLACK ",t:" MARK_BLUE
+                        "%" PRId64 MARK_BLACK ")",
+                        x, y, z, t);
+}
+
+std::optional<int32_t> Image_Checked_Offset(Window_Handle context, int64_t offset) {
+    if (offset >= 0 && offset <= Input::Largest_File) return static_cast<int32_t>(offset);
+    Report_Error(context, "Invalid image offset (" MARK_BLUE "%" PRId64 MARK_BLACK ")", offset);
+    return std::nullopt;
+}
+
+bool Image_Set_Offset(Window_Handle context, Image_Header& ima, int64_t offset) {
+    const auto checked = Image_Checked_Offset(context, offset);
+    if (checked) ima.ima_offset = *checked;
+    return checked.has_value();
+}
+
+void Image_Set_Bits(Image_Header& ima, uint16_t allocated, uint16_t stored, bool is_signed) {
+    ima.g2.pix_store = allocated;
+    ima.g2.pix_size = stored;
+    ima.g2.high_bit = Saturate<uint8_t>(stored - 1);
+    ima.g2.pix_signed = is_signed;
+}
+
+std::optional<Buffer> Image_Allocate_Pixels(Window_Handle context, const Image_Header& ima, int bytes_per_pixel,
+                                            Buffer::Fill fill, std::source_location where) {
+    return Allocate_Buffer(context, "ima->data", {ima.x, ima.y, ima.z, ima.t, bytes_per_pixel}, fill, where);
+}
+
+void Report_Missing_Storage(Window_Handle context, const Image_Header& ima) {
+    Report_Error(context, "The header does not say how the pixels are stored (format=" MARK_BLUE "%s" MARK_BLACK ")",
+                 Image_Format_Name(ima.format));
+}
+
+}  // namespace pelm

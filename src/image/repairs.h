@@ -1,0 +1,35 @@
+#pragma once
+
+#include <optional>
+
+#include "image/image_header.h"
+#include "platform/window_handle.h"
+
+namespace pelm {
+
+struct Repair_Switches {
+    bool GE_CT_fill = true;
+    bool GE_MR_fill = true;
+    bool toshiba_fill = true;
+    bool toshiba_rim = true;
+    bool yokogawa = true;
+    bool elscint = true;
+};
+extern Repair_Switches Pixel_Repair_Switches;
+
+/// For an embedding program; its result becomes that of `Image_Image_PostProc`.
+extern bool (*Image_PostProc_Hook)(Window_Handle context, Image_Header& ima);
+
+/// The last step of a pixel read: repairs what particular scanners are known to get wrong, then mirrors and rotates as
+/// the image flags ask. When that runs out of memory the record loses its pixels.
+[[nodiscard]] bool Image_Image_PostProc(Window_Handle context, Image_Header& ima);
+
+/// How much runs of `factor` rows' length differ from one to the next, from 0 to 1; least at the true row length.
+/// Not a number when the first 2-D image has too few runs.
+float Image_Line_Change_Fraction(const Image_Header& ima, float factor);
+
+/// The pixels mirrored and rotated as `flags` ask; a rotation exchanges the record's `x` and `y`. Pixels of an unknown
+/// type, or too few of them, come back as they are.
+std::optional<Buffer> Image_Flip_Rotate(Image_Header& ima, Buffer pixels, Image_Flag flags);
+
+}  // namespace pelm
