@@ -14,6 +14,9 @@ extern std::string Prog_Date;
 extern std::string Inst_Path;         ///< the installation folder, with its final '/'
 extern std::string Application_Path;  ///< the per-user folder, with its final '/'
 
+/// 1 on a system of the NT family, 0 on another, -1 after reporting that the system does not tell. It asks only once.
+int System_Is_NT();
+
 /// The foundation library's banner; nothing when a version other than its own is required.
 std::optional<std::string> Pelm_Util_Version(std::optional<std::string_view> required = std::nullopt);
 

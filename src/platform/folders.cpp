@@ -5,18 +5,16 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <filesystem>
+
+#include "platform/system.h"
 
 namespace pelm {
 namespace {
 
 constexpr const char* Program_Folder = "/Pelmarinth/";
 
-std::string Variable(const char* name) {
-    const char* value = std::getenv(name);
-    return value ? value : "";
-}
+std::string Variable(const char* name) { return Environment_Variable(name).value_or(""); }
 
 std::string Home() {
     if (std::string home = Variable("HOME"); !home.empty()) return home;
@@ -45,6 +43,14 @@ bool Scratch_Folder_Make() {
 std::string User_Folder() {
     const std::string application_data = Variable("APPDATA");
     return (application_data.empty() ? Base_Folder("XDG_CONFIG_HOME", "/.config") : application_data) + Program_Folder;
+}
+
+std::string Installation_Folder() {
+    std::error_code error;
+    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+    // Never a relative path: the working folder may be one of untrusted files.
+    const std::filesystem::path prefix = error ? "/usr" : program.parent_path().parent_path();
+    return (prefix / "share/pelmarinth/").string();
 }
 
 }  // namespace pelm

@@ -15,4 +15,8 @@ std::string Scratch_Folder();
 /// The user's own configuration: $APPDATA/Pelmarinth/ when that is set, else $XDG_CONFIG_HOME/Pelmarinth/.
 std::string User_Folder();
 
+/// Where the program's data is installed unless the settings store says otherwise: ../share/pelmarinth/ from the
+/// program file.
+std::string Installation_Folder();
+
 }  // namespace pelm
