@@ -31,6 +31,9 @@ std::string To_Lower(std::string_view text);
 constexpr bool Contains(std::string_view text, std::string_view part) { return text.find(part) != text.npos; }
 constexpr bool Contains(std::string_view text, char c) { return text.find(c) != text.npos; }
 
+/// What a fixed-width field holds before its first NUL.
+inline std::string Before_Nul(std::string_view text) { return std::string(text.substr(0, text.find('\0'))); }
+
 /// -1, 0 or 1, as the lower-cased texts compare.
 int Compare_No_Case(std::string_view a, std::string_view b);
 bool Equal_No_Case(std::string_view a, std::string_view b);
