@@ -27,8 +27,8 @@ constexpr std::string_view Digits = "0123456789";
 
 constexpr std::array Month_Names{"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 constexpr std::pair<std::string_view, int> Month_Spellings[] = {
-    {"jan", 1}, {"fev", 2},  {"feb", 2}, {"mar", 3}, {"avr", 4}, {"apr", 4}, {"may", 5},  {"juin", 6},
-    {"jun", 6}, {"juil", 7}, {"jul", 7}, {"aou", 8}, {"aug", 8}, {"sep", 9}, {"oct", 10}, {"nov", 11}, {"dec", 12},
+    {"jan", 1},  {"fev", 2}, {"feb", 2}, {"mar", 3}, {"avr", 4}, {"apr", 4},  {"may", 5},  {"juin", 6}, {"jun", 6},
+    {"juil", 7}, {"jul", 7}, {"aou", 8}, {"aug", 8}, {"sep", 9}, {"oct", 10}, {"nov", 11}, {"dec", 12},
 };
 
 struct Year_Rule {

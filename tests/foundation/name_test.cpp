@@ -82,8 +82,13 @@ TEST(Name, Compares) {
         const char* a;
         const char* b;
         int order;
-    } cases[] = {{"smith^john^A", "SMITH^JOHN^B", 0}, {"", "", 0}, {"", "A", -1000}, {"^JOHN", "A", -100},
-                 {"A", "A^B", -10}, {"a^Z", "B^A", -1}, {"A^b", "A^C", -1}};
+    } cases[] = {{"smith^john^A", "SMITH^JOHN^B", 0},
+                 {"", "", 0},
+                 {"", "A", -1000},
+                 {"^JOHN", "A", -100},
+                 {"A", "A^B", -10},
+                 {"a^Z", "B^A", -1},
+                 {"A^b", "A^C", -1}};
     for (const auto& c : cases) {
         EXPECT_EQ(Pelm_Name_Compare(Parsed(c.a), Parsed(c.b)), c.order) << c.a;
         EXPECT_EQ(Pelm_Name_Compare(Parsed(c.b), Parsed(c.a)), -c.order) << c.a;
