@@ -1,0 +1,172 @@
+#include "foundation/files.h"
+
+#include <fcntl.h>
+#include <gmock/gmock.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "support/message_log.h"
+#include "support/temp_dir.h"
+
+namespace pelm::test {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::ElementsAre;
+using testing::HasSubstr;
+using testing::IsEmpty;
+
+std::vector<std::string> Names(const std::vector<File_List_Entry>& list) {
+    std::vector<std::string> names;
+    for (const auto& entry : list) names.push_back(entry.Name);
+    return names;
+}
+
+class Files : public testing::Test {
+protected:
+    const Temp_Dir folder;
+    Message_Log log;
+};
+
+TEST_F(Files, OnlyARegularFileExists) {
+    const std::string file = folder.Write("scan.img", "");
+    ASSERT_EQ(mkfifo(folder.Path("pipe").c_str(), 0600), 0);
+
+    EXPECT_TRUE(File_Exists_Parts(folder.Path(), "scan", ".img"));
+    EXPECT_FALSE(File_Exists(folder.Path()));
+    EXPECT_FALSE(File_Exists(folder.Path("pipe")));
+    EXPECT_FALSE(File_Exists(file + '\0' + "x"));
+    EXPECT_FALSE(Directory_Exists(file));
+    EXPECT_TRUE(Directory_Exists("/"));
+}
+
+TEST_F(Files, FindPrefersTheExactNameAndThenIgnoresCase) {
+    const std::string upper = folder.Write("Study/SCAN.IMG", "");
+    const std::string lower = folder.Write("Study/scan.img", "");
+
+    EXPECT_EQ(File_Find(lower), lower);
+    EXPECT_EQ(File_Find(folder.Path("STUDY/scan.img")), lower);
+    EXPECT_EQ(File_Find(folder.Path("study/Scan.img")), upper);
+    EXPECT_EQ(File_Find(folder.Path("study/scan.hdr")), std::nullopt);
+    EXPECT_EQ(File_Find(folder.Path("study")), std::nullopt);
+    EXPECT_EQ(File_Find(""), std::nullopt);
+}
+
+TEST_F(Files, ANameFromAFileCannotLeaveItsFolder) {
+    const std::string study = folder.Path("study");
+    const std::string inside = folder.Write("study/Data/a.raw", "");
+    const std::string outside = folder.Write("study2/secret", "");
+    fs::create_symlink(inside, study + "/link_in");
+    fs::create_symlink(outside, study + "/link_out");
+    fs::create_symlink(folder.Path("study2"), study + "/folder_out");
+    fs::create_symlink(study, folder.Path("alias"));
+
+    EXPECT_EQ(File_Find_Below(study, "DATA\\A.RAW"), inside);
+    EXPECT_TRUE(File_Find_Below(study, "./link_in"));
+    EXPECT_TRUE(File_Find_Below(folder.Path("alias/"), "Data/a.raw"));
+    for (const char* name : {"..\\study2\\secret", "Data/../Data/a.raw", "/Data/a.raw", "\\Data\\a.raw", "LINK_OUT",
+                             "folder_out/secret", "Data", ""}) {
+        EXPECT_EQ(File_Find_Below(study, name), std::nullopt) << name;
+    }
+}
+
+TEST_F(Files, MakingADirectoryLeavesExistingOnesAlone) {
+    fs::create_directory(folder.Path("kept"));
+    const auto permissions = fs::perms::owner_all | fs::perms::group_exec;
+    fs::permissions(folder.Path("kept"), permissions);
+
+    EXPECT_TRUE(Directory_Make(folder.Path("kept/a/b")));
+    EXPECT_TRUE(fs::is_directory(folder.Path("kept/a/b")));
+    EXPECT_EQ(fs::status(folder.Path("kept")).permissions(), permissions);
+    EXPECT_FALSE(Directory_Make(folder.Write("file", "")));
+}
+
+TEST_F(Files, PathsResolveAgainstTheWorkingDirectory) {
+    const fs::path before = fs::current_path();
+    folder.Write("A/b/Scan.img", "");
+    fs::current_path(folder.Path("A/b"));
+    const std::string top = fs::canonical(folder.Path()).string();
+
+    const std::pair<const char*, std::string> cases[] = {
+        {"", top + "/A/b/"},      {".", top + "/A/b/"}, {"./C", top + "/A/b/C/"}, {"..", top + "/A/"},
+        {"../../x", top + "/x/"}, {".git", ".git/"},    {"/Other", "/Other/"},
+    };
+    for (const auto& [path, expected] : cases) EXPECT_EQ(Directory_Get_Current(path), expected) << path;
+    EXPECT_EQ(File_Find_Below("", "scan.IMG"), "Scan.img");
+    fs::current_path("/");
+    EXPECT_EQ(Directory_Get_Current("../.."), "/");
+    fs::current_path(before);
+}
+
+TEST_F(Files, Listings) {
+    for (const char* name : {"b.DCM", "a.dcm.dcm", "README", ".hidden/x"}) folder.Write(name, "");
+    EXPECT_FALSE(Directory_Has_Subdirectories(folder.Path()));
+    folder.Write("sub.dcm/x", "");
+    EXPECT_TRUE(Directory_Has_Subdirectories(folder.Path()));
+
+    EXPECT_THAT(Names(Directory_List(folder.Path())), ElementsAre(".", "..", ".hidden", "sub.dcm"));
+    EXPECT_THAT(Names(File_List(folder.Path(), "*.*")), ElementsAre("README", "a.dcm.dcm", "b.DCM"));
+    EXPECT_THAT(Names(File_List(folder.Path(), "*.dcm")), ElementsAre("a.dcm.dcm", "b.DCM"));
+    EXPECT_THAT(File_List(folder.Path(), "?.txt"), IsEmpty());
+
+    const std::string large = folder.Write("large/x", "");
+    fs::resize_file(large, 5'000'000'000);
+    const timespec times[] = {{1, 500}, {1, 500}};
+    ASSERT_EQ(utimensat(AT_FDCWD, large.c_str(), times, 0), 0);
+    const File_List_Entry entry = File_List(folder.Path("large"), "?").at(0);
+    EXPECT_EQ(entry.File, large);
+    EXPECT_EQ(entry.size, 5'000'000'000);
+    EXPECT_EQ(entry.last_write, 116'444'736'010'000'005);
+}
+
+TEST_F(Files, CopyTakesWhatTheDestinationLacksFromTheSource) {
+    for (const size_t size : {0, 65536, 150'000}) {
+        std::string content(size, '\0');
+        for (size_t i = 0; i < size; ++i) content[i] = static_cast<char>(i % 251);
+        EXPECT_TRUE(File_Copy(folder.Write("in/scan.dcm", content), folder.Path("out/new/")));
+        EXPECT_TRUE(File_Exists(folder.Path("out/new/scan.dcm")));
+        EXPECT_TRUE(Read_Whole_File(folder.Path("out/new/scan.dcm")) == content) << size;
+    }
+    EXPECT_TRUE(File_Copy(folder.Path("in/scan.dcm"), "second"));
+    EXPECT_TRUE(File_Exists(folder.Path("in/second.dcm")));
+}
+
+TEST_F(Files, CopyOntoItselfLeavesTheFileAlone) {
+    const std::string source = folder.Write("scan.dcm", "pixels");
+    fs::create_hard_link(source, folder.Path("twin.dcm"));
+
+    EXPECT_FALSE(File_Copy(source, folder.Path()));
+    EXPECT_FALSE(File_Copy(source, "twin"));
+    EXPECT_EQ(log.Count("Unable to open"), 2);
+    EXPECT_EQ(Read_Whole_File(source), "pixels");
+}
+
+TEST_F(Files, CopyReportsReadAndWriteErrors) {
+    // A regular file whose first byte, at address 0, cannot be read.
+    EXPECT_FALSE(File_Copy("/proc/self/mem", folder.Path()));
+    EXPECT_THAT(log.Text(), HasSubstr("Reading from /proc/self/mem"));
+
+    EXPECT_FALSE(File_Copy(folder.Write("scan", "pixels"), "/dev/full"));
+    EXPECT_THAT(log.Text(), HasSubstr("Writing to /dev/full\n\t\t No space left"));
+}
+
+TEST_F(Files, MoveNeverReplaces) {
+    const std::string source = folder.Write("scan.dcm", "new");
+    const std::string taken = folder.Write("out/scan.dcm", "old");
+    fs::permissions(source, fs::perms::owner_read);
+
+    EXPECT_FALSE(File_Move(source, folder.Path("out/")));
+    EXPECT_THAT(log.Text(), HasSubstr("to " + taken + "\n\t\t File exists"));
+    EXPECT_EQ(Read_Whole_File(taken), "old");
+
+    EXPECT_TRUE(File_Delete(taken));
+    EXPECT_TRUE(File_Move(source, folder.Path("out/")));
+    EXPECT_EQ(Read_Whole_File(taken), "new");
+    EXPECT_EQ(fs::status(taken).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_FALSE(File_Delete(source));
+    EXPECT_THAT(log.Text(), HasSubstr("Unable to unlink " + source + "!"));
+}
+
+}  // namespace
+}  // namespace pelm::test
