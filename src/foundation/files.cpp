@@ -118,7 +118,7 @@ std::vector<File_List_Entry> List(const std::string& directory, std::string_view
 }
 
 bool Make_Destination_Directory(const std::string& destination) {
-    const std::string directory = Path_Split(destination).directory;
+    const std::string directory = destination.substr(0, destination.rfind('/') + 1);
     return directory.empty() || Directory_Make(directory) || Report_Failure("Unable to create", destination);
 }
 

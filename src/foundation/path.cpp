@@ -9,16 +9,25 @@ namespace {
 
 constexpr std::string_view Version_Suffix = ";1";
 constexpr size_t Longest_Extension = 5;
+constexpr size_t First_Inner_Colon = 6;
 
 bool Is_Extension(std::string_view ending) {
     return ending.size() <= Longest_Extension && !(ending.size() > 1 && Is_Digit(ending[1]));
+}
+
+size_t Directory_Length(std::string_view path) {
+    size_t last = path.find_last_of("/\\");
+    // The backslash of the first ":\" well inside a path is part of a name.
+    const size_t colon = path.find(":\\", First_Inner_Colon);
+    if (colon != path.npos && last == colon + 1) last = path.find_last_of("/\\", colon);
+    return last + 1;
 }
 
 }  // namespace
 
 Path_Parts Path_Split(std::string_view path) {
     while (path.ends_with(Version_Suffix)) path.remove_suffix(Version_Suffix.size());
-    const std::string_view directory = path.substr(0, path.rfind('/') + 1);
+    const std::string_view directory = path.substr(0, Directory_Length(path));
     const std::string_view file = path.substr(directory.size());
     size_t period = file.rfind('.');
     if (period == file.npos || !Is_Extension(file.substr(period))) period = file.size();

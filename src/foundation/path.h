@@ -3,12 +3,12 @@
 #include <string>
 #include <string_view>
 
-// Paths as texts; nothing here looks at the disk. Only '/' separates: a backslash can be part of a file's name.
+// Paths as texts; nothing here looks at the disk.
 
 namespace pelm {
 
 struct Path_Parts {
-    std::string directory;  ///< with its final '/', or empty
+    std::string directory;  ///< with its final separator, or empty
     std::string name;
     std::string extension;  ///< with its period, or empty
 
@@ -18,6 +18,8 @@ struct Path_Parts {
 
 /// Splits a path, less the ";1" version suffix of CD-ROM names. What follows the last period is an extension only if it
 /// has at most four characters and does not begin with a digit: "img.0012" and "series.dicom" are whole names.
+/// A backslash separates too, for paths that a header quotes; it stays a backslash, so that the parts of a file whose
+/// own name holds one still join to that name.
 Path_Parts Path_Split(std::string_view path);
 
 /// The directory with a final '/'. The empty one, which is the working directory, stays empty.

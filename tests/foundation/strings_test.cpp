@@ -113,7 +113,8 @@ TEST(Path, Split) {
         {"series.dicom", {"", "series.dicom", ""}},
         {"img.001", {"", "img.001", ""}},
         {"file.", {"", "file", "."}},
-        {"in/..\\x.hdr", {"in/", "..\\x", ".hdr"}},
+        {"c:\\seq\\flash.ppl", {"c:\\seq\\", "flash", ".ppl"}},
+        {"/data/abc:\\def", {"/data/", "abc:\\def", ""}},
     };
     for (const auto& [path, expected] : cases) EXPECT_EQ(Path_Split(path), expected) << path;
 }
