@@ -1,0 +1,142 @@
+#include "codecs/frame.h"
+
+#include <algorithm>
+
+#include "codecs/decoders.h"
+#include "codecs/stream_header.h"
+#include "foundation/message.h"
+
+namespace pelm {
+namespace {
+
+template <class Sample>
+void Convert_YBR(std::span<Sample> samples, int bits) {
+    const auto fixed = [](double factor) { return static_cast<int64_t>(factor * 65536 + 0.5); };
+    const int64_t top = (1 << bits) - 1;
+    const auto channel = [top](int64_t value) { return static_cast<Sample>(std::clamp<int64_t>(value >> 16, 0, top)); };
+    for (size_t i = 0; i + 3 <= samples.size(); i += 3) {
+        const int64_t luma = (int64_t{samples[i]} << 16) + fixed(0.5);
+        const int64_t blue = samples[i + 1] - (1 << (bits - 1));
+        const int64_t red = samples[i + 2] - (1 << (bits - 1));
+        samples[i] = channel(luma + fixed(1.402) * red);
+        samples[i + 1] = channel(luma - fixed(0.344136) * blue - fixed(0.714136) * red);
+        samples[i + 2] = channel(luma + fixed(1.772) * blue);
+    }
+}
+
+/// Spreads samples that fill the front of `pixels` over all of it, last first.
+void Widen(std::span<uint8_t> pixels, size_t from, size_t to) {
+    for (size_t i = pixels.size() / to; i-- > 0;) {
+        uint32_t sample = 0;
+        std::memcpy(&sample, &pixels[i * from], from);
+        std::memcpy(&pixels[i * to], &sample, to);
+    }
+}
+
+void Extend_Sign(const Frame_Layout& layout, int bits, std::span<uint8_t> pixels) {
+    if (bits < 1 || bits >= layout.bits_allocated) return;
+    With_Samples(layout, pixels, [bits]<class Sample>(std::span<Sample> samples) {
+        const auto sign = static_cast<Sample>(1U << (bits - 1));
+        const auto mask = static_cast<Sample>(2U * sign - 1);
+        for (Sample& sample : samples) sample = static_cast<Sample>(((sample & mask) ^ sign) - sign);
+    });
+}
+
+Stream_Colour Colour_Of(std::string_view photometric) {
+    const bool is_YBR = photometric.starts_with("YBR_FULL") || photometric.starts_with("YBR_PARTIAL");
+    if (is_YBR) return Stream_Colour::YBR;
+    return photometric.starts_with("RGB") ? Stream_Colour::RGB : Stream_Colour::Unknown;
+}
+
+bool Decode_RLE_Frame(Window_Handle context, const Bytes& stream, const Frame_Layout& layout, Stream_Colour colour,
+                      std::span<uint8_t> pixels) {
+    if (!RLE_Decode(context, stream, layout, pixels)) return false;
+    if (colour == Stream_Colour::YBR) YBR_To_RGB(layout, pixels);
+    if (layout.is_signed) Extend_Sign(layout, layout.bits_stored, pixels);
+    return true;
+}
+
+bool Run_Decoder(Window_Handle context, const Bytes& stream, const Stream_Header& header, std::span<uint8_t> pixels) {
+    const Frame_Layout& layout = header.layout;
+    bool done = false;
+    switch (header.decoder) {
+        case JPEG_Decoder_Code::Lossless: done = JPEG_Lossless_Decode(context, stream, layout, pixels); break;
+        case JPEG_Decoder_Code::JPEG_LS: done = JPEG_LS_Decode(context, stream, layout, pixels); break;
+        case JPEG_Decoder_Code::JPEG_2000: done = JPEG_2000_Decode(context, stream, layout, pixels); break;
+        case JPEG_Decoder_Code::DCT:
+        case JPEG_Decoder_Code::Arithmetic:
+            if (layout.bits_stored == 8) return JPEG_8_Bit_Decode(context, stream, layout, header.colour, pixels);
+            done = JPEG_12_Bit_Decode(context, stream, layout, pixels);
+            break;
+        default: return Report_Error(context, "JPEG of %d components is not supported here", layout.samples);
+    }
+    if (done && header.colour == Stream_Colour::YBR) YBR_To_RGB(layout, pixels);
+    return done;
+}
+
+}  // namespace
+
+bool Decode_JPEG_Frame(Window_Handle context, const Bytes& stream, const Frame_Layout& layout,
+                       std::string_view photometric, std::span<uint8_t> pixels) {
+    const Overrun_Watch own_watch;  // the decoders say themselves what is wrong with a stream
+    Stream_Header header = Stream_Describe(stream);
+    if (header.decoder == JPEG_Decoder_Code::None) return Report_Error(context, "%s", header.problem.c_str());
+
+    // Indices stay indices when the frame has a palette of its own.
+    if (header.indices && layout.samples == 1) header.layout = *header.indices;
+    Frame_Layout& coded = header.layout;
+    if (coded.columns != layout.columns || coded.rows != layout.rows || coded.samples != layout.samples ||
+        coded.bits_allocated > layout.bits_allocated) {
+        return Report_Error(context,
+                            "The compressed image (%dx%dx%d, %d bits) is not that of the header (%dx%dx%d, %d bits)",
+                            coded.columns, coded.rows, coded.samples, coded.bits_stored, layout.columns, layout.rows,
+                            layout.samples, layout.bits_allocated);
+    }
+    const Stream_Colour colour = Colour_Of(photometric);
+    if (colour != Stream_Colour::Unknown && !header.undoes_colour_transform) header.colour = colour;
+
+    // A signed stream's own sign bit holds; in any other the samples are the bit patterns that the header describes.
+    const int sign_bits = coded.is_signed ? coded.bits_stored : std::max(coded.bits_stored, layout.bits_stored);
+    if (!Run_Decoder(context, stream, header, pixels.first(coded.size()))) return false;
+    if (coded.bits_allocated < layout.bits_allocated) Widen(pixels, coded.sample_size(), layout.sample_size());
+    if (layout.is_signed) Extend_Sign(layout, sign_bits, pixels);
+    return true;
+}
+
+bool Decode_Frame(Window_Handle context, NEMA_Compression_Code compression, const Bytes& stream,
+                  const Frame_Layout& layout, std::string_view photometric, std::span<uint8_t> pixels) {
+    const bool whole_samples = layout.bits_allocated == 8 || layout.bits_allocated == 16 || layout.bits_allocated == 32;
+    if (!whole_samples || layout.size() == 0 || layout.size() > pixels.size()) {
+        return Report_Error(context, "Unable to decompress an image of %dx%dx%d samples of %d bits", layout.columns,
+                            layout.rows, layout.samples, layout.bits_allocated);
+    }
+    pixels = pixels.first(layout.size());
+
+    if (compression == NEMA_Compression_Code::RLE) {
+        return Decode_RLE_Frame(context, stream, layout, Colour_Of(photometric), pixels);
+    }
+    if (compression >= NEMA_Compression_Code::JPEG_1 && compression <= NEMA_Compression_Code::JPEG_2000) {
+        return Decode_JPEG_Frame(context, stream, layout, photometric, pixels);
+    }
+    if (compression == NEMA_Compression_Code::ACR_NEMA) return Report_Unsupported_Compression(context, "ACR-NEMA");
+    return Report_Error(context, "Unknown compression code %d", To_Number(compression));
+}
+
+bool Starts_Frame(const Bytes& fragment) { return Stream_Kind_Of(fragment) != Stream_Kind::Unknown; }
+
+void YBR_To_RGB(const Frame_Layout& layout, std::span<uint8_t> pixels) {
+    if (layout.samples != 3 || layout.bits_allocated > 16) return;
+    const bool bits_known = layout.bits_stored > 0 && layout.bits_stored <= layout.bits_allocated;
+    const int bits = bits_known ? layout.bits_stored : layout.bits_allocated;
+    With_Samples(layout, pixels, [bits](auto samples) { Convert_YBR(samples, bits); });
+}
+
+bool Report_Damaged(Window_Handle context, const char* kind, const char* reason) {
+    return Report_Error(context, "Damaged %s data: %s", kind, reason);
+}
+
+bool Report_Unsupported_Compression(Window_Handle context, const char* name) {
+    return Report_Error(context, "The %s compression is not supported", name);
+}
+
+}  // namespace pelm

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+#include "codecs/transfer_syntax.h"
+#include "foundation/bytes.h"
+#include "platform/window_handle.h"
+
+namespace pelm {
+
+/// One 2-D image in memory: rows back to back, the samples of a pixel side by side, in the machine's byte order.
+struct Frame_Layout {
+    uint16_t columns = 0;
+    uint16_t rows = 0;
+    uint16_t samples = 1;
+    uint16_t bits_allocated = 8;  ///< 8, 16 or 32
+    uint16_t bits_stored = 8;
+    bool is_signed = false;
+
+    size_t pixel_count() const { return size_t{columns} * rows; }
+    size_t sample_count() const { return pixel_count() * samples; }
+    size_t sample_size() const { return bits_allocated / 8U; }
+    size_t size() const { return sample_count() * sample_size(); }
+};
+
+/// The bits allocated for samples of that many bits.
+constexpr uint16_t Bits_To_Hold(int bits) { return bits <= 8 ? 8 : bits <= 16 ? 16 : 32; }
+
+/// Decodes one compressed DICOM frame (its fragments joined) into `pixels`, which holds `layout.size()` bytes.
+///
+/// Whatever the file's planar configuration and byte order, the result is as `layout` says; colour is always RGB, since
+/// YBR is converted here, and signed samples are sign-extended. Among the JPEG kinds the stream decides which decoder
+/// runs, because files mislabel them. A stream that is damaged or does not fit `layout` gives a message and false.
+[[nodiscard]] bool Decode_Frame(Window_Handle context, NEMA_Compression_Code compression, const Bytes& stream,
+                                const Frame_Layout& layout, std::string_view photometric, std::span<uint8_t> pixels);
+
+/// Whether a fragment begins a JPEG, JPEG-LS or JPEG-2000 stream: the way to find frames without an offset table.
+/// Its first 8 bytes are enough.
+bool Starts_Frame(const Bytes& fragment);
+
+/// Turns the YBR_FULL pixels of any number of frames of three 8- or 16-bit samples into RGB.
+void YBR_To_RGB(const Frame_Layout& layout, std::span<uint8_t> pixels);
+
+}  // namespace pelm
