@@ -5,7 +5,7 @@
 #include "image/image_header.h"
 #include "platform/window_handle.h"
 
-// Copying a record is a merge: where the source has no text, array, name or date, the target keeps its own. Records
+// Copying a record is a merge: where the source has no text, array or part of a name, the target keeps its own. Records
 // free themselves; the named frees are for an owner that wants the memory back early, or `Image_Free_Hook` told.
 
 namespace pelm {
@@ -22,15 +22,18 @@ extern void (*Image_Free_Hook)(Window_Handle context, Image_Header& ima);
 void Pelm_Image_Free_Header(Window_Handle context, Image_Header& ima);
 void Pelm_Image_Header_Free_List(Window_Handle context, Header_List& list);
 
+/// The most records that a list may hold. Counts come from files, and a record takes kilobytes.
+inline constexpr int64_t Longest_Header_List = 65535;
+
 /// Grows the list to `count` records with copies of the first, or shrinks it. When its records already hold `count`
 /// 2-D images between them it stays as it is, so a caller must look at its length afterwards.
-/// False, after a message, for a negative count, one that memory cannot hold, or an empty list that should grow.
+/// False, after a message, for a count out of range, an empty list that should grow, or a copy that fails.
 [[nodiscard]] bool Pelm_Image_Header_Adjust_NbSlices(Header_List& list, int64_t count);
 
 /// Appends a copy of the record at `index`, whatever the records hold. References into the list end here.
 [[nodiscard]] bool Pelm_Image_Header_Append_Copy(Window_Handle context, Header_List& list, size_t index = 0);
 
-// The steps of the record's copy and free.
+// The same copy and free for one part of a record.
 void Image_Coded_Entry_Copy(Coded_Entry& target, const Coded_Entry& source);
 [[nodiscard]] bool Image_Copy_DICOM(Window_Handle context, Image_Header& target, const Image_Header& source);
 void Image_Copy_Group_Study(Image_Header& target, const Image_Header& source);

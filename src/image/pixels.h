@@ -13,8 +13,8 @@ namespace pelm {
 /// Whether `data` holds all the pixels that the record's dimensions and type call for.
 bool Image_Has_All_Pixels(const Image_Header& ima);
 
-/// 0 for a record without pixels; `pix_fill` outside the image and for an unknown type. Unsigned 32-bit values come
-/// back halved, so that they fit.
+/// 0 for a record without pixels; `pix_fill` outside the image, for an unknown type and for a buffer that is too short.
+/// Unsigned 32-bit values come back halved, so that they fit.
 int32_t Image_Get_Pixel(const Image_Header& ima, int i, int j, int k = 0, int l = 0);
 
 /// The same for the pixels from index `first` on, many times faster than one by one.

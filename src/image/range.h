@@ -17,6 +17,10 @@ void Image_Image_Min_Max(Window_Handle context, Image_Header& ima);
 /// The same, forgetting the range that is there.
 void Image_Recompute_Range(Window_Handle context, Image_Header& ima);
 
+/// The same, unless `range_scanned` says that the result would be the range that is there. A step that changes the
+/// pixels, their type or the fill value clears that flag.
+void Image_Refresh_Range(Window_Handle context, Image_Header& ima);
+
 /// For a float type: chooses the mapping of `data` onto integers unless `float_scale` is set, and folds its inverse
 /// into `intercept` and `slope` unless `float_folded` says that this was done.
 void Image_Image_Float_Range(Window_Handle context, Image_Header& ima, const Buffer& data);

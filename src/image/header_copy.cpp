@@ -1,0 +1,220 @@
+#include "image/header_copy.h"
+
+#include <cinttypes>
+#include <new>
+#include <utility>
+
+#include "foundation/allocate.h"
+#include "foundation/message.h"
+
+namespace pelm {
+
+bool (*Image_Copy_Hook)(Window_Handle context, Image_Header& target, const Image_Header& source) = nullptr;
+void (*Image_Free_Hook)(Window_Handle context, Image_Header& ima) = nullptr;
+
+namespace {
+
+/// Gives a fresh copy of a source value what it lacks, from the value that it is about to replace.
+template <class Value>
+void Fill_In(Value& copy, const Value& old) {
+    if (copy.empty() && !old.empty()) copy = old;
+}
+
+template <class Record, class... Values>
+void Fill_In_Fields(Record& copy, const Record& old, Values Record::*... fields) {
+    (Fill_In(copy.*fields, old.*fields), ...);
+}
+
+template <>
+void Fill_In(Pelm_Name& copy, const Pelm_Name& old) {
+    if (old == Pelm_Name{}) return;
+    Pelm_Name merged = old;
+    Pelm_Name_Copy(merged, copy);
+    copy = std::move(merged);
+}
+
+using Comments = decltype(Image_Group_Patient::comments);
+template <>
+void Fill_In(Comments& copy, const Comments& old) {
+    for (size_t index = 0; index < copy.size(); ++index) Fill_In(copy[index], old[index]);
+}
+
+template <>
+void Fill_In(Coded_Entry& copy, const Coded_Entry& old) {
+    using T = Coded_Entry;
+    Fill_In_Fields(copy, old, &T::code_value, &T::coding_scheme, &T::code_meaning, &T::original_name);
+}
+
+template <>
+void Fill_In(Image_US_Info& copy, const Image_US_Info& old) {
+    using T = Image_US_Info;
+    Fill_In_Fields(copy, old, &T::acq_mode, &T::technique, &T::region);
+}
+
+template <>
+void Fill_In(Image_CR_Info& copy, const Image_CR_Info& old) {
+    using T = Image_CR_Info;
+    Fill_In_Fields(copy, old, &T::plate_ID, &T::radiation_setting, &T::plate_type, &T::phosphor_type, &T::processing_desc, &T::processing_code, &T::cassette_orient, &T::cassette_size);
+}
+
+template <>
+void Fill_In(Image_MR_Info& copy, const Image_MR_Info& old) {
+    using T = Image_MR_Info;
+    Fill_In_Fields(copy, old, &T::sequence_variant, &T::acquisition_type, &T::pulse_seq, &T::angio_flag, &T::imaging_nucleus, &T::receiving_coil, &T::transmitting_coil, &T::phase_encoding_dir);
+}
+
+template <>
+void Fill_In(Image_NM_Info& copy, const Image_NM_Info& old) {
+    using T = Image_NM_Info;
+    Fill_In_Fields(copy, old, &T::image_type_3, &T::image_type_4, &T::radiopharmaceutical, &T::radionuclide, &T::patient_orientation, &T::patient_orientation_modif, &T::patient_gantry_relationship, &T::units, &T::counts_source, &T::series_type, &T::image_correction, &T::decay_correction, &T::energy_window_vector, &T::energy_window_lower_limit, &T::energy_window_upper_limit, &T::energy_window_name, &T::detector_vector, &T::phase_vector, &T::nb_frame_in_phases, &T::phase_delay, &T::frame_duration, &T::phase_pause, &T::rotation_vector, &T::start_angle, &T::scan_arc, &T::angular_step, &T::table_pos, &T::table_height, &T::nb_frame_in_rotation, &T::RR_interval_vector, &T::nominal_interval, &T::frame_time, &T::low_RR_value, &T::high_RR_value, &T::interval_acquired, &T::interval_rejected, &T::time_slot_vector, &T::time_slot_time, &T::slice_vector, &T::angular_view_vector, &T::time_slice_vector);
+}
+
+template <>
+void Fill_In(Image_SC_Info& copy, const Image_SC_Info& old) {
+    using T = Image_SC_Info;
+    Fill_In_Fields(copy, old, &T::device_ID, &T::manufacturer, &T::model, &T::software_version, &T::image_format_acquired);
+}
+
+template <>
+void Fill_In(Image_Spectro_Info& copy, const Image_Spectro_Info& old) {
+    using T = Image_Spectro_Info;
+    Fill_In_Fields(copy, old, &T::name, &T::data, &T::associated_UID, &T::nucleus, &T::acq_type, &T::pulse_seq);
+}
+
+template <>
+void Fill_In(Image_Group_Study& copy, const Image_Group_Study& old) {
+    using T = Image_Group_Study;
+    Fill_In_Fields(copy, old, &T::org_vect, &T::dim_vect, &T::study_ID, &T::accession_num, &T::frame_time_vector, &T::study_comment, &T::series_comment, &T::image_comment, &T::patient_comment, &T::dimension_index_pt, &T::dimension_index_val);
+}
+
+template <>
+void Fill_In(Image_Group_Pixel& copy, const Image_Group_Pixel& old) {
+    using T = Image_Group_Pixel;
+    Fill_In_Fields(copy, old, &T::pix_photometric, &T::pix_units, &T::palette_red, &T::palette_grn, &T::palette_blu, &T::palette_seg_red, &T::palette_seg_grn, &T::palette_seg_blu);
+}
+
+template <>
+void Fill_In(Image_Group_Patient& copy, const Image_Group_Patient& old) {
+    using T = Image_Group_Patient;
+    Fill_In_Fields(copy, old, &T::patient_name, &T::patient_ID, &T::patient_other_ID, &T::patient_history, &T::diagnostic, &T::hospital_name, &T::physician_name, &T::radiologist_name, &T::referring_physician, &T::referring_physician_phone, &T::operator_name, &T::comments);
+}
+
+template <>
+void Fill_In(Image_Group_Equipment& copy, const Image_Group_Equipment& old) {
+    using T = Image_Group_Equipment;
+    Fill_In_Fields(copy, old, &T::manufacturer, &T::model, &T::station, &T::serial_number, &T::software_version, &T::scan_protocol, &T::table_pos_vect, &T::scan_options, &T::contrast_str, &T::contrast_oral, &T::contrast_IV, &T::anatomical_location, &T::anatomical_reference, &T::scanning_sequence, &T::pixel_int_relationship, &T::detector_motion, &T::collimator_name, &T::filter, &T::convolution_kernel, &T::image_correction, &T::us, &T::cr, &T::mr, &T::nm, &T::sc, &T::spectro);
+}
+
+template <class Value>
+void Merge(Value& target, const Value& source) {
+    Value copy = source;
+    Fill_In(copy, target);
+    target = std::move(copy);
+}
+
+/// The whole record is copied first, so that no field can be forgotten, and the target changes only on success.
+bool Merge_Record(Window_Handle context, Image_Header& target, const Image_Header& source) {
+    using T = Image_Header;
+    Image_Header copy = source;
+    Fill_In_Fields(copy, target, &T::ima_offset_vect, &T::path, &T::name, &T::ext, &T::file_data, &T::file_TAG,
+                   &T::coded_entry, &T::icon, &T::g1, &T::g2, &T::g3, &T::g4);
+    if (source.input_kind == Input_Kind::File) Fill_In(copy.input, target.input);
+
+    const auto not_copied = [&](auto... fields) { ((copy.*fields = target.*fields), ...); };
+    not_copied(&T::data, &T::data_aux, &T::memory_size, &T::DICOM_type, &T::DICOM_attributes, &T::DICOM_module_tree,
+               &T::DICOM_attributes_aux, &T::next_data_set, &T::stream_input, &T::list_file);
+    copy.g2.range_scanned = false;
+    if (!Image_Copy_DICOM(context, copy, source)) return false;
+
+    target = std::move(copy);
+    return true;
+}
+
+bool Report_Bad_Length(Window_Handle context, int64_t count) {
+    Report_Memory_Error(context, "(*ima_list)", count, sizeof(Image_Header));
+    return false;
+}
+
+}  // namespace
+
+bool Pelm_Image_Copy_Header(Window_Handle context, Image_Header& target, const Image_Header& source) {
+    Trace_Entry(context, Level::Trace_4);
+    try {
+        if (!Merge_Record(context, target, source)) return false;
+    } catch (const std::bad_alloc&) {
+        Report_Memory_Error(context, "target", 1, sizeof target);
+        return false;
+    }
+    if (Image_Copy_Hook) return Image_Copy_Hook(context, target, source);
+    target.memory_size = source.memory_size;
+    return true;
+}
+
+void Pelm_Image_Free_Header(Window_Handle context, Image_Header& ima) {
+    Trace_Entry(context, Level::Trace_4);
+    if (Image_Free_Hook) Image_Free_Hook(context, ima);
+    ima = Image_Header();
+}
+
+void Pelm_Image_Header_Free_List(Window_Handle context, Header_List& list) {
+    Trace_Entry(context, Level::Trace_4);
+    for (Image_Header& ima : list) Pelm_Image_Free_Header(context, ima);
+    list = Header_List();
+}
+
+bool Pelm_Image_Header_Adjust_NbSlices(Header_List& list, int64_t count) {
+    Error_Fct(Main_Window, Level::Trace_1, "Pelm_Image_Header_Adjust_NbSlices() -> from:%zu to:%" PRId64 " slices",
+              list.size(), count);
+    int64_t images = 0;
+    for (const Image_Header& ima : list) images += Image_Frame_Count(ima);
+    if (images == count) return true;
+    if (count < 0 || count > Longest_Header_List) return Report_Bad_Length(Main_Window, count);
+
+    const auto wanted = static_cast<size_t>(count);
+    for (size_t index = wanted; index < list.size(); ++index) Pelm_Image_Free_Header(Main_Window, list[index]);
+    if (wanted < list.size()) list.resize(wanted);
+    while (list.size() < wanted) {
+        if (!Pelm_Image_Header_Append_Copy(Main_Window, list)) return false;
+    }
+    return true;
+}
+
+bool Pelm_Image_Header_Append_Copy(Window_Handle context, Header_List& list, size_t index) {
+    if (index >= list.size()) return Report_Error(context, "No image header to copy");
+    const int64_t count = std::ssize(list) + 1;
+    if (count > Longest_Header_List) return Report_Bad_Length(context, count);
+
+    Image_Header copy;
+    if (!Pelm_Image_Copy_Header(context, copy, list[index])) return false;
+    try {
+        list.push_back(std::move(copy));
+    } catch (const std::bad_alloc&) {
+        return Report_Bad_Length(context, count);
+    }
+    return true;
+}
+
+bool Image_Copy_DICOM(Window_Handle context, Image_Header& target, const Image_Header& source) {
+    Merge(target.DICOM_type, source.DICOM_type);
+    if (source.DICOM_attributes.empty()) return true;
+    if (target.DICOM_attributes.empty()) {
+        target.DICOM_attributes = source.DICOM_attributes.For_Copy(context);
+        return true;
+    }
+    DICOM_Sequence_Cursor cursor;
+    return DICOM_Attribute_Copy(context, cursor, target.DICOM_attributes.writable(), source.DICOM_attributes.list());
+}
+
+void Image_Coded_Entry_Copy(Coded_Entry& target, const Coded_Entry& source) { Merge(target, source); }
+void Image_Copy_Group_Study(Image_Header& target, const Image_Header& source) { Merge(target.g1, source.g1); }
+void Image_Copy_Group_Pixel(Image_Header& target, const Image_Header& source) { Merge(target.g2, source.g2); }
+void Image_Copy_Group_Patient(Image_Header& target, const Image_Header& source) { Merge(target.g3, source.g3); }
+void Image_Copy_Group_Equipment(Image_Header& target, const Image_Header& source) { Merge(target.g4, source.g4); }
+
+void Image_Coded_Entry_Free(Coded_Entry& entry) { entry = {}; }
+void Image_Free_Group_Study(Image_Header& ima) { ima.g1 = {}; }
+void Image_Free_Group_Pixel(Image_Header& ima) { ima.g2 = {}; }
+void Image_Free_Group_Patient(Image_Header& ima) { ima.g3 = {}; }
+void Image_Free_Group_Equipment(Image_Header& ima) { ima.g4 = {}; }
+
+}  // namespace pelm

@@ -1,0 +1,201 @@
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <type_traits>
+#include <utility>
+
+#include "foundation/byte_order.h"
+#include "foundation/numbers.h"
+#include "image/image_header.h"
+#include "image/pixels.h"
+
+// The one place that knows how a stored pixel becomes its value. A view is indexed like an array and gives values in the
+// narrowest type that holds them, without a branch, so that a loop written once for all views is vectorised for each.
+// Views do not check their index: `Visit_Pixels` has checked the buffer.
+
+namespace pelm {
+
+template <class Sample>
+struct Plain_View {
+    const Sample* samples;
+
+    Sample operator[](size_t index) const { return samples[index]; }
+};
+
+struct Halved_View {
+    const uint32_t* samples;
+
+    int32_t operator[](size_t index) const { return static_cast<int32_t>(samples[index] >> 1); }
+};
+
+/// The fill value in the width of a view's values. One that they cannot hold matches none of them.
+template <class Value>
+class Fill_Test {
+public:
+    explicit Fill_Test(int32_t fill) : fill_(static_cast<Value>(fill)), possible_(std::in_range<Value>(fill)) {}
+
+    bool possible() const { return possible_; }
+    bool operator()(Value value) const { return possible_ & (value == fill_); }
+
+private:
+    Value fill_;
+    bool possible_;
+};
+
+/// Words of which only some bits count. Few images have unused low bits, and a shift by a variable keeps the compiler
+/// from working in 16-bit lanes, so that is a case of its own.
+template <class Word, bool Shifted>
+struct Masked_View {
+    const Word* samples;
+    Fill_Test<Word> is_fill;
+    uint16_t mask;  ///< the high bit and all below it
+    uint16_t sign;  ///< the high bit of signed data
+    int shift;
+
+    Word operator[](size_t index) const {
+        const Word stored = samples[index];
+        auto value = static_cast<Word>(((stored & mask) ^ sign) - sign);
+        if constexpr (Shifted) value = static_cast<Word>(value >> shift);
+        return is_fill(stored) ? stored : value;
+    }
+};
+
+template <Pixel_Type Type>
+struct Float_View {
+    const uint8_t* bytes;
+    Byte_Order order;
+    float offset;
+    float scale;
+
+    float real(size_t index) const {
+        const uint8_t* sample = bytes + index * Bytes_Per_Pixel(Type);
+        if constexpr (Type == Pixel_Type::Float_IBM) return Util_Read_Float_IBM(order, sample);
+        if constexpr (Type == Pixel_Type::Float_VAX) return Util_Read_Float_VAX(order, sample);
+        if constexpr (Type == Pixel_Type::Double) return static_cast<float>(Util_Read_Double(order, sample));
+        return Util_Read_Float(order, sample);
+    }
+
+    int32_t operator[](size_t index) const { return Saturate<int32_t>((real(index) - offset) * scale); }
+};
+
+template <size_t Channels, size_t Width>
+struct Colour_View {
+    const uint8_t* bytes;
+
+    int32_t operator[](size_t index) const {
+        const auto top_byte = [&](size_t channel) -> uint32_t {
+            return bytes[(index * Channels + channel) * Width + Width - 1];
+        };
+        const uint32_t alpha = Channels == 4 ? top_byte(3) : 0xFF;
+        return static_cast<int32_t>(top_byte(0) | top_byte(1) << 8 | top_byte(2) << 16 | alpha << 24);
+    }
+};
+
+template <class Word, class Visit>
+void Visit_Words(const Image_Header& ima, Visit&& visit) {
+    constexpr int Top_Bit = 15;
+    const Word* samples = ima.data.samples<Word>().data();
+    const int high_bit = std::min<int>(ima.g2.high_bit, Top_Bit);
+    const int shift = std::max(high_bit + 1 - ima.g2.pix_size, 0);
+    if (high_bit == Top_Bit && shift == 0) return visit(Plain_View<Word>{samples});
+
+    const Fill_Test<Word> is_fill(ima.g2.pix_fill);
+    const auto mask = static_cast<uint16_t>((2 << high_bit) - 1);
+    const auto sign = static_cast<uint16_t>(std::is_signed_v<Word> ? 1 << high_bit : 0);
+    if (shift == 0) return visit(Masked_View<Word, false>{samples, is_fill, mask, sign, shift});
+    visit(Masked_View<Word, true>{samples, is_fill, mask, sign, shift});
+}
+
+/// Calls `visit` with the view of `data` if `g2` names a float type.
+template <class Visit>
+void Visit_Floats(const Image_Group_Pixel& g2, const Buffer& data, Visit&& visit) {
+    using enum Pixel_Type_Code;
+    const uint8_t* bytes = data.samples().data();
+    switch (g2.pix_type) {
+        case Float: return visit(Float_View<Float>{bytes, g2.pix_swap, g2.float_offset, g2.float_scale});
+        case Float_IBM: return visit(Float_View<Float_IBM>{bytes, g2.pix_swap, g2.float_offset, g2.float_scale});
+        case Float_VAX: return visit(Float_View<Float_VAX>{bytes, g2.pix_swap, g2.float_offset, g2.float_scale});
+        case Double: return visit(Float_View<Double>{bytes, g2.pix_swap, g2.float_offset, g2.float_scale});
+        default: return;
+    }
+}
+
+/// Calls `visit` with the view of the record's pixels, unless it does not have them all.
+template <class Visit>
+void Visit_Pixels(const Image_Header& ima, Visit&& visit) {
+    using enum Pixel_Type_Code;
+    if (!Image_Has_All_Pixels(ima)) return;
+    const uint8_t* bytes = ima.data.samples().data();
+    switch (ima.g2.pix_type) {
+        case UInt8:
+        case Palette_8: return visit(Plain_View<uint8_t>{bytes});
+        case Int8: return visit(Plain_View<int8_t>{ima.data.samples<int8_t>().data()});
+        case UInt16: return Visit_Words<uint16_t>(ima, visit);
+        case Int16: return Visit_Words<int16_t>(ima, visit);
+        case Palette_16: return visit(Plain_View<uint16_t>{ima.data.samples<uint16_t>().data()});
+        case UInt32: return visit(Halved_View{ima.data.samples<uint32_t>().data()});
+        case Int32: return visit(Plain_View<int32_t>{ima.data.samples<int32_t>().data()});
+        case RGB_8: return visit(Colour_View<3, 1>{bytes});
+        case RGB_16: return visit(Colour_View<3, 2>{bytes});
+        case RGB_32: return visit(Colour_View<3, 4>{bytes});
+        case RGBA_8: return visit(Colour_View<4, 1>{bytes});
+        case RGBA_16: return visit(Colour_View<4, 2>{bytes});
+        case RGBA_32: return visit(Colour_View<4, 4>{bytes});
+        default: return Visit_Floats(ima.g2, ima.data, visit);
+    }
+}
+
+/// What every pixel reads as in a record that `Visit_Pixels` passes over.
+inline int32_t Missing_Pixel_Value(const Image_Header& ima) { return ima.data.empty() ? 0 : ima.g2.pix_fill; }
+
+/// The extremes of the values that are not the fill value.
+struct Value_Range {
+    int64_t min = std::numeric_limits<int64_t>::max();
+    int64_t max = std::numeric_limits<int64_t>::min();
+    uint64_t valid = 0;
+
+    /// Takes in `count` pixels from index `first` on.
+    template <class View>
+    void Add(View view, size_t first, size_t count, int32_t fill) {
+        // Blocks are short enough for a 16-bit counter, which shares its lanes with 16-bit values.
+        constexpr size_t Block = 1 << 15;
+        for (size_t done = 0; done < count; done += Block) {
+            Add_Block(view, first + done, std::min(Block, count - done), fill);
+        }
+    }
+
+private:
+    template <class View>
+    void Add_Block(View view, size_t first, size_t count, int32_t fill) {
+        using Value = decltype(view[0]);
+        using Limits = std::numeric_limits<Value>;
+        const Fill_Test<Value> is_fill(fill);
+        Value low = Limits::max();
+        Value high = Limits::min();
+        uint16_t fills = 0;
+        if (is_fill.possible()) {
+            for (size_t index = first; index < first + count; ++index) {
+                const Value value = view[index];
+                const auto skip = static_cast<Value>(is_fill(value) ? -1 : 0);
+                low = std::min(low, static_cast<Value>((value & ~skip) | (Limits::max() & skip)));
+                high = std::max(high, static_cast<Value>((value & ~skip) | (Limits::min() & skip)));
+                fills = static_cast<uint16_t>(fills + (skip & 1));
+            }
+        } else {
+            for (size_t index = first; index < first + count; ++index) {
+                const Value value = view[index];
+                low = std::min(low, value);
+                high = std::max(high, value);
+            }
+        }
+        if (fills == count) return;
+        min = std::min<int64_t>(min, low);
+        max = std::max<int64_t>(max, high);
+        valid += count - fills;
+    }
+};
+
+}  // namespace pelm

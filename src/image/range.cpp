@@ -1,0 +1,122 @@
+#include "image/range.h"
+
+#include <algorithm>
+#include <bit>
+#include <cinttypes>
+#include <cmath>
+
+#include "foundation/message.h"
+#include "image/pixel_view.h"
+#include "image/reader.h"
+
+namespace pelm {
+namespace {
+
+void Set_Range(Image_Group_Pixel& g2, int64_t min, int64_t max) {
+    g2.pix_min = static_cast<int32_t>(min);
+    g2.pix_max = static_cast<int32_t>(max);
+}
+
+void Set_Range_Of_Byte_Type(Image_Group_Pixel& g2) {
+    if (g2.high_bit == 0) g2.high_bit = Saturate<uint8_t>(g2.pix_size - 1);
+    const int top = 1 << std::min<int>(g2.high_bit, 7);
+    Set_Range(g2, g2.pix_signed ? -top : 0, g2.pix_signed ? top - 1 : 2 * top - 1);
+}
+
+Value_Range Scan_Pixels(const Image_Header& ima) {
+    Value_Range range;
+    if (ima.data.empty() && ima.g2.pix_fill != 0) range = {0, 0, Image_Pixel_Count(ima)};
+    Visit_Pixels(ima, [&](auto view) {
+        const auto frame = static_cast<size_t>(Image_Frame_Pixels(ima));
+        for (size_t first = 0; first < Image_Pixel_Count(ima); first += frame) {
+            Progress_Step();
+            range.Add(view, first, frame, ima.g2.pix_fill);
+        }
+    });
+    return range;
+}
+
+void Set_Range_From_Pixels(Window_Handle context, Image_Header& ima) {
+    auto& g2 = ima.g2;
+    const Value_Range range = Scan_Pixels(ima);
+    Set_Range(g2, range.valid ? range.min : 0, range.valid ? range.max : UINT8_MAX);
+    g2.range_scanned = !ima.data.empty();
+    g2.float_min = Image_Pixel_Rescale(g2.pix_min, g2.pix_type, g2.intercept, g2.slope);
+    g2.float_max = Image_Pixel_Rescale(g2.pix_max, g2.pix_type, g2.intercept, g2.slope);
+    Error_Fct(context, Level::Trace_3, "--> min:%d max:%d with %" PRIu64 " valid pixels", g2.pix_min, g2.pix_max,
+              range.valid);
+}
+
+/// All of these bits are set in a float that is infinite or not a number.
+constexpr int32_t Exponent = 0x7F800000;
+
+/// Turns the bits of a float into an integer that sorts as the floats do, and back. The compiler vectorises the
+/// extremes of integers, but not of floats.
+constexpr int32_t Sortable(int32_t bits) { return bits ^ (bits >> 31 & INT32_MAX); }
+
+/// Sets `float_min` and `float_max` from the finite samples, if there are any.
+void Scan_Floats(Image_Header& ima, const Buffer& data) {
+    auto& g2 = ima.g2;
+    const size_t count = std::min<uint64_t>(Image_Pixel_Count(ima), data.size() / Bytes_Per_Pixel(g2.pix_type));
+    Visit_Floats(g2, data, [&g2, count](auto view) {
+        int32_t low = INT32_MAX;
+        int32_t high = INT32_MIN;
+        for (size_t index = 0; index < count; ++index) {
+            const auto bits = std::bit_cast<int32_t>(view.real(index));
+            const int32_t skip = (bits & Exponent) == Exponent ? -1 : 0;
+            low = std::min(low, (Sortable(bits) & ~skip) | (INT32_MAX & skip));
+            high = std::max(high, (Sortable(bits) & ~skip) | (INT32_MIN & skip));
+        }
+        if (low > high) return;
+        g2.float_min = std::bit_cast<float>(Sortable(low));
+        g2.float_max = std::bit_cast<float>(Sortable(high));
+    });
+}
+
+void Choose_Float_Mapping(Image_Header& ima, const Buffer& data) {
+    auto& g2 = ima.g2;
+    if (g2.float_min == 0 && g2.float_max == 0) Scan_Floats(ima, data);
+    const float span = g2.float_max - g2.float_min;
+    const float scale = span == 0 ? 1 : Float_Display_Max / span;
+    g2.float_offset = g2.float_min;
+    g2.float_scale = std::isnormal(scale) ? scale : 1;
+}
+
+}  // namespace
+
+void Image_Image_Min_Max(Window_Handle context, Image_Header& ima) {
+    Trace_Entry(context, Level::Trace_3);
+    auto& g2 = ima.g2;
+    if (g2.pix_plane > 2) return Set_Range(g2, 0, UINT8_MAX);
+    if (g2.pix_max > g2.pix_min) return;
+    if (g2.pix_store <= 8) return Set_Range_Of_Byte_Type(g2);
+    if (!Is_Float(g2.pix_type)) return Set_Range_From_Pixels(context, ima);
+    Image_Image_Float_Range(context, ima, ima.data);
+    Set_Range(g2, 0, Float_Display_Max);
+}
+
+void Image_Recompute_Range(Window_Handle context, Image_Header& ima) {
+    Set_Range(ima.g2, 0, 0);
+    Image_Image_Min_Max(context, ima);
+}
+
+void Image_Refresh_Range(Window_Handle context, Image_Header& ima) {
+    if (!ima.g2.range_scanned) Image_Recompute_Range(context, ima);
+}
+
+void Image_Image_Float_Range(Window_Handle context, Image_Header& ima, const Buffer& data) {
+    Trace_Entry(context, Level::Trace_3);
+    auto& g2 = ima.g2;
+    if (!Is_Float(g2.pix_type)) return;
+    if (g2.float_scale == 0) Choose_Float_Mapping(ima, data);
+    if (!g2.float_folded) {
+        g2.intercept += g2.slope * g2.float_offset;
+        g2.slope /= g2.float_scale;
+        g2.float_folded = true;
+    }
+    g2.pix_signed = false;
+    Error_Fct(context, Level::Trace_1, "min: %f  max: %f", g2.float_min, g2.float_max);
+    Error_Fct(context, Level::Trace_1, "scale: %g  offset: %g", g2.float_scale, g2.float_offset);
+}
+
+}  // namespace pelm
