@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <utility>
 
 #include "foundation/bytes.h"
 
@@ -17,6 +18,17 @@ public:
     Buffer() = default;
     explicit Buffer(size_t size, Fill fill = Fill::Zero);
     explicit Buffer(std::span<const uint8_t> bytes);
+
+    /// A buffer that was moved from is empty.
+    Buffer(Buffer&& other) noexcept : data_(std::move(other.data_)), size_(std::exchange(other.size_, 0)) {}
+    Buffer& operator=(Buffer&& other) noexcept {
+        data_ = std::move(other.data_);
+        size_ = std::exchange(other.size_, 0);
+        return *this;
+    }
+    Buffer(const Buffer& other) = default;
+    Buffer& operator=(const Buffer& other) = default;
+    ~Buffer() = default;
 
     size_t size() const { return size_; }
     bool empty() const { return size_ == 0; }

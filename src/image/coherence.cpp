@@ -96,7 +96,8 @@ Empty_Bits Test_Empty_Bits(Window_Handle context, const Image_Header& ima) {
     const auto empty = static_cast<uint32_t>(~(((uint64_t{1} << stored) - 1) << lowest));
     const uint32_t empty_swapped =
         Is_Word(g2.pix_type) ? Reorder(static_cast<uint16_t>(empty), Byte_Order::Big) : Reorder(empty, Byte_Order::Big);
-    Error_Fct(context, Level::Trace_3, "--> mask for empty bits (maks_1: 0x%08x, mask_2: 0x%08x)", empty, empty_swapped);
+    Error_Fct(context, Level::Trace_3, "--> mask for empty bits (maks_1: 0x%08x, mask_2: 0x%08x)", empty,
+              empty_swapped);
 
     const uint32_t used = g2.pix_type == Pixel_Type::UInt16  ? Bits_In_Use<uint16_t>(ima)
                           : g2.pix_type == Pixel_Type::Int16 ? Bits_In_Use<int16_t>(ima)

@@ -54,25 +54,37 @@ void Fill_In(Image_US_Info& copy, const Image_US_Info& old) {
 template <>
 void Fill_In(Image_CR_Info& copy, const Image_CR_Info& old) {
     using T = Image_CR_Info;
-    Fill_In_Fields(copy, old, &T::plate_ID, &T::radiation_setting, &T::plate_type, &T::phosphor_type, &T::processing_desc, &T::processing_code, &T::cassette_orient, &T::cassette_size);
+    Fill_In_Fields(copy, old, &T::plate_ID, &T::radiation_setting, &T::plate_type, &T::phosphor_type,
+                   &T::processing_desc, &T::processing_code, &T::cassette_orient, &T::cassette_size);
 }
 
 template <>
 void Fill_In(Image_MR_Info& copy, const Image_MR_Info& old) {
     using T = Image_MR_Info;
-    Fill_In_Fields(copy, old, &T::sequence_variant, &T::acquisition_type, &T::pulse_seq, &T::angio_flag, &T::imaging_nucleus, &T::receiving_coil, &T::transmitting_coil, &T::phase_encoding_dir);
+    Fill_In_Fields(copy, old, &T::sequence_variant, &T::acquisition_type, &T::pulse_seq, &T::angio_flag,
+                   &T::imaging_nucleus, &T::receiving_coil, &T::transmitting_coil, &T::phase_encoding_dir);
 }
 
 template <>
 void Fill_In(Image_NM_Info& copy, const Image_NM_Info& old) {
     using T = Image_NM_Info;
-    Fill_In_Fields(copy, old, &T::image_type_3, &T::image_type_4, &T::radiopharmaceutical, &T::radionuclide, &T::patient_orientation, &T::patient_orientation_modif, &T::patient_gantry_relationship, &T::units, &T::counts_source, &T::series_type, &T::image_correction, &T::decay_correction, &T::energy_window_vector, &T::energy_window_lower_limit, &T::energy_window_upper_limit, &T::energy_window_name, &T::detector_vector, &T::phase_vector, &T::nb_frame_in_phases, &T::phase_delay, &T::frame_duration, &T::phase_pause, &T::rotation_vector, &T::start_angle, &T::scan_arc, &T::angular_step, &T::table_pos, &T::table_height, &T::nb_frame_in_rotation, &T::RR_interval_vector, &T::nominal_interval, &T::frame_time, &T::low_RR_value, &T::high_RR_value, &T::interval_acquired, &T::interval_rejected, &T::time_slot_vector, &T::time_slot_time, &T::slice_vector, &T::angular_view_vector, &T::time_slice_vector);
+    Fill_In_Fields(copy, old, &T::image_type_3, &T::image_type_4, &T::radiopharmaceutical, &T::radionuclide,
+                   &T::patient_orientation, &T::patient_orientation_modif, &T::patient_gantry_relationship, &T::units,
+                   &T::counts_source, &T::series_type, &T::image_correction, &T::decay_correction,
+                   &T::energy_window_vector, &T::energy_window_lower_limit, &T::energy_window_upper_limit,
+                   &T::energy_window_name, &T::detector_vector, &T::phase_vector, &T::nb_frame_in_phases,
+                   &T::phase_delay, &T::frame_duration, &T::phase_pause, &T::rotation_vector, &T::start_angle,
+                   &T::scan_arc, &T::angular_step, &T::table_pos, &T::table_height, &T::nb_frame_in_rotation,
+                   &T::RR_interval_vector, &T::nominal_interval, &T::frame_time, &T::low_RR_value, &T::high_RR_value,
+                   &T::interval_acquired, &T::interval_rejected, &T::time_slot_vector, &T::time_slot_time,
+                   &T::slice_vector, &T::angular_view_vector, &T::time_slice_vector);
 }
 
 template <>
 void Fill_In(Image_SC_Info& copy, const Image_SC_Info& old) {
     using T = Image_SC_Info;
-    Fill_In_Fields(copy, old, &T::device_ID, &T::manufacturer, &T::model, &T::software_version, &T::image_format_acquired);
+    Fill_In_Fields(copy, old, &T::device_ID, &T::manufacturer, &T::model, &T::software_version,
+                   &T::image_format_acquired);
 }
 
 template <>
@@ -84,25 +96,34 @@ void Fill_In(Image_Spectro_Info& copy, const Image_Spectro_Info& old) {
 template <>
 void Fill_In(Image_Group_Study& copy, const Image_Group_Study& old) {
     using T = Image_Group_Study;
-    Fill_In_Fields(copy, old, &T::org_vect, &T::dim_vect, &T::study_ID, &T::accession_num, &T::frame_time_vector, &T::study_comment, &T::series_comment, &T::image_comment, &T::patient_comment, &T::dimension_index_pt, &T::dimension_index_val);
+    Fill_In_Fields(copy, old, &T::org_vect, &T::dim_vect, &T::study_ID, &T::accession_num, &T::frame_time_vector,
+                   &T::study_comment, &T::series_comment, &T::image_comment, &T::patient_comment,
+                   &T::dimension_index_pt, &T::dimension_index_val);
 }
 
 template <>
 void Fill_In(Image_Group_Pixel& copy, const Image_Group_Pixel& old) {
     using T = Image_Group_Pixel;
-    Fill_In_Fields(copy, old, &T::pix_photometric, &T::pix_units, &T::palette_red, &T::palette_grn, &T::palette_blu, &T::palette_seg_red, &T::palette_seg_grn, &T::palette_seg_blu);
+    Fill_In_Fields(copy, old, &T::pix_photometric, &T::pix_units, &T::palette_red, &T::palette_grn, &T::palette_blu,
+                   &T::palette_seg_red, &T::palette_seg_grn, &T::palette_seg_blu);
 }
 
 template <>
 void Fill_In(Image_Group_Patient& copy, const Image_Group_Patient& old) {
     using T = Image_Group_Patient;
-    Fill_In_Fields(copy, old, &T::patient_name, &T::patient_ID, &T::patient_other_ID, &T::patient_history, &T::diagnostic, &T::hospital_name, &T::physician_name, &T::radiologist_name, &T::referring_physician, &T::referring_physician_phone, &T::operator_name, &T::comments);
+    Fill_In_Fields(copy, old, &T::patient_name, &T::patient_ID, &T::patient_other_ID, &T::patient_history,
+                   &T::diagnostic, &T::hospital_name, &T::physician_name, &T::radiologist_name, &T::referring_physician,
+                   &T::referring_physician_phone, &T::operator_name, &T::comments);
 }
 
 template <>
 void Fill_In(Image_Group_Equipment& copy, const Image_Group_Equipment& old) {
     using T = Image_Group_Equipment;
-    Fill_In_Fields(copy, old, &T::manufacturer, &T::model, &T::station, &T::serial_number, &T::software_version, &T::scan_protocol, &T::table_pos_vect, &T::scan_options, &T::contrast_str, &T::contrast_oral, &T::contrast_IV, &T::anatomical_location, &T::anatomical_reference, &T::scanning_sequence, &T::pixel_int_relationship, &T::detector_motion, &T::collimator_name, &T::filter, &T::convolution_kernel, &T::image_correction, &T::us, &T::cr, &T::mr, &T::nm, &T::sc, &T::spectro);
+    Fill_In_Fields(copy, old, &T::manufacturer, &T::model, &T::station, &T::serial_number, &T::software_version,
+                   &T::scan_protocol, &T::table_pos_vect, &T::scan_options, &T::contrast_str, &T::contrast_oral,
+                   &T::contrast_IV, &T::anatomical_location, &T::anatomical_reference, &T::scanning_sequence,
+                   &T::pixel_int_relationship, &T::detector_motion, &T::collimator_name, &T::filter,
+                   &T::convolution_kernel, &T::image_correction, &T::us, &T::cr, &T::mr, &T::nm, &T::sc, &T::spectro);
 }
 
 template <class Value>

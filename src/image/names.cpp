@@ -143,7 +143,7 @@ struct Scan_Type_Word {
 constexpr size_t Scan_Type_Letters = 4;
 constexpr Scan_Type_Word Scan_Type_Words[] = {
     {Scan_Type::Screen_Save, "SCRN SAVE"}, {Scan_Type::Derived, "DERIVED"}, {Scan_Type::Scout, "SCOUT"},
-    {Scan_Type::Axial, "AXIAL"}, {Scan_Type::Coronal, "CORONAL"}, {Scan_Type::Sagittal, "SAGITTAL"},
+    {Scan_Type::Axial, "AXIAL"},           {Scan_Type::Coronal, "CORONAL"}, {Scan_Type::Sagittal, "SAGITTAL"},
     {Scan_Type::Oblique, "OBLIQUE"},
 };
 

@@ -12,9 +12,9 @@
 #include "image/image_header.h"
 #include "image/pixels.h"
 
-// The one place that knows how a stored pixel becomes its value. A view is indexed like an array and gives values in the
-// narrowest type that holds them, without a branch, so that a loop written once for all views is vectorised for each.
-// Views do not check their index: `Visit_Pixels` has checked the buffer.
+// The one place that knows how a stored pixel becomes its value. A view is indexed like an array and gives values in
+// the narrowest type that holds them, without a branch, so that a loop written once for all views is vectorised for
+// each. Views do not check their index: `Visit_Pixels` has checked the buffer.
 
 namespace pelm {
 

@@ -220,7 +220,8 @@ void Make_Opaque_If_Invisible(const Image_Header& ima, Buffer& pixels) {
     constexpr uint32_t Alpha = 0xFF000000;
     if (ima.g2.pix_plane != 4 || ima.g2.pix_store != 8) return;
     const size_t count = Image_Pixel_Count(ima);
-    if (std::ranges::any_of(pixels.samples<uint32_t>().first(count), [](uint32_t rgba) { return rgba & Alpha; })) return;
+    if (std::ranges::any_of(pixels.samples<uint32_t>().first(count), [](uint32_t rgba) { return rgba & Alpha; }))
+        return;
     for (uint32_t& rgba : pixels.writable<uint32_t>().first(count)) rgba |= Alpha;
 }
 
