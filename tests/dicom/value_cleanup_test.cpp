@@ -1,0 +1,166 @@
+#include "dicom/value_cleanup.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "dicom/dictionary.h"
+#include "support/message_log.h"
+
+namespace pelm::test {
+namespace {
+
+using namespace std::string_literals;
+using ::testing::HasSubstr;
+
+constexpr Attribute_Flag Sound = Attribute_Flag::None;
+constexpr Attribute_Flag Syntax = Attribute_Flag::Syntax_Error;
+constexpr Attribute_Flag Invalid = Attribute_Flag::Invalid;
+
+DICOM_Attribute Record(VR vr, std::string value, uint16_t group = 0x0008, uint16_t element = 0x7777) {
+    DICOM_Attribute attribute{.group = group, .element = element, .vr_read = vr, .entry = NEMA_db_Get(group, element)};
+    attribute.set_value(std::move(value));
+    return attribute;
+}
+
+TEST(Value_Cleanup, Repairs_Or_Drops_Values_By_VR) {
+    const struct {
+        VR vr;
+        std::string before, after;
+        Attribute_Flag flags;
+        std::string message;
+    } cases[] = {
+        {VR::CS, "  AXIAL \\ SAGITTAL  ", "AXIAL\\SAGITTAL", Sound, ""},
+        {VR::CS, "Axial", "A ", Syntax, "(0008,7777) VR=CS 4 char in \"Axial\" not from set"},
+        {VR::CS, "ABC\\", "ABC ", Syntax, "Removed last char (=\\) from string!"},
+        {VR::SH, "0123456789ABCD  WXYZ\\b", "0123456789ABCD\\b", Syntax,
+         "String too long! (20/vs/16 max) Truncated to \"0123456789ABCD  \"(WXYZ)"},
+        {VR::LO, "ABC\0"s, "ABC ", Sound, "\"ABC\" (NULL instead of SPACE)"},
+        {VR::LO, "    ", "", Sound, ""},
+        {VR::PN, "Doe^J\0junk"s, "Doe^J ", Sound, ""},
+        {VR::UI, "1.2.3 ", "1.2.3\0"s, Sound, "(SPACE instead of NULL)"},
+        {VR::AE, "STATION\0"s, "STATION_", Sound, "1 Invalid character in data"},
+        {VR::LT, " a\\b\\   ", " a\\b\\ ", Sound, ""},
+        {VR::ST, std::string(1024, 'a') + "bc", std::string(1024, 'a'), Syntax, "(1026/vs/1024 max)"},
+        {VR::AS, "5Y", "005Y", Sound, ""},
+        {VR::AS, "Y", "Y", Sound, "Expecting 4 bytes but got 1 bytes"},
+
+        {VR::DS, "-0\\ 0.9999999", "-0\\0.9999999", Sound, ""},
+        {VR::DS, "1\\6.123233995736766e-17\\2", "1\\6.1232339957e-17\\2", Syntax, "String too long!"},
+        {VR::DS, "12345678901234567890", "1.2345678901e+19", Syntax, "String too long!"},
+        {VR::IS, "1.7\\-2.9\\3", "1\\-2\\3", Sound, "Converted from \"1.7\\-2.9\\3\" to \"1\\-2\\3\""},
+        {VR::IS, "-2147483648\\+1234567890\\000000000012", "-2147483648\\+1234567890\\000000000012", Sound, ""},
+        {VR::IS, "00000000000012", "12", Syntax, "String too long!"},
+        {VR::IS, "1\\2999999999", "", Invalid, "Value out of range (2999999999 \\vs\\"},
+        {VR::IS, "1.5e300", "", Invalid, "Value out of range"},
+
+        {VR::DA, "991231", "19991231", Sound, "Old syntax! 991231 changed to 19991231"},
+        {VR::DA, "050630", "20050630", Sound, "Old syntax!"},
+        {VR::DA, "1998.12.31", "19981231", Sound, "Old syntax!"},
+        {VR::DA, "19100.01.0", "", Sound, "Y2K bug! 19100.01.0 = 2000010?"},
+        {VR::DA, "1998", "", Sound, "Expecting 6, 8 or 10 bytes but got 4 bytes"},
+        {VR::DA, "20010203\\20040506 ", "20010203\\20040506 ", Sound, ""},
+        {VR::DA, "991231\\2004.05.06 ", "19991231\\20040506 ", Sound, "Old syntax!"},
+        {VR::TM, "12:30:45.5", "123045.5", Syntax, "Old syntax! 12:30:45.5 changed to 123045.5"},
+        {VR::TM, "12:3", "123 ", Syntax, "Old syntax!"},
+
+        {VR::FL, "123456", "", Invalid, "Expecting \"Floation Point\" but got 6 bytes"},
+        {VR::OD, " 1 ", " 1 ", Sound, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.before);
+        Message_Log log;
+        DICOM_Attribute attribute = Record(c.vr, c.before);
+        DICOM_Attribute_Cleanup_Tag(Main_Window, attribute);
+        EXPECT_EQ(attribute.data, c.after);
+        EXPECT_EQ(attribute.length, std::ssize(c.after));
+        EXPECT_EQ(attribute.flags, c.flags);
+        EXPECT_THAT(log.Text(), HasSubstr(c.message));
+        EXPECT_EQ(log.Entries().empty(), c.message.empty());
+    }
+}
+
+TEST(Value_Cleanup, A_Wrong_Number_Of_Values_Marks_The_Record_And_Keeps_The_Value) {
+    const std::pair<DICOM_Attribute, std::string> cases[] = {
+        {Record(VR::US, "aabbcc", 0x0028, 0x0010), "Expecting VN=1 but got 3 values"},
+        {Record(VR::CS, "ONLY", 0x0008, 0x0008), "Not enough values in data! Expecting VN=2-n but got 1 values"},
+        {Record(VR::IS, "1\\2\\33", 0x0018, 0x1149), "To many values in data! Expecting VN=1-2 but got 3 values"},
+        {Record(VR::DA, "20010203\\20040506 ", 0x0008, 0x0020), "Expecting VN=1 but got 2 values"},
+        {Record(VR::UN, "1\\0\\0\\0\\1\\0 ", 0x0020, 0x0037), ""},
+        {Record(VR::UL, "aaaabbbb", 0x0008, 0x0001), ""},  // retired
+        {Record(VR::CS, "ABC\\", 0x0009, 0x1001), ""},     // private
+    };
+    for (auto [attribute, message] : cases) {
+        const std::string before = attribute.data;
+        SCOPED_TRACE(before);
+        Message_Log log;
+        EXPECT_EQ(DICOM_Attribute_Cleanup_Tag(Main_Window, attribute), message.empty());
+        EXPECT_EQ(attribute.flags, message.empty() ? Sound : Invalid);
+        EXPECT_EQ(attribute.data, before);
+        EXPECT_THAT(log.Text(), HasSubstr(message));
+    }
+}
+
+TEST(Value_Cleanup, Swabs_By_The_Width_Of_The_VR) {
+    const struct {
+        VR vr;
+        const char *before, *after;
+        bool fits = true;
+    } cases[] = {
+        {VR::US, "12345", "21435"},
+        {VR::AT, "1234", "2143"},
+        {VR::UH, "12", "21"},
+        {VR::OL, "12345678", "43218765"},
+        {VR::SV, "12345678", "87654321"},
+        {VR::FD, "12345678", "87654321"},
+        {VR::OB, "1234", "1234"},
+        {VR::FL, "123456", "123456", false},
+    };
+    for (const auto& c : cases) {
+        DICOM_Attribute attribute = Record(c.vr, c.before);
+        attribute.mode = NEMA_Transfer_Mode::Big_Endian | NEMA_Transfer_Mode::Explicit_VR;
+        EXPECT_EQ(DICOM_Attribute_Cleanup_Swab(Main_Window, attribute), c.fits);
+        EXPECT_EQ(attribute.data, c.after);
+        EXPECT_EQ(attribute.mode, NEMA_Transfer_Mode::Explicit_VR);
+    }
+}
+
+TEST(Value_Cleanup, Reaches_Items_After_An_Empty_One_And_Leaves_Deferred_Values) {
+    DICOM_Attribute deferred = Record(VR::OW, "");
+    deferred.length = 2000;
+    deferred.mode = NEMA_Transfer_Mode::Big_Endian;
+    Attribute_List tree{Record(VR::SQ, ""), deferred};
+    tree.front().items = {{}, {Record(VR::LO, "  a")}};
+
+    DICOM_Sequence_Cursor cursor;
+    DICOM_Attribute_Cleanup(Main_Window, cursor, tree);
+    EXPECT_EQ(tree.front().items[1].front().data, "a ");
+    EXPECT_EQ(tree.back().length, 2000);
+    EXPECT_EQ(tree.back().mode, NEMA_Transfer_Mode::Big_Endian);
+}
+
+TEST(Value_Cleanup, Any_Bytes_End_As_A_Text_Of_Even_Length) {
+    using enum VR;
+    const std::string alphabet = "0199999.:-+e \\\t\0A%\xF1"s;
+    std::mt19937 random(1);
+    Message_Log log;
+    for (const VR vr : {AE, CS, DA, DS, DT, IS, LO, LT, PN, SH, TM, UI}) {
+        for (int round = 0; round < 300; ++round) {
+            std::string value(random() % 40, ' ');
+            for (char& c : value) c = alphabet[random() % alphabet.size()];
+            DICOM_Attribute attribute = Record(vr, value);
+            DICOM_Attribute_Cleanup_Tag(Main_Window, attribute);
+            ASSERT_EQ(attribute.length, std::ssize(attribute.data)) << value;
+            ASSERT_EQ(attribute.length % 2, 0) << value;
+        }
+    }
+}
+
+TEST(Value_Cleanup, Makes_A_Code_String_Of_Any_Text) {
+    EXPECT_EQ(DICOM_Tag_Cleanup_Valid_CS(" head & neck "), "HEAD _ NECK");
+    EXPECT_EQ(DICOM_Tag_Cleanup_Valid_CS("abcdefghijklmnopqrs"), "ABCDEFGHIJKLMNOP");
+}
+
+}  // namespace
+}  // namespace pelm::test
