@@ -1,0 +1,81 @@
+#include "dicom/complement.h"
+
+#include <gmock/gmock.h>
+
+#include "dicom/library.h"
+#include "trees.h"
+
+namespace pelm::test {
+namespace {
+
+TEST(DicomComplement, DescribesRecordsAtEveryDepth) {
+    const struct {
+        DICOM_Attribute record;
+        VR vr;
+        const char* description;
+    } cases[] = {
+        {Record(0x00100000), VR::UL, MARK_BOLD MARK_BLACK "===== Group 0010 (Patient) ==========="},
+        {Record(0x00100010), VR::PN, ""},
+        {Record(0x00130000, VR::None, "1234"), VR::UL, MARK_BOLD MARK_BLACK "===== Group 0013 ====================="},
+        {Record(0x00150000, VR::None, "12"), VR::None, ""},
+        {Record(0x00290010, VR::None, "100%s%n "), VR::LO, "Private Creator Data Element"},
+        {Record(0x00290110), VR::None, ""},
+        {Record(0x00291010, VR::OB), VR::OB, "100%s%n"},
+        {Record(0x10000013, VR::None, "", Attribute_Flag::Private), VR::SS, "Huffman Values:"},
+        {Record(0x7F020011, VR::None, "", Attribute_Flag::Private), VR::OW, "Siemens Compression: Next Group"},
+        {Record(0x7F040011), VR::None, ""},
+        {Record(Pixel_Data_Tag, VR::UN), VR::OB, "Pixel Data"},
+        {Record(Item_Tag), VR::Item, MARK_BLUE "Item"},
+    };
+    Attribute_List item;
+    for (const auto& row : cases) item.push_back(row.record);
+    Attribute_List tree{Sequence(0x00081140, {{}, item})};
+    DICOM_Sequence_Cursor cursor;
+    EXPECT_EQ(DICOM_Attribute_Complement(nullptr, cursor, tree), 0);
+
+    auto record = tree.front().items[1].begin();
+    for (const auto& row : cases) {
+        EXPECT_EQ(record->vr, row.vr) << std::hex << record->tag();
+        EXPECT_EQ(record++->description, row.description);
+    }
+    DICOM_Cleanup();
+}
+
+TEST(DicomComplement, EveryItemIsHeldAgainstTheModulesOneItem) {
+    auto code = Record(0x00080100, VR::SH);
+    code.type = Attribute_Type::Type_1C;
+    const Attribute_List module{Sequence(0x00400260, {{code}})};
+    Attribute_List tree{Sequence(0x00081140, {{Record(0x00080100)}}),
+                        Sequence(0x00400260, {{Record(0x00080100, VR::LO)}, {Record(0x00080100)}})};
+    DICOM_Sequence_Cursor cursor;
+    DICOM_Attribute_Complement_Module(nullptr, cursor, module, tree);
+
+    const auto& items = tree.back().items;
+    EXPECT_EQ(items[0].front().vr, VR::LO);
+    EXPECT_EQ(items[1].front().vr, VR::SH);
+    EXPECT_EQ(items[1].front().type, Attribute_Type::Type_1C);
+    EXPECT_EQ(tree.front().items[0].front().type, Attribute_Type::None);
+}
+
+TEST(DicomRemove, FiltersTheWholeTreeAndKeepsItemNumbers) {
+    using enum Remove_Filter;
+    const auto item = Record(Item_Tag, VR::Item);
+    const auto flagged = [](DICOM_Tag tag, Attribute_Flag flags) { return Record(tag, VR::LO, "", flags); };
+    const Attribute_List tree{
+        flagged(0x00080001, Attribute_Flag::Retired), flagged(0x00090010, Attribute_Flag::Private),
+        Sequence(0x00400260,
+                 {{item}, {item, Record(0x00080000), flagged(0x00080100, Attribute_Flag::Deleted)}, {item}}),
+        Record(Sequence_Delimiter_Tag, VR::Delimiter), flagged(Invalid_Tag, Attribute_Flag::Invalid)};
+    const std::pair<Remove_Filter, const char*> cases[] = {
+        {Group_Lengths | Delimiters, "00080001 00090010 00400260{}{00080100!}"},
+        {Deleted | Retired | Private, "00400260{item}{item 00080000}{item} close"},
+    };
+    for (const auto& [filter, expected] : cases) {
+        Attribute_List copy = tree;
+        EXPECT_EQ(DICOM_Attribute_Remove(nullptr, copy, filter), 0);
+        EXPECT_EQ(Outline(copy), expected);
+    }
+}
+
+}  // namespace
+}  // namespace pelm::test
