@@ -1,0 +1,26 @@
+#pragma once
+
+#include <memory>
+#include <string_view>
+
+namespace pelm {
+
+/// The connection to the display. Windows, fonts, dialogs and the clipboard work while it lives; there is one at most.
+class Application {
+public:
+    /// Null when there is no display. Numbers and dates keep printing as in the "C" locale.
+    static std::unique_ptr<Application> Start(std::string_view name);
+
+    virtual ~Application() = default;
+
+    /// The message loop: delivers events until `Application_Quit`, and gives its exit code.
+    virtual int Run() = 0;
+
+    /// Delivers the events that are waiting, and returns.
+    virtual void Deliver_Events() = 0;
+};
+
+/// Ends the message loop, or keeps it from starting.
+void Application_Quit(int exit_code);
+
+}  // namespace pelm
