@@ -1,0 +1,260 @@
+#include "convert/format_table.h"
+
+#include <algorithm>
+
+#include "convert/image_preproc.h"
+#include "convert/image_read.h"
+
+// DICOM
+
+// Decoders and pictures
+#include "codecs/jpeg.h"
+#include "codecs/picture_file.h"
+#include "codecs/pmsct.h"
+#include "codecs/vendor_compressions.h"
+
+// TIFF
+
+// GE Signa
+
+// Other GE
+
+// Siemens MR and PET
+
+// Siemens CT
+
+// Toshiba
+
+// ADAC, Camtronics, Stratec
+
+// Elscint, Fonar
+
+// Philips, Picker
+
+// Analyze
+
+// Raw, Interfile, NRRD
+
+// Bruker, Varian
+
+// Other research formats
+
+// Ultrasound, dental
+
+// Other scanners and digitisers
+
+namespace pelm {
+namespace {
+
+// PENDING(dicom_reader): the real functions replace these two.
+constexpr Header_List_Reader_Fn NEMA_Read_Header = nullptr;
+constexpr Image_Reader_Fn NEMA_Read_Image = Report_Unsupported_Pixels;
+
+using enum Format_Code;
+using Header_Extra::Further_Data_Sets;
+using Header_Extra::Reader_Post_Processes;
+using Header_Extra::Swap_Input;
+
+/// Two vendors keep the pixels in a JPEG file beside the data set.
+bool Read_DICOM_Pixels(Window_Handle context, Image_Header& ima) {
+    const NEMA_Transfer_Mode quirk = Quirk_Of(ima.NEMA_transfert);
+    const bool is_JPEG_file = quirk == NEMA_Transfer_Mode::AMICAS || quirk == NEMA_Transfer_Mode::Fischer;
+    return is_JPEG_file ? JPEG_Read_Image(context, ima) : NEMA_Read_Image(context, ima);
+}
+
+bool Read_Fuji_Pixels(Window_Handle context, Image_Header& ima) {
+    Error_Fct(context, Level::Report, "DICOM FUJI read image (%s)", ima.file_data.c_str());
+    return JPEG_Read_Image(context, ima);
+}
+
+// Code, header reader, preparation, pixel reader.
+// PENDING(formats): each `nullptr /* Name */` is a reader to come.
+constexpr Format_Row Rows[] = {
+    // No reader
+    {Unknown},
+    {Not_An_Image},
+    {GE_Signa_4},
+    {Lumisys_Compressed},
+    {Interfile_3_2},
+    {Papyrus_2},
+    {TARGA},
+
+    // DICOM and ACR-NEMA
+    {NEMA_1, NEMA_Read_Header, Prepare_DICOM, Read_DICOM_Pixels, Further_Data_Sets},
+    {NEMA_2, NEMA_Read_Header, Prepare_DICOM, Read_DICOM_Pixels, Further_Data_Sets},
+    {DICOM, NEMA_Read_Header, Prepare_DICOM, Read_DICOM_Pixels, Further_Data_Sets},
+    {DICOM_File, NEMA_Read_Header, Prepare_DICOM, Read_DICOM_Pixels, Further_Data_Sets},
+    {Fuji_DICOM, NEMA_Read_Header, Prepare_Fuji, Read_Fuji_Pixels, Further_Data_Sets},
+    {Papyrus_3_0, NEMA_Read_Header, Prepare_DICOM, NEMA_Read_Image, Further_Data_Sets},
+    {Papyrus_3_1, NEMA_Read_Header, Prepare_DICOM, NEMA_Read_Image, Further_Data_Sets},
+    {SPI, NEMA_Read_Header, Nothing_To_Prepare, NEMA_Read_Image},
+    {NEMA_Compressed, nullptr, Prepare_DICOM, Report_Unsupported_Pixels},
+
+    // The same with a vendor's compression
+    {ISAC, nullptr, Prepare_DICOM, ISAC_Read_Image},
+    {SIENET, NEMA_Read_Header, Nothing_To_Prepare, SIENET_Read_Image},
+    {SIENET_Swapped, NEMA_Read_Header, Nothing_To_Prepare, SIENET_Read_Image, Swap_Input},
+    {SPI_Compressed, NEMA_Read_Header, Nothing_To_Prepare, SPI_Read_Image},
+    {SPI_Lempel_Ziv, NEMA_Read_Header, Nothing_To_Prepare, SPI_Read_Image_Lempel_Ziv},
+    {Elscint_Rice, nullptr, Nothing_To_Prepare, RICE_Read_Image},
+    {Philips_PMSCT, nullptr, Nothing_To_Prepare, PMSCT_RLE1_Read_Image},
+
+    // JPEG
+    {JPEG, JPEG_Read_Header, Nothing_To_Prepare, JPEG_Read_Image},
+    {JPEG_2000_File, JPEG_Read_Header, Nothing_To_Prepare, JPEG_Read_Image},
+    {JPEG_2000_Stream, JPEG_Read_Header, Nothing_To_Prepare, JPEG_Read_Image},
+    {ATL, ATL_Image_Read_Header, Nothing_To_Prepare, ATL_Image_Read_Image},
+
+    // Pictures
+    {GIF, PNG_Read_Header, Nothing_To_Prepare, GDI_Read_Image},
+    {BMP, PNG_Read_Header, Nothing_To_Prepare, GDI_Read_Image},
+    {PNG, PNG_Read_Header, Nothing_To_Prepare, GDI_Read_Image},
+
+    // TIFF
+    {TIFF, nullptr /* TIFF_Read_Header */, nullptr /* TIFF_PreProc */, nullptr /* TIFF_Read_Image */},
+    {DEFF, nullptr /* TIFF_Read_Header */, nullptr /* TIFF_PreProc */, nullptr /* TIFF_Read_Image */},
+    {DSR, nullptr /* TIFF_Read_Header */, nullptr /* TIFF_PreProc */, nullptr /* TIFF_Read_Image */},
+    {Siemens_US, nullptr /* TIFF_Read_Header */, nullptr /* TIFF_PreProc */, nullptr /* TIFF_Read_Image */},
+    {TIFF_Picture, nullptr /* TIFF_Read_Header */, Nothing_To_Prepare, GDI_Read_Image},
+    {TIFF_Uncompressed, nullptr /* TIFF_Read_Header_Uncompressed */, Nothing_To_Prepare,
+     nullptr /* TIFF_Read_Image_Uncompressed */},
+
+    // GE Signa
+    {GE_Signa_3, nullptr /* GE_SIGNA_3_Read_Header */, Refuse_Compressed_Signa_3},
+    {GE_Signa_5, nullptr /* GE_SIGNA_5_Read_Header */, Nothing_To_Prepare, nullptr /* GE_SIGNA_5_Read_Image */},
+
+    // GE CT
+    {GE_PACE, nullptr /* GE_PACE_Read_Header */, Nothing_To_Prepare, nullptr /* GE_PACE_Read_Image */},
+    {GE_Sytec, nullptr /* GE_Sytec_Read_Header */, Nothing_To_Prepare},
+    {GE_CT9800, nullptr /* GE_CT9800_Read_Header */, Nothing_To_Prepare, nullptr /* GE_CT9800_Read_Image */},
+
+    // GE PET and densitometry
+    {GE_GEMS_PET, nullptr /* GE_GEMS_PET_Read_Header */},
+    {GE_Lunar, nullptr /* GE_Lunar_Read_Header */},
+
+    // Siemens PET
+    {Siemens_ECAT, nullptr /* Siemens_ECAT_Read_Header */},
+
+    // Siemens Vision
+    {Siemens_Vision, nullptr /* Siemens_Vision_Read_Header */, Refuse_Compressed_Siemens},
+    {Siemens_Somatom_AR, nullptr /* Siemens_Vision_Read_Header */, Refuse_Compressed_Siemens},
+
+    // Siemens NUMARIS
+    {Siemens_NUMARIS_1, nullptr /* Siemens_NUMARIS_1_Read_Header */, Refuse_Compressed_Siemens},
+    {Siemens_NUMARIS_2, nullptr /* Siemens_NUMARIS_2_Read_Header */, Refuse_Compressed_Siemens},
+
+    // Siemens Somatom Plus
+    {Siemens_Somatom_Plus, nullptr /* Siemens_SomatomPlus_Read_Header */, Refuse_Compressed_Siemens},
+    {Siemens_Somatom_Plus_4, nullptr /* Siemens_SomatomPlus4_Read_Header */, Refuse_Compressed_Siemens},
+
+    // Siemens Somatom DR
+    {Siemens_Somatom_DR, nullptr /* Siemens_Somatom_DR_Read_Header */, Nothing_To_Prepare,
+     nullptr /* Siemens_Somatom_DR_Read_Image */},
+    {Siemens_Somatom_DR_Long, nullptr /* Siemens_Somatom_DR_Read_Header */, Nothing_To_Prepare,
+     nullptr /* Siemens_Somatom_DR_Read_Image */},
+
+    // Siemens spectroscopy and volumes
+    {Siemens_RDA, nullptr /* Siemens_RDA_Read_Header */},
+    {Siemens_SPF, nullptr /* Siemens_SPF_Read_Header */},
+
+    // Toshiba
+    {Toshiba_NM, nullptr /* Toshiba_NM_Read_Header */, nullptr, Read_DICOM_Pixels},
+    {Toshiba_VF, nullptr /* Toshiba_VF_Read_Header */},
+    {Toshiba_PD, nullptr /* Toshiba_PD_Read_Header */},
+
+    // ADAC
+    {ADAC, nullptr /* ADAC_Read_Header */},
+
+    // Camtronics
+    {Camtronics_XA, nullptr /* Camtronics_XA_Read_Header */, Nothing_To_Prepare,
+     nullptr /* Camtronics_XA_Read_Image */},
+
+    // Stratec
+    {PQCT, nullptr /* Dichte_pQCT_Read_Header */, Nothing_To_Prepare, nullptr /* Dichte_pQCT_Read_Image */},
+
+    // Elscint
+    {Elscint, nullptr /* Elscint_Read_Header */, nullptr /* Elscint_PreProc */, nullptr /* Elscint_Read_Image */},
+    {Elscint_Esteen, nullptr /* Elscint_Esteen_Read_Header */},
+
+    // Fonar
+    {Fonar, nullptr /* Fonar_Read_Header */},
+
+    // Philips and Hitachi
+    {Philips_HDL1, nullptr /* Philips_HDL1_Read_Header */, Nothing_To_Prepare, nullptr /* Philips_HDL1_Read_Image */},
+    {Hitachi_MPR, nullptr /* Philips_HDL1_Read_Header */, nullptr, nullptr /* Philips_HDL1_Read_Image */},
+    {Philips_MRH1, nullptr /* Philips_MRH1_Read_Header */, Nothing_To_Prepare, nullptr /* Philips_MRH1_Read_Image */},
+    {Philips_JUSTFF, nullptr /* Philips_JUSTFF_Read_Header */},
+    {Philips_QLAB, nullptr /* Philips_QLAB_Read_Header */},
+
+    // Picker
+    {Picker, nullptr /* Picker_Read_Header */, Nothing_To_Prepare, nullptr /* Picker_Read_Image */},
+    {Picker_IIF, nullptr /* Picker_IIF_Read_Header */},
+
+    // Analyze
+    {Analyze_Big, nullptr /* Analyze_Read_Header */},
+    {Analyze_Little, nullptr /* Analyze_Read_Header */},
+
+    // Our own raw header
+    {Raw, nullptr /* Raw_Read_Header */},
+
+    // Interfile
+    {Interfile_3_3, nullptr /* Interfile_Read_Header */, Refuse_Compressed_Interfile},
+
+    // NRRD
+    {NRRD, nullptr /* NRRD_Read_Header */},
+
+    // Bruker
+    {Bruker, nullptr /* Bruker_Read_Header */, Nothing_To_Prepare, nullptr /* Bruker_Read_Image */,
+     Reader_Post_Processes},
+
+    // Varian
+    {Varian, nullptr /* Varian_Read_Header */, Nothing_To_Prepare, nullptr /* Varian_Read_Image */},
+
+    // Other research formats
+    {TAR, nullptr /* TAR_Read_Header */},
+    {Materialise, nullptr /* Materialise_Read_Header */},
+    {SMIS, nullptr /* SMIS_Read_Header */},
+    {IGB, nullptr /* IGB_Read_Header */, Refuse_Compressed_IGB},
+
+    // Volume ultrasound
+    {Medison, nullptr /* Medison_Read_Header */},
+    {Kretz, nullptr /* KretzFile_Read_Header */, Refuse_Compressed_Kretz},
+    {MVL_Medison, nullptr /* MVL_Medison_Read_Header */},
+    {MVL_Samsung, nullptr /* MVL_Samsung_Read_Header */},
+
+    // Dental
+    {Sirona, nullptr /* Sirona_Read_Header */, Nothing_To_Prepare, nullptr /* Sirona_Read_Image */},
+    {JMorita, nullptr /* JMorita_Read_Header */, Nothing_To_Prepare},
+
+    // Imatron
+    {Imatron, nullptr /* Imatron_Read_Header */},
+
+    // Film digitisers
+    {Lead, nullptr /* Lead_Read_Header */, Nothing_To_Prepare, nullptr /* Lead_Read_Image */},
+    {Lumisys, nullptr /* Lumisys_Read_Header */},
+
+    // Optimed and Pegasus
+    {Optimed_XA, nullptr /* Optimed_XA_Compressed_Read_Header */, Nothing_To_Prepare,
+     nullptr /* Optimed_XA_Compressed_Read_Image */},
+    {Pegasus, nullptr /* Pegasus_Read_Header */, Nothing_To_Prepare, nullptr /* Pegasus_Read_Image */},
+
+    // Shimadzu
+    {Shimadzu_CT, nullptr /* Shimadzu_Read_Header */, Nothing_To_Prepare, nullptr /* Shimadzu_Read_Image */},
+    {Shimadzu_MR, nullptr /* Shimadzu_MR_Read_Header */},
+};
+
+}  // namespace
+
+bool Header_Reader::operator()(Window_Handle context, Header_List& list) const {
+    if (read_record_) return read_record_(context, list.front());
+    return read_list_(context, list) && (!list.empty() || Report_Error(context, "The file holds no image"));
+}
+
+std::span<const Format_Row> Format_Table() { return Rows; }
+
+Format_Row Format_Row_Of(Format_Code format) {
+    const Format_Row* row = std::ranges::find(Rows, format, &Format_Row::format);
+    return row == std::end(Rows) ? Format_Row{format} : *row;
+}
+
+}  // namespace pelm

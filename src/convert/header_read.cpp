@@ -1,0 +1,209 @@
+#include "convert/header_read.h"
+
+#include <algorithm>
+#include <cinttypes>
+#include <iterator>
+
+#include "convert/detect.h"
+#include "convert/format_table.h"
+#include "convert/guards.h"
+#include "convert/header_postproc.h"
+#include "foundation/files.h"
+#include "foundation/path.h"
+#include "image/header_copy.h"
+#include "image/reader.h"
+
+namespace pelm {
+
+std::string List_File_Path;
+
+namespace {
+
+bool Report_Unsupported(Window_Handle context, const Image_Header& ima) {
+    Report_Error(context, "Unsupported image type ! (format=" MARK_BLUE "%s" MARK_BLACK ")",
+                 Image_Format_Name(ima.format));
+    if (!ima.name.empty()) {
+        Error_Fct(context, Error_Level, "    " MARK_BOLD "\t\t file: " MARK_BLUE "%s", ima.name.c_str());
+    }
+    return false;
+}
+
+/// Makes the record read from a copy of its input in which the bytes of every 16-bit word are exchanged.
+bool Swap_Input(Window_Handle context, Image_Header& ima) {
+    auto input = Image_Open(context, ima);
+    auto content = input ? input->Read_Buffer(ima.file_size, "swap") : std::nullopt;
+    if (!content) return false;
+    Reorder_Fields(content->writable(), sizeof(uint16_t), Byte_Order::Big);
+    ima.input_kind = Input_Kind::Memory;
+    ima.input.clear();
+    ima.input_buffer = content->bytes();
+    return true;
+}
+
+Image_Header Further_Data_Set_Record(const Image_Header& first, const Image_Header& previous) {
+    Image_Header ima;
+    ima.format = previous.format;
+    ima.data_set_offset = previous.next_data_set;
+    ima.NEMA_transfert = NEMA_Transfer_Mode::Explicit_VR;
+    ima.image_flags = Image_Flag::Trusted_Pixels;
+    ima.g2.pix_store = 8;
+
+    ima.input_kind = first.input_kind;
+    ima.input = first.input;
+    ima.input_buffer = first.input_buffer;
+    ima.path = first.path;
+    ima.name = first.name;
+    ima.ext = first.ext;
+    ima.file_data = first.file_data;
+    ima.file_size = first.file_size;
+    return ima;
+}
+
+/// Some DICOM files hold several data sets, one after the other.
+bool Read_Further_Data_Sets(Window_Handle context, Header_List& list, const Header_Reader& read) {
+    int32_t offset = 0;
+    for (size_t previous = 0; list[previous].next_data_set != 0;) {
+        const int32_t next = list[previous].next_data_set;
+        if (next <= offset)
+            return Report_Error(context, "Invalid data set offset (" MARK_BLUE "%d" MARK_BLACK ")", next);
+        offset = next;
+
+        Header_List further;
+        further.push_back(Further_Data_Set_Record(list.front(), list[previous]));
+        if (!read(context, further)) return false;
+        previous = list.size();
+        std::ranges::move(further, std::back_inserter(list));
+    }
+    return true;
+}
+
+bool Run_Reader(Window_Handle context, Header_List& list, const Format_Row& row) {
+    if (!row.read_header) return Report_Unsupported(context, list.front());
+    if (row.extra == Header_Extra::Swap_Input && !Swap_Input(context, list.front())) return false;
+    return Read_Without_Overrun(context, "header", [&] {
+        return row.read_header(context, list) &&
+               (row.extra != Header_Extra::Further_Data_Sets || Read_Further_Data_Sets(context, list, row.read_header));
+    });
+}
+
+std::optional<File> Open_List_File(const Image_Header& ima) {
+    if (List_File_Path.empty() || ima.input_kind != Input_Kind::File) return std::nullopt;
+    return File::Open(List_File_Path, File::Mode::Write);
+}
+
+/// Runs the reader with the list file open, if one is kept.
+bool Read_Records(Window_Handle context, Header_List& list, const Format_Row& row) {
+    std::optional<File> list_file = Open_List_File(list.front());
+    File* const open_list_file = list_file ? &*list_file : nullptr;
+    list.front().list_file = open_list_file;
+    Image_List_File_Add(list.front(), list.front().input);
+
+    const bool read = Run_Reader(context, list, row);
+    if (read && list.front().input_kind == Input_Kind::File && list.front().file_data != list.front().input) {
+        list.front().list_file = open_list_file;  // the reader may have replaced the record
+        Image_List_File_Add(list.front(), list.front().file_data);
+    }
+    for (Image_Header& ima : list) ima.list_file = nullptr;
+    return read;
+}
+
+uint32_t Text_Key(std::string_view text, size_t first_shift) {
+    uint32_t key = 0;
+    for (size_t i = 0; i < text.size(); ++i) key += uint32_t{static_cast<uint8_t>(text[i])} << (i + first_shift) % 28;
+    return key;
+}
+
+/// Never 0, which stands for "not computed".
+uint32_t Group_Key(const Image_Header& ima) {
+    const Image_Group_Study& g1 = ima.g1;
+    uint32_t key = uint32_t{To_Number(ima.format)} << 24;
+    key += Text_Key(Pelm_Name_To_Str(ima.g3.patient_name), 16) + Text_Key(ima.g3.patient_ID, 0);
+    key += std::max<uint32_t>(g1.acquisition_num, g1.temporal_position) + g1.frame_num;
+    for (const int32_t number : {g1.study_num, g1.series_num, g1.image_num}) key += number;
+    for (int axis = 0; axis < 4; ++axis) key += Saturate<int32_t>(g1.position[axis] * 100);
+    return std::max(key, 1U);
+}
+
+bool Complete_Records(Window_Handle context, Header_List& list, const Format_Row& row) {
+    if (!std::ranges::all_of(list, [&](const Image_Header& ima) { return Image_Check_Resolution(context, ima); })) {
+        return false;
+    }
+    if (list.front().input_kind == Input_Kind::File && !File_Exists(list.front().input)) {
+        Report_Error(context, "Func \"stat\" failed in Pelm_Image_Header_Read()");
+    }
+
+    int32_t index = 0;
+    for (Image_Header& ima : list) {
+        if (row.extra != Header_Extra::Reader_Post_Processes && !Image_Header_PostProc(context, ima)) return false;
+        First_Record_Processed = true;
+        if (ima.group_key == 0) ima.group_key = Group_Key(ima);
+        if (list.size() > 1) ima.index_in_file = ++index;
+    }
+    return true;
+}
+
+template <class Source>
+Header_List Read_Input(Window_Handle context, const Source& source, int64_t stream_size, Format_Code forced_format) {
+    Error_Fct(context, Level::Trace_2, "in Pelm_Image_Header_Read(stream:%" PRId64 ")", stream_size);
+    return Catch_Memory_Error(context, "head_list", [&] {
+        auto first = Image_Header_For(context, source);
+        if (!first) return Header_List();
+        const bool is_forced = forced_format != Format_Code::None;
+        const Format_Code format = is_forced ? forced_format : Pelm_Image_Format_Get(context, source);
+        return Pelm_Image_Header_Read(context, std::move(*first), Format_Row_Of(format));
+    });
+}
+
+}  // namespace
+
+Header_List Pelm_Image_Header_Read(Window_Handle context, const std::string& path, Format_Code forced_format) {
+    return Read_Input(context, path, 0, forced_format);
+}
+
+Header_List Pelm_Image_Header_Read(Window_Handle context, const Bytes& memory, Format_Code forced_format) {
+    return Read_Input(context, memory, memory.size(), forced_format);
+}
+
+Header_List Pelm_Image_Header_Read(Window_Handle context, Image_Header first, const Format_Row& row) {
+    First_Record_Processed = false;
+    first.format = row.format;
+
+    Header_List list;
+    const bool read = Catch_Memory_Error(context, "head_list", [&] {
+        list.push_back(std::move(first));
+        return Read_Records(context, list, row) &&
+               (Is_Without_Pixels(list.front().format) || Complete_Records(context, list, row));
+    });
+    if (!read) Pelm_Image_Header_Free_List(context, list);
+    return list;
+}
+
+std::optional<Image_Header> Image_Header_For(Window_Handle context, const std::string& path) {
+    const auto input = Image_File_Open(context, path);
+    if (!input) return std::nullopt;
+
+    Image_Header ima;
+    Path_Parts parts = Path_Split(path);
+    ima.path = std::move(parts.directory);
+    ima.name = std::move(parts.name);
+    ima.ext = std::move(parts.extension);
+    ima.input_kind = Input_Kind::File;
+    ima.input = ima.file_data = path;
+    ima.file_size = static_cast<int32_t>(input->Size());
+    return ima;
+}
+
+std::optional<Image_Header> Image_Header_For(Window_Handle context, const Bytes& memory) {
+    if (memory.size() > Input::Largest_File) {
+        Report_Error(context, "The input is too large (%" PRId64 " bytes)", memory.size());
+        return std::nullopt;
+    }
+    Image_Header ima;
+    ima.input_kind = Input_Kind::Memory;
+    ima.input_buffer = memory;
+    ima.file_data = "from stream";
+    ima.file_size = static_cast<int32_t>(memory.size());
+    return ima;
+}
+
+}  // namespace pelm

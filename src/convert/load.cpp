@@ -1,0 +1,97 @@
+#include "convert/load.h"
+
+#include <algorithm>
+#include <cinttypes>
+#include <iterator>
+
+#include "convert/detect.h"
+#include "convert/guards.h"
+#include "convert/header_postproc.h"
+#include "convert/header_read.h"
+#include "convert/image_read.h"
+#include "convert/split.h"
+#include "image/header_copy.h"
+#include "image/orientation.h"
+
+namespace pelm {
+namespace {
+
+bool Has_Room(Window_Handle context, const Image_Header& record, const Header_List& images, int room) {
+    const int64_t wanted = std::ssize(images) + Image_Frame_Count(record);
+    return wanted <= room ||
+           Report_Error(context,
+                        "Too many images (" MARK_BLUE "%" PRId64 MARK_BLACK "), there is room for " MARK_BLUE "%d",
+                        wanted, room);
+}
+
+void Append_2D_Images(Window_Handle context, Image_Header& record, Header_List& images) {
+    if (Image_Frame_Count(record) == 1) {
+        images.push_back(std::move(record));
+        return;
+    }
+    Header_List frames = Pelm_Image_Image_Split(context, record);
+    Pelm_Image_Free_Header(context, record);
+    if (images.empty()) {
+        images = std::move(frames);
+    } else {
+        std::ranges::move(frames, std::back_inserter(images));
+    }
+}
+
+Header_List Load_Records(Window_Handle context, Header_List& records, int room) {
+    Header_List images;
+    images.reserve(std::min<size_t>(records.size(), std::max(room, 0)));
+    for (Image_Header& record : records) {
+        if (Is_Without_Pixels(record.format)) {
+            Report_Error(context, "The file holds no pixel data");
+            if (&record == &records.front()) break;  // then none of the records has been post-processed
+            continue;
+        }
+        if (!Has_Room(context, record, images, room)) break;
+        Image_Header_Orient(context, record);
+        if (!Pelm_Image_Get_Image(context, record)) continue;
+        if (!Has_Room(context, record, images, room)) break;  // the pixel reader may have found more frames
+        Append_2D_Images(context, record, images);
+    }
+    return images;
+}
+
+template <class Source>
+Load_Result Load(Window_Handle context, const Source& source, const char* name, const Load_Options& options) {
+    Load_Result result = {options.forced_format};
+    if (result.format == Format_Code::None) {
+        result.format = Catch_Memory_Error(context, "buffer", [&] { return Pelm_Image_Format_Get(context, source); });
+    }
+    if (result.format != Format_Code::None) {
+        Header_List records = Pelm_Image_Header_Read(context, source, result.format);
+        result.images = Image_Load_Records(context, std::move(records), options.room);
+    }
+    // Few of the reasons name the file, and a hook may give no reason at all.
+    if (result.images.empty()) Report_Error(context, "No image loaded (" MARK_BLUE "%s" MARK_BLACK ")", name);
+    return result;
+}
+
+}  // namespace
+
+Load_Result Image_Load_File(Window_Handle context, const std::string& path, const Load_Options& options) {
+    return Load(context, path, path.c_str(), options);
+}
+
+Load_Result Image_Load_Memory(Window_Handle context, const Bytes& memory, const Load_Options& options) {
+    return Load(context, memory, "from stream", options);
+}
+
+Header_List Image_Load_Records(Window_Handle context, Header_List records, int room) {
+    return Catch_Memory_Error(context, "images", [&] { return Load_Records(context, records, room); });
+}
+
+void Library_Use_Viewer_Settings() {
+    Report_Level = Level::Report;
+    Warning_Level = Level::Warning;
+    Error_Level = Level::Warning;
+    Position_From_Table = 0;
+    // PENDING(dicom_reader): switch off the option that keeps palette colours (and restore it in
+    // test::Viewer_Settings).
+}
+
+}  // namespace pelm

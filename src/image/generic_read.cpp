@@ -1,0 +1,87 @@
+#include "image/generic_read.h"
+
+#include <algorithm>
+#include <cinttypes>
+
+#include "foundation/allocate.h"
+#include "image/reader.h"
+#include "image/reformat.h"
+
+namespace pelm {
+namespace {
+
+/// Small enough for the progress hook to be called regularly.
+constexpr size_t Chunk_Size = 1 << 20;
+
+/// A reader may lower `file_size` to confine the pixels to a part of its input; it says nothing of a companion file.
+int64_t Data_Size(const Image_Header& ima, const Input& input) {
+    const bool is_companion = ima.input_kind == Input_Kind::File && ima.file_data != ima.input;
+    return is_companion ? input.Size() : std::min<int64_t>(ima.file_size, input.Size());
+}
+
+bool Require_Data(Window_Handle context, int64_t data_size, int64_t offset, int64_t count) {
+    const int64_t available = offset < 0 ? 0 : data_size - offset;
+    return (offset >= 0 && available >= count) ||
+           Report_Error(context, "End of File while reading: (%" PRId64 " /vs/ %" PRId64 ")", available, count);
+}
+
+std::optional<Buffer> Read_Contiguous(Window_Handle context, const Image_Header& ima, Input& input, int64_t size) {
+    Error_Fct(context, Level::Trace_1, "--> reading %dx%dx%dx%d x %d bytes at offset %08X from %s", ima.x, ima.y, ima.z,
+              ima.t, ima.g2.pix_store / 8, static_cast<unsigned>(ima.ima_offset), ima.file_data.c_str());
+    if (!Require_Data(context, Data_Size(ima, input), ima.ima_offset, size)) return std::nullopt;
+    auto buffer = Allocate_Buffer(context, "buffer", {size}, Buffer::Fill::None);
+    if (!buffer || !input.Seek(ima.ima_offset)) return std::nullopt;
+
+    for (std::span<uint8_t> rest = buffer->writable(); !rest.empty();) {
+        Progress_Step();
+        const size_t count = std::min(rest.size(), Chunk_Size);
+        if (!input.Read_Into(rest.first(count))) return std::nullopt;
+        rest = rest.subspan(count);
+    }
+    return buffer;
+}
+
+std::optional<Buffer> Read_Frames(Window_Handle context, const Image_Header& ima, Input& input, int64_t size) {
+    // Each offset is that of the frame's gap, as `ima_offset` is for a single frame.
+    const int64_t frames = Image_Frame_Count(ima);
+    const int64_t frame_size = size / std::max<int64_t>(frames, 1);
+    const auto offsets = std::span(ima.ima_offset_vect).first(frames);
+    for (const int32_t offset : offsets) {
+        if (!Require_Data(context, Data_Size(ima, input), offset, frame_size)) return std::nullopt;
+    }
+    auto buffer = Allocate_Buffer(context, "buffer", {size}, Buffer::Fill::None);
+    if (!buffer) return std::nullopt;
+
+    const std::span<uint8_t> target = buffer->writable();
+    for (size_t i = 0; i < offsets.size(); ++i) {
+        Progress_Step();
+        Error_Fct(context, Level::Trace_1, "--> reading frame[%zu] %dx%d x %d bytes at offset %08X from %s", i, ima.x,
+                  ima.y, ima.g2.pix_store / 8, static_cast<unsigned>(offsets[i]), ima.file_data.c_str());
+        if (!input.Seek(offsets[i]) || !input.Read_Into(target.subspan(i * frame_size, frame_size)))
+            return std::nullopt;
+    }
+    return buffer;
+}
+
+}  // namespace
+
+bool Image_Read_Generic(Window_Handle context, Image_Header& ima) {
+    Trace_Entry(context, Level::Trace_3);
+    const bool by_frame = !ima.ima_offset_vect.empty();
+    if (by_frame && std::ssize(ima.ima_offset_vect) < Image_Frame_Count(ima)) {
+        return Report_Missing_Frame_Offsets(context, ima);
+    }
+    auto input = Image_Open_Data(context, ima);
+    if (!input) return false;
+
+    const int64_t size = Image_Raw_Size(ima).value_or(INT64_MAX);
+    auto raw = by_frame ? Read_Frames(context, ima, *input, size) : Read_Contiguous(context, ima, *input, size);
+    return raw && Image_Attach_Pixels(context, ima, std::move(*raw));
+}
+
+bool Report_Missing_Frame_Offsets(Window_Handle context, const Image_Header& ima) {
+    return Report_Error(context, "The header locates only %zu of %" PRId64 " frames", ima.ima_offset_vect.size(),
+                        Image_Frame_Count(ima));
+}
+
+}  // namespace pelm

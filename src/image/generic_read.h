@@ -1,0 +1,15 @@
+#pragma once
+
+#include "image/image_header.h"
+#include "platform/window_handle.h"
+
+namespace pelm {
+
+/// The pixel reader for uncompressed data: at `ima_offset`, or frame by frame at `ima_offset_vect`, in `file_data` or
+/// the memory input. It allocates nothing until it knows that the input holds all the frames.
+[[nodiscard]] bool Image_Read_Generic(Window_Handle context, Image_Header& ima);
+
+/// The error for an `ima_offset_vect` with fewer entries than the record has frames. Always false.
+bool Report_Missing_Frame_Offsets(Window_Handle context, const Image_Header& ima);
+
+}  // namespace pelm

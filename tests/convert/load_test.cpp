@@ -1,0 +1,70 @@
+#include "convert/load.h"
+
+#include "convert/library.h"
+#include "records.h"
+
+namespace pelm::test {
+namespace {
+
+class Loading : public testing::Test {
+protected:
+    /// A record of `frames` one-pixel images from the word at `first` on.
+    static Image_Header Frames(int first, uint16_t frames) {
+        Image_Header ima = Plain_Record(File_Builder().words(0, {0, 1, 2, 3, 4, 5}), {1, 1, frames, 1});
+        ima.ima_offset = 2 * first;
+        return Post_Processed(ima);
+    }
+    static std::vector<int32_t> Load(Header_List records, int room) {
+        std::vector<int32_t> pixels;
+        for (const Image_Header& ima : Image_Load_Records(Main_Window, std::move(records), room)) {
+            pixels.push_back(Image_Get_Pixel(ima, 0, 0));
+        }
+        return pixels;
+    }
+
+    Message_Log log_;
+};
+
+TEST_F(Loading, Keeps_The_Records_That_Can_Be_Read_For_As_Long_As_They_Fit) {
+    EXPECT_THAT(Load({Frames(4, 2), Frames(5, 2), Frames(0, 1), Frames(1, 2)}, 5), ElementsAre(4, 5, 0, 1, 2));
+    EXPECT_EQ(log_.Count("End of File"), 1);
+
+    EXPECT_THAT(Load({Frames(0, 2), Frames(2, 3), Frames(5, 1)}, 4), ElementsAre(0, 1));
+    EXPECT_EQ(log_.Count("Too many images (5), there is room for 4"), 1);
+}
+
+TEST_F(Loading, Orients_A_Record_Once_And_Before_The_Split) {
+    Image_Header volume = Frames(0, 2);
+    volume.g1.position = {5, 0, 0};
+    volume.image_flags |= Image_Flag::Negate_X;
+    EXPECT_EQ(Image_Load_Records(Main_Window, {volume}).at(1).g1.position.x, -5);
+}
+
+TEST_F(Loading, Never_Refuses_In_Silence) {
+    Image_Header no_pixels = Frames(0, 1);
+    no_pixels.format = Without_Pixels(no_pixels.format);
+    EXPECT_THAT(Load({no_pixels}, 1), IsEmpty());
+    EXPECT_EQ(log_.Count("no pixel data"), 1);
+
+    Load_Result result = Image_Load_Memory(Main_Window, Bytes());
+    EXPECT_EQ(result.format, Format_Code::Unknown);
+    EXPECT_EQ(log_.Count("format=Unknown Format"), 1);
+
+    result = Image_Load_Memory(Main_Window, Bytes(), {.forced_format = Format_Code::TARGA});
+    EXPECT_EQ(result.format, Format_Code::TARGA);
+    EXPECT_EQ(log_.Count("format=TARGA"), 1);
+
+    result = Image_Load_File(Main_Window, "absent%s");
+    EXPECT_EQ(result.format, Format_Code::None);
+    EXPECT_EQ(log_.Count("Unable to open file"), 1);
+    EXPECT_EQ(log_.Count("No image loaded (absent%s)"), 1);
+}
+
+TEST(Library, Gives_Its_Banner_Unless_Another_Version_Is_Required) {
+    EXPECT_EQ(Pelm_Convert_Version(), "Pelmarinth_Convert (Static) 21.7 (rev-b)");
+    EXPECT_EQ(Pelm_Convert_Version("21.7"), Pelm_Convert_Version());
+    EXPECT_FALSE(Pelm_Convert_Version("21.6"));
+}
+
+}  // namespace
+}  // namespace pelm::test

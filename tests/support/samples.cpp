@@ -1,0 +1,7 @@
+#include "support/samples.h"
+
+namespace pelm::test {
+
+std::string Samples_Folder() { return PELM_SAMPLES_FOLDER; }
+
+}  // namespace pelm::test
