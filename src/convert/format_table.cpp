@@ -32,6 +32,7 @@
 // Philips, Picker
 
 // Analyze
+#include "formats/other/analyze.h"
 
 // Raw, Interfile, NRRD
 
@@ -191,8 +192,8 @@ constexpr Format_Row Rows[] = {
     {Picker_IIF, nullptr /* Picker_IIF_Read_Header */},
 
     // Analyze
-    {Analyze_Big, nullptr /* Analyze_Read_Header */},
-    {Analyze_Little, nullptr /* Analyze_Read_Header */},
+    {Analyze_Big, Analyze_Read_Header},
+    {Analyze_Little, Analyze_Read_Header},
 
     // Our own raw header
     {Raw, nullptr /* Raw_Read_Header */},

@@ -37,8 +37,6 @@ const std::vector<std::string> Pending = {
     // PENDING(formats/siemens_toshiba)
     "volumes/ecat7.v",
     // PENDING(formats/other)
-    "volumes/analyze_",
-    // PENDING(formats/other)
     "volumes/big_endian.nrrd",
     // PENDING(formats/other)
     "volumes/bruker/",

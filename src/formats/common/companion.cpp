@@ -1,0 +1,45 @@
+#include "formats/common/companion.h"
+
+#include <set>
+
+#include "foundation/files.h"
+#include "foundation/message.h"
+#include "image/reader.h"
+
+namespace pelm {
+
+bool Require_File_Input(Window_Handle context, const Image_Header& ima, std::source_location where) {
+    if (ima.input_kind == Input_Kind::File) return true;
+
+    static std::set<std::string_view> explained;
+    if (explained.insert(where.file_name()).second) {
+        Report_Warning(context, "Multi-part file format!");
+        for (const char* line :
+             {"All the files should first be saved", "in \"Native\" format, then converted", "to DICOM."}) {
+            Error_Fct(context, Warning_Level, "    " MARK_BOLD " %s", line);
+        }
+    }
+    return false;
+}
+
+std::string Companion_Path(const Image_Header& ima, std::string_view file_name) {
+    const std::string path = ima.path + std::string(file_name);
+    return File_Find(path).value_or(path);
+}
+
+void Image_Set_Data_File(Image_Header& ima, std::string path) {
+    ima.file_data = std::move(path);
+    Image_List_File_Add(ima, ima.file_data);
+}
+
+bool Image_Set_Named_Data_File(Window_Handle context, Image_Header& ima, std::string_view name) {
+    auto path = ima.input_kind == Input_Kind::File ? File_Find_Below(ima.path, name) : std::nullopt;
+    if (!path) {
+        return Report_Error(context, "No data file (" MARK_BLUE "%s" MARK_BLACK ") in or below the header's folder",
+                            std::string(name).c_str());
+    }
+    Image_Set_Data_File(ima, std::move(*path));
+    return true;
+}
+
+}  // namespace pelm

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <source_location>
+#include <string>
+#include <string_view>
+
+#include "image/image_header.h"
+
+// Formats that spread over several files.
+
+namespace pelm {
+
+/// Refuses a memory input, which has no folder to look in. Each reader, told apart by its source file, explains that
+/// once in a run.
+[[nodiscard]] bool Require_File_Input(Window_Handle context, const Image_Header& ima,
+                                      std::source_location where = std::source_location::current());
+
+/// The path of a file beside the input, in whatever case it exists; if it does not, as asked for, so that opening it
+/// gives the message. For a name that the reader makes up, never one from the file's content.
+std::string Companion_Path(const Image_Header& ima, std::string_view file_name);
+
+/// Points the record at the file that holds its pixels.
+void Image_Set_Data_File(Image_Header& ima, std::string path);
+
+/// The same for a name from the file's content, which must lead to a file in or below the input's folder.
+[[nodiscard]] bool Image_Set_Named_Data_File(Window_Handle context, Image_Header& ima, std::string_view name);
+
+}  // namespace pelm

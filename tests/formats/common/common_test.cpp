@@ -1,0 +1,77 @@
+#include <gmock/gmock.h>
+
+#include "formats/common/companion.h"
+#include "formats/common/dump.h"
+#include "formats/common/text_header.h"
+#include "image/reader.h"
+#include "support/file_builder.h"
+#include "support/message_log.h"
+#include "support/temp_dir.h"
+
+namespace pelm::test {
+namespace {
+
+using testing::ElementsAre;
+
+TEST(Header_Dump, SuitsEachValueToItsFormatAndSkipsWhatIsNotThere) {
+    using namespace field;
+    static constexpr const char* Names[] = {"Off", "On"};
+    static constexpr Dump_Field Fields[] = {
+        {0, I16, "size", "%d x %.1f, 100%%"},
+        {0, I16, "code", nullptr, Names},
+        {2, I16, "other", nullptr, Names},
+        {2, I16, "tenths", nullptr, {}, 0.1},
+        {4, Text(2), "text"},
+        {5, I32, "outside"},
+    };
+    const Message_Log log;
+    const Scoped level(Header_Dump_Level, Level::Report);
+    const Overrun_Watch watch;
+    Header_Dump(nullptr, "Acme", File_Builder().words(0, {1, -25}).text(4, "%s!").bytes(), Fields);
+    EXPECT_EQ(log.Text(),
+              "------ ------ Acme Header ------ ------\nsize 1 x -25.0, 100%\ncode On\nother ?\ntenths -2.5\ntext %s\n"
+              "------ ------ ------ ------ ------\n");
+    EXPECT_FALSE(watch.Tripped());
+}
+
+TEST(Line_Reader, StopsBehindTheHeaderAndRefusesLongLines) {
+    const Message_Log log;
+    const std::string long_line(200, 'x');
+    Input input(nullptr, File_Builder().text(0, "a\r\n\n" + long_line + "\nb\x01\fpixels").bytes());
+    std::vector<std::string> lines;
+    for (Line_Reader reader(input, {.longest = 200}); const auto line = reader.Next();) lines.push_back(*line);
+    EXPECT_THAT(lines, ElementsAre("a", "", long_line, "b\x01"));
+    EXPECT_EQ(input.Left(), 6);
+    EXPECT_EQ(log.Text(), "ERROR: bad. charact. 0x1 in header\n");
+
+    Line_Reader strict(input, {.longest = 5});
+    EXPECT_FALSE(strict.Next());
+    EXPECT_TRUE(strict.Failed());
+    EXPECT_EQ(log.Count("[max= 6 char] -> \"pixels\""), 1);
+}
+
+TEST(Companion, NamedFileMustLieBelowTheHeader) {
+    const Message_Log log;
+    const Temp_Dir folder;
+    const std::string secret = folder.Write("secret", "x");
+    Image_Header ima;
+    ima.path = folder.Path("set/");
+    const std::string data = folder.Write("set/raw/data", "x");
+
+    EXPECT_FALSE(Image_Set_Named_Data_File(nullptr, ima, "../secret") ||
+                 Image_Set_Named_Data_File(nullptr, ima, secret));
+    EXPECT_EQ(log.Count("No data file"), 2);
+    EXPECT_TRUE(Image_Set_Named_Data_File(nullptr, ima, "RAW\\DATA"));
+    EXPECT_EQ(ima.file_data, data);
+}
+
+TEST(Companion, MemoryInputIsExplainedOnce) {
+    const Message_Log log;
+    Image_Header ima;
+    ima.input_kind = Input_Kind::Memory;
+    EXPECT_FALSE(Require_File_Input(nullptr, ima) || Require_File_Input(nullptr, ima));
+    EXPECT_EQ(log.Count("Multi-part file format!"), 1);
+}
+
+}  // namespace
+}  // namespace pelm::test

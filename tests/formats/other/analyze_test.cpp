@@ -1,0 +1,81 @@
+#include <gmock/gmock.h>
+
+#include <cmath>
+
+#include "image/pixels.h"
+#include "support/formats/analyze_files.h"
+
+namespace pelm::test {
+namespace {
+
+using testing::ElementsAre;
+using testing::HasSubstr;
+
+constexpr auto Big = Byte_Order::Big;
+constexpr int Datatype_At = 70, Vox_Offset_At = 108, Orient_At = 252;
+
+/// One slice, stored top row first.
+File_Builder Slice_Header(int datatype) {
+    return Analyze_Header(Big).i16(40, 2).i16(Datatype_At, datatype).text(Orient_At, "3");
+}
+
+TEST(Analyze, OpensInBothByteOrders) {
+    for (const Byte_Order order : {Byte_Order::Little, Big}) {
+        const Loaded loaded = Load({{{"head.hdr", Analyze_Header(order)}, {"HEAD.IMG", Analyze_Pixels(order)}}});
+        EXPECT_EQ(loaded.messages, "");
+        ASSERT_EQ(loaded.images.size(), 2U);
+
+        const Image_Header& image = loaded.images[1];
+        EXPECT_THAT(Pixels(image), ElementsAre(-4, -5, -6, -1, -2, -3));  // the bottom row is stored first
+        EXPECT_THAT((std::array{image.g1.spacing.x, image.g1.spacing.y, image.g1.spacing.z}),
+                    ElementsAre(0.5, 0.75, 2));
+        EXPECT_EQ(image.scan_type, Scan_Type::Axial);
+        EXPECT_EQ(image.g1.study_comment, "A head");
+        EXPECT_EQ(image.g3.patient_ID, "0123456789");
+        EXPECT_EQ(image.g3.physician_name.given, "JOHN");
+    }
+}
+
+TEST(Analyze, ReadsBigEndianFloatsAndColour) {
+    File_Builder floats(Big);
+    for (int i = 0; i < 6; ++i) floats.f32(File_Builder::End, 1.5 * i);
+    const Image_Header real = Load(Analyze_Files(Slice_Header(16), floats)).images.at(0);
+    EXPECT_NEAR(Image_Pixel_Rescale(Pixels(real)[3], real.g2.pix_type, real.g2.intercept, real.g2.slope), 4.5, 0.01);
+
+    const Loaded colour = Load(Analyze_Files(Slice_Header(128), File_Builder(Big, 18).raw(0, {0x11, 0x22, 0x33})));
+    EXPECT_EQ(Pixels(colour.images.at(0))[0] & 0xFFFFFF, 0x332211);
+}
+
+TEST(Analyze, NegativeOffsetIsAGapBeforeEveryFrame) {
+    const auto pixels = File_Builder(Big).words(0, {99, 1, 2, 3, 4, 5, 6, 99, 7, 8, 9, 10, 11, 12});
+    auto header = Analyze_Header(Big).u8(Orient_At, 3);
+    EXPECT_THAT(Pixels(Load(Analyze_Files(header.f32(Vox_Offset_At, -2), pixels)).images.at(1)),
+                ElementsAre(7, 8, 9, 10, 11, 12));
+    EXPECT_THAT(Pixels(Load(Analyze_Files(header.f32(Vox_Offset_At, 2), pixels)).images.at(1)),
+                ElementsAre(99, 7, 8, 9, 10, 11));
+}
+
+TEST(Analyze, SaysWhyItRefuses) {
+    const auto changed = [](const File_Builder& header) { return Load(Analyze_Files(header, Analyze_Pixels(Big))); };
+    const std::pair<Loaded, const char*> cases[] = {
+        {changed(Analyze_Header(Big).i16(Datatype_At, 64)), "Unsupported pixel data type! (val=64)"},
+        {changed(Analyze_Header(Big).i16(42, -3)), "Invalid image resolution"},
+        {changed(Analyze_Header(Big).f32(Vox_Offset_At, NAN)), "Invalid voxel offset"},
+        {changed(Analyze_Header(Big).i32(0, 200).resize(200)), "End of File while reading: (52 /vs/ 200)"},
+        {Load({{{"head.hdr", Analyze_Header(Big)}}}), "head.img"},
+        {Load_From_Memory({{{"", Analyze_Header(Big)}}}), "needs its \".img\" file"},
+    };
+    for (const auto& [loaded, reason] : cases) {
+        EXPECT_TRUE(loaded.images.empty());
+        EXPECT_THAT(loaded.messages, HasSubstr(reason));
+    }
+}
+
+TEST(Analyze, DumpsItsHeader) {
+    const std::string dump = Dump(Analyze_Files(Analyze_Header(Big), Analyze_Pixels(Big)));
+    EXPECT_THAT(dump, HasSubstr("pix dim[2]:             0.75\n"));
+    EXPECT_THAT(dump, HasSubstr("orientation:            Transverse\ndescription:            A head\n"));
+}
+
+}  // namespace
+}  // namespace pelm::test
