@@ -1,0 +1,118 @@
+#include "image/coherence.h"
+
+#include <gmock/gmock.h>
+
+#include <cmath>
+
+#include "foundation/allocate.h"
+#include "image/range.h"
+#include "image/records.h"
+#include "support/message_log.h"
+
+namespace pelm::test {
+namespace {
+
+using enum Pixel_Type_Code;
+using std::pair;
+using testing::HasSubstr;
+
+template <class Sample>
+std::vector<Sample> Ramp(int first, int step) {
+    std::vector<Sample> samples(400);
+    for (size_t k = 0; k < samples.size(); ++k) samples[k] = static_cast<Sample>(first + step * static_cast<int>(k % 200));
+    return samples;
+}
+
+void Swap_Samples(Image_Header& ima) {
+    Reorder_Fields(ima.data.writable(), Bytes_Per_Pixel(ima.g2.pix_type), Byte_Order::Big);
+}
+
+bool Settle(Image_Header& ima) {
+    Image_Image_Min_Max({}, ima);
+    return Image_Image_Coherence({}, ima);
+}
+
+TEST(Coherence, Data_In_The_Empty_Bits_Gives_Away_The_Byte_Order) {
+    for (const bool swapped : {false, true}) {
+        Image_Header ima = Record_Of(UInt16, Ramp<uint16_t>(100, 1));
+        Image_Set_Bits(ima, 16, 12, false);
+        if (swapped) Swap_Samples(ima);
+        ASSERT_TRUE(Settle(ima));
+        EXPECT_EQ(Values_Of(ima), Ramp<int32_t>(100, 1));
+        EXPECT_EQ(Range_Of(ima), pair(100, 299));
+        EXPECT_EQ(ima.g2.pix_swap, swapped ? Byte_Order::Big : Byte_Order::Little);
+    }
+}
+
+TEST(Coherence, The_Calmest_Reading_Wins_With_Or_Without_A_Trace) {
+    const struct {
+        const char* verdict;
+        int first;
+        int step;
+        bool swapped;
+        bool wrong_sign;
+    } cases[] = {
+        {"NO pixel Swap (range 1393 < max 60000)", -700, 7, false, false},
+        {"NO pixel Swap (smallest variation)", -32000, 321, false, false},
+        {"Swap bytes (range 1393", -700, 7, true, false},
+        {"Change pixel sign (range 1393", -700, 7, false, true},
+        {"Swap bytes & sign (range 1393", -700, 7, true, true},
+    };
+    for (const auto& c : cases) {
+        for (const int8_t trace : {0, 3}) {
+            SCOPED_TRACE(c.verdict);
+            const Message_Log log;
+            const Scoped level(Trace_Level, trace);
+            Image_Header ima = Record_Of(c.wrong_sign ? UInt16 : Int16, Ramp<int16_t>(c.first, c.step), 2);
+            ima.g2.pix_signed = !c.wrong_sign;
+            if (c.swapped) Swap_Samples(ima);
+
+            ASSERT_TRUE(Settle(ima));
+            EXPECT_EQ(Values_Of(ima), Ramp<int32_t>(c.first, c.step));
+            EXPECT_EQ(Range_Of(ima), pair(c.first, c.first + 199 * c.step));
+            EXPECT_TRUE(ima.g2.pix_signed);
+            EXPECT_EQ(ima.g2.pix_swap, c.swapped ? Byte_Order::Big : Byte_Order::Little);
+            EXPECT_EQ(log.Count(c.verdict), trace ? 1 : 0);
+        }
+    }
+}
+
+TEST(Coherence, Correct_32_Bit_Data_Stay_And_Swapped_Data_Are_Reversed) {
+    for (const int32_t stated_max : {0, 10}) {
+        Image_Header ima = Record_Of(Int32, Ramp<int32_t>(-2, 7), 2);
+        ima.g2.image_max_stored = stated_max;
+        ASSERT_TRUE(Settle(ima));
+        EXPECT_EQ(Values_Of(ima), Ramp<int32_t>(-2, 7));
+    }
+    Image_Header ima = Record_Of(Int32, Ramp<int32_t>(100, 7), 2);
+    ima.g2.image_max_stored = 2000;
+    Swap_Samples(ima);
+    ASSERT_TRUE(Settle(ima));
+    EXPECT_EQ(Values_Of(ima), Ramp<int32_t>(100, 7));
+}
+
+TEST(Coherence, Trusted_Pixels_And_A_Lack_Of_Memory_Change_Nothing) {
+    const Message_Log log;
+    Image_Header ima = Record_Of(Int16, Ramp<int16_t>(-700, 7));
+    Swap_Samples(ima);
+    const auto before = Values_Of(ima);
+    ima.image_flags = Image_Flag::Trusted_Pixels;
+    EXPECT_TRUE(Settle(ima));
+
+    ima.image_flags = {};
+    const Scoped limit(Allocation_Limit, 10);
+    EXPECT_FALSE(Settle(ima));
+    EXPECT_THAT(log.Text(), HasSubstr("var=pt_swap"));
+    EXPECT_EQ(Values_Of(ima), before);
+}
+
+TEST(Coherence, Neighbour_Difference_Counts_Valid_Pairs_Within_Rows) {
+    Image_Header ima = Record_Of<int16_t>(Int16, {-32768, 32767, 9, 500, 501, 499}, 2);
+    ima.g2.pix_fill = 9;
+    EXPECT_FLOAT_EQ(Image_Neighbour_Difference({}, ima), (65535 + 1 + 2) / 3.F);
+    ima.x = 1;
+    EXPECT_TRUE(std::isnan(Image_Neighbour_Difference({}, ima)));
+}
+
+}  // namespace
+}  // namespace pelm::test

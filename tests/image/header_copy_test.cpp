@@ -1,0 +1,135 @@
+#include "image/header_copy.h"
+
+#include <gmock/gmock.h>
+
+#include "image/records.h"
+#include "support/message_log.h"
+
+namespace pelm::test {
+namespace {
+
+using testing::ElementsAre;
+using testing::HasSubstr;
+
+void Add_Attribute(Image_Header& ima, uint16_t group, uint16_t element) {
+    ima.DICOM_attributes.writable().push_back({.flags = Attribute_Flag::From_Data_Set, .group = group, .element = element});
+}
+
+/// Stands for a table too large to copy.
+struct Huge_Storage {
+    Huge_Storage() = default;
+    Huge_Storage(const Huge_Storage&) { throw std::bad_alloc(); }
+};
+
+TEST(Header_Copy, Takes_The_Description_But_Not_The_Pixels) {
+    Image_Header source = Record_Of<int16_t>(Pixel_Type::Int16, {1, 2, 3});
+    source.format = Format_Code::Papyrus_3_0;
+    source.data_aux = Buffer(3);
+    source.next_data_set = 4000;
+    source.memory_size = 6;
+    source.g2.range_scanned = true;
+    source.g2.storage = std::vector<int>{7, 8};
+    source.g4.nm.energy_window_name = {"low", "high"};
+
+    Image_Header copy;
+    ASSERT_TRUE(Pelm_Image_Copy_Header({}, copy, source));
+    Pelm_Image_Free_Header({}, source);
+    EXPECT_TRUE(source.data.empty());
+
+    EXPECT_EQ(copy.x, 3);
+    EXPECT_EQ(copy.memory_size, 6);
+    EXPECT_THAT(copy.g4.nm.energy_window_name, ElementsAre("low", "high"));
+    EXPECT_THAT(*Image_Storage<std::vector<int>>({}, copy), ElementsAre(7, 8));
+    EXPECT_TRUE(copy.data.empty());
+    EXPECT_TRUE(copy.data_aux.empty());
+    EXPECT_FALSE(copy.g2.range_scanned);
+    EXPECT_EQ(copy.next_data_set, 0);
+}
+
+TEST(Header_Copy, Copies_Share_Attributes_And_Palettes_Until_One_Changes) {
+    Header_List list(1);
+    Add_Attribute(list[0], 0x0010, 0x0020);
+    list[0].g2.palette_red = Buffer(2 * 65536);
+    ASSERT_TRUE(Pelm_Image_Header_Adjust_NbSlices(list, 3));
+    EXPECT_EQ(&list[1].DICOM_attributes.list(), &list[2].DICOM_attributes.list());
+    EXPECT_EQ(list[0].g2.palette_red.samples().data(), list[2].g2.palette_red.samples().data());
+
+    Add_Attribute(list[1], 0x0010, 0x0030);
+    EXPECT_EQ(list[0].DICOM_attributes.list().size(), 1U);
+    EXPECT_EQ(list[2].DICOM_attributes.list().size(), 1U);
+}
+
+TEST(Header_Copy, Target_Keeps_What_The_Source_Lacks) {
+    Image_Header target;
+    target.g1.series_num = 9;
+    target.g1.study_ID = "old";
+    target.g3.comments[9] = "kept";
+    target.g4.nm.radionuclide.original_name = "Tc-99m";
+    Make_Pelm_Name(target.g3.patient_name, "OLD", "ANN");
+    Add_Attribute(target, 0x0008, 0x0060);
+
+    Image_Header source;
+    source.g1.study_ID = "new";
+    Make_Pelm_Name(source.g3.patient_name, "NEW");
+    Add_Attribute(source, 0x0010, 0x0020);
+
+    ASSERT_TRUE(Pelm_Image_Copy_Header({}, target, source));
+    EXPECT_EQ(target.g1.series_num, 0);
+    EXPECT_EQ(target.g1.study_ID, "new");
+    EXPECT_EQ(target.g3.comments[9], "kept");
+    EXPECT_EQ(target.g4.nm.radionuclide.original_name, "Tc-99m");
+    EXPECT_EQ(Pelm_Name_To_DICOM(target.g3.patient_name), "NEW^ANN");
+    EXPECT_EQ(target.DICOM_attributes.list().size(), 2U);
+}
+
+TEST(Header_Copy, A_Storage_That_Cannot_Be_Copied_Fails_The_Copy_And_The_Growth) {
+    const Message_Log log;
+    Header_List list(1);
+    list[0].g2.storage.emplace<Huge_Storage>();
+    EXPECT_FALSE(Pelm_Image_Header_Adjust_NbSlices(list, 2));
+    EXPECT_EQ(list.size(), 1U);
+    EXPECT_THAT(log.Text(), HasSubstr("memory error"));
+}
+
+TEST(Header_Copy, The_Hook_Decides_The_Result_And_The_Memory_Size) {
+    const Scoped hook(Image_Copy_Hook, [](Window_Handle, Image_Header&, const Image_Header&) { return false; });
+    Image_Header source;
+    source.memory_size = 100;
+    Image_Header copy;
+    EXPECT_FALSE(Pelm_Image_Copy_Header({}, copy, source));
+    EXPECT_EQ(copy.memory_size, 0);
+}
+
+TEST(Header_List, Grows_From_The_First_Record_Shrinks_Or_Stays) {
+    static int freed;
+    freed = 0;
+    const Scoped hook(Image_Free_Hook, [](Window_Handle, Image_Header&) { ++freed; });
+    Header_List list(2);
+    list[0].z = 9;
+    ASSERT_TRUE(Pelm_Image_Header_Adjust_NbSlices(list, 10));
+    EXPECT_EQ(list.size(), 2U) << "ten images are there already";
+
+    ASSERT_TRUE(Pelm_Image_Header_Adjust_NbSlices(list, 4));
+    ASSERT_EQ(list.size(), 4U);
+    EXPECT_EQ(list[1].z, 1);
+    EXPECT_EQ(list[3].z, 9);
+
+    ASSERT_TRUE(Pelm_Image_Header_Adjust_NbSlices(list, 1));
+    EXPECT_EQ(list.size(), 1U);
+    Pelm_Image_Header_Free_List({}, list);
+    EXPECT_EQ(freed, 4);
+}
+
+TEST(Header_List, Refuses_Impossible_Counts_At_Once) {
+    const Message_Log log;
+    Header_List list(1);
+    EXPECT_FALSE(Pelm_Image_Header_Adjust_NbSlices(list, -1));
+    EXPECT_FALSE(Pelm_Image_Header_Adjust_NbSlices(list, INT32_MAX));
+    EXPECT_EQ(list.size(), 1U);
+    ASSERT_TRUE(Pelm_Image_Header_Adjust_NbSlices(list, 0));
+    EXPECT_FALSE(Pelm_Image_Header_Adjust_NbSlices(list, 2));
+    EXPECT_EQ(log.Entries().size(), 3U);
+}
+
+}  // namespace
+}  // namespace pelm::test

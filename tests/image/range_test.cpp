@@ -1,0 +1,91 @@
+#include "image/range.h"
+
+#include <gmock/gmock.h>
+
+#include <cmath>
+
+#include "image/records.h"
+#include "support/scoped.h"
+
+namespace pelm::test {
+namespace {
+
+using enum Pixel_Type_Code;
+using std::pair;
+using testing::ElementsAre;
+
+pair<int, int> Found_Range(Image_Header ima) {
+    Image_Image_Min_Max({}, ima);
+    return Range_Of(ima);
+}
+
+TEST(Range, Leaves_Out_The_Fill_Value_And_Gives_Real_Values) {
+    Image_Header ima = Record_Of<int16_t>(Int16, {-2000, 40, -5, -2000, 32767, 7});
+    ima.x = 2;
+    ima.z = 3;
+    ima.g2.pix_fill = -2000;
+    ima.g2.intercept = -1024;
+    static int steps;
+    steps = 0;
+    const Scoped hook(Progress_Hook, [](float) { ++steps; });
+    Image_Image_Min_Max({}, ima);
+    EXPECT_EQ(Range_Of(ima), pair(-5, 32767));
+    EXPECT_FLOAT_EQ(ima.g2.float_min, -1029);
+    EXPECT_EQ(steps, 3);
+
+    Image_Refresh_Range({}, ima);
+    EXPECT_EQ(steps, 3) << "nothing has changed";
+    ASSERT_TRUE(Image_Set_Pixel(ima, 0, 0, 0, 0, -9));
+    EXPECT_EQ(Found_Range(ima), pair(-5, 32767)) << "a range that is there stays";
+    Image_Refresh_Range({}, ima);
+    EXPECT_EQ(Range_Of(ima), pair(-9, 32767));
+}
+
+TEST(Range, Some_Records_Get_That_Of_Their_Type) {
+    Image_Header all_fill = Record_Of<uint16_t>(UInt16, {7, 7});
+    all_fill.g2.pix_fill = 7;
+    EXPECT_EQ(Found_Range(all_fill), pair(0, 255));
+
+    Image_Header colour = Record_Of<uint16_t>(RGB_16, {1, 2, 3000});
+    colour.g2.pix_plane = 3;
+    EXPECT_EQ(Found_Range(colour), pair(0, 255));
+
+    Image_Header bytes = Record_Of<int8_t>(Int8, {1, 2});
+    bytes.g2.high_bit = 0;
+    EXPECT_EQ(Found_Range(bytes), pair(-128, 127));
+    Image_Set_Bits(bytes, 8, 4, false);
+    EXPECT_EQ(Found_Range(bytes), pair(0, 15));
+}
+
+TEST(Float_Range, Maps_The_Finite_Samples_And_Keeps_Their_Real_Values) {
+    Image_Header ima = Record_Of<float>(Float, {NAN, 2.5, INFINITY, -1.5, -0.5, -INFINITY});
+    ima.g2.intercept = 100;
+    ima.g2.slope = 2;
+    for (int pass = 0; pass < 2; ++pass) {
+        Image_Recompute_Range({}, ima);
+        EXPECT_EQ(Range_Of(ima), pair(0, Float_Display_Max));
+        EXPECT_THAT(Values_Of(ima), ElementsAre(0, 32767, INT32_MAX, 0, 8191, INT32_MIN));
+        EXPECT_FLOAT_EQ(Image_Pixel_Rescale(32767, Float, ima.g2.intercept, ima.g2.slope), 105);
+        EXPECT_FALSE(ima.g2.pix_signed);
+    }
+}
+
+TEST(Float_Range, Offset_And_Scale_Of_Awkward_Images) {
+    const auto mapping = [](Image_Header ima) {
+        Image_Image_Min_Max({}, ima);
+        return pair(ima.g2.float_offset, ima.g2.float_scale);
+    };
+    EXPECT_EQ(mapping(Record_Of<float>(Float, {3, 3})), pair(3.F, 1.F));
+    EXPECT_EQ(mapping(Record_Of<float>(Float, {NAN})), pair(0.F, 1.F));
+    EXPECT_EQ(mapping(Record_Of<float>(Float, {0, 1e-40})), pair(0.F, 1.F));
+    EXPECT_EQ(mapping(Record_Of<double>(Double, {0x1p40, 0x1p41, 1e300})), pair(0x1p40F, 32767 / 0x1p40F));
+
+    Image_Header stated = Record_Of<float>(Float, {3, 4});
+    stated.g2.float_max = 7;
+    EXPECT_EQ(mapping(stated), pair(0.F, 4681.F));
+    stated.g2.float_scale = 10;
+    EXPECT_EQ(mapping(stated), pair(0.F, 10.F));
+}
+
+}  // namespace
+}  // namespace pelm::test
