@@ -30,15 +30,17 @@ struct Differences {
         using Value = decltype(view[0]);
         using Step = std::make_unsigned_t<Value>;
         const Fill_Test<Value> is_fill(fill);
+        const auto valid = [is_fill](Value value) { return static_cast<Step>(is_fill(value) ? 0 : -1); };
         // A row has fewer than 65536 steps, so narrow sums hold them.
         std::conditional_t<sizeof(Value) <= 2, uint32_t, uint64_t> row_sum = 0;
         uint16_t row_pairs = 0;
         for (size_t index = first; index + 1 < first + columns; ++index) {
-            const Value left = view[index];
-            const Value right = view[index + 1];
-            const auto keep = static_cast<Step>(is_fill(left) | is_fill(right) ? 0 : -1);
-            const auto step =
-                static_cast<Step>(static_cast<Step>(std::max(left, right)) - static_cast<Step>(std::min(left, right)));
+            const auto keep = static_cast<Step>(valid(view[index]) & valid(view[index + 1]));
+            const auto left = To_Lane(view[index]);
+            const auto right = To_Lane(view[index + 1]);
+            const auto falling = static_cast<Step>(right < left ? -1 : 0);
+            const auto rise = static_cast<Step>(static_cast<Step>(right) - static_cast<Step>(left));
+            const auto step = static_cast<Step>((rise ^ falling) - falling);
             row_sum += static_cast<Step>(step & keep);
             row_pairs = static_cast<uint16_t>(row_pairs + (keep & 1));
         }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
@@ -8,7 +9,6 @@
 #include <utility>
 
 #include "foundation/byte_order.h"
-#include "foundation/numbers.h"
 #include "image/image_header.h"
 #include "image/pixels.h"
 
@@ -37,7 +37,6 @@ class Fill_Test {
 public:
     explicit Fill_Test(int32_t fill) : fill_(static_cast<Value>(fill)), possible_(std::in_range<Value>(fill)) {}
 
-    bool possible() const { return possible_; }
     bool operator()(Value value) const { return possible_ & (value == fill_); }
 
 private:
@@ -63,6 +62,17 @@ struct Masked_View {
     }
 };
 
+/// `Saturate<int32_t>` in bit operations, since a conversion behind a branch is not vectorised.
+inline int32_t Saturate_Lane(float value) {
+    constexpr auto Too_Large = std::bit_cast<int32_t>(0x1p31F);
+    constexpr auto Infinite = std::bit_cast<int32_t>(std::numeric_limits<float>::infinity());
+    const auto bits = std::bit_cast<int32_t>(value);
+    const int32_t fits = (bits & INT32_MAX) < Too_Large ? -1 : 0;
+    const int32_t is_number = (bits & INT32_MAX) <= Infinite ? -1 : 0;
+    const int32_t limit = INT32_MAX ^ (bits >> 31);
+    return static_cast<int32_t>(std::bit_cast<float>(bits & fits)) | (limit & is_number & ~fits);
+}
+
 template <Pixel_Type Type>
 struct Float_View {
     const uint8_t* bytes;
@@ -78,7 +88,7 @@ struct Float_View {
         return Util_Read_Float(order, sample);
     }
 
-    int32_t operator[](size_t index) const { return Saturate<int32_t>((real(index) - offset) * scale); }
+    int32_t operator[](size_t index) const { return Saturate_Lane((real(index) - offset) * scale); }
 };
 
 template <size_t Channels, size_t Width>
@@ -151,6 +161,13 @@ void Visit_Pixels(const Image_Header& ima, Visit&& visit) {
 /// What every pixel reads as in a record that `Visit_Pixels` passes over.
 inline int32_t Missing_Pixel_Value(const Image_Header& ima) { return ima.data.empty() ? 0 : ima.g2.pix_fill; }
 
+/// Moves an unsigned value down into the signed range, where every processor has a vector minimum and maximum.
+template <class Value>
+constexpr auto To_Lane(Value value) {
+    using Lane = std::make_signed_t<Value>;
+    return static_cast<Lane>(std::is_signed_v<Value> ? value : value ^ std::numeric_limits<Lane>::min());
+}
+
 /// The extremes of the values that are not the fill value.
 struct Value_Range {
     int64_t min = std::numeric_limits<int64_t>::max();
@@ -171,29 +188,33 @@ private:
     template <class View>
     void Add_Block(View view, size_t first, size_t count, int32_t fill) {
         using Value = decltype(view[0]);
-        using Limits = std::numeric_limits<Value>;
-        const Fill_Test<Value> is_fill(fill);
-        Value low = Limits::max();
-        Value high = Limits::min();
-        uint16_t fills = 0;
-        if (is_fill.possible()) {
+        using Lane = std::make_signed_t<Value>;
+        using Limits = std::numeric_limits<Lane>;
+        using Count = std::conditional_t<sizeof(Value) <= 2, uint16_t, uint32_t>;
+        Lane low = Limits::max();
+        Lane high = Limits::min();
+        Count fills = 0;
+        if (std::in_range<Value>(fill)) {
+            // These turn the fill value into the one that cannot move that extreme.
+            const Lane fill_lane = To_Lane(static_cast<Value>(fill));
+            const auto to_top = static_cast<Lane>(fill_lane ^ Limits::max());
+            const auto to_bottom = static_cast<Lane>(fill_lane ^ Limits::min());
             for (size_t index = first; index < first + count; ++index) {
-                const Value value = view[index];
-                const auto skip = static_cast<Value>(is_fill(value) ? -1 : 0);
-                low = std::min(low, static_cast<Value>((value & ~skip) | (Limits::max() & skip)));
-                high = std::max(high, static_cast<Value>((value & ~skip) | (Limits::min() & skip)));
-                fills = static_cast<uint16_t>(fills + (skip & 1));
+                const Lane lane = To_Lane(view[index]);
+                const auto skip = static_cast<Lane>(-static_cast<Lane>(lane == fill_lane));
+                low = std::min(low, static_cast<Lane>(lane ^ (skip & to_top)));
+                high = std::max(high, static_cast<Lane>(lane ^ (skip & to_bottom)));
+                fills = static_cast<Count>(fills - skip);
             }
         } else {
             for (size_t index = first; index < first + count; ++index) {
-                const Value value = view[index];
-                low = std::min(low, value);
-                high = std::max(high, value);
+                low = std::min(low, To_Lane(view[index]));
+                high = std::max(high, To_Lane(view[index]));
             }
         }
         if (fills == count) return;
-        min = std::min<int64_t>(min, low);
-        max = std::max<int64_t>(max, high);
+        min = std::min(min, int64_t{low} - To_Lane(Value{0}));
+        max = std::max(max, int64_t{high} - To_Lane(Value{0}));
         valid += count - fills;
     }
 };

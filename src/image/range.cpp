@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "foundation/message.h"
+#include "foundation/numbers.h"
 #include "image/pixel_view.h"
 #include "image/reader.h"
 
