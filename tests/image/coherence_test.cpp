@@ -19,7 +19,8 @@ using testing::HasSubstr;
 template <class Sample>
 std::vector<Sample> Ramp(int first, int step) {
     std::vector<Sample> samples(400);
-    for (size_t k = 0; k < samples.size(); ++k) samples[k] = static_cast<Sample>(first + step * static_cast<int>(k % 200));
+    for (size_t k = 0; k < samples.size(); ++k)
+        samples[k] = static_cast<Sample>(first + step * static_cast<int>(k % 200));
     return samples;
 }
 

@@ -12,7 +12,8 @@ using testing::ElementsAre;
 using testing::HasSubstr;
 
 void Add_Attribute(Image_Header& ima, uint16_t group, uint16_t element) {
-    ima.DICOM_attributes.writable().push_back({.flags = Attribute_Flag::From_Data_Set, .group = group, .element = element});
+    ima.DICOM_attributes.writable().push_back(
+        {.flags = Attribute_Flag::From_Data_Set, .group = group, .element = element});
 }
 
 /// Stands for a table too large to copy.

@@ -17,15 +17,29 @@ TEST(Names, Format_Names) {
 }
 
 TEST(Names, Format_From_Text_Takes_The_First_Key_That_Matches) {
-    const std::pair<const char*, int> cases[] = {
-        {" GE SIGNA-3\n", 10}, {"GE Signa-3", 0}, {"SIEMENS SOMATOM PLUS 4", 53}, {"SOMATOM PLUS", 52}, {"SPIX", 58},
-        {"SPI COMPRESS", 60}, {"DICOM", 23}, {"DICOM3", 0}, {"DICOM FILE", 25}, {"TARGA", 121}, {"TAR", 6},
-        {"JPEG-2000", 125}, {"JPEG-2000 FILE", 124}, {"VF", 67}, {"VFX", 0}, {"KRETZ", 115}, {"", 0}};
+    const std::pair<const char*, int> cases[] = {{" GE SIGNA-3\n", 10},
+                                                 {"GE Signa-3", 0},
+                                                 {"SIEMENS SOMATOM PLUS 4", 53},
+                                                 {"SOMATOM PLUS", 52},
+                                                 {"SPIX", 58},
+                                                 {"SPI COMPRESS", 60},
+                                                 {"DICOM", 23},
+                                                 {"DICOM3", 0},
+                                                 {"DICOM FILE", 25},
+                                                 {"TARGA", 121},
+                                                 {"TAR", 6},
+                                                 {"JPEG-2000", 125},
+                                                 {"JPEG-2000 FILE", 124},
+                                                 {"VF", 67},
+                                                 {"VFX", 0},
+                                                 {"KRETZ", 115},
+                                                 {"", 0}};
     for (const auto& [text, code] : cases) EXPECT_EQ(To_Number(Image_Format_From_Text(text)), code) << text;
 }
 
 TEST(Names, Scan_Types) {
-    EXPECT_EQ(Image_Type_Text(Scan_Type::Sagittal | Scan_Type::Coronal | Scan_Type::Derived), "DERIVED CORONAL SAGITTAL");
+    EXPECT_EQ(Image_Type_Text(Scan_Type::Sagittal | Scan_Type::Coronal | Scan_Type::Derived),
+              "DERIVED CORONAL SAGITTAL");
     EXPECT_EQ(Image_Type_Text(Scan_Type::Sinogram), "?");
     EXPECT_EQ(Image_Type_From_Text("DERIVED AXIAL"), Scan_Type::Derived);
     EXPECT_EQ(Image_Type_From_Text("SAGI"), Scan_Type::Sagittal);
@@ -36,7 +50,8 @@ TEST(Names, Modalities) {
     const Message_Log log;
     EXPECT_EQ(Image_Modality_From_Text("RTDOSE"), Modality::R2);
     EXPECT_EQ(Image_Modality_From_Text("SC"), Modality::SC);
-    for (const char* text : {"OT", "PH", "R2", "CT ", ""}) EXPECT_EQ(Image_Modality_From_Text(text), Modality::OT) << text;
+    for (const char* text : {"OT", "PH", "R2", "CT ", ""})
+        EXPECT_EQ(Image_Modality_From_Text(text), Modality::OT) << text;
     EXPECT_EQ(log.Text(), "");
 
     EXPECT_EQ(Image_Modality_From_Text("DF"), Modality::RF);
@@ -50,7 +65,7 @@ TEST(Names, Modalities) {
 TEST(Names, Ages_Go_To_The_Field_Of_Their_Unit) {
     const std::pair<const char*, std::array<int, 3>> cases[] = {
         {"045Y", {45, 0, 0}}, {" 6m", {0, 6, 0}}, {"012D", {0, 0, 12}}, {"003W", {0, 0, 21}},
-        {"67", {67, 0, 0}}, {"5X", {5, 0, 0}}, {"", {0, 0, 0}}};
+        {"67", {67, 0, 0}},   {"5X", {5, 0, 0}},  {"", {0, 0, 0}}};
     for (const auto& [text, expected] : cases) {
         Image_Header ima;
         Image_Header_Set_Age(ima, text);

@@ -42,9 +42,10 @@ TEST(Pixels, Words_Keep_Only_Their_Stored_Bits) {
 TEST(Pixels, Every_Type_Reads_Its_Own_Bytes) {
     const std::vector<uint8_t> bytes{0xF1, 0x82, 3, 0x84, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
     const std::pair<Pixel_Type, uint32_t> cases[] = {
-        {UInt8, 0xF1}, {Int8, 0xFFFFFFF1}, {Palette_8, 0xF1}, {Palette_16, 0x82F1}, {UInt32, 0x840382F1 / 2},
-        {Int32, 0x840382F1}, {RGB_8, 0xFF0382F1}, {RGB_16, 0xFF068482}, {RGB_32, 0xFF0C0884}, {RGBA_8, 0x840382F1},
-        {RGBA_16, 0x08068482}, {RGBA_32, 0x100C0884}};
+        {UInt8, 0xF1},        {Int8, 0xFFFFFFF1},       {Palette_8, 0xF1},
+        {Palette_16, 0x82F1}, {UInt32, 0x840382F1 / 2}, {Int32, 0x840382F1},
+        {RGB_8, 0xFF0382F1},  {RGB_16, 0xFF068482},     {RGB_32, 0xFF0C0884},
+        {RGBA_8, 0x840382F1}, {RGBA_16, 0x08068482},    {RGBA_32, 0x100C0884}};
     for (const auto& [type, value] : cases) {
         std::vector<uint8_t> two_pixels(Bytes_Per_Pixel(type));
         two_pixels.insert(two_pixels.end(), bytes.begin(), bytes.begin() + Bytes_Per_Pixel(type));

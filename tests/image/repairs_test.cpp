@@ -42,11 +42,16 @@ TEST(Repairs, The_First_Word_Shows_The_True_Fill_Value) {
         int32_t fill;
         int32_t min;
     } cases[] = {
-        {"", UInt16, -1024, 1024, 1024, 2000},       {"", UInt16, INT32_MIN, 0, INT32_MIN, 0},
-        {"", Int16, 63536, -2000, -2000, 2000},      {"", Int16, 1000, 1000, 1000, 2000},
-        {"GE MEDICAL", Int16, 0, -2000, -2000, 2000}, {"GE", Int16, 0, -1024, -1024, 2000},
-        {"GE", Int16, 0, 0, 0, 2000},                {"GE", Int16, 0, 5, No_Fill, 5},
-        {"TOSHIBA_MEC", Int16, 0, -2048, -2048, 2000}, {"TOSHI", Int16, 0, -2048, 0, -2048},
+        {"", UInt16, -1024, 1024, 1024, 2000},
+        {"", UInt16, INT32_MIN, 0, INT32_MIN, 0},
+        {"", Int16, 63536, -2000, -2000, 2000},
+        {"", Int16, 1000, 1000, 1000, 2000},
+        {"GE MEDICAL", Int16, 0, -2000, -2000, 2000},
+        {"GE", Int16, 0, -1024, -1024, 2000},
+        {"GE", Int16, 0, 0, 0, 2000},
+        {"GE", Int16, 0, 5, No_Fill, 5},
+        {"TOSHIBA_MEC", Int16, 0, -2048, -2048, 2000},
+        {"TOSHI", Int16, 0, -2048, 0, -2048},
         {"TOSHIBA", Int16, No_Fill, -2048, No_Fill, -2048},
     };
     for (const auto& c : cases) {
