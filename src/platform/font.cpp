@@ -65,7 +65,9 @@ QFont To_Qt_Font(const Font& font) {
     result.setPixelSize(font.Height());
     result.setBold(font.Bold());
     result.setItalic(font.Italic());
-    result.setKerning(false);  // so that a text is as wide as its pieces together
+    // Whole-pixel advances and no kerning: a text is as wide as its pieces together.
+    result.setHintingPreference(QFont::PreferFullHinting);
+    result.setKerning(false);
     return result;
 }
 

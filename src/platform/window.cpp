@@ -166,6 +166,11 @@ Window::~Window() {
     // One of the widget's handlers may be running.
     Canvas* canvas = canvases.extract(this).mapped().release();
     canvas->owner = nullptr;
+    // A dialog that is open lives on its caller's stack, and must not be deleted with its owner.
+    for (QDialog* dialog : canvas->findChildren<QDialog*>(Qt::FindDirectChildrenOnly)) {
+        dialog->reject();
+        dialog->setParent(nullptr);
+    }
     canvas->hide();
     canvas->deleteLater();
 }
@@ -175,8 +180,8 @@ bool Window::Exists() const { return Canvas_Of(this) != nullptr; }
 void Window::Show() {
     Canvas* canvas = Canvas_Of(this);
     if (!canvas) return;
+    if (canvas->isVisible()) canvas->raise();
     canvas->show();
-    canvas->raise();
 }
 
 void Window::Hide() {
