@@ -6,6 +6,7 @@
 #include "foundation/allocate.h"
 #include "foundation/error_text.h"
 #include "foundation/message.h"
+#include "platform/memory.h"
 
 namespace pelm {
 namespace {
@@ -129,6 +130,7 @@ bool Input::Read_Into(std::span<uint8_t> target, Where where) {
         if (bytes) std::ranges::copy(bytes->span(), target.begin());
         return bytes.has_value();
     }
+    Prefault_Memory(target);
     if (!Read_File(target, where)) return false;
     position_ += count;
     return true;
