@@ -22,6 +22,10 @@ void Interleave(const Buffer& planes, const Frame_Layout& layout, std::span<uint
 }  // namespace
 
 bool JPEG_LS_Decode(Window_Handle context, const Bytes& stream, const Frame_Layout& layout, std::span<uint8_t> pixels) {
+    // CharLS 2.4.1 spins for many seconds when its bytes run out inside a scan, but stops at once at a marker.
+    const size_t end_marker = stream.chars().rfind("\xFF\xD9");
+    if (end_marker == std::string_view::npos) return Report_Damaged(context, "JPEG-LS", Ends_Early);
+
     const auto succeeds = [context](charls_jpegls_errc result) {
         return result == charls_jpegls_errc::success ||
                Report_Damaged(context, "JPEG-LS", charls_get_error_message(result));
@@ -33,7 +37,7 @@ bool JPEG_LS_Decode(Window_Handle context, const Bytes& stream, const Frame_Layo
 
     charls_frame_info frame{};
     charls_interleave_mode interleave{};
-    if (!succeeds(charls_jpegls_decoder_set_source_buffer(decoder, stream.span().data(), stream.span().size())) ||
+    if (!succeeds(charls_jpegls_decoder_set_source_buffer(decoder, stream.span().data(), end_marker + 2)) ||
         !succeeds(charls_jpegls_decoder_read_header(decoder)) ||
         !succeeds(charls_jpegls_decoder_get_frame_info(decoder, &frame)) ||
         !succeeds(charls_jpegls_decoder_get_interleave_mode(decoder, &interleave))) {

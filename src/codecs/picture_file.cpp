@@ -86,7 +86,7 @@ std::optional<Buffer> Decode_Picture(Window_Handle context, Input& input, Image_
 }
 
 std::optional<Buffer> Decode_TIFF(Window_Handle context, Input& input, Image_Header& ima) {
-    TIFF_File file(input);
+    TIFF_File file(input, TIFF_File::Messages::Errors);
     if (!file.Is_Open() || !Picture_Describe_RGBA(context, ima, file.Columns(), file.Rows())) return std::nullopt;
     return file.Read_RGBA();
 }

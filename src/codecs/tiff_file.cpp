@@ -67,7 +67,7 @@ struct TIFF_File::Callbacks {
             file.Fail(text.c_str());
         } else if (text.starts_with("Unknown field")) {  // private tags are no fault
             Error_Fct(file.input_.Context(), Level::Trace_3, "--> %s", text.c_str());
-        } else if (file.messages_ == Messages::Reported && ++file.message_count_ <= Most_Messages) {
+        } else if ((file.messages_ == Messages::All || file.decoding_) && ++file.message_count_ <= Most_Messages) {
             Report_Warning(file.input_.Context(), "TIFF: %s", text.c_str());
         }
         return 1;
@@ -136,6 +136,11 @@ uint32_t TIFF_File::Rows() const {
     return value;
 }
 
+bool TIFF_File::Is_White_Zero() const {
+    uint16_t value = 0;
+    return TIFFGetField(handle_, TIFFTAG_PHOTOMETRIC, &value) && value == PHOTOMETRIC_MINISWHITE;
+}
+
 std::optional<Frame_Layout> TIFF_File::Grey_Layout() const {
     const uint16_t bits = Short_Tag(TIFFTAG_BITSPERSAMPLE);
     const uint16_t format = Short_Tag(TIFFTAG_SAMPLEFORMAT);
@@ -149,7 +154,7 @@ std::optional<Frame_Layout> TIFF_File::Grey_Layout() const {
 }
 
 bool TIFF_File::Fail(const char* reason) {
-    if (messages_ == Messages::Reported && (!failed_ || ++message_count_ <= Most_Messages)) {
+    if (messages_ != Messages::None && (!failed_ || ++message_count_ <= Most_Messages)) {
         Report_Error(input_.Context(), "TIFF: %s", reason);
     }
     failed_ = true;

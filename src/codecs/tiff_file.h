@@ -13,10 +13,11 @@ namespace pelm {
 /// libtiff on an `Input`, at one page. The library's errors and warnings go to `Error_Fct`.
 class TIFF_File {
 public:
-    enum class Messages { Reported, Dropped };
+    /// A file is opened for detection, header and pixels in turn, and its warnings are wanted once.
+    enum class Messages { None, Errors, All };
 
     /// Opens the first page. The input must outlive this.
-    explicit TIFF_File(Input& input, Messages messages = Messages::Reported);
+    TIFF_File(Input& input, Messages messages);
     ~TIFF_File();
     TIFF_File(const TIFF_File&) = delete;
     TIFF_File& operator=(const TIFF_File&) = delete;
@@ -28,9 +29,6 @@ public:
     bool Is_Open() const { return handle_ != nullptr; }
     tiff* Handle() const { return handle_; }
 
-    /// Whether the library has reported an error.
-    bool Failed() const { return failed_; }
-
     /// False after the last page, and for a page that is damaged.
     [[nodiscard]] bool Next_Page();
     uint64_t Page_Offset() const;
@@ -40,6 +38,9 @@ public:
     uint16_t Short_Tag(uint32_t tag) const;
     uint32_t Columns() const;
     uint32_t Rows() const;
+
+    /// Without a photometric tag, 0 is taken as black.
+    bool Is_White_Zero() const;
 
     /// The layout of a page of one grey sample of 8, 16 or 32 bits.
     std::optional<Frame_Layout> Grey_Layout() const;

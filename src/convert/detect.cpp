@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "formats/tiff/tiff.h"
 #include "foundation/files.h"
 #include "foundation/input.h"
 #include "foundation/message.h"
@@ -295,8 +296,8 @@ Verdict Try_DICOM([[maybe_unused]] Input& input) {
 }
 
 Verdict Try_TIFF(const Subject& subject) {
-    // PENDING(formats/tiff): the verdict of TIFF_Get_Format(subject.input).
-    const Verdict format = std::nullopt;
+    const Format_Code format = TIFF_Get_Format(subject.input.Context(), subject.input);
+    if (format == None) return std::nullopt;
 
     // A Siemens ultrasound export is a plain TIFF with a calibration beside it and a study file one folder up.
     const Path_Parts& file = subject.file;

@@ -14,6 +14,7 @@
 #include "codecs/vendor_compressions.h"
 
 // TIFF
+#include "formats/tiff/tiff.h"
 
 // GE Signa
 
@@ -112,13 +113,12 @@ constexpr Format_Row Rows[] = {
     {PNG, PNG_Read_Header, Nothing_To_Prepare, GDI_Read_Image},
 
     // TIFF
-    {TIFF, nullptr /* TIFF_Read_Header */, nullptr /* TIFF_PreProc */, nullptr /* TIFF_Read_Image */},
-    {DEFF, nullptr /* TIFF_Read_Header */, nullptr /* TIFF_PreProc */, nullptr /* TIFF_Read_Image */},
-    {DSR, nullptr /* TIFF_Read_Header */, nullptr /* TIFF_PreProc */, nullptr /* TIFF_Read_Image */},
-    {Siemens_US, nullptr /* TIFF_Read_Header */, nullptr /* TIFF_PreProc */, nullptr /* TIFF_Read_Image */},
-    {TIFF_Picture, nullptr /* TIFF_Read_Header */, Nothing_To_Prepare, GDI_Read_Image},
-    {TIFF_Uncompressed, nullptr /* TIFF_Read_Header_Uncompressed */, Nothing_To_Prepare,
-     nullptr /* TIFF_Read_Image_Uncompressed */},
+    {TIFF, TIFF_Read_Header, TIFF_PreProc, TIFF_Read_Image},
+    {DEFF, TIFF_Read_Header, TIFF_PreProc, TIFF_Read_Image},
+    {DSR, TIFF_Read_Header, TIFF_PreProc, TIFF_Read_Image},
+    {Siemens_US, TIFF_Read_Header, TIFF_PreProc, TIFF_Read_Image},
+    {TIFF_Picture, TIFF_Read_Header, Nothing_To_Prepare, GDI_Read_Image},
+    {TIFF_Uncompressed, TIFF_Read_Header_Uncompressed, Nothing_To_Prepare, TIFF_Read_Image_Uncompressed},
 
     // GE Signa
     {GE_Signa_3, nullptr /* GE_SIGNA_3_Read_Header */, Refuse_Compressed_Signa_3},

@@ -29,9 +29,6 @@ const std::vector<std::string> Pending = {
     "dicom/",
     "refused/MR_truncated.dcm",
     "refused/rtplan.dcm",
-    // PENDING(formats/tiff)
-    "pictures/colour_lzw.tif",
-    "pictures/grey16.tif",
     // PENDING(formats/siemens_toshiba)
     "refused/spectrum.rda",
     // PENDING(formats/siemens_toshiba)

@@ -4,6 +4,9 @@
 #include <QImage>
 #include <QImageReader>
 #include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstring>
 #include <string_view>
 
 namespace pelm {
@@ -13,16 +16,43 @@ namespace {
 constexpr std::pair<std::string_view, const char*> Signatures[] = {
     {"BM", "bmp"}, {"GIF8", "gif"}, {"\x89PNG", "png"}, {"\xFF\xD8\xFF", "jpeg"}};
 
-std::string First_Remark;
+/// Keeps what the decoders would print while it lives. Qt's messages pass a handler, but libpng writes its errors
+/// straight to `stderr`, which glibc lets a program replace.
+class Remarks {
+public:
+    Remarks() : stream_(fmemopen(text_.data(), text_.size() - 1, "w")), handler_before_(qInstallMessageHandler(Print)) {
+        if (stream_) stderr = stream_;
+    }
+    ~Remarks() {
+        qInstallMessageHandler(handler_before_);
+        stderr = stream_before_;
+        if (stream_) std::fclose(stream_);
+    }
+    Remarks(const Remarks&) = delete;
+    Remarks& operator=(const Remarks&) = delete;
 
-/// A reader of one file. While it lives, what the decoders would print is kept instead.
+    std::string First() {
+        if (stream_) std::fflush(stream_);
+        return {text_.data(), std::strcspn(text_.data(), "\n")};
+    }
+
+private:
+    static void Print(QtMsgType, const QMessageLogContext&, const QString& text) {
+        std::fprintf(stderr, "%s\n", qUtf8Printable(text));
+    }
+
+    std::array<char, 256> text_{};
+    std::FILE* stream_before_ = stderr;
+    std::FILE* stream_;
+    QtMessageHandler handler_before_;
+};
+
+/// A reader of one file; it has no device when the format is none of ours.
 class Reader {
 public:
     explicit Reader(std::span<const uint8_t> file)
         : bytes_(QByteArray::fromRawData(reinterpret_cast<const char*>(file.data()), std::ssize(file))),
-          device_(&bytes_),
-          handler_before_(qInstallMessageHandler(Keep_Remark)) {
-        First_Remark.clear();
+          device_(&bytes_) {
         device_.open(QIODevice::ReadOnly);
         reader_.setAutoDetectImageFormat(false);
         for (const auto& [signature, format] : Signatures) {
@@ -31,26 +61,19 @@ public:
             reader_.setDevice(&device_);
         }
     }
-    ~Reader() { qInstallMessageHandler(handler_before_); }
-    Reader(const Reader&) = delete;
-    Reader& operator=(const Reader&) = delete;
 
     QImageReader* operator->() { return &reader_; }
 
 private:
-    static void Keep_Remark(QtMsgType, const QMessageLogContext&, const QString& text) {
-        if (First_Remark.empty()) First_Remark = text.toStdString();
-    }
-
     QByteArray bytes_;
     QBuffer device_;
-    QtMessageHandler handler_before_;
     QImageReader reader_;
 };
 
 }  // namespace
 
 std::optional<Picture_Size> Picture_Measure(std::span<const uint8_t> file) {
+    const Remarks remarks;
     Reader reader(file);
     const QSize size = reader->device() ? reader->size() : QSize();
     if (size.isEmpty()) return std::nullopt;
@@ -60,14 +83,17 @@ std::optional<Picture_Size> Picture_Measure(std::span<const uint8_t> file) {
 Picture_Outcome Picture_Decode(std::span<const uint8_t> file, Picture_Size size, std::span<uint8_t> rgba) {
     // In megabytes: room for this picture at 16 bits a sample, and for no larger one.
     QImageReader::setAllocationLimit(static_cast<int>(rgba.size() >> 19) + 1);
+    Remarks remarks;
     Reader reader(file);
     const QImage image = reader->read().convertToFormat(QImage::Format_RGBA8888);
-    if (image.isNull()) return {false, First_Remark.empty() ? reader->errorString().toStdString() : First_Remark};
+    const std::string remark = remarks.First();
+    if (image.isNull()) return {false, remark.empty() ? reader->errorString().toStdString() : remark};
+    if (remark.starts_with("Corrupt JPEG data")) return {false, remark};  // the decoder has made up pixels
     if (image.size() != QSize(size.columns, size.rows) || image.sizeInBytes() != std::ssize(rgba)) {
         return {false, "its size is not that of its header"};
     }
     std::copy_n(image.constBits(), rgba.size(), rgba.data());
-    return {true, First_Remark};
+    return {true, remark};
 }
 
 }  // namespace pelm

@@ -1,0 +1,272 @@
+#include "codecs/frame.h"
+
+#include <gmock/gmock.h>
+
+#include <random>
+
+#include "codecs/deflate.h"
+#include "support/file_builder.h"
+#include "support/message_log.h"
+#include "support/streams.h"
+
+namespace pelm::test {
+namespace {
+
+using testing::ElementsAre;
+using testing::HasSubstr;
+using Code = NEMA_Compression_Code;
+
+constexpr Frame_Layout Grey_8{19, 11, 1, 8, 8};
+constexpr Frame_Layout Grey_12{19, 11, 1, 16, 12};
+constexpr Frame_Layout Grey_16{19, 11, 1, 16, 16};
+constexpr Frame_Layout Colour_8{19, 11, 3, 8, 8};
+constexpr Frame_Layout Colour_12{19, 11, 3, 16, 12};
+
+/// The samples, or none. The buffer is of exactly the frame's size, so that the sanitizer sees any overrun.
+std::vector<int> Decode(Code code, const Stream& stream, const Frame_Layout& layout,
+                        std::string_view photometric = "RGB") {
+    Stream pixels(layout.size(), 0xEE);
+    if (!Decode_Frame({}, code, Bytes(stream), layout, photometric, pixels)) return {};
+    std::vector<int> samples;
+    for (Byte_Cursor in = Bytes(pixels).cursor(); !in.at_end();) {
+        if (layout.bits_allocated == 8) samples.push_back(layout.is_signed ? in.i8() : in.u8());
+        if (layout.bits_allocated == 16) samples.push_back(layout.is_signed ? in.i16() : in.u16());
+        if (layout.bits_allocated == 32) samples.push_back(in.i32());
+    }
+    return samples;
+}
+
+int Largest_Difference(const std::vector<int>& a, const std::vector<int>& b) {
+    int largest = a.size() == b.size() ? 0 : INT_MAX;
+    for (size_t i = 0; i < std::min(a.size(), b.size()); ++i) largest = std::max(largest, std::abs(a[i] - b[i]));
+    return largest;
+}
+
+Stream Patched(Stream stream, uint8_t marker, size_t offset, uint8_t value) {
+    const uint8_t pattern[] = {0xFF, marker};
+    std::search(stream.begin(), stream.end(), pattern, pattern + 2)[static_cast<ptrdiff_t>(offset)] = value;
+    return stream;
+}
+
+struct Codec {
+    const char* name;
+    Code code;
+    Stream (*encode)(const Test_Frame&);
+};
+constexpr Codec Lossless_Codecs[] = {
+    {"RLE", Code::RLE, Encode_RLE},
+    {"JPEG", Code::JPEG_14, [](const Test_Frame& frame) { return Encode_JPEG_Lossless(frame); }},
+    {"JPEG by planes", Code::JPEG_14,
+     [](const Test_Frame& frame) { return Encode_JPEG_Lossless(frame, {.interleaved = false}); }},
+    {"JPEG-LS", Code::JPEG_LS_Lossless, [](const Test_Frame& frame) { return Encode_JPEG_LS(frame); }},
+    {"JPEG-LS by planes", Code::JPEG_LS_Lossless, [](const Test_Frame& frame) { return Encode_JPEG_LS(frame, false); }},
+    {"JPEG-2000", Code::JPEG_2000, [](const Test_Frame& frame) { return Encode_JPEG_2000(frame); }},
+    {"JP2, mislabelled", Code::JPEG_1, [](const Test_Frame& frame) { return Encode_JPEG_2000(frame, true); }},
+};
+constexpr Codec DCT_Codec{"DCT", Code::JPEG_2_4, [](const Test_Frame& frame) { return Encode_JPEG_DCT(frame); }};
+
+TEST(Frame, LosslessCodecsGiveBackEveryLayout) {
+    const Frame_Layout layouts[] = {Grey_8,
+                                    Grey_16,
+                                    Colour_8,
+                                    Colour_12,
+                                    {1, 1, 1},
+                                    {5, 3, 1, 8, 2},
+                                    {9, 4, 1, 8, 6, true},
+                                    {9, 4, 1, 16, 13, true}};
+    for (const Codec& codec : Lossless_Codecs) {
+        for (const Frame_Layout& layout : layouts) {
+            const Test_Frame frame = Noisy_Frame(layout, layout.bits_stored - 1);
+            EXPECT_EQ(Decode(codec.code, codec.encode(frame), layout), frame.samples)
+                << codec.name << " " << layout.bits_stored;
+        }
+    }
+}
+
+TEST(Frame, TheHeaderSaysHowWideAndWhetherSigned) {
+    const Test_Frame narrow{{3, 1, 1, 8, 8}, {1, 200, 255}};
+    EXPECT_THAT(Decode(Code::JPEG_14, Encode_JPEG_Lossless(narrow), {3, 1, 1, 16, 16, true}), ElementsAre(1, 200, 255));
+
+    const Test_Frame patterns{{3, 1, 1, 16, 13}, {1, 0x1000, 0x1FFF}};
+    const Test_Frame numbers{{3, 1, 1, 16, 13, true}, {1, -4096, -1}};
+    EXPECT_EQ(Decode(Code::JPEG_2000, Encode_JPEG_2000(patterns), numbers.layout), numbers.samples);
+    EXPECT_EQ(Decode(Code::JPEG_2000, Encode_JPEG_2000(numbers), patterns.layout), patterns.samples);
+    EXPECT_EQ(Decode(Code::JPEG_2000, Encode_JPEG_2000(numbers), {3, 1, 1, 16, 16, true}), numbers.samples);
+}
+
+TEST(Frame, YBRComesOutAsRGBExactlyOnce) {
+    const Test_Frame red{{1, 1, 3}, {76, 85, 255}};
+    for (const Codec& codec : {Lossless_Codecs[0], Lossless_Codecs[1], Lossless_Codecs[3], DCT_Codec}) {
+        EXPECT_THAT(Decode(codec.code, codec.encode(red), red.layout, "YBR_FULL_422"), ElementsAre(254, 0, 0))
+            << codec.name;
+        EXPECT_EQ(Decode(codec.code, codec.encode(red), red.layout, "RGB"), red.samples) << codec.name;
+    }
+    const Test_Frame deep{{1, 1, 3, 16, 12}, {1000, 2048, 3048}};
+    EXPECT_THAT(Decode(Code::JPEG_2_4, Encode_JPEG_DCT(deep), deep.layout, "YBR_FULL"), ElementsAre(2402, 286, 1000));
+
+    // The JPEG-2000 decoder has undone its own colour transform.
+    EXPECT_EQ(Decode(Code::JPEG_2000, Encode_JPEG_2000(red), red.layout, "YBR_FULL"), red.samples);
+}
+
+TEST(Frame, RefusesAStreamOfAnotherSize) {
+    const Frame_Layout others[] = {{18, 11, 1, 16, 12}, {19, 12, 1, 16, 12}, Colour_12, Grey_8};
+    for (const Codec& codec : {Lossless_Codecs[1], Lossless_Codecs[3], Lossless_Codecs[5], DCT_Codec}) {
+        const Stream stream = codec.encode(Noisy_Frame(Grey_12, 4));
+        for (const Frame_Layout& layout : others) {
+            const Message_Log log;
+            EXPECT_THAT(Decode(codec.code, stream, layout), ElementsAre());
+            EXPECT_THAT(log.Text(), HasSubstr("is not that of the header"));
+        }
+    }
+}
+
+TEST(Frame, CutOrDamagedStreamsGiveAMessageAndPrintNothing) {
+    std::vector<Codec> codecs(std::begin(Lossless_Codecs), std::end(Lossless_Codecs));
+    codecs.push_back(DCT_Codec);
+    std::minstd_rand random(1);
+    testing::internal::CaptureStderr();
+    for (const Codec& codec : codecs) {
+        for (const Frame_Layout& layout : {Grey_12, Colour_8}) {
+            SCOPED_TRACE(codec.name);
+            const Stream whole = codec.encode(Noisy_Frame(layout, 6));
+            for (size_t size = 0; size + 4 < whole.size(); size += 1 + size / 8) {
+                const Message_Log log;
+                EXPECT_THAT(Decode(codec.code, Stream(whole.data(), whole.data() + size), layout), ElementsAre())
+                    << size;
+                EXPECT_EQ(log.Count("ERROR"), 1) << size;
+            }
+            for (int round = 0; round < 40; ++round) {
+                const Message_Log log;
+                Stream damaged = whole;
+                damaged[random() % std::min<size_t>(whole.size(), round % 2 ? 100 : SIZE_MAX)] ^= 1 << random() % 8;
+                const bool refused = Decode(codec.code, damaged, layout).empty();
+                EXPECT_EQ(log.Count("ERROR"), refused);
+            }
+        }
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
+TEST(RLE, ReadsLongAndShortRunsNoOperationsAndSurplus) {
+    Test_Frame frame = Noisy_Frame({300, 9, 1, 32, 30}, 9);
+    std::fill_n(frame.samples.begin() + 310, 200, -7);
+    frame.layout.bits_stored = 32;
+    EXPECT_EQ(Decode(Code::RLE, Encode_RLE(frame), frame.layout), frame.samples);
+
+    for (const size_t padding : {0, 200}) {  // both the careful loop and the fast one
+        auto stream = File_Builder().i32(0, 1).i32(4, 64).raw(64, {0x80, 1, 7, 8, 0x80, 0xFE, 9, 0x81, 5});
+        stream.resize(stream.size() + padding);
+        EXPECT_THAT(Decode(Code::RLE, stream.content(), {3, 2}), ElementsAre(7, 8, 9, 9, 9, 5));
+    }
+}
+
+TEST(LosslessJPEG, ReadsEveryPredictorWithRestartsAndPointTransform) {
+    for (int predictor = 1; predictor <= 7; ++predictor) {
+        for (const Frame_Layout& layout : {Grey_16, Colour_12}) {
+            Test_Frame frame = Noisy_Frame(layout, layout.bits_stored);
+            EXPECT_EQ(Decode(Code::JPEG_14, Encode_JPEG_Lossless(frame, {predictor}), layout), frame.samples);
+
+            const Stream stream = Encode_JPEG_Lossless(frame, {predictor, 3, (1 + predictor % 3) * layout.columns});
+            for (int& sample : frame.samples) sample &= ~7;
+            EXPECT_EQ(Decode(Code::JPEG_14, stream, layout), frame.samples) << predictor;
+        }
+    }
+}
+
+TEST(LosslessJPEG, ReadsADifferenceOfEverySize) {
+    Test_Frame frame{{34, 1, 1, 16, 16}};
+    for (int size = 0; size <= 16; ++size) frame.samples.insert(frame.samples.end(), {0, (1 << size) / 2});
+    EXPECT_EQ(Decode(Code::JPEG_14, Encode_JPEG_Lossless(frame), frame.layout), frame.samples);
+}
+
+TEST(DCT_JPEG, TwelveBitsDecodeLikeEight) {
+    const JPEG_Options layouts[] = {{}, {.restart_interval = 2}, {.restart_interval = 1, .interleaved = false}};
+    for (const Frame_Layout& layout : {Grey_8, Grey_12, Colour_8, Colour_12}) {
+        for (const JPEG_Options& options : layouts) {
+            for (const int noise_bits : {0, 7}) {
+                const Test_Frame frame = Noisy_Frame(layout, noise_bits);
+                const auto samples = Decode(Code::JPEG_2_4, Encode_JPEG_DCT(frame, options), layout);
+                EXPECT_LE(Largest_Difference(samples, frame.samples), 2) << layout.bits_stored;
+            }
+        }
+    }
+}
+
+TEST(DCT_JPEG, SpreadsSubsampledComponents) {
+    const Test_Frame frame = Noisy_Frame(Colour_12, 7);
+    std::vector<int> expected;
+    for (size_t i = 0; i < frame.layout.pixel_count(); ++i) {
+        const size_t x = i % 19, y = i / 19;
+        expected.insert(expected.end(), {frame.At(x, y, 0), frame.At(x & ~1, y & ~1, 1), frame.At(x & ~1, y & ~1, 2)});
+    }
+    for (const bool interleaved : {true, false}) {
+        const Stream stream = Encode_JPEG_DCT(frame, {.interleaved = interleaved, .first_sampling = 2});
+        EXPECT_LE(Largest_Difference(Decode(Code::JPEG_2_4, stream, Colour_12), expected), 2);
+    }
+}
+
+TEST(DCT_JPEG, NeedsNoEndMarker) {
+    for (const Frame_Layout& layout : {Grey_8, Grey_12}) {
+        const Stream stream = Encode_JPEG_DCT(Noisy_Frame(layout, 5));
+        EXPECT_EQ(Decode(Code::JPEG_1, Stream(stream.begin(), stream.end() - 2), layout),
+                  Decode(Code::JPEG_1, stream, layout));
+    }
+}
+
+TEST(JPEG, SaysWhyItRefuses) {
+    const Stream DCT = Encode_JPEG_DCT(Noisy_Frame(Grey_12, 4));
+    const Stream lossless = Encode_JPEG_Lossless(Noisy_Frame(Grey_12, 4), {.restart_interval = 19});
+    const std::pair<Stream, const char*> cases[] = {
+        {Patched(DCT, 0xC1, 1, 0xC2), "12-bit progressive JPEG is not supported"},
+        {Patched(DCT, 0xC1, 1, 0xC9), "12-bit arithmetic-coded JPEG is not supported"},
+        {Patched(DCT, 0xC1, 1, 0xC5), "Hierarchical JPEG is not supported"},
+        {Patched(DCT, 0xC1, 1, 0xDE), "Hierarchical JPEG is not supported"},
+        {Patched(DCT, 0xC1, 12, 1), "a missing table"},
+        {Patched(lossless, 0xC4, 5, 3), "bad Huffman table"},
+        {Patched(lossless, 0xDA, 6, 0x10), "a Huffman table is missing"},
+        {Patched(lossless, 0xDA, 7, 8), "bad predictor"},
+        {Patched(lossless, 0xDA, 9, 12), "bad point transform"},
+        {Patched(lossless, 0xDD, 5, 18), "a restart interval ends inside a row"},
+        {Patched(lossless, 0xD1, 1, 0xD2), "a restart marker is missing"},
+    };
+    for (const auto& [stream, reason] : cases) {
+        const Message_Log log;
+        EXPECT_THAT(Decode(Code::JPEG_14, stream, Grey_12), ElementsAre());
+        EXPECT_THAT(log.Text(), HasSubstr(reason));
+    }
+}
+
+TEST(TransferSyntax, IsFoundThroughItsPadding) {
+    using namespace std::string_view_literals;
+    EXPECT_EQ(To_Number(Transfer_Syntax_Find("1.2.840.10008.1.2.4.70")->compression), 19);
+    EXPECT_EQ(Transfer_Syntax_Find("1.2.840.10008.1.2.2\0"sv)->order, Byte_Order::Big);
+    EXPECT_FALSE(Transfer_Syntax_Find("1.2.840.10008.1.2 ")->explicit_VR);
+    EXPECT_EQ(Transfer_Syntax_Find("1.2.840.10008.1.2.4"), nullptr);
+}
+
+TEST(Deflate, InflatesUpToItsLimitAndNoFurther) {
+    Stream plain(100'000);
+    for (size_t i = 0; i < plain.size(); ++i) plain[i] = static_cast<uint8_t>(i / 999);
+    const auto inflates = [&](const std::optional<Buffer>& result) {
+        return result && std::ranges::equal(result->samples(), plain);
+    };
+    const Message_Log log;
+    EXPECT_TRUE(inflates(Deflate_Decompress({}, Bytes(Encode_Deflate(plain, Deflate_Wrapper::None)))));
+    EXPECT_TRUE(inflates(Deflate_Decompress({}, Bytes(Encode_Deflate(plain, Deflate_Wrapper::Zlib)))));
+    Stream member = Encode_Deflate(plain, Deflate_Wrapper::Gzip);
+    EXPECT_TRUE(inflates(GZIP_Decompress(Bytes(member), 100'000)));
+    EXPECT_EQ(log.Text(), "");
+
+    EXPECT_FALSE(GZIP_Decompress(Bytes(member), 99'999));
+    EXPECT_FALSE(GZIP_Decompress(Bytes(member).sub(0, 100)));
+    member[member.size() - 6] ^= 1;
+    EXPECT_FALSE(GZIP_Decompress(Bytes(member)));
+    EXPECT_THAT(log.Text(), testing::ContainsRegex("more than 99999 bytes.*cut off.*incorrect data check"));
+
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(GZIP_Decompress(Bytes(plain)));
+    EXPECT_THAT(testing::internal::GetCapturedStderr(), HasSubstr("no signature"));
+}
+
+}  // namespace
+}  // namespace pelm::test

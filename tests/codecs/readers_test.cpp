@@ -1,0 +1,188 @@
+#include <gmock/gmock.h>
+
+#include "codecs/jpeg.h"
+#include "codecs/pmsct.h"
+#include "convert/image_read.h"
+#include "image/reader.h"
+#include "support/formats/picture_files.h"
+#include "support/message_log.h"
+
+namespace pelm::test {
+namespace {
+
+using testing::ElementsAre;
+using testing::HasSubstr;
+
+constexpr size_t End = File_Builder::End;
+
+std::vector<int> Colours(const Loaded& loaded) {
+    std::vector<int> pixels = loaded.images.empty() ? std::vector<int>() : Pixels(loaded.images[0]);
+    for (int& pixel : pixels) pixel &= 0xFFFFFF;
+    return pixels;
+}
+
+Stream With_Segment(Stream stream, uint8_t marker, std::string_view body) {
+    const auto segment =
+        File_Builder(Byte_Order::Big).raw(0, {0xFF, marker}).i16(2, 2 + std::ssize(body)).text(4, body);
+    stream.insert(stream.begin() + 2, segment.content().begin(), segment.content().end());
+    return stream;
+}
+
+/// A 16-bit record of one row whose pixels lie in `input`, two bytes in.
+Image_Header Memory_Record(Format_Code format, Storage_Kind kind, uint16_t columns, const Stream& input) {
+    Image_Header ima;
+    ima.format = format;
+    ima.input_kind = Input_Kind::Memory;
+    ima.input_buffer = File_Builder().raw(2, input).bytes();
+    ima.ima_offset = 2;
+    ima.x = columns;
+    ima.y = 1;
+    Image_Set_Bits(ima, 16, 16, false);
+    ima.g2.pix_type = Pixel_Type::UInt16;
+    ima.g2.storage_kind = kind;
+    ima.image_flags = Image_Flag::Trusted_Pixels;
+    return ima;
+}
+
+TEST(Pictures, OpenAsRGBAAndAreRefusedWhenCut) {
+    testing::internal::CaptureStderr();
+    for (Named_File file : {Named_File("a.bmp", BMP_File()), {"a.gif", GIF_File()}, {"a.png", PNG_File()}}) {
+        const Loaded loaded = Load({{file}});
+        EXPECT_EQ(loaded.messages, "");
+        EXPECT_EQ(Colours(loaded), Four_Pixels) << file.name;
+        EXPECT_EQ(loaded.images.at(0).g2.pix_type, Pixel_Type::RGBA_8);
+        EXPECT_EQ(loaded.images.at(0).modality, Modality::SC);
+
+        file.content.resize(file.content.size() - (file.name == "a.png" ? 24 : 4));
+        const Loaded cut = Load({{file}});
+        EXPECT_EQ(cut.images.size(), 0U) << file.name;
+        EXPECT_THAT(cut.messages, HasSubstr("Damaged picture data"));
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
+TEST(JPEG_Files, KeepTheirDepthAndSign) {
+    const Test_Frame frame = Noisy_Frame({30, 20, 1, 16, 16}, 15);
+    const Test_Frame signed_frame = Noisy_Frame({30, 20, 1, 16, 12, true}, 10);
+    const std::pair<Stream, const Test_Frame&> cases[] = {{Encode_JPEG_Lossless(frame), frame},
+                                                          {Encode_JPEG_LS(frame), frame},
+                                                          {Encode_JPEG_2000(frame, true), frame},
+                                                          {Encode_JPEG_2000(signed_frame), signed_frame}};
+    for (const auto& [stream, expected] : cases) {
+        const Loaded loaded = Load_From_Memory({{{"a", stream}}});
+        EXPECT_EQ(loaded.messages, "");
+        EXPECT_EQ(Pixels(loaded.images.at(0)), expected.samples);
+    }
+}
+
+TEST(JPEG_Files, TheStreamSaysWhatItsColoursAre) {
+    using namespace std::string_view_literals;
+    const auto adobe = [](const Stream& stream) { return With_Segment(stream, 0xEE, "Adobe\0\x64\0\0\0\0\0"sv); };
+    const Test_Frame pixel{{1, 1, 3}, {76, 85, 255}};
+    const Stream DCT = Encode_JPEG_DCT(pixel);
+    EXPECT_THAT(Colours(Load({{{"a.jpg", DCT}}})), ElementsAre(0x0000FE));
+    EXPECT_THAT(Colours(Load({{{"a.jpg", adobe(DCT)}}})), ElementsAre(0xFF554C));
+    EXPECT_THAT(Colours(Load({{{"a.jpg", With_Segment(Encode_JPEG_Lossless(pixel), 0xE0, "JFIF")}}})),
+                ElementsAre(0xFF554C));
+
+    const Stream CMYK = adobe(Encode_JPEG_DCT({{1, 1, 4}, {255, 0, 0, 255}}));
+    EXPECT_THAT(Colours(Load({{{"a.jpg", CMYK}}})), ElementsAre(0x0000FF));
+    EXPECT_THAT(Colours(Load({{{"a.jpg", Stream(CMYK.begin(), CMYK.end() - 5)}}})), ElementsAre());
+}
+
+TEST(JPEG_Files, APaletteBoxIsAppliedUnlessIndicesAreWanted) {
+    using namespace std::string_view_literals;
+    const Test_Frame indices{{2, 1}, {1, 0}};
+    const Bytes file(Encode_JPEG_2000(indices, true), Byte_Order::Big);
+    const auto header_at = static_cast<int64_t>(file.chars().find("jp2h") - 4);
+    const int64_t header_end = header_at + file.u32(header_at);
+    constexpr auto Boxes =
+        "\0\0\0\x14pclr\0\2\3\7\7\7\1\2\3\4\5\6"
+        "\0\0\0\x14"
+        "cmap\0\0\1\0\0\0\1\1\0\0\1\2"sv;
+    File_Builder with_palette(Byte_Order::Big);
+    with_palette.raw(0, file.sub(0, header_end).span()).text(End, Boxes).raw(End, file.from(header_end).span());
+    with_palette.i32(header_at, file.u32(header_at) + std::ssize(Boxes));
+
+    EXPECT_THAT(Colours(Load({{{"a.jpg", with_palette}}})), ElementsAre(0x060504, 0x030201));
+    Stream pixels(2);
+    EXPECT_TRUE(Decode_Frame({}, NEMA_Compression_Code::JPEG_2000, with_palette.bytes(), indices.layout,
+                             "PALETTE COLOR", pixels));
+    EXPECT_THAT(pixels, ElementsAre(1, 0));
+}
+
+TEST(JPEG_Analysis, FillsTheRecordAndListsTheMarkers) {
+    const Test_Frame frame = Noisy_Frame({40, 10, 1, 16, 10}, 3);
+    const Bytes stream(With_Segment(Encode_JPEG_Lossless(frame), 0xFE, "Scanner V2.3"));
+    const Message_Log log;
+    const Scoped dump(Header_Dump_Level, Level::Report);
+    Image_Header ima;
+    EXPECT_EQ(JPEG_Analyse_Header(stream, ima), JPEG_Decoder_Code::Lossless);
+    EXPECT_THAT((std::array<int, 5>{ima.x, ima.y, ima.g2.pix_plane, ima.g2.pix_store, ima.g2.pix_size}),
+                ElementsAre(40, 10, 1, 16, 10));
+    EXPECT_EQ(ima.g1.image_comment, "Scanner V2.3");
+    EXPECT_EQ(ima.g4.lossy_ratio, 0);
+    EXPECT_THAT(log.Text(), HasSubstr("SOF3  at 18, 9 bytes"));
+
+    ima.g1.image_comment = "kept";
+    ima.g4.lossy_compression = true;
+    JPEG_Analyse_Header(stream, ima);
+    EXPECT_EQ(ima.g1.image_comment, "kept");
+    EXPECT_FLOAT_EQ(ima.g4.lossy_ratio, 800.0F / static_cast<float>(stream.size()));
+
+    Image_Header lossy;
+    EXPECT_EQ(JPEG_Analyse_Header(Bytes(Encode_JPEG_DCT(Noisy_Frame({8, 8}, 2))), lossy), JPEG_Decoder_Code::DCT);
+    EXPECT_TRUE(lossy.g4.lossy_compression);
+
+    // A caller that skips a bad frame must not have its whole file refused.
+    const Overrun_Watch watch;
+    EXPECT_EQ(JPEG_Analyse_Header(stream.sub(0, 25), ima), JPEG_Decoder_Code::None);
+    EXPECT_FALSE(JPEG_Lossless_Image(stream.sub(0, stream.size() - 9)));
+    EXPECT_FALSE(watch.Tripped());
+    EXPECT_TRUE(std::ranges::equal(JPEG_Lossless_Image(stream).value().samples(), frame.Plain()));
+}
+
+TEST(JPEG_Pixels, ASignedStreamMakesABigEndianRecordSigned) {
+    const Test_Frame frame{{3, 1, 1, 16, 12, true}, {-5, 300, -2000}};
+    Image_Header ima = Memory_Record(Format_Code::DICOM_File, Storage_Kind::JPEG_2000, 3, Encode_JPEG_2000(frame));
+    ima.g2.pix_swap = Byte_Order::Big;
+    ima.g2.pix_max = 4095;
+    ASSERT_TRUE(JPEG_Read_Image({}, ima));
+    EXPECT_EQ(Pixels(ima), frame.samples);
+    EXPECT_EQ(ima.g2.pix_max, 0);
+}
+
+TEST(PMSCT, ExpandsRunsAndThenDifferences) {
+    // 1, 1000, three steps of -2, a pixel whose escape and low byte come from one run, a difference of A5.
+    const Stream stream = {0x01, 0x5A, 0xE8, 0x03, 0xA5, 2, 0xFE, 0xA5, 1, 0x5A, 0x01, 0xA5, 0, 0xA5};
+    Image_Header ima = Memory_Record(Format_Code::DICOM_File, Storage_Kind::Plain, 7, stream);
+    Image_Header cut = ima;
+    PMSCT_RLE1_Locate(ima, 2, 14);
+    ASSERT_TRUE(Pelm_Image_Get_Image({}, ima));
+    EXPECT_THAT(Pixels(ima), ElementsAre(1, 1000, 998, 996, 994, 346, 255));
+
+    const Message_Log log;
+    PMSCT_RLE1_Locate(cut, 2, 13);
+    EXPECT_FALSE(Pelm_Image_Get_Image({}, cut));
+    EXPECT_THAT(log.Text(), HasSubstr("Damaged PMSCT data"));
+}
+
+TEST(VendorCompressions, AreRefusedByNameWhilePlainPixelsOpen) {
+    const std::pair<Format_Code, const char*> cases[] = {{Format_Code::SPI_Compressed, "SPI Huffman"},
+                                                         {Format_Code::SPI_Lempel_Ziv, "SPI Lempel-Ziv"},
+                                                         {Format_Code::ISAC, "IS&C"},
+                                                         {Format_Code::SIENET, "SIENET"},
+                                                         {Format_Code::Elscint_Rice, "Elscint Rice"}};
+    for (const auto& [format, name] : cases) {
+        const Message_Log log;
+        Image_Header ima = Memory_Record(format, Storage_Kind::Format_Own, 2, {1, 0, 2, 0});
+        EXPECT_FALSE(Pelm_Image_Get_Image({}, ima));
+        EXPECT_THAT(log.Text(), HasSubstr(std::string(name) + " compression is not supported"));
+    }
+    Image_Header plain = Memory_Record(Format_Code::SIENET, Storage_Kind{Offset_From_Pixel_Data}, 2, {1, 0, 2, 0});
+    ASSERT_TRUE(Pelm_Image_Get_Image({}, plain));
+    EXPECT_THAT(Pixels(plain), ElementsAre(1, 2));
+}
+
+}  // namespace
+}  // namespace pelm::test

@@ -1,0 +1,145 @@
+#include <gmock/gmock.h>
+
+#include "image/pixels.h"
+#include "support/formats/picture_files.h"
+
+namespace pelm::test {
+namespace {
+
+using testing::ElementsAre;
+using testing::HasSubstr;
+
+constexpr auto Big = Byte_Order::Big;
+constexpr auto Little = Byte_Order::Little;
+constexpr int Width = 256, Length = 257, Compression = 259, Photometric = 262, Orientation = 274, Colour_Map = 320,
+              Sample_Format = 339;
+
+File_Set Files(std::vector<TIFF_Page> pages, Byte_Order order = Little) {
+    return {{{"scan.tif", TIFF_File_Of(std::move(pages), order)}}};
+}
+
+std::vector<int> Opaque(const Test_Frame& frame) {
+    std::vector<int> pixels;
+    for (size_t i = 0; i < frame.samples.size(); i += 3) {
+        pixels.push_back(frame.samples[i] | frame.samples[i + 1] << 8 | frame.samples[i + 2] << 16 | -0x1000000);
+    }
+    return pixels;
+}
+
+TEST(TIFF, GreyKeepsItsSamplesInStripsAndTiles) {
+    for (const Frame_Layout layout : {Frame_Layout{37, 21}, {37, 21, 1, 16, 16}, {37, 21, 1, 16, 16, true}}) {
+        const Test_Frame frame = Noisy_Frame(layout, 5);
+        for (const File_Set& set : {Files({TIFF_Page(frame, Big, 4)}, Big), Files({TIFF_Tiled_Page(frame)})}) {
+            for (const Loaded& loaded : {Load(set), Load_From_Memory(set)}) {
+                EXPECT_EQ(loaded.format, Format_Code::TIFF);
+                EXPECT_EQ(loaded.messages, "");
+                EXPECT_EQ(Pixels(loaded.images.at(0)), frame.samples);
+            }
+        }
+    }
+}
+
+TEST(TIFF, OtherLayoutsComeAsRGBA) {
+    const Test_Frame colour = Noisy_Frame({20, 18, 3}, 5);
+    EXPECT_EQ(Pixels(Load(Files({TIFF_Tiled_Page(colour)})).images.at(0)), Opaque(colour));
+
+    TIFF_Page palette(Test_Frame{{2, 1}, {0, 1}});
+    palette.numbers[Photometric] = {3};
+    std::vector<int>& map = palette.numbers[Colour_Map] = std::vector<int>(3 * 256);
+    map[0] = map[2 * 256 + 1] = 0xFFFF;
+    EXPECT_EQ(Pixels(Load(Files({palette})).images.at(0)), Opaque({{}, {255, 0, 0, 0, 0, 255}}));
+
+    const Test_Frame red{{1, 1, 3}, {76, 85, 255}};
+    TIFF_Page compressed(red);
+    compressed.numbers.insert({{Compression, {7}}, {530, {1, 1}}});
+    compressed.numbers[Photometric] = {6};
+    compressed.parts = {Encode_JPEG_DCT(red)};
+    const Loaded loaded = Load(Files({compressed}));
+    EXPECT_EQ(loaded.format, Format_Code::TIFF_Picture);
+    EXPECT_EQ(Pixels(loaded.images.at(0)), Opaque({{}, {254, 0, 0}}));
+}
+
+TEST(TIFF, UncompressedPagesAreARecordEach) {
+    const Test_Frame words = Noisy_Frame({5, 7, 1, 16, 16}, 9);
+    const Test_Frame colour = Noisy_Frame({3, 2, 3}, 5);
+    TIFF_Page floats({{2, 1, 1, 32, 32}, {std::bit_cast<int>(-1.5F), std::bit_cast<int>(40.0F)}}, Big);
+    floats.numbers[Sample_Format] = {3};
+
+    const Loaded loaded = Load(Files({TIFF_Page(words, Big, 3), TIFF_Page(colour), floats}, Big));
+    EXPECT_EQ(loaded.format, Format_Code::TIFF_Uncompressed);
+    EXPECT_EQ(loaded.messages, "");
+    ASSERT_EQ(loaded.images.size(), 3U);
+    EXPECT_EQ(Pixels(loaded.images[0]), words.samples);
+    EXPECT_EQ(Pixels(loaded.images[1]), Opaque(colour));
+    EXPECT_THAT(loaded.images[2].data.samples<float>(), ElementsAre(-1.5F, 40.0F));
+
+    const Loaded compressed = Load(Files({TIFF_Tiled_Page(words), TIFF_Page(words)}));
+    EXPECT_EQ(compressed.images.size(), 1U);
+    EXPECT_THAT(compressed.messages, HasSubstr("Only the first page"));
+}
+
+TEST(TIFF, EveryOrientationShowsUpright) {
+    const std::vector<int> upright[] = {{1, 2, 3, 4, 5, 6}, {3, 2, 1, 6, 5, 4}, {6, 5, 4, 3, 2, 1}, {4, 5, 6, 1, 2, 3},
+                                        {1, 4, 2, 5, 3, 6}, {4, 1, 5, 2, 6, 3}, {6, 3, 5, 2, 4, 1}, {3, 6, 2, 5, 1, 4}};
+    for (const uint16_t samples : {1, 3}) {
+        Test_Frame frame{{3, 2, samples}};
+        for (int i = 0; i < 6 * samples; ++i) frame.samples.push_back(1 + i / samples);
+        for (int orientation = 1; orientation <= 8; ++orientation) {
+            TIFF_Page page(frame);
+            page.numbers[Orientation] = {orientation};
+            std::vector<int> pixels = Pixels(Load(Files({page})).images.at(0));
+            for (int& pixel : pixels) pixel &= 0xFF;
+            EXPECT_EQ(pixels, upright[orientation - 1]) << orientation << " " << samples;
+        }
+    }
+}
+
+TEST(TIFF, TagsFillTheRecordAndPrivateOnesAreNoFault) {
+    TIFF_Page page(Noisy_Frame({4, 4}, 3));
+    page.texts = {{270, "Liver"}, {271, "Acme"}, {306, "1998:07:04 13:05:09"}};
+    page.numbers.insert({{282, {40, 1}}, {283, {20, 1}}, {296, {3}}, {33789, {1}}});
+    page.numbers[Photometric] = {0};
+    const Loaded loaded = Load(Files({page}));
+    EXPECT_EQ(loaded.messages, "");
+    const Image_Header& image = loaded.images.at(0);
+    EXPECT_EQ(image.g1.image_comment + image.g4.manufacturer + image.g2.pix_photometric, "LiverAcmeMONOCHROME1");
+    EXPECT_THAT((std::array{image.g1.spacing.x, image.g1.spacing.y}), ElementsAre(0.25, 0.5));
+    EXPECT_THAT((std::array<int, 3>{image.g1.image_date.year, image.g1.image_date.day, image.g1.image_time.minute}),
+                ElementsAre(1998, 4, 5));
+}
+
+TEST(TIFF, ASiemensExportIsKnownByItsCompanions) {
+    const File_Builder file = TIFF_File_Of({TIFF_Page(Noisy_Frame({4, 4}, 3))});
+    const Loaded loaded = Load({{{"exam/x.tif", file}, {"exam/x.cal", "c"}, {"study.dat", "s"}}});
+    EXPECT_EQ(loaded.format, Format_Code::Siemens_US);
+    EXPECT_EQ(loaded.images.size(), 1U);
+    EXPECT_EQ(Load({{{"exam/x.tif", file}, {"study.dat", "s"}}}).format, Format_Code::TIFF);
+}
+
+TEST(TIFF, SaysWhyItRefusesAndPrintsNothing) {
+    const Test_Frame frame = Noisy_Frame({20, 20}, 5);
+    TIFF_Page garbled = TIFF_Tiled_Page(frame);
+    garbled.parts[1][0] ^= 0xFF;
+    TIFF_Page huge(frame);
+    huge.numbers[Width] = huge.numbers[Length] = huge.numbers[278] = {40000};
+    TIFF_Page wide(frame);
+    wide.numbers[Width] = {70000};
+    TIFF_Page unknown(frame);
+    unknown.numbers[Compression] = {999};
+
+    const std::pair<File_Set, const char*> cases[] = {
+        {Files({garbled}), "ERROR: TIFF: Decoding error"}, {Files({huge}), "ends before the image does"},
+        {Files({huge, huge}), "too small for its page 1"}, {Files({wide}), "Invalid image resolution"},
+        {Files({unknown}), "Compression scheme 999"},
+    };
+    testing::internal::CaptureStderr();
+    for (const auto& [set, reason] : cases) {
+        const Loaded loaded = Load(set);
+        EXPECT_EQ(loaded.images.size(), 0U) << reason;
+        EXPECT_THAT(loaded.messages, HasSubstr(reason));
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
+}  // namespace
+}  // namespace pelm::test
