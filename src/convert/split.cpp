@@ -101,6 +101,7 @@ Image_Header Common_Record(Window_Handle context, const Image_Header& source) {
     ima.g1.dim_vect.clear();
     ima.g1.frame_time_vector.clear();
     ima.g4.table_pos_vect.clear();
+    if (!source.data.empty() || Is_Plain(source.g2.storage_kind)) ima.g2.storage.reset();  // no reader will ask
 
     ima.DICOM_attributes = source.DICOM_attributes.For_Copy(context);
     for (const DICOM_Tag tag : Whole_Set_Tags) Delete_Attribute(context, ima, tag);

@@ -92,11 +92,13 @@ TEST_F(Splitting, Images_Of_An_Unread_Volume_Can_Be_Read_By_Themselves) {
 TEST_F(Splitting, A_Source_That_Must_Be_Read_Is_Described_As_It_Is_Afterwards) {
     Image_Header source = Post_Processed(Plain_Record(words_, {3, 1, 2, 1}));
     source.g2.storage_kind = Storage_Kind::Plain_Whole;
+    source.g2.storage = std::vector<int>{0, 6};
     source.image_flags |= Image_Flag::Rotate_Clockwise;
     const Header_List images = Pelm_Image_Image_Split(Main_Window, source);
     ASSERT_EQ(images.size(), 2U);
     EXPECT_EQ(std::tuple(images[1].x, images[1].y, images[1].g2.pix_max), std::tuple(1, 3, 6));
     EXPECT_EQ(images[1].data.samples().data(), source.data.samples().data() + 6) << "pixels are shared, not copied";
+    EXPECT_FALSE(images[1].g2.storage.has_value()) << "a table of all frames in each would be quadratic";
 
     source.data = {};
     source.z = 3;
