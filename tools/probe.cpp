@@ -8,10 +8,12 @@
 #include <vector>
 
 #include "convert/load.h"
+#include "foundation/files.h"
 #include "foundation/format.h"
 #include "foundation/message.h"
 #include "image/pixels.h"
 #include "platform/file.h"
+#include "rules/rules.h"
 
 namespace pelm {
 namespace {
@@ -139,8 +141,10 @@ bool Write_Pixels(const std::string& path, const Header_List& images) {
 }
 
 bool Read_Rules(const std::string& path) {
-    // PENDING(rules): read the rules file at `path` with Pelm_Rules_Read.
-    return Report_Error(Main_Window, "Unable to read rules file %s", path.c_str());
+    if (!File_Exists(path)) return Report_Error(Main_Window, "Unable to read rules file %s", path.c_str());
+    Pelm_Rules_Path(Main_Window, path);
+    Pelm_Rules_Read(Main_Window);
+    return true;
 }
 
 Exit_Code Probe(const Arguments& arguments) {

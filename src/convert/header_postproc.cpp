@@ -8,6 +8,7 @@
 #include "foundation/strings.h"
 #include "image/orientation.h"
 #include "image/reader.h"
+#include "rules/rules.h"
 
 namespace pelm {
 
@@ -273,11 +274,10 @@ void Complete_NM(Image_Header& ima) {
     }
 }
 
-bool Apply_Rules(Window_Handle context, [[maybe_unused]] Image_Header& ima) {
-    constexpr int Rejected = -1;
-    const int applied = 0;  // PENDING(rules): Pelm_Rules_Apply(context, ima)
+bool Apply_Rules(Window_Handle context, Image_Header& ima) {
+    const int applied = Pelm_Rules_Apply(context, ima);
     Error_Fct(context, Level::Trace_1, "%d rules where applied to this file", applied);
-    return applied != Rejected;
+    return applied != Record_Rejected;
 }
 
 }  // namespace

@@ -1,0 +1,279 @@
+#include "rules/locate.h"
+
+#include <algorithm>
+
+#include "dicom/dictionary.h"
+#include "foundation/background.h"
+#include "foundation/program.h"
+#include "foundation/strings.h"
+#include "image/image_header.h"
+#include "platform/clock.h"
+#include "platform/system.h"
+#include "rules/local_variables.h"
+#include "rules/tokens.h"
+
+namespace pelm {
+namespace {
+
+using Value = Rules_Value;
+
+template <size_t Count>
+std::array<Rules_Text, Count> Empty_Texts() {
+    std::array<Rules_Text, Count> texts;
+    texts.fill("");
+    return texts;
+}
+
+// ---- Variables ----
+
+Value Current_Date() {
+    Pelm_Date date;
+    Pelm_Date_Set_Time(date, Clock_Now());
+    return Value::Holding(date);
+}
+
+Value Current_Time() {
+    Pelm_Time time;
+    Pelm_Time_Set_Time(time, Clock_Now());
+    return Value::Holding(time);
+}
+
+Value Unquoted(std::string_view text) { return Value::Holding<Rules_Text>(String_Unquote(text)); }
+
+Value From_Environment(const char* name) {
+    return Value::Holding<Rules_Text>(Environment_Variable(name).value_or("Unknown"));
+}
+
+// For the variables whose sign in the language is not that of their field.
+Value As_Signed(uint8_t& field) { return Value::At(reinterpret_cast<int8_t&>(field)); }
+Value As_Unsigned(int32_t& field) { return Value::At(reinterpret_cast<uint32_t&>(field)); }
+
+/// Seconds since the start of the century, in months of 31 days.
+Value Date_Time_Number(const Pelm_Date& stored_date, const Pelm_Time& stored_time) {
+    const Pelm_Date date = Rules_Checked(stored_date);
+    const int64_t days = (date.year % 100 * 12 + date.month) * 31 + date.day;
+    return Value::Holding(static_cast<uint32_t>(days * 24 * 60 * 60 + Pelm_Time_Seconds(Rules_Checked(stored_time))));
+}
+
+struct Variable {
+    std::string_view name;
+    Value (*locate)(Image_Header& ima);
+};
+
+// clang-format off
+#define VALUE(value) []([[maybe_unused]] Image_Header& ima) { return value; }
+#define FIELD(field) VALUE(Value::At(ima.field))
+#define NAME_PART(name, part) VALUE(Value::Name_Part(ima.g3.name, &Pelm_Name::part))
+// clang-format on
+
+// A variable has the type of its field. docs/conversion-rules.md lists them for users.
+constexpr Variable Variables[] = {
+    {"CURRENT_DATE", VALUE(Current_Date())},
+    {"CURRENT_TIME", VALUE(Current_Time())},
+    {"PROG_NAME", VALUE(Unquoted(Prog_Name))},
+    {"PROG_VERSION", VALUE(Unquoted(Prog_Version))},
+    {"PROG_DATE", VALUE(Unquoted(Prog_Date))},
+    {"CURRENT_USER", VALUE(From_Environment("USERNAME"))},
+    {"CURRENT_STATION", VALUE(From_Environment("USERDOMAIN"))},
+    {"TEMPLATE_TIME", VALUE(Value::At(Template_Time))},
+    {"TEMPLATE_DATE", VALUE(Value::At(Template_Date))},
+    {"TRACE_MODE", VALUE(Value::At(Trace_Level))},
+    {"AUDIT_MODE", VALUE(As_Signed(Audit_Mode))},
+    {"BACKGROUND_R", VALUE(Value::At(Background_R))},
+    {"BACKGROUND_G", VALUE(Value::At(Background_G))},
+    {"BACKGROUND_B", VALUE(Value::At(Background_B))},
+
+    {"FILE_PATH", FIELD(path)},
+    {"FILE_NAME", FIELD(name)},
+    {"FILE_EXT", FIELD(ext)},
+    {"FORMAT", FIELD(format)},
+    {"SCAN_TYPE", FIELD(scan_type)},
+    {"MODALITY", FIELD(modality)},
+    {"MANUFACTURER", FIELD(g4.manufacturer)},
+    {"MODEL", FIELD(g4.model)},
+
+    {"PATIENT_NAME", FIELD(g3.patient_name)},
+    {"PATIENT_NAME_FAMILY", NAME_PART(patient_name, family)},
+    {"PATIENT_NAME_GIVEN", NAME_PART(patient_name, given)},
+    {"PATIENT_NAME_MIDDLE", NAME_PART(patient_name, middle)},
+    {"PATIENT_NAME_PREFIX", NAME_PART(patient_name, prefix)},
+    {"PATIENT_NAME_SUFFIX", NAME_PART(patient_name, suffix)},
+    {"OPERATOR_NAME", FIELD(g3.operator_name)},
+    {"OPERATOR_NAME_FAMILY", NAME_PART(operator_name, family)},
+    {"OPERATOR_NAME_GIVEN", NAME_PART(operator_name, given)},
+    {"OPERATOR_NAME_MIDDLE", NAME_PART(operator_name, middle)},
+    {"OPERATOR_NAME_PREFIX", NAME_PART(operator_name, prefix)},
+    {"OPERATOR_NAME_SUFFIX", NAME_PART(operator_name, suffix)},
+    {"PHYSICIAN_NAME", FIELD(g3.physician_name)},
+    {"PHYSICIAN_NAME_FAMILY", NAME_PART(physician_name, family)},
+    {"PHYSICIAN_NAME_GIVEN", NAME_PART(physician_name, given)},
+    {"PHYSICIAN_NAME_MIDDLE", NAME_PART(physician_name, middle)},
+    {"PHYSICIAN_NAME_PREFIX", NAME_PART(physician_name, prefix)},
+    {"PHYSICIAN_NAME_SUFFIX", NAME_PART(physician_name, suffix)},
+    {"RADIOLOGIST_NAME", FIELD(g3.radiologist_name)},
+    {"RADIOLOGIST_NAME_FAMILY", NAME_PART(radiologist_name, family)},
+    {"RADIOLOGIST_NAME_GIVEN", NAME_PART(radiologist_name, given)},
+    {"RADIOLOGIST_NAME_MIDDLE", NAME_PART(radiologist_name, middle)},
+    {"RADIOLOGIST_NAME_PREFIX", NAME_PART(radiologist_name, prefix)},
+    {"RADIOLOGIST_NAME_SUFFIX", NAME_PART(radiologist_name, suffix)},
+    {"PATIENT_ID", FIELD(g3.patient_ID)},
+    {"PATIENT_SEX", FIELD(g3.patient_sex)},
+    {"PATIENT_WEIGHT", FIELD(g3.patient_weight)},
+    {"PATIENT_DOB", VALUE(Value::Birth_Date(ima.g3.birth_date))},
+    {"HOSPITAL", FIELD(g3.hospital_name)},
+
+    {"STUDY_DATE", FIELD(g1.study_date)},
+    {"STUDY_TIME", FIELD(g1.study_time)},
+    {"STUDY_DATE_TIME", VALUE(Date_Time_Number(ima.g1.study_date, ima.g1.study_time))},
+    {"STUDY_NUM", VALUE(As_Unsigned(ima.g1.study_num))},
+    {"SERIES_DATE", FIELD(g1.series_date)},
+    {"SERIES_TIME", FIELD(g1.series_time)},
+    {"SERIES_DATE_TIME", VALUE(Date_Time_Number(ima.g1.series_date, ima.g1.series_time))},
+    {"SERIES_NUM", VALUE(As_Unsigned(ima.g1.series_num))},
+    {"ACQUISITION_DATE", FIELD(g1.acquisition_date)},
+    {"ACQUISITION_TIME", FIELD(g1.acquisition_time)},
+    {"ACQUISITION_DATE_TIME", VALUE(Date_Time_Number(ima.g1.acquisition_date, ima.g1.acquisition_time))},
+    {"ACQUISITION_NUM", VALUE(As_Unsigned(ima.g1.acquisition_num))},
+    {"IMAGE_DATE", FIELD(g1.image_date)},
+    {"IMAGE_TIME", FIELD(g1.image_time)},
+    {"IMAGE_DATE_TIME", VALUE(Date_Time_Number(ima.g1.image_date, ima.g1.image_time))},
+    {"IMAGE_NUM", VALUE(As_Unsigned(ima.g1.image_num))},
+    {"STUDY_ID", FIELD(g1.study_ID)},
+    {"ACCESSION", FIELD(g1.accession_num)},
+
+    {"STUDY_DESCRIPTION", FIELD(g1.study_comment)},
+    {"SERIES_DESCRIPTION", FIELD(g1.series_comment)},
+    {"IMAGE_COMMENTS", FIELD(g1.image_comment)},
+    {"PATIENT_COMMENTS", FIELD(g1.patient_comment)},
+    {"PATIENT_HISTORY", FIELD(g3.patient_history)},
+    {"PATIENT_DIAGNOSTIC", FIELD(g3.diagnostic)},
+    {"COMMENT_1", FIELD(g3.comments[0])},
+    {"COMMENT_2", FIELD(g3.comments[1])},
+    {"COMMENT_3", FIELD(g3.comments[2])},
+    {"COMMENT_4", FIELD(g3.comments[3])},
+    {"COMMENT_5", FIELD(g3.comments[4])},
+    {"COMMENT_6", FIELD(g3.comments[5])},
+    {"COMMENT_7", FIELD(g3.comments[6])},
+    {"COMMENT_8", FIELD(g3.comments[7])},
+    {"COMMENT_9", FIELD(g3.comments[8])},
+
+    {"PIXEL_FILL", FIELD(g2.pix_fill)},
+    {"PIXEL_OFFSET", FIELD(g2.intercept)},
+    {"PIXEL_SCALE", FIELD(g2.slope)},
+    {"RESCALE_INTERCEPT", FIELD(g2.intercept)},
+    {"RESCALE_SLOPE", FIELD(g2.slope)},
+    {"WINDOW_CENTER", FIELD(g2.window_center)},
+    {"WINDOW_WIDTH", FIELD(g2.window_width)},
+    {"PHOTOMETRIC", FIELD(g2.pix_photometric)},
+    {"FLOAT_MIN", FIELD(g2.float_min)},
+    {"FLOAT_MAX", FIELD(g2.float_max)},
+    {"FLOAT_OFFSET", FIELD(g2.float_offset)},
+    {"FLOAT_SCALE", FIELD(g2.float_scale)},
+    {"IMAGE_FLAG", FIELD(image_flags)},
+
+    {"IMAGE_POS_X", FIELD(g1.position.x)},
+    {"IMAGE_POS_Y", FIELD(g1.position.y)},
+    {"IMAGE_POS_Z", FIELD(g1.position.z)},
+    {"IMAGE_POS_D", FIELD(g1.position_d)},
+    {"IMAGE_ORIENTATION_H_X", FIELD(g1.direction_h.x)},
+    {"IMAGE_ORIENTATION_H_Y", FIELD(g1.direction_h.y)},
+    {"IMAGE_ORIENTATION_H_Z", FIELD(g1.direction_h.z)},
+    {"IMAGE_ORIENTATION_V_X", FIELD(g1.direction_v.x)},
+    {"IMAGE_ORIENTATION_V_Y", FIELD(g1.direction_v.y)},
+    {"IMAGE_ORIENTATION_V_Z", FIELD(g1.direction_v.z)},
+    {"PIXEL_SPACING_H", FIELD(g1.spacing.x)},
+    {"PIXEL_SPACING_V", FIELD(g1.spacing.y)},
+    {"PIXEL_SPACING_D", FIELD(g1.spacing.z)},
+    // These two are the wrong way round, but rules files count on it.
+    {"IMAGE_ROWS", FIELD(x)},
+    {"IMAGE_COLUMN", FIELD(y)},
+
+    {"GANTRY_TILT", FIELD(g4.gantry_tilt)},
+    {"TABLE_POSITION", FIELD(g4.table_position)},
+    {"SCAN_SEQUENCE", FIELD(g4.scanning_sequence)},
+    {"SCAN_DIAMETER", FIELD(g4.scan_diameter)},
+    {"SCAN_TIME", FIELD(g4.scan_time)},
+    {"CT_TUBE_VOLTAGE", FIELD(g4.kvp)},
+    {"CT_TUBE_CURRENT", FIELD(g4.tube_current)},
+    {"CT_EXPOSURE", FIELD(g4.exposure)},
+    {"MR_FIELD_STRENGTH", FIELD(g4.mr.field_strength)},
+    {"MR_TR", FIELD(g4.mr.repetition_time)},
+    {"MR_TE", FIELD(g4.mr.echo_time)},
+    {"MR_TI", FIELD(g4.mr.inversion_time)},
+};
+
+#undef NAME_PART
+#undef FIELD
+#undef VALUE
+
+std::optional<Value> Locate_In_Family(std::string_view token, std::string_view prefix, int base, auto& family) {
+    const auto index = token.starts_with(prefix) ? Parse_Int(token.substr(prefix.size()), base) : std::nullopt;
+    if (!index || *index < 0 || *index >= std::ssize(family)) return std::nullopt;
+    return Value::At(family[static_cast<size_t>(*index)]);
+}
+
+std::optional<Value> Locate_Variable(std::string_view token, Image_Header& ima) {
+    const auto* row = std::ranges::find(Variables, token, &Variable::name);
+    if (row != std::end(Variables)) return row->locate(ima);
+
+    if (auto value = Locate_In_Family(token, "USER_", 16, Local_Var_User)) return value;
+    if (auto value = Locate_In_Family(token, "INT_", 10, Local_Var_Int)) return value;
+    if (auto value = Locate_In_Family(token, "FLOAT_", 10, Local_Var_Float)) return value;
+    if (auto value = Locate_In_Family(token, "STRING_", 10, Local_Var_Str)) return value;
+    return Locate_In_Family(token, "PATH_", 10, Local_Var_Path);
+}
+
+// ---- Tags and numbers ----
+
+std::optional<uint16_t> Tag_Half(std::string_view digits) {
+    if (!std::ranges::all_of(digits, Is_Hex_Digit)) return std::nullopt;
+    return static_cast<uint16_t>(Parse_Int(digits, 16).value_or(0));
+}
+
+std::optional<Value> Locate_Tag(Window_Handle context, std::string_view token, Shared_Attributes& tree) {
+    const auto group = Tag_Half(token.substr(1, 4)), element = Tag_Half(token.substr(6, 4));
+    if (!group || !element) return std::nullopt;
+
+    DICOM_Sequence_Cursor cursor;
+    if (const auto* found = DICOM_Attribute_Get(context, cursor, tree.list(), *group, *element)) {
+        return Value::Holding(Rules_Attribute{&tree, found->tag()});
+    }
+
+    const NEMA_db_Entry* entry = NEMA_db_Get(*group, *element);
+    if (!entry) return std::nullopt;
+    DICOM_Attribute& added = DICOM_Attribute_Get_Or_Insert(context, cursor, tree.writable(), *group, *element);
+    added.mode = NEMA_Transfer_Mode::Explicit_VR;
+    added.flags = Attribute_Flag::From_Rules;
+    added.vr = entry->vr[0];
+    added.entry = entry;
+    return Value::Holding(Rules_Attribute{&tree, added.tag()});
+}
+
+std::optional<Value> Locate_Number(std::string_view token) {
+    if (token.empty() || (token.size() == 1 && !Is_Digit(token[0]))) return std::nullopt;
+    if (Starts_With_No_Case(token, "0x")) {
+        const auto bits = Parse_Int(token.substr(2), 16);
+        if (!bits) return std::nullopt;
+        return Value::Holding(static_cast<Image_Flag>(Saturate<uint32_t>(*bits)));
+    }
+    if (token.find_first_not_of("0123456789+-.eE") != token.npos) return std::nullopt;
+    if (token.find_first_of(".eE") != token.npos) return Value::Holding(To_Float(token));
+
+    // The date-time numbers of the last century are beyond the signed range.
+    const int64_t number = Parse_Int(token).value_or(0);
+    return number > INT32_MAX ? Value::Holding(Saturate<uint32_t>(number)) : Value::Holding(Saturate<int32_t>(number));
+}
+
+}  // namespace
+
+std::array<Rules_Text, Local_Var_Count> Local_Var_Path = Empty_Texts<Local_Var_Count>();
+std::array<Rules_Text, User_Var_Count> Local_Var_User = Empty_Texts<User_Var_Count>();
+
+std::optional<Rules_Value> Rules_Locate(Window_Handle context, std::string_view token, Image_Header& ima) {
+    if (auto variable = Locate_Variable(token, ima)) return variable;
+    if (Rules_Is_Tag(token)) return Locate_Tag(context, token, ima.DICOM_attributes);
+    if (token.starts_with('"')) return Unquoted(token);
+    return Locate_Number(token);
+}
+
+}  // namespace pelm
