@@ -6,6 +6,7 @@
 
 #include "codecs/decoders.h"
 #include "foundation/allocate.h"
+#include "platform/memory.h"
 
 namespace pelm {
 namespace {
@@ -27,8 +28,8 @@ constexpr auto Repeats = [] {
     return chunks;
 }();
 
-/// Fills `count` bytes of `plane`; false when the segment holds fewer.
-bool Expand_Segment(std::span<const uint8_t> segment, uint8_t* plane, size_t count) {
+/// Fills `count` bytes of `plane`; false when the segment holds fewer. Out of line, the loop keeps to registers.
+[[gnu::noinline]] bool Expand_Segment(std::span<const uint8_t> segment, uint8_t* plane, size_t count) {
     const uint8_t* in = segment.data();
     const uint8_t* const in_end = in + segment.size();
     uint8_t* out = plane;
@@ -66,22 +67,22 @@ bool Expand_Segment(std::span<const uint8_t> segment, uint8_t* plane, size_t cou
     return out >= out_end;
 }
 
-/// Weaves `Count` planes into pixels of that many bytes. A constant count lets the compiler use vector shuffles.
-template <size_t Count>
-void Weave(const std::array<const uint8_t*, Most_Segments> planes, std::span<uint8_t> pixels) {
-    uint8_t* __restrict const out = pixels.data();
-    for (size_t i = 0; i < pixels.size() / Count; ++i) {
-        for (size_t byte = 0; byte < Count; ++byte) out[i * Count + byte] = planes[byte][i];
-    }
+/// Weaves planes into pixels of a byte from each. Out of line and with the planes passed one by one, it is vectorised.
+[[gnu::noinline]] void Weave(std::span<uint8_t> pixels, const auto*... planes) {
+    uint8_t* out = pixels.data();
+    for (size_t i = 0, count = pixels.size() / sizeof...(planes); i < count; ++i) ((*out++ = planes[i]), ...);
 }
 
-void Weave(const std::array<const uint8_t*, Most_Segments>& planes, size_t count, std::span<uint8_t> pixels) {
-    switch (count) {
-        case 1: return Weave<1>(planes, pixels);
-        case 2: return Weave<2>(planes, pixels);
-        case 3: return Weave<3>(planes, pixels);
+void Weave_Planes(std::span<uint8_t> pixels, std::span<const uint8_t*> planes) {
+    switch (planes.size()) {
+        case 1: return Weave(pixels, planes[0]);
+        case 2: return Weave(pixels, planes[0], planes[1]);
+        case 3: return Weave(pixels, planes[0], planes[1], planes[2]);
         default:
-            for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = planes[i % count][i / count];
+            for (size_t byte = 0; byte < planes.size(); ++byte) {
+                const uint8_t* in = planes[byte];
+                for (size_t at = byte; at < pixels.size(); at += planes.size()) pixels[at] = *in++;
+            }
     }
 }
 
@@ -115,7 +116,8 @@ bool RLE_Decode(Window_Handle context, const Bytes& stream, const Frame_Layout& 
         }
         planes[i ^ (sample_size - 1)] = plane;  // reverses the bytes of each sample
     }
-    Weave(planes, count, pixels);
+    Prefault_Memory(pixels);
+    Weave_Planes(pixels, std::span(planes).first(count));
     return true;
 }
 

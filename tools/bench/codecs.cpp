@@ -1,0 +1,123 @@
+// Compressed DICOM files of 100 noisy 16-bit frames, from the file to the images.
+
+#include <charls/charls.h>
+#include <openjpeg.h>
+
+#include <memory>
+
+#include "bounds.h"
+#include "loading.h"
+#include "support/dicom_builder.h"
+#include "support/streams.h"
+#include "support/temp_dir.h"
+
+namespace pelm::bench {
+namespace {
+
+using test::Stream;
+using test::Test_Frame;
+
+constexpr unsigned Frame_Count = 100;
+constexpr Frame_Layout Layout{512, 512, 1, 16, 16};
+constexpr int Noise_Bits = 7;
+
+/// The frames in one encoding, and the file that holds them.
+struct Series {
+    Series(std::string_view syntax, Stream (*encode)(const Test_Frame&)) {
+        for (unsigned i = 0; i < Frame_Count; ++i) frames.push_back(encode(test::Noisy_Frame(Layout, Noise_Bits, i)));
+        auto data_set = test::DICOM_Image(Layout.columns, Layout.rows, Frame_Count).bits(16, 16);
+        if (syntax == test::Syntax::Explicit_Little) {
+            Stream pixels;
+            for (const Stream& frame : frames) pixels.insert(pixels.end(), frame.begin(), frame.end());
+            data_set.raw(0x7FE00010, VR::OW, std::move(pixels));
+        } else {
+            data_set.fragments(frames);
+        }
+        path = folder.Write("series.dcm", data_set.File(syntax).content());
+    }
+
+    std::vector<Stream> frames;
+    test::Temp_Dir folder;
+    std::string path;
+};
+
+const Series& Plain() {
+    static const Series series(test::Syntax::Explicit_Little, [](const Test_Frame& frame) { return frame.Plain(); });
+    return series;
+}
+
+const Series& RLE() {
+    static const Series series(test::Syntax::RLE, test::Encode_RLE);
+    return series;
+}
+
+const Series& JPEG_Lossless() {
+    static const Series series(test::Syntax::JPEG_Lossless, [](const Test_Frame& frame) { return Encode_JPEG_Lossless(frame); });
+    return series;
+}
+
+const Series& JPEG_LS() {
+    static const Series series(test::Syntax::JPEG_LS, [](const Test_Frame& frame) { return Encode_JPEG_LS(frame); });
+    return series;
+}
+
+const Series& JPEG_2000() {
+    static const Series series(test::Syntax::JPEG_2000, [](const Test_Frame& frame) { return Encode_JPEG_2000(frame); });
+    return series;
+}
+
+void Load_Series(benchmark::State& state, const Series& (*series)()) { Measure_Load(state, series().path, Frame_Count); }
+BENCHMARK_CAPTURE(Load_Series, plain, Plain)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(Load_Series, RLE, RLE)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(Load_Series, JPEG_lossless, JPEG_Lossless)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(Load_Series, JPEG_LS, JPEG_LS)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(Load_Series, JPEG_2000, JPEG_2000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+/// The library alone, from streams in memory into new memory.
+void Bare_CharLS(benchmark::State& state) {
+    const Series& series = JPEG_LS();
+    for (auto _ : state) {
+        const auto pixels = std::make_unique_for_overwrite<uint8_t[]>(Frame_Count * Layout.size());
+        for (size_t i = 0; i < Frame_Count; ++i) {
+            charls::jpegls_decoder(series.frames[i], true).decode(&pixels[i * Layout.size()], Layout.size());
+        }
+    }
+}
+BENCHMARK(Bare_CharLS)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+bool Decode_With_OpenJPEG(const std::string& path) {
+    opj_dparameters_t parameters;
+    opj_set_default_decoder_parameters(&parameters);
+    opj_stream_t* stream = opj_stream_create_default_file_stream(path.c_str(), OPJ_TRUE);
+    opj_codec_t* codec = opj_create_decompress(OPJ_CODEC_J2K);
+    opj_image_t* image = nullptr;
+    const bool done = opj_setup_decoder(codec, &parameters) && opj_read_header(stream, codec, &image) &&
+                      opj_decode(codec, stream, image);
+    opj_image_destroy(image);
+    opj_destroy_codec(codec);
+    opj_stream_destroy(stream);
+    return done;
+}
+
+/// The library as it comes, which is on one thread.
+void Bare_OpenJPEG(benchmark::State& state) {
+    const test::Temp_Dir folder;
+    std::vector<std::string> paths;
+    for (const Stream& frame : JPEG_2000().frames) paths.push_back(folder.Write(std::to_string(paths.size()), frame));
+    for (auto _ : state) {
+        for (const std::string& path : paths) {
+            if (!Decode_With_OpenJPEG(path)) return state.SkipWithError("a frame did not decode");
+        }
+    }
+}
+BENCHMARK(Bare_OpenJPEG)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+const Ratio Bounds[] = {
+    {"JPEG-LS: load over the bare library", "Load_Series/JPEG_LS", "Bare_CharLS", 1.1},
+    {"JPEG-2000: load over the bare library", "Load_Series/JPEG_2000", "Bare_OpenJPEG", 1.1},
+    {"lossless JPEG: load over JPEG-LS", "Load_Series/JPEG_lossless", "Load_Series/JPEG_LS", 0.4},
+    {"RLE: load over the plain file", "Load_Series/RLE", "Load_Series/plain", 1.7},
+};
+
+}  // namespace
+}  // namespace pelm::bench
