@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "codecs/decoders.h"
+#include "foundation/allocate.h"
 
 namespace pelm {
 namespace {
@@ -123,6 +124,8 @@ Owned<opj_image_t> Decode(const Bytes& bytes, const Frame_Layout& layout, First_
 
 bool JPEG_2000_Decode(Window_Handle context, const Bytes& stream, const Frame_Layout& layout,
                       std::span<uint8_t> pixels) {
+    // The library holds every sample in 32 bits, and a blank image of any size takes only a few bytes of stream.
+    if (!Checked_Count(context, "image", {layout.sample_count()}, sizeof(OPJ_INT32))) return false;
     First_Error error;
     const Owned<opj_image_t> image = Decode(stream, layout, error);
     if (!image || !error.text.empty()) {

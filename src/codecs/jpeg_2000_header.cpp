@@ -59,6 +59,11 @@ void Read_Size(const Bytes& body, int64_t stream_size, Stream_Header& header) {
     if (components > Most_Components || bits > Most_Bits) {
         return header.Refuse(String_Format("JPEG-2000 of %d components of %d bits is not supported", components, bits));
     }
+    for (int i = 1; i < header.layout.samples; ++i) {
+        if (body.u8(Components_At + 3 * i) != body.u8(Components_At)) {
+            return header.Refuse("JPEG-2000 with components of different depths is not supported");
+        }
+    }
     header.Set_Precision(bits);
     header.decoder = JPEG_Decoder_Code::JPEG_2000;
 }

@@ -53,7 +53,7 @@ bool JPEG_LS_Decode(Window_Handle context, const Bytes& stream, const Frame_Layo
     };
     if (layout.samples == 1 || interleave != charls_interleave_mode::none) return decode(pixels);
 
-    auto planes = Allocate_Buffer(context, "planes", {pixels.size()});
+    auto planes = Allocate_Buffer(context, "planes", {pixels.size()}, Buffer::Fill::None);
     if (!planes || !decode(planes->writable())) return false;
     Interleave(*planes, layout, pixels);
     return true;

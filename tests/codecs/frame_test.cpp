@@ -222,6 +222,7 @@ TEST(JPEG, SaysWhyItRefuses) {
         {Patched(DCT, 0xC1, 1, 0xC5), "Hierarchical JPEG is not supported"},
         {Patched(DCT, 0xC1, 1, 0xDE), "Hierarchical JPEG is not supported"},
         {Patched(DCT, 0xC1, 12, 1), "a missing table"},
+        {Patched(Encode_JPEG_2000(Noisy_Frame(Colour_12, 4)), 0x51, 43, 7), "components of different depths"},
         {Patched(lossless, 0xC4, 5, 3), "bad Huffman table"},
         {Patched(lossless, 0xDA, 6, 0x10), "a Huffman table is missing"},
         {Patched(lossless, 0xDA, 7, 8), "bad predictor"},

@@ -52,7 +52,8 @@ const Series& RLE() {
 }
 
 const Series& JPEG_Lossless() {
-    static const Series series(test::Syntax::JPEG_Lossless, [](const Test_Frame& frame) { return Encode_JPEG_Lossless(frame); });
+    static const Series series(test::Syntax::JPEG_Lossless,
+                               [](const Test_Frame& frame) { return Encode_JPEG_Lossless(frame); });
     return series;
 }
 
@@ -62,11 +63,14 @@ const Series& JPEG_LS() {
 }
 
 const Series& JPEG_2000() {
-    static const Series series(test::Syntax::JPEG_2000, [](const Test_Frame& frame) { return Encode_JPEG_2000(frame); });
+    static const Series series(test::Syntax::JPEG_2000,
+                               [](const Test_Frame& frame) { return Encode_JPEG_2000(frame); });
     return series;
 }
 
-void Load_Series(benchmark::State& state, const Series& (*series)()) { Measure_Load(state, series().path, Frame_Count); }
+void Load_Series(benchmark::State& state, const Series& (*series)()) {
+    Measure_Load(state, series().path, Frame_Count);
+}
 BENCHMARK_CAPTURE(Load_Series, plain, Plain)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(Load_Series, RLE, RLE)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(Load_Series, JPEG_lossless, JPEG_Lossless)->Unit(benchmark::kMillisecond)->UseRealTime();
