@@ -17,6 +17,8 @@
 #include "formats/tiff/tiff.h"
 
 // GE Signa
+#include "formats/ge/signa_3.h"
+#include "formats/ge/signa_5.h"
 
 // Other GE
 
@@ -121,8 +123,8 @@ constexpr Format_Row Rows[] = {
     {TIFF_Uncompressed, TIFF_Read_Header_Uncompressed, Nothing_To_Prepare, TIFF_Read_Image_Uncompressed},
 
     // GE Signa
-    {GE_Signa_3, nullptr /* GE_SIGNA_3_Read_Header */, Refuse_Compressed_Signa_3},
-    {GE_Signa_5, nullptr /* GE_SIGNA_5_Read_Header */, Nothing_To_Prepare, nullptr /* GE_SIGNA_5_Read_Image */},
+    {GE_Signa_3, GE_SIGNA_3_Read_Header, Refuse_Compressed_Signa_3},
+    {GE_Signa_5, GE_SIGNA_5_Read_Header, Nothing_To_Prepare, GE_SIGNA_5_Read_Image},
 
     // GE CT
     {GE_PACE, nullptr /* GE_PACE_Read_Header */, Nothing_To_Prepare, nullptr /* GE_PACE_Read_Image */},

@@ -95,8 +95,8 @@ void Dump_Table(Window_Handle context, const Bytes& block, std::span<const Dump_
     if (!Dump_Wanted()) return;
     for (const Dump_Field& field : fields) {
         const Overrun_Watch watch;
-        const std::string text = Field_Text(block, field);
-        if (!watch.Tripped()) Dump_Value(context, style, field.label, "%s", text.c_str());
+        const auto text = field.to_text ? field.to_text(block, field) : Field_Text(block, field);
+        if (text && !watch.Tripped()) Dump_Value(context, style, field.label, "%s", text->c_str());
     }
 }
 

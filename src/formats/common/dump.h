@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "foundation/bytes.h"
@@ -49,6 +51,10 @@ struct Dump_Field {
 
     Code_Names names = {};  ///< what "%s" shows for an integer
     double scale = 1;       ///< multiplies a number before it is shown
+
+    /// For a value that no format can show: gives its text, or nothing to leave the line out.
+    using To_Text = std::optional<std::string> (*)(const Bytes& block, const Dump_Field& field);
+    To_Text to_text = nullptr;
 };
 
 struct Dump_Style {

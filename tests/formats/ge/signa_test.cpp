@@ -1,0 +1,233 @@
+#include <gmock/gmock.h>
+
+#include <functional>
+
+#include "support/formats/signa_files.h"
+
+namespace pelm::test {
+namespace {
+
+using testing::ElementsAre;
+using testing::HasSubstr;
+using testing::Not;
+using enum Genesis::Family;
+using Layout = Genesis::Layout;
+
+constexpr Genesis::Family Families[] = {Signa_4, Genesis_5, Genesis_5B};
+
+Loaded Open(const File_Builder& file) { return Load(Signa_Files(file)); }
+Image_Header Image_Of(const Genesis& genesis) { return Open(genesis.File()).images.at(0); }
+std::array<float, 3> XYZ(const Vect& v) { return {v.x, v.y, v.z}; }
+
+File_Builder Changed(Genesis genesis, const std::function<void(Genesis&)>& change) {
+    change(genesis);
+    return genesis.File();
+}
+
+/// All 16 bits of each pixel; `Pixels` gives the 12 that the format uses.
+std::vector<int> Words(const Image_Header& image) {
+    const auto words = image.data.samples<uint16_t>();
+    return {words.begin(), words.end()};
+}
+
+TEST(Signa_3, Opens) {
+    const Loaded loaded = Open(Signa_3_File());
+    EXPECT_EQ(loaded.messages, "");
+    const Image_Header& image = loaded.images.at(0);
+    EXPECT_THAT(Pixels(image), ElementsAre(1, 2, 3, 4));
+    EXPECT_THAT(XYZ(image.g1.spacing), ElementsAre(50, 50, 7.5));
+    EXPECT_EQ(image.g1.position.z, -15);
+    EXPECT_EQ(image.scan_type, Scan_Type::Sagittal);
+    EXPECT_THAT((std::array{image.g1.study_num, image.g1.series_num, image.g1.image_num}), ElementsAre(1234, 5, 17));
+    EXPECT_THAT(Pelm_Date_Time_To_Str(image.g1.image_date, image.g1.image_time), HasSubstr("07 Mar 1992  10:20:30"));
+    EXPECT_EQ(image.g3.patient_name.given, "JANE");
+    EXPECT_EQ(image.g3.patient_ID, "ID-4");
+    EXPECT_EQ(image.g3.age_years, 45);
+    EXPECT_EQ(image.g3.patient_sex, 'F');
+    EXPECT_EQ(image.g3.patient_position, Patient_Position::Prone);
+    EXPECT_EQ(image.g3.patient_entry, Patient_Entry::Feet_First);
+    const Image_MR_Info& mr = image.g4.mr;
+    EXPECT_EQ(mr.receiving_coil, "body QUAD            ");
+    EXPECT_THAT((std::array{mr.field_strength, mr.repetition_time, mr.echo_time}), ElementsAre(1.5, 500, 15));
+}
+
+TEST(Signa_3, TakesOnlyTheLowByteOfTheStorageCode) {
+    EXPECT_EQ(Open(Signa_3_File().i16(5120 + 282, 0x100)).images.size(), 1U);
+    EXPECT_TRUE(Open(Signa_3_File().i16(5120 + 282, 1)).images.empty());
+}
+
+TEST(Signa_3, DumpLeavesOutUnknownCodes) {
+    const std::string dump = Dump(Signa_Files(Signa_3_File().i16(4096 + 294, 5)));
+    EXPECT_THAT(dump, HasSubstr("Plane type:            sagittal\nField strength:        15000\n"));
+    EXPECT_THAT(dump, HasSubstr("TR:                    500.000000\n"));
+}
+
+TEST(Genesis, EveryFamilyGivesPatientAndGeometry) {
+    for (const auto family : Families) {
+        SCOPED_TRACE(static_cast<int>(family));
+        const Loaded loaded = Open(Genesis(family).File());
+        EXPECT_EQ(loaded.messages, "");
+        const Image_Header& image = loaded.images.at(0);
+        const auto& g1 = image.g1;
+        EXPECT_THAT(Pixels(image), ElementsAre(1, 2, 3, 4, 5, 6, 7, 8));
+        EXPECT_THAT(XYZ(g1.position), ElementsAre(-10, -20, 30));
+        EXPECT_THAT(XYZ(g1.direction_h), ElementsAre(1, 0, 0));
+        EXPECT_THAT(XYZ(g1.direction_v), ElementsAre(0, 1, 0));
+        EXPECT_THAT(XYZ(g1.spacing), ElementsAre(0.5, 0.75, 6));
+        EXPECT_THAT((std::array{g1.study_num, g1.series_num, g1.image_num}), ElementsAre(1234, 5, 17));
+        EXPECT_EQ(g1.image_date.year, 1995);
+
+        const auto& g3 = image.g3;
+        EXPECT_THAT((std::array{g3.hospital_name, g3.patient_ID, g3.patient_name.family, g3.physician_name.family,
+                                g3.radiologist_name.family, g1.study_comment, g1.series_comment,
+                                image.g4.anatomical_reference, g3.comments[0]}),
+                    ElementsAre("General", "ID-456789012", "DOE", "WHO", "RAY", "Head", "Localiser", "OM", "Routine"));
+        EXPECT_EQ(g3.age_days, 21);
+        EXPECT_EQ(g3.patient_sex, 'F');
+        EXPECT_EQ(g3.patient_weight, family == Signa_4 ? 0 : 4.5);
+        EXPECT_EQ(g3.patient_position, Patient_Position::Decubitus_Right);
+        EXPECT_EQ(g3.patient_entry, Patient_Entry::Feet_First);
+    }
+}
+
+TEST(Genesis, EveryFamilyGivesTheValuesOfItsModality) {
+    for (const auto family : Families) {
+        SCOPED_TRACE(static_cast<int>(family));
+        const Image_Header MR = Image_Of(Genesis(family));
+        const Image_MR_Info& mr = MR.g4.mr;
+        EXPECT_EQ(MR.modality, Modality::MR);
+        EXPECT_THAT(
+            (std::array{mr.field_strength, mr.repetition_time, mr.inversion_time, mr.echo_time, MR.g4.scan_time}),
+            ElementsAre(1.5, 500, 80, 15.5, 2.5));
+        EXPECT_EQ(mr.echo_number, 2);
+
+        const Image_Header CT = Image_Of(Genesis(family, "CT"));
+        const auto& g4 = CT.g4;
+        EXPECT_EQ(CT.modality, Modality::CT);
+        EXPECT_THAT(
+            (std::array{g4.table_height, g4.kvp, g4.tube_current, g4.gantry_tilt, g4.scan_time, CT.g1.spacing.z}),
+            ElementsAre(150, 120, 200, -7.5, 2.5, 1));
+        EXPECT_EQ(g4.contrast_IV, "Iodine");
+        EXPECT_EQ(g4.contrast_oral, "");
+    }
+}
+
+TEST(Genesis, UnknownSexStaysUnset) {
+    EXPECT_EQ(Open(Changed(Genesis(), [](auto& g) { g.exam.i16(126, 0); })).images.at(0).g3.patient_sex, 0);
+    EXPECT_EQ(Open(Changed(Genesis(Signa_4), [](auto& g) { g.exam.i16(121, 0); })).images.at(0).g3.patient_sex, 0);
+}
+
+TEST(Genesis, ScanTypeAddsUpOnlyIn5x) {
+    Genesis plain(Genesis_5, "CT"), padded(Genesis_5B, "CT"), old(Signa_4, "CT");
+    for (Genesis* genesis : {&plain, &padded}) genesis->serie.i16(68, 4).i16(74, 1);  // reformatted, scout
+    plain.image.i16(122, 2);
+    padded.image.i16(124, 2);
+    old.image.i16(111, 1).i16(119, 1);
+    EXPECT_EQ(Image_Of(plain).scan_type, Scan_Type::Derived | Scan_Type::Scout | Scan_Type::Axial | Scan_Type::Coronal);
+    EXPECT_EQ(Image_Of(padded).scan_type, Scan_Type::Axial);
+    EXPECT_EQ(Image_Of(old).scan_type, Scan_Type::Scout | Scan_Type::Sagittal);
+}
+
+TEST(Genesis, FindsTheBlocksInEveryLayout) {
+    const std::function<void(Genesis&)> changes[] = {
+        [](auto& g) { g.prefix = 3072 + 251; },
+        [](auto& g) { g.image_padding = 19; },
+        [](auto& g) { g.layout = Layout::Back_To_Back; },
+        [](auto& g) { g.layout = Layout::Database, g.header.i32(108, 5000), g.serie.text(0, "none"); },
+        [](auto& g) { g.layout = Layout::Database, g.exam.resize(438), g.serie.resize(117), g.image.resize(746); },
+    };
+    for (const auto& change : changes) {
+        const Loaded loaded = Open(Changed(Genesis().Stored_As(2), change));
+        ASSERT_EQ(loaded.messages, "");
+        EXPECT_THAT(Pixels(loaded.images.at(0)), ElementsAre(9, 0x102, 2, 9, 3, 4, 5, 9));
+        EXPECT_EQ(loaded.images[0].g4.mr.echo_time, 15.5);
+    }
+}
+
+TEST(Genesis, DecodesEveryPixelLayout) {
+    EXPECT_THAT(Pixels(Image_Of(Genesis().Stored_As(1))), ElementsAre(1, 2, 3, 4, 5, 6, 7, 8));
+    EXPECT_THAT(Words(Image_Of(Genesis().Stored_As(3))), ElementsAre(63, 64, 0, 8191, 8192, 0, 0x1234, 0x1233));
+    EXPECT_THAT(Pixels(Image_Of(Genesis().Stored_As(4))), ElementsAre(9, 256, 258, 9, 261, 260, 260, 9));
+
+    Genesis odd = Genesis().Stored_As(2);
+    odd.unpack.i16(0, -3);
+    odd.header.i32(16, 8);
+    EXPECT_THAT(Pixels(Image_Of(odd)), ElementsAre(0x102, 2, 9, 9, 3, 4, 5, 9));
+}
+
+TEST(Genesis, CodeLengthMayBeOffByOneAndMissingPixelsAreBackground) {
+    const auto stating = [](int length) {
+        return Open(Changed(Genesis().Stored_As(4), [&](auto& g) { g.pixels.i32(0, length); }));
+    };
+    EXPECT_THAT(Pixels(stating(8).images.at(0)), ElementsAre(9, 256, 258, 9, 261, 260, 260, 9));
+    EXPECT_THAT(Pixels(stating(6).images.at(0)), ElementsAre(9, 256, 258, 9, 261, 260, 9, 9));
+    EXPECT_THAT(Pixels(stating(9).images.at(0)), ElementsAre(9, 0, 0, 9, 0, 9, 256, 9));  // no length, but codes
+
+    for (const size_t size : {7, 10}) {  // inside a code of two bytes, and of three
+        const Loaded cut = Open(Changed(Genesis().Stored_As(3), [&](auto& g) { g.pixels.resize(size); }));
+        EXPECT_THAT(cut.messages, HasSubstr("Decoding \"Compress\" pixel data!"));
+        EXPECT_THAT(Words(cut.images.at(0)), ElementsAre(63, 64, 0, 8191, 8192, size == 7 ? 9 : 0, 9, 9));
+    }
+}
+
+TEST(Genesis, SaysWhyItRefuses) {
+    const Genesis packed = Genesis().Stored_As(2);
+    const std::pair<File_Builder, const char*> cases[] = {
+        {Genesis().File().i32(60, 95), "Bad control block"},
+        {Genesis().File().i32(68, -1), "Bad control block"},
+        {Genesis().File().i32(76, 4107), "Bad control block"},
+        {Genesis().File().i32(108, 3281), "Bad control block"},
+        {Genesis().File().i32(4, 0), "Bad pixel offset"},
+        {Genesis().File().i32(4, 400), "Bad pixel offset"},
+        {Genesis().File().i32(20, 5), "Unsupported compression code (5)"},
+        {Genesis().File().i32(152, -1), "Bad header block"},
+        {Genesis().File().i32(152, 745), "Bad header block"},
+        {Genesis(Genesis_5, "CT").File().i32(152, 795), "Bad header block"},
+        {Genesis(Genesis_5B, "CT").File().i32(152, 239), "Bad header block"},
+        {Changed(Genesis(), [](auto& g) { g.image_padding = 20; }), "Bad header block"},
+        {Changed(Genesis(), [](auto& g) { g.layout = Layout::Database, g.exam.resize(437); }), "Bad header block"},
+        {Changed(Genesis(), [](auto& g) { g.suite.text(0, "su"); }), "Bad suite ID"},
+        {Changed(Genesis(Signa_4), [](auto& g) { g.image.text(0, "X"); }), "Unable to locate Image header"},
+        {packed.File().i32(16, 32), "Bad pixel depth"},
+        {packed.File().i32(68, 0), "no entry for row 0"},
+        {packed.File().i32(68, 7), "no entry for row 1"},
+        {Changed(packed, [](auto& g) { g.unpack.i16(4, 2); }), "does not fit row 1"},
+        {Changed(packed, [](auto& g) { g.unpack.i16(2, -1); }), "does not fit row 0"},
+        {Changed(packed, [](auto& g) { g.pixels.resize(9); }), "End of File"},
+        {Genesis().Stored_As(3).File().i32(8, 30000).i32(12, 30000), "too small for its 30000 x 30000 pixels"},
+        {Signa_3_File().resize(14000), "End of File while reading: (688 /vs/ 1024)"},
+    };
+    for (const auto& [file, reason] : cases) {
+        const Loaded loaded = Open(file);
+        EXPECT_TRUE(loaded.images.empty()) << reason;
+        EXPECT_THAT(loaded.messages, HasSubstr(reason));
+    }
+}
+
+TEST(Genesis, DumpsCodesByName) {
+    const auto dump = [](const File_Builder& file) { return Dump(Signa_Files(file)); };
+    const std::string plain = dump(Changed(Genesis(), [](auto& g) { g.image.i16(304, 19).i16(360, 4).i16(248, 125); }));
+    EXPECT_THAT(plain, HasSubstr("Patient age:             3 Weeks\n"));
+    EXPECT_THAT(plain, HasSubstr("Pulse Sequence:                FSE\n"));
+    EXPECT_THAT(plain, HasSubstr("Coil Type:                     (invalid!) 4\n"));
+    EXPECT_THAT(plain, HasSubstr("Actual Transmit Gain:          12.50 (db)\n"));
+
+    const std::string padded = dump(Genesis(Genesis_5B).File());
+    EXPECT_THAT(padded, HasSubstr("Exam Format:             Signa\nCreator Suite and Host:  HOST\n"));
+    EXPECT_THAT(padded, HasSubstr("(cur): 07\n------ GE Signa_5 Serie"));
+    EXPECT_THAT(padded, HasSubstr("Continuous Slices Flag:        No\n------"));
+    EXPECT_THAT(padded, Not(HasSubstr("invalid")));
+
+    const std::string old = dump(Changed(Genesis(Signa_4, "CT"), [](auto& g) {
+        g.image.i16(119, 2).i32(273, 4096).i16(309, 3);
+        g.serie.i32(72, 3);
+    }));
+    EXPECT_THAT(old, HasSubstr("Scout Type:                    Horizontal\n"));
+    EXPECT_THAT(old, HasSubstr("Scan Type:                     Helical mode\n"));
+    EXPECT_THAT(old, HasSubstr("Recon Algo:                    Unknow\n"));
+    EXPECT_THAT(old, HasSubstr("0.50000    (0x3f000000)\n"));
+    EXPECT_THAT(old, HasSubstr("WARNING: Bad patient position (3)\n"));
+}
+
+}  // namespace
+}  // namespace pelm::test
