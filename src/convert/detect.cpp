@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "dicom_reader/nema.h"
 #include "formats/tiff/tiff.h"
 #include "foundation/files.h"
 #include "foundation/input.h"
@@ -290,9 +291,9 @@ Verdict Try_Signatures(Subject& subject, int64_t head_size, std::span<const Sign
     return std::nullopt;
 }
 
-Verdict Try_DICOM([[maybe_unused]] Input& input) {
-    // PENDING(dicom_reader): the verdict of NEMA_Get_Format(input).
-    return std::nullopt;
+Verdict Try_DICOM(Input& input) {
+    const Format_Code format = NEMA_Get_Format(input);
+    return format != Format_Code::None ? Verdict(format) : std::nullopt;
 }
 
 Verdict Try_TIFF(const Subject& subject) {

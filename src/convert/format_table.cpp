@@ -6,6 +6,7 @@
 #include "convert/image_read.h"
 
 // DICOM
+#include "dicom_reader/nema.h"
 
 // Decoders and pictures
 #include "codecs/jpeg.h"
@@ -50,14 +51,20 @@
 namespace pelm {
 namespace {
 
-// PENDING(dicom_reader): the real functions replace these two.
-constexpr Header_List_Reader_Fn NEMA_Read_Header = nullptr;
-constexpr Image_Reader_Fn NEMA_Read_Image = Report_Unsupported_Pixels;
-
 using enum Format_Code;
 using Header_Extra::Further_Data_Sets;
 using Header_Extra::Reader_Post_Processes;
 using Header_Extra::Swap_Input;
+
+bool Read_DICOM_Header(Window_Handle context, Header_List& list) {
+    NEMA_Vendor_Parsers parsers;
+    parsers.Somatom_Plus = nullptr;  // PENDING(formats): Siemens_SomatomPlus_Read_Header_2
+
+    parsers.NUMARIS_2 = nullptr;  // PENDING(formats): Siemens_NUMARIS_2_Read_Header_2
+
+    parsers.Kretz = nullptr;  // PENDING(formats): KretzFile_Read_Header_2, then the ultrasound region
+    return NEMA_Read_File_Header(context, list, parsers);
+}
 
 /// Two vendors keep the pixels in a JPEG file beside the data set.
 bool Read_DICOM_Pixels(Window_Handle context, Image_Header& ima) {
@@ -84,22 +91,22 @@ constexpr Format_Row Rows[] = {
     {TARGA},
 
     // DICOM and ACR-NEMA
-    {NEMA_1, NEMA_Read_Header, Prepare_DICOM, Read_DICOM_Pixels, Further_Data_Sets},
-    {NEMA_2, NEMA_Read_Header, Prepare_DICOM, Read_DICOM_Pixels, Further_Data_Sets},
-    {DICOM, NEMA_Read_Header, Prepare_DICOM, Read_DICOM_Pixels, Further_Data_Sets},
-    {DICOM_File, NEMA_Read_Header, Prepare_DICOM, Read_DICOM_Pixels, Further_Data_Sets},
-    {Fuji_DICOM, NEMA_Read_Header, Prepare_Fuji, Read_Fuji_Pixels, Further_Data_Sets},
-    {Papyrus_3_0, NEMA_Read_Header, Prepare_DICOM, NEMA_Read_Image, Further_Data_Sets},
-    {Papyrus_3_1, NEMA_Read_Header, Prepare_DICOM, NEMA_Read_Image, Further_Data_Sets},
-    {SPI, NEMA_Read_Header, Nothing_To_Prepare, NEMA_Read_Image},
+    {NEMA_1, Read_DICOM_Header, Prepare_DICOM, Read_DICOM_Pixels, Further_Data_Sets},
+    {NEMA_2, Read_DICOM_Header, Prepare_DICOM, Read_DICOM_Pixels, Further_Data_Sets},
+    {DICOM, Read_DICOM_Header, Prepare_DICOM, Read_DICOM_Pixels, Further_Data_Sets},
+    {DICOM_File, Read_DICOM_Header, Prepare_DICOM, Read_DICOM_Pixels, Further_Data_Sets},
+    {Fuji_DICOM, Read_DICOM_Header, Prepare_Fuji, Read_Fuji_Pixels, Further_Data_Sets},
+    {Papyrus_3_0, Read_DICOM_Header, Prepare_DICOM, NEMA_Read_Image, Further_Data_Sets},
+    {Papyrus_3_1, Read_DICOM_Header, Prepare_DICOM, NEMA_Read_Image, Further_Data_Sets},
+    {SPI, Read_DICOM_Header, Nothing_To_Prepare, NEMA_Read_Image},
     {NEMA_Compressed, nullptr, Prepare_DICOM, Report_Unsupported_Pixels},
 
     // The same with a vendor's compression
     {ISAC, nullptr, Prepare_DICOM, ISAC_Read_Image},
-    {SIENET, NEMA_Read_Header, Nothing_To_Prepare, SIENET_Read_Image},
-    {SIENET_Swapped, NEMA_Read_Header, Nothing_To_Prepare, SIENET_Read_Image, Swap_Input},
-    {SPI_Compressed, NEMA_Read_Header, Nothing_To_Prepare, SPI_Read_Image},
-    {SPI_Lempel_Ziv, NEMA_Read_Header, Nothing_To_Prepare, SPI_Read_Image_Lempel_Ziv},
+    {SIENET, Read_DICOM_Header, Nothing_To_Prepare, SIENET_Read_Image},
+    {SIENET_Swapped, Read_DICOM_Header, Nothing_To_Prepare, SIENET_Read_Image, Swap_Input},
+    {SPI_Compressed, Read_DICOM_Header, Nothing_To_Prepare, SPI_Read_Image},
+    {SPI_Lempel_Ziv, Read_DICOM_Header, Nothing_To_Prepare, SPI_Read_Image_Lempel_Ziv},
     {Elscint_Rice, nullptr, Nothing_To_Prepare, RICE_Read_Image},
     {Philips_PMSCT, nullptr, Nothing_To_Prepare, PMSCT_RLE1_Read_Image},
 

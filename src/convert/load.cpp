@@ -10,6 +10,7 @@
 #include "convert/header_read.h"
 #include "convert/image_read.h"
 #include "convert/split.h"
+#include "dicom_reader/nema.h"
 #include "image/header_copy.h"
 #include "image/orientation.h"
 
@@ -90,8 +91,7 @@ void Library_Use_Viewer_Settings() {
     Warning_Level = Level::Warning;
     Error_Level = Level::Warning;
     Position_From_Table = 0;
-    // PENDING(dicom_reader): switch off the option that keeps palette colours (and restore it in
-    // test::Viewer_Settings).
+    Keep_Palette = false;
 }
 
 }  // namespace pelm

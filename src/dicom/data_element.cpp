@@ -26,12 +26,6 @@ constexpr Mode Delimiter_Mode_Mask = Mode::Big_Endian | Mode::GE_Private | Mode:
 constexpr int64_t Look_Ahead = 16;
 constexpr int64_t Scan_Block = 64 * 1024;
 
-bool Has_Long_Length(VR vr) {
-    using enum VR;
-    constexpr std::array Long{OB, OD, OF, OL, OV, OW, OX, SQ, SV, UC, UN, UR, UT, UV};
-    return std::ranges::find(Long, vr) != Long.end();
-}
-
 bool Is_Upper(uint8_t byte) { return byte >= 'A' && byte <= 'Z'; }
 
 /// Decodes one header from a look-ahead, so that the input is read once and moved once.
@@ -121,7 +115,7 @@ private:
 
         uint16_t word = 0;
         if (!Take(word)) return Fail_Length();
-        if (!Has_Long_Length(header_.vr)) {
+        if (!NEMA_Has_Long_Length(header_.vr)) {
             header_.length = word;
             return Check_And_Repair();
         }
@@ -279,6 +273,12 @@ std::optional<T> Read_Number(Input& input, Mode mode) {
 }
 
 }  // namespace
+
+bool NEMA_Has_Long_Length(VR vr) {
+    using enum VR;
+    constexpr std::array Long{OB, OD, OF, OL, OV, OW, OX, SQ, SV, UC, UN, UR, UT, UV};
+    return std::ranges::find(Long, vr) != Long.end();
+}
 
 NEMA_Data_Element NEMA_Get_Data_Element(Input& input, Mode mode, int64_t limit) {
     DICOM_TRACE(input.Context(), Level::Trace_4, "in NEMA_Get_Data_Element(mode:%04X)", To_Number(mode));

@@ -29,6 +29,9 @@ struct NEMA_Data_Element {
     explicit operator bool() const { return status == Status::Read; }
 };
 
+/// Whether an explicit element of this VR has a reserved word and then a 32-bit length.
+bool NEMA_Has_Long_Length(VR vr);
+
 /// Reads the header at the input's position. A length at or above `limit` (0 for none) fails; that the value ends
 /// within the input is for the caller to check. Group 0002 is read little-endian whatever the mode.
 [[nodiscard]] NEMA_Data_Element NEMA_Get_Data_Element(Input& input, NEMA_Transfer_Mode mode, int64_t limit);

@@ -21,7 +21,7 @@ Format_Code NEMA_Get_Format(Input& input);
 /// each.
 ///
 /// With a `data_set_offset` it starts there, in the mode `NEMA_transfert`. Otherwise it finds the start and the mode;
-/// only when the first element leaves the byte order open does `NEMA_transfert` decide.
+/// `NEMA_transfert` then holds only where the first elements are too few to tell.
 ///
 /// A data set without pixel data is read all the same, and keeps its `format`, `ima_offset` and storage kind.
 [[nodiscard]] bool NEMA_Read_Header(Window_Handle context, Header_List& list);

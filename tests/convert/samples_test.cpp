@@ -25,10 +25,6 @@ using testing::Pointwise;
 
 /// Samples whose path starts with one of these have no reader yet.
 const std::vector<std::string> Pending = {
-    // PENDING(dicom_reader)
-    "dicom/",
-    "refused/MR_truncated.dcm",
-    "refused/rtplan.dcm",
     // PENDING(formats/siemens_toshiba)
     "refused/spectrum.rda",
     // PENDING(formats/siemens_toshiba)

@@ -2,6 +2,7 @@
 
 #include "convert/header_postproc.h"
 #include "convert/load.h"
+#include "dicom_reader/nema.h"
 #include "support/scoped.h"
 
 namespace pelm::test {
@@ -15,6 +16,7 @@ private:
     Scoped<Level> report_level_{Report_Level, Report_Level};
     Scoped<Level> warning_level_{Warning_Level, Warning_Level};
     Scoped<Level> error_level_{Error_Level, Error_Level};
+    Scoped<bool> keep_palette_{Keep_Palette, Keep_Palette};
     Scoped<int8_t> position_from_table_{Position_From_Table, Position_From_Table};
 };
 

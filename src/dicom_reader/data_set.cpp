@@ -1,0 +1,364 @@
+#include "dicom_reader/data_set.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "codecs/deflate.h"
+#include "dicom/data_element.h"
+#include "dicom/dictionary.h"
+#include "dicom/nesting.h"
+#include "dicom/value_source.h"
+#include "dicom_reader/start.h"
+#include "dicom_reader/value.h"
+#include "foundation/allocate.h"
+#include "foundation/format.h"
+#include "foundation/strings.h"
+#include "image/reader.h"
+
+namespace pelm {
+namespace {
+
+using Mode = NEMA_Transfer_Mode;
+
+constexpr int64_t Shortest_Header = 8;
+constexpr int64_t Delimited = -1;
+constexpr DICOM_Tag Meta_Length_Tag = 0x00020000;
+constexpr DICOM_Tag Manufacturer_Tag = 0x00080070;
+constexpr std::string_view GE_Private_Syntax = "1.2.840.113619.5.2";
+
+/// Siemens kept its compression tables and data in even groups.
+constexpr bool Is_SPI_Group(uint16_t group) { return group == 0x1000 || (group >= 0x7F00 && group <= 0x7FDF); }
+
+/// Reads the elements of one data set into a flat list, in the order of the stream. The library nests them later, so
+/// this follows the sequences only as far as the encoding depends on them.
+class Element_Reader {
+public:
+    Element_Reader(Data_Set& set, Image_Header& ima)
+        : context_(set.input.Context()),
+          set_(set),
+          input_(set.input),
+          ima_(ima),
+          mode_(ima.NEMA_transfert),
+          end_(ima.file_size > 0 ? std::min<int64_t>(ima.file_size, input_.Size()) : input_.Size()) {}
+
+    std::optional<Attribute_List> Read() {
+        Name_Source();
+        if (!input_.Seek(ima_.data_set_offset)) return std::nullopt;
+        if (At_Meta_Element()) {
+            while (At_Meta_Element() && Read_Element()) {
+            }
+            if (set_.damage.empty() && !Follow_Transfer_Syntax()) return std::nullopt;
+        }
+        ima_.NEMA_transfert = mode_;
+
+        // Deflated data can hold a hundred elements to the byte.
+        while (set_.damage.empty() && !At_End() && (Read_Element() || Leave_Damaged_Sequence())) {
+            if (!Checked_Count(context_, "tag", {flat_.size()}, sizeof(DICOM_Attribute))) return std::nullopt;
+        }
+        return std::move(flat_);
+    }
+
+private:
+    struct Open_Sequence {
+        int64_t start;
+        int64_t end;  ///< or `Delimited`
+        Mode outer_mode;
+        bool holds_fragments;
+    };
+
+    int64_t Left() const { return end_ - input_.Position(); }
+
+    /// Up to `count` bytes at an offset, in the current byte order; the position stays.
+    Bytes Peek_At(int64_t offset, int64_t count) {
+        const int64_t position = input_.Position();
+        if (offset >= end_) return {};
+        const auto bytes = input_.Read_At(offset, std::min(count, end_ - offset), Byte_Order_Of(mode_));
+        return input_.Seek(position) && bytes ? *bytes : Bytes();
+    }
+    Bytes Peek(int64_t count) { return Peek_At(input_.Position(), count); }
+
+    std::optional<DICOM_Tag> Next_Tag() {
+        const Bytes tag = Peek(4);
+        return tag.has(0, 4) ? std::optional(Make_Tag(tag.u16(0), tag.u16(2))) : std::nullopt;
+    }
+
+    void Name_Source() const {
+        NEMA_Source source = {.path = ima_.input};
+        if (ima_.input_kind == Input_Kind::Memory) source.memory = ima_.input_buffer;
+        NEMA_Source_Input = std::make_shared<const NEMA_Source>(std::move(source));
+    }
+
+    // ---- The file meta information ----
+
+    bool Next_Is_Meta_Group() { return Peek(2).matches(0, {"\x02\x00", 2}); }
+
+    /// The group's length is often wrong, so it counts only where nothing else tells: ahead of deflated bytes.
+    bool At_Meta_Element() {
+        if (!Next_Is_Meta_Group()) return false;
+        const Transfer_Syntax* syntax = Transfer_Syntax_Find(syntax_UID_);
+        return !syntax || !syntax->deflated || input_.Position() != meta_end_;
+    }
+
+    bool Follow_Transfer_Syntax() {
+        if (!syntax_UID_.empty()) {
+            set_.syntax = Transfer_Syntax_Find(syntax_UID_);
+            if (!set_.syntax) {
+                return Report_Error(context_, "Unknown transfer syntax (" MARK_BLUE "%.64s" MARK_BLACK ")",
+                                    syntax_UID_.c_str());
+            }
+            if (set_.syntax->deflated && !Inflate_Rest()) return false;
+            mode_ = syntax_UID_ == GE_Private_Syntax ? Mode::GE_Private : Quirk_Of(mode_);
+            if (set_.syntax->order == Byte_Order::Big) mode_ |= Mode::Big_Endian;
+            if (set_.syntax->explicit_VR) mode_ |= Mode::Explicit_VR;
+        }
+        mode_ = Actual_Mode(Peek(Shortest_Header), mode_);
+        return true;
+    }
+
+    bool Inflate_Rest() {
+        const auto stream = input_.Read(Left());
+        const int64_t limit = std::min(Allocation_Limit, Input::Largest_File);
+        const auto inflated = stream ? Deflate_Decompress(context_, *stream, limit) : std::nullopt;
+        if (!inflated) return false;
+
+        ima_.input_kind = Input_Kind::Memory;
+        ima_.input_buffer = inflated->bytes();
+        ima_.file_size = static_cast<int32_t>(inflated->size());
+        input_ = Input(context_, ima_.input_buffer, input_.Name());
+        end_ = input_.Size();
+        Name_Source();
+        return true;
+    }
+
+    // ---- The end of the data set ----
+
+    bool At_End() {
+        while (!open_.empty() && open_.back().end != Delimited && input_.Position() >= open_.back().end) Close();
+        if (Left() < Shortest_Header) {
+            const bool is_open = Left() > 0 || !open_.empty();
+            if (is_open && !seen_pixels_) set_.damage = "The file is cut off";
+            return true;
+        }
+        if (!open_.empty() || flat_.empty()) return false;
+
+        // Tags out of order are only a fault of the writer, unless the image is complete or they are padding.
+        const DICOM_Tag next = Next_Tag().value_or(0);
+        if (next > last_tag_ && !seen_pixels_) return false;
+        return Find_Next_Data_Set() || next == 0 || (seen_pixels_ && (next <= last_tag_ || next == Invalid_Tag));
+    }
+
+    bool Find_Next_Data_Set() {
+        const int64_t position = input_.Position();
+        std::optional<int32_t> next = Find_Marked_Start(input_, position);
+        if (!input_.Seek(position) || set_.syntax == nullptr || set_.syntax->deflated) return false;
+        if (!next && seen_pixels_ && Next_Is_Meta_Group()) next = static_cast<int32_t>(position);
+        if (!next || *next >= end_) return false;
+
+        Report_Warning(context_, "Multiple \"part 10\" images in one file");
+        ima_.next_data_set = *next;
+        return true;
+    }
+
+    /// A sequence whose length is known can be passed over. It may be a private value that only looks like one.
+    bool Leave_Damaged_Sequence() {
+        const auto is_whole = [this](const Open_Sequence& open) { return open.end != Delimited && open.end <= end_; };
+        const auto outermost = std::ranges::find_if(open_, is_whole);
+        if (outermost == open_.end() || outermost->holds_fragments || !input_.Seek(outermost->end)) return false;
+
+        while (flat_.back().element_offset >= outermost->start) flat_.pop_back();
+        Report_Warning(context_, "Unable to read the items of tag (%04x,%04x)", flat_.back().group,
+                       flat_.back().element);
+        mode_ = outermost->outer_mode;
+        open_.erase(outermost, open_.end());
+        set_.damage.clear();
+        return true;
+    }
+
+    // ---- One element ----
+
+    bool Read_Element() {
+        DICOM_Attribute record;
+        record.element_offset = static_cast<int32_t>(input_.Position());
+        record.flags = Attribute_Flag::From_Data_Set;
+        const NEMA_Data_Element header = Read_Header(record);
+        Describe(record, header);
+
+        const bool is_fragment = header.tag() == Item_Tag && !open_.empty() && open_.back().holds_fragments;
+        const bool is_pixels = is_fragment || Is_Pixel_Data(header.tag());
+        const bool is_cut = Left() < std::max(header.length, 0);
+        if (Left() < 0 || (!header && !(is_cut && is_pixels))) return Note_Damage(record, is_cut || Left() < 4);
+        if (is_fragment && header.length == Undefined_Length) return Note_Damage(record, false);
+
+        if (is_pixels) return Pass_Pixel_Data(std::move(record), is_cut);
+        if (header.group == Delimiter_Group) {
+            const bool closes = header.tag() == Sequence_Delimiter_Tag;
+            if (closes && !open_.empty() && open_.back().end == Delimited) Close();
+        } else if (Holds_Items(record)) {
+            Open(record, header.vr);
+        } else if (is_cut || !Take_Value(record)) {
+            return Note_Damage(record, is_cut);
+        }
+        return Append(std::move(record));
+    }
+
+    NEMA_Data_Element Read_Header(DICOM_Attribute& record) {
+        const auto read = ima_.format == Format_Code::Fuji_DICOM ? NEMA_Get_Data_Element_Fuji : NEMA_Get_Data_Element;
+        const NEMA_Data_Element header = read(input_, mode_, end_);
+        if (header.status == NEMA_Data_Element::Status::Wrong_Byte_Order) {
+            mode_ ^= Mode::Big_Endian;
+            record.flags |= Attribute_Flag::Syntax_Error;
+        } else if (header && Shows_GE_Length_Bug(header)) {
+            mode_ |= Mode::GE;
+        } else {
+            return header;
+        }
+        return input_.Seek(record.element_offset) ? read(input_, mode_, end_) : NEMA_Data_Element();
+    }
+
+    /// Some GE systems wrote 13 for a length of 10. It shows in where the next element starts.
+    bool Shows_GE_Length_Bug(const NEMA_Data_Element& header) {
+        constexpr int Stated = 13, Meant = 10;
+        if (header.length != Stated || !made_by_GE_ || Quirk_Of(mode_) != Mode::No_Quirk) return false;
+        const auto element_follows = [&](int64_t length) {
+            const Bytes group = Peek_At(input_.Position() + length, 2);
+            return group.has(0, 2) && group.u16(0) >= header.group && group.u16(0) - header.group < 0x20;
+        };
+        return element_follows(Meant) && !element_follows(Stated);
+    }
+
+    void Describe(DICOM_Attribute& record, const NEMA_Data_Element& header) const {
+        record.mode = header.group == Meta_Group ? Mode::Explicit_VR : mode_;
+        record.group = header.group;
+        record.element = header.element;
+        record.vr_read = header.vr;
+        record.value_offset = static_cast<int32_t>(input_.Position());
+        record.length = header.length;
+        if (header.tag() == Invalid_Tag) record.flags |= Attribute_Flag::Invalid;
+        if (Is_SPI_Group(header.group)) record.flags |= Attribute_Flag::Private;
+
+        record.entry = NEMA_db_Get(header.group, header.element);
+        if (record.entry) record.vr = record.entry->vr[0];
+        if (header.vr != VR::UN) return;
+
+        // Whoever did not know the tag passed its value on as it was: implicit and little-endian.
+        record.mode &= ~Mode::Big_Endian;
+        if (record.entry && (header.length != Undefined_Length || record.vr == VR::SQ)) record.vr_read = VR::None;
+    }
+
+    bool Holds_Items(const DICOM_Attribute& record) {
+        const VR vr = record.effective_vr();
+        if (vr == VR::SQ) return true;
+        if (record.length == Undefined_Length) return Next_Tag().value_or(0) >> 16 == Delimiter_Group || vr == VR::UN;
+        return vr == VR::None && record.length >= Shortest_Header && Next_Tag() == Item_Tag;
+    }
+
+    void Open(const DICOM_Attribute& record, VR vr_in_stream) {
+        const int64_t end = record.length == Undefined_Length ? Delimited : input_.Position() + record.length;
+        open_.push_back({input_.Position(), end, mode_, Is_Pixel_Data(record.tag())});
+        if (open_.size() == 1) last_tag_ = record.tag();
+        if (vr_in_stream != VR::UN) return;
+
+        // Not every writer knows that the items of such a sequence are implicit.
+        const Bytes item = Peek(2 * Shortest_Header);
+        mode_ = Quirk_Of(mode_);
+        if (item.has(0, 2 * Shortest_Header) && item.matches(0, "\xFE\xFF")) {
+            mode_ |= Actual_Mode(item.from(Shortest_Header), mode_) & Mode::Explicit_VR;
+        }
+    }
+
+    void Close() {
+        mode_ = open_.back().outer_mode;
+        open_.pop_back();
+    }
+
+    bool Take_Value(DICOM_Attribute& record) {
+        if (record.length > Longest_Loaded_Value || record.length <= 0) return NEMA_Skip(input_, record.length);
+        const auto value = NEMA_Read_Buffer(input_, record.mode, record.length);
+        if (!value) return false;
+        record.data = value->chars();
+        record.mode &= ~Mode::Swapped_Bytes;
+
+        if (record.tag() == Transfer_Syntax_Tag) syntax_UID_ = Element_Value(context_, record).text();
+        if (record.tag() == Meta_Length_Tag && value->has(0, 4)) meta_end_ = input_.Position() + value->u32(0);
+        if (record.tag() == Manufacturer_Tag && open_.empty()) made_by_GE_ = record.data.starts_with("GE");
+        return true;
+    }
+
+    /// Pixel data, or a fragment of it, is never loaded. What is there of a cut one is kept, for some writers state
+    /// more than they need.
+    bool Pass_Pixel_Data(DICOM_Attribute record, bool is_cut) {
+        if (record.tag() != Item_Tag) {
+            seen_pixels_ |= open_.empty();
+            record.vr = VR::OW;
+            const bool is_compressed = set_.syntax && set_.syntax->compression != NEMA_Compression_Code::None;
+            if (record.length == Undefined_Length || (is_compressed && open_.empty() && Next_Tag() == Item_Tag)) {
+                Open(record, VR::OB);
+                record.length = Undefined_Length;
+                return Append(std::move(record));
+            }
+        }
+        if (is_cut) {
+            Note_Damage(record, is_cut);
+            record.length = static_cast<int32_t>(Left());
+        }
+        return NEMA_Skip(input_, record.length) && Append(std::move(record)) && !is_cut;
+    }
+
+    bool Append(DICOM_Attribute record) {
+        if (open_.empty() && record.group < Delimiter_Group) last_tag_ = record.tag();
+        return DICOM_Attribute_Insert(context_, cursor_, flat_, std::move(record)) != nullptr;
+    }
+
+    /// Always false.
+    bool Note_Damage(const DICOM_Attribute& record, bool is_cut) {
+        set_.damage = String_Format("The file is %s in tag (%04x,%04x), at byte %d", is_cut ? "cut off" : "damaged",
+                                    record.group, record.element, record.element_offset);
+        return false;
+    }
+
+    Window_Handle context_;
+    Data_Set& set_;
+    Input& input_;
+    Image_Header& ima_;
+    Mode mode_;
+    int64_t end_;
+
+    Attribute_List flat_;
+    DICOM_Sequence_Cursor cursor_;
+    std::vector<Open_Sequence> open_;
+    DICOM_Tag last_tag_ = 0;  ///< at the top level
+    std::string syntax_UID_;
+    int64_t meta_end_ = 0;
+    bool seen_pixels_ = false;
+    bool made_by_GE_ = false;
+};
+
+void Settle_Start(Input& input, Image_Header& ima) {
+    if (ima.data_set_offset != 0) return;
+    const bool is_SIENET = ima.format == Format_Code::SIENET || ima.format == Format_Code::SIENET_Swapped;
+    const auto start = is_SIENET ? Search_Start(input) : Find_Start(input);
+    if (!start) return;
+
+    ima.data_set_offset = start->offset;
+    ima.NEMA_transfert = Quirk_Of(ima.NEMA_transfert) | start->mode;
+    if (start->format != Format_Code::DICOM_File) return;
+    if (const auto first = input.Read_Up_To(Shortest_Header))
+        ima.NEMA_transfert = Actual_Mode(*first, ima.NEMA_transfert);
+}
+
+}  // namespace
+
+std::optional<Data_Set> Read_Data_Set(Window_Handle context, Image_Header& ima) {
+    auto input = Image_Open(context, ima);
+    if (!input) return std::nullopt;
+    Settle_Start(*input, ima);
+    ima.next_data_set = 0;
+
+    Data_Set set = {std::move(*input)};
+    auto flat = Element_Reader(set, ima).Read();
+    if (flat) set.tree = DICOM_Attribute_Format(context, std::move(*flat));
+    NEMA_Source_Input.reset();
+    return flat ? std::optional(std::move(set)) : std::nullopt;
+}
+
+}  // namespace pelm

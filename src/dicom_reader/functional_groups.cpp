@@ -1,0 +1,156 @@
+#include "dicom_reader/functional_groups.h"
+
+#include <algorithm>
+#include <functional>
+#include <iterator>
+#include <utility>
+
+#include "dicom_reader/fields.h"
+#include "dicom_reader/pixel_data.h"
+#include "dicom_reader/value.h"
+#include "foundation/allocate.h"
+#include "image/header_copy.h"
+
+namespace pelm {
+namespace {
+
+constexpr DICOM_Tag Shared_Groups_Tag = 0x52009229;
+constexpr DICOM_Tag Per_Frame_Groups_Tag = 0x52009230;
+
+enum class Role {
+    Place,    ///< a record can hold it for each of its frames
+    Label,    ///< differs from frame to frame by its nature
+    Setting,  ///< a record holds it once
+};
+
+struct Functional_Group {
+    DICOM_Tag tag;
+    Role role;
+};
+
+constexpr Functional_Group Groups[] = {
+    {0x00189112, Role::Setting},  // MR timing
+    {0x00189114, Role::Setting},  // MR echo
+    {0x00189119, Role::Setting},  // MR averages
+    {0x00189226, Role::Setting},  // MR frame type
+    {0x00189304, Role::Setting},  // CT acquisition details
+    {0x00189314, Role::Setting},  // CT reconstruction
+    {0x00189325, Role::Setting},  // CT X-ray details
+    {0x00189329, Role::Setting},  // CT frame type
+    {0x00189751, Role::Setting},  // PET frame type
+    {0x00209111, Role::Label},    // frame content
+    {0x00209113, Role::Place},    // plane position
+    {0x00209116, Role::Setting},  // plane orientation
+    {0x0020930E, Role::Place},    // plane position in a volume
+    {0x0020930F, Role::Setting},  // plane orientation in a volume
+    {0x00209310, Role::Place},    // time offset
+    {0x00289110, Role::Setting},  // pixel measures
+    {0x00289132, Role::Setting},  // window
+    {0x00289145, Role::Setting},  // rescale
+    {0x00289443, Role::Setting},  // X-ray pixel properties
+};
+
+/// Calls `visit(tag, role, item)` for each of those groups that the frame has.
+template <class Visit>
+void For_Each_Group(const Attribute_List& frame, Visit visit) {
+    for (const DICOM_Attribute& sequence : frame) {
+        if (sequence.items.empty()) continue;
+        const auto* group = std::ranges::find(Groups, sequence.tag(), &Functional_Group::tag);
+        if (group != std::end(Groups)) visit(group->tag, group->role, sequence.items.front());
+    }
+}
+
+void Map_Groups(Window_Handle context, const Attribute_List& frame, Image_Header& ima) {
+    For_Each_Group(frame, [&](DICOM_Tag, Role, const Attribute_List& item) { Map_Item(context, item, ima); });
+}
+
+bool Same_Values(const Attribute_List& a, const Attribute_List& b) {
+    return std::ranges::equal(a, b, [](const DICOM_Attribute& one, const DICOM_Attribute& other) {
+        return one.tag() == other.tag() && one.data == other.data;
+    });
+}
+
+/// Whether `other` has every setting of `frame`, with the same values.
+bool Settings_Recur(const Attribute_List& frame, const Attribute_List& other) {
+    bool recur = true;
+    For_Each_Group(frame, [&](DICOM_Tag tag, Role role, const Attribute_List& item) {
+        if (role != Role::Setting || !recur) return;
+        const Attribute_List* counterpart = First_Item(other, tag);
+        recur = counterpart && Same_Values(item, *counterpart);
+    });
+    return recur;
+}
+
+bool Have_Same_Settings(const Attribute_List& a, const Attribute_List& b) {
+    return Settings_Recur(a, b) && Settings_Recur(b, a);
+}
+
+/// Fills the per-image positions, if every frame has one.
+void Map_Positions(Window_Handle context, std::span<const Attribute_List> frames, Image_Header& ima) {
+    Image_Header frame_record;
+    frame_record.g1.position = ima.g1.position;
+    std::vector<Vect> positions;
+    std::vector<float> table_positions;
+    for (const Attribute_List& frame : frames) {
+        bool is_placed = false;
+        For_Each_Group(frame, [&](DICOM_Tag, Role role, const Attribute_List& item) {
+            if (role == Role::Place) Map_Item(context, item, frame_record);
+            is_placed |= role == Role::Place;
+        });
+        if (!is_placed) return;
+        positions.push_back(frame_record.g1.position);
+        table_positions.push_back(frame_record.g4.table_position);
+    }
+    ima.g1.org_vect = std::move(positions);
+    ima.g4.table_pos_vect = std::move(table_positions);
+}
+
+/// As the split into 2-D images numbers them, so that they are shown in the same order either way.
+void Number_Frame(Image_Header& ima, size_t index) {
+    Image_Group_Study& g1 = ima.g1;
+    g1.frame_num = static_cast<uint16_t>(index + 1);
+    ima.slice_num = g1.frame_num;
+    if (g1.acquisition_num == 0) g1.acquisition_num = std::exchange(g1.image_num, 1);
+    g1.image_num = Saturate<int32_t>(g1.image_num + static_cast<int64_t>(index));
+}
+
+}  // namespace
+
+const DICOM_Attribute* Map_Functional_Groups(Window_Handle context, const Attribute_List& list, Image_Header& ima) {
+    if (const Attribute_List* shared = First_Item(list, Shared_Groups_Tag)) Map_Groups(context, *shared, ima);
+
+    const DICOM_Attribute* per_frame = DICOM_Attribute_Find(list, Per_Frame_Groups_Tag);
+    if (!per_frame || per_frame->items.empty()) return nullptr;
+    Map_Groups(context, per_frame->items.front(), ima);
+    if (per_frame->items.size() < ima.z) {
+        Report_Warning(context, "Only %zu of %d frames are described", per_frame->items.size(), ima.z);
+        return nullptr;
+    }
+
+    const auto frames = std::span(per_frame->items).first(ima.z);
+    if (std::ranges::adjacent_find(frames, std::not_fn(Have_Same_Settings)) != frames.end()) return per_frame;
+    Map_Positions(context, frames, ima);
+    return nullptr;
+}
+
+bool Divide_Into_Frames(Window_Handle context, const DICOM_Attribute& per_frame, Header_List& images) {
+    Image_Header& whole = images.front();
+    auto frames = Allocate<Image_Header>(context, "ima_list", {whole.z});
+    if (!frames) return false;
+
+    // Out of the record, or each frame would get a copy of what locates them all.
+    const std::any storage = std::exchange(whole.g2.storage, {});
+    for (size_t index = 0; index < frames->size(); ++index) {
+        Image_Header& frame = (*frames)[index];
+        if (!Pelm_Image_Copy_Header(context, frame, whole)) return false;
+        Narrow_To_Frame(frame, std::any_cast<Storage_NEMA>(&storage), index);
+        Number_Frame(frame, index);
+        Map_Groups(context, per_frame.items[index], frame);
+    }
+    frames->front().next_data_set = whole.next_data_set;
+    std::move(images.begin() + 1, images.end(), std::back_inserter(*frames));
+    images = std::move(*frames);
+    return true;
+}
+
+}  // namespace pelm

@@ -1,0 +1,190 @@
+#include <algorithm>
+#include <cstring>
+
+#include "codecs/frame.h"
+#include "dicom_reader/nema.h"
+#include "dicom_reader/palette.h"
+#include "dicom_reader/pixel_data.h"
+#include "foundation/allocate.h"
+#include "image/reader.h"
+#include "image/reformat.h"
+
+namespace pelm {
+namespace {
+
+using Compression = NEMA_Compression_Code;
+
+Frame_Layout Layout_Of(const Image_Header& ima) {
+    const Image_Group_Pixel& g2 = ima.g2;
+    return {ima.x, ima.y, g2.pix_plane, g2.pix_store, g2.pix_size, g2.pix_signed};
+}
+
+// ---- Compressed frames ----
+
+std::optional<Bytes> Read_Stream(Input& input, const Storage_NEMA& storage, size_t frame) {
+    const auto fragments = Frame_Fragments(storage, frame);
+    const int32_t size = storage.image_size[frame];
+    if (fragments.size() <= 1) return input.Read_At(storage.file_offset[frame], size);
+
+    auto stream = Allocate_Buffer(input.Context(), "stream", {size}, Buffer::Fill::None);
+    if (!stream) return std::nullopt;
+    std::span<uint8_t> rest = stream->writable();
+    for (const Storage_NEMA::Fragment& fragment : fragments) {
+        const size_t count = std::min<size_t>(fragment.size, rest.size());
+        if (!input.Seek(fragment.offset) || !input.Read_Into(rest.first(count))) return std::nullopt;
+        rest = rest.subspan(count);
+    }
+    return stream->bytes();
+}
+
+std::optional<Buffer> Decode_Frames(Input& input, const Storage_NEMA& storage, const Image_Header& ima) {
+    const Window_Handle context = input.Context();
+    const Frame_Layout layout = Layout_Of(ima);
+    const auto frames = static_cast<size_t>(Image_Frame_Count(ima));
+    if (storage.image_size.size() < frames) {
+        Report_Error(context, "The pixel data holds only %zu of %zu frames", storage.image_size.size(), frames);
+        return std::nullopt;
+    }
+    auto pixels = Allocate_Buffer(context, "ima->data", {frames, layout.size()}, Buffer::Fill::None);
+    if (!pixels) return std::nullopt;
+
+    const std::span<uint8_t> all = pixels->writable();
+    for (size_t frame = 0; frame < frames; ++frame) {
+        Progress_Step();
+        const auto stream = Read_Stream(input, storage, frame);
+        const std::span<uint8_t> target = all.subspan(frame * layout.size(), layout.size());
+        if (!stream || !Decode_Frame(context, storage.compression, *stream, layout, ima.g2.pix_photometric, target)) {
+            return std::nullopt;
+        }
+    }
+    return pixels;
+}
+
+// ---- Native frames ----
+
+/// Bits are counted from the lowest of the first byte.
+void Drop_Leading_Bits(std::span<uint8_t> bytes, size_t count) {
+    const auto byte = [bytes](size_t at) { return at < bytes.size() ? bytes[at] : 0; };
+    for (size_t at = 0; at < bytes.size(); ++at) {
+        bytes[at] = static_cast<uint8_t>((byte(at + count / 8) | byte(at + count / 8 + 1) << 8) >> count % 8);
+    }
+}
+
+/// The samples as the file arranges them, but in the machine's byte order.
+std::optional<Buffer> Read_Samples(Input& input, const Storage_NEMA& storage, const Image_Header& ima) {
+    const int64_t unit = storage.swapped_words ? 16 : 8;
+    const auto bits = Checked_Product({Stored_Frame_Bits(ima, storage.subsampled), Image_Frame_Count(ima)});
+    const int64_t units = (std::min(bits.value_or(INT64_MAX), INT64_MAX / 2) + storage.skipped_bits + unit - 1) / unit;
+    auto samples = input.Seek(ima.ima_offset) ? input.Read_Buffer(units * unit / 8) : std::nullopt;
+    if (!samples) return std::nullopt;
+
+    if (storage.swapped_words) Reorder_Fields(samples->writable(), sizeof(uint16_t), Byte_Order::Big);
+    if (storage.skipped_bits != 0) Drop_Leading_Bits(samples->writable(), storage.skipped_bits);
+    const size_t width = ima.g2.pix_store / 8;
+    if (width == 2 || width == 4 || width == 8) Reorder_Fields(samples->writable(), width, ima.g2.pix_swap);
+    return samples;
+}
+
+/// Gives the samples of each pixel side by side. `source_of(pixel, channel)` is a sample's index in a stored frame.
+template <class Source_Of>
+std::optional<Buffer> Interleave(Window_Handle context, const Image_Header& ima, const Buffer& stored, bool subsampled,
+                                 Source_Of source_of) {
+    const Frame_Layout layout = Layout_Of(ima);
+    auto pixels = Allocate_Buffer(context, "ima->data", {ima.z, ima.t, layout.size()}, Buffer::Fill::None);
+    if (!pixels) return std::nullopt;
+
+    const size_t stored_samples = Stored_Frame_Bits(ima, subsampled) / layout.bits_allocated;
+    const auto gather = [&]<class Sample>(Sample) {
+        const Sample* frame = stored.samples<Sample>().data();
+        Sample* target = pixels->writable<Sample>().data();
+        for (int64_t left = Image_Frame_Count(ima); left > 0; --left, frame += stored_samples) {
+            for (size_t pixel = 0; pixel < layout.pixel_count(); ++pixel) {
+                for (size_t channel = 0; channel < layout.samples; ++channel)
+                    *target++ = frame[source_of(pixel, channel)];
+            }
+        }
+    };
+    if (layout.bits_allocated == 8) gather(uint8_t{});
+    if (layout.bits_allocated == 16) gather(uint16_t{});
+    if (layout.bits_allocated == 32) gather(uint32_t{});
+    return pixels;
+}
+
+std::optional<Buffer> Read_Native(Input& input, const Storage_NEMA& storage, const Image_Header& ima) {
+    const Window_Handle context = input.Context();
+    const Image_Group_Pixel& g2 = ima.g2;
+    const bool is_colour = g2.pix_plane > 1 || storage.subsampled;
+    const bool whole_samples = g2.pix_store == 8 || g2.pix_store == 16 || g2.pix_store == 32;
+    if (is_colour && (!whole_samples || g2.pix_plane < 3 || (storage.subsampled && g2.pix_plane != 3))) {
+        Report_Error(context, "Colour of %d samples of %d bits is not supported", g2.pix_plane, g2.pix_store);
+        return std::nullopt;
+    }
+    auto pixels = Read_Samples(input, storage, ima);
+    if (!pixels || !is_colour) return pixels;
+
+    if (storage.subsampled) {
+        pixels = Interleave(context, ima, *pixels, true, [](size_t pixel, size_t channel) {
+            return pixel / 2 * 4 + (channel == 0 ? pixel % 2 : channel + 1);
+        });
+    } else if (g2.pix_kind == Pixel_Kind::Planar) {
+        const auto plane = static_cast<size_t>(Image_Frame_Pixels(ima));
+        pixels = Interleave(context, ima, *pixels, false,
+                            [plane](size_t pixel, size_t channel) { return channel * plane + pixel; });
+    }
+    if (pixels && g2.pix_photometric.starts_with("YBR_FULL")) YBR_To_RGB(Layout_Of(ima), pixels->writable());
+    return pixels;
+}
+
+/// Colour is shown by the top byte of each sample.
+void Fill_Colour_Words(Image_Header& ima, Buffer& pixels) {
+    const int unused = 16 - ima.g2.pix_size;
+    if (ima.g2.pix_store != 16 || unused <= 0) return;
+    for (uint16_t& sample : pixels.writable<uint16_t>()) sample = static_cast<uint16_t>(sample << unused);
+    Image_Set_Bits(ima, 16, 16, false);
+}
+
+}  // namespace
+
+bool NEMA_Read_Image(Window_Handle context, Image_Header& ima) {
+    Trace_Entry(context, Level::Trace_3);
+    const auto* storage = Image_Storage<Storage_NEMA>(context, ima);
+    if (!storage) return false;
+    if (storage->file_offset.empty()) return Report_Error(context, "The file holds no pixel data");
+    if (storage->compression == Compression::ACR_NEMA) {
+        return Report_Error(context, "The ACR-NEMA compression of this file is not supported");
+    }
+
+    auto input = Image_Open_Data(context, ima);
+    if (!input) return false;
+    const bool is_native = storage->compression == Compression::None;
+    auto pixels = is_native ? Read_Native(*input, *storage, ima) : Decode_Frames(*input, *storage, ima);
+    if (!pixels) return false;
+
+    Image_Group_Pixel& g2 = ima.g2;
+    g2.pix_swap = Byte_Order::Little;
+    if (g2.pix_plane > 1) {
+        g2.pix_kind = Pixel_Kind::Interleaved;
+        g2.pix_photometric = "RGB";
+        Fill_Colour_Words(ima, *pixels);
+    }
+    pixels = Image_Read_Process(context, ima, std::move(*pixels));
+    if (pixels && Has_Palette(g2) && !Is_Palette(g2.pix_type)) pixels = Apply_Palette(context, ima, *pixels);
+    if (!pixels) return false;
+
+    // The record no longer describes the stored pixels, and every image of a split would get a copy of the storage.
+    NEMA_Free_Header(context, ima);
+    ima.data = std::move(*pixels);
+    return true;
+}
+
+std::any NEMA_Copy_Compression(Window_Handle context, const Image_Header& source) {
+    Trace_Entry(context, Level::Trace_4);
+    return source.g2.storage;
+}
+
+void NEMA_Free_Header(Window_Handle context, Image_Header& ima) {
+    Trace_Entry(context, Level::Trace_4);
+    ima.g2.storage.reset();
+}
+
+}  // namespace pelm
