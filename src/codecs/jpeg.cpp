@@ -105,7 +105,10 @@ bool JPEG_Read_Image(Window_Handle context, Image_Header& ima) {
     g2.pix_store = bits;
     g2.pix_swap = Byte_Order::Little;
     g2.pix_kind = Pixel_Kind::Interleaved;
-    if (g2.pix_plane >= 3) g2.pix_photometric = "RGB";
+    if (g2.pix_plane >= 3) {
+        g2.pix_photometric = "RGB";
+        Image_Fill_Colour_Words(ima, *pixels);
+    }
     return Image_Attach_Pixels(context, ima, std::move(*pixels));
 }
 

@@ -135,14 +135,6 @@ std::optional<Buffer> Read_Native(Input& input, const Storage_NEMA& storage, con
     return pixels;
 }
 
-/// Colour is shown by the top byte of each sample.
-void Fill_Colour_Words(Image_Header& ima, Buffer& pixels) {
-    const int unused = 16 - ima.g2.pix_size;
-    if (ima.g2.pix_store != 16 || unused <= 0) return;
-    for (uint16_t& sample : pixels.writable<uint16_t>()) sample = static_cast<uint16_t>(sample << unused);
-    Image_Set_Bits(ima, 16, 16, false);
-}
-
 }  // namespace
 
 bool NEMA_Read_Image(Window_Handle context, Image_Header& ima) {
@@ -165,7 +157,7 @@ bool NEMA_Read_Image(Window_Handle context, Image_Header& ima) {
     if (g2.pix_plane > 1) {
         g2.pix_kind = Pixel_Kind::Interleaved;
         g2.pix_photometric = "RGB";
-        Fill_Colour_Words(ima, *pixels);
+        Image_Fill_Colour_Words(ima, *pixels);
     }
     pixels = Image_Read_Process(context, ima, std::move(*pixels));
     if (pixels && Has_Palette(g2) && !Is_Palette(g2.pix_type)) pixels = Apply_Palette(context, ima, *pixels);

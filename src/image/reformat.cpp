@@ -9,6 +9,7 @@
 
 #include "foundation/allocate.h"
 #include "foundation/message.h"
+#include "image/reader.h"
 
 namespace pelm {
 namespace {
@@ -286,6 +287,13 @@ std::optional<Buffer> Image_Read_Process(Window_Handle context, Image_Header& im
     Order_Channels(context, ima, *pixels);
     Make_Opaque_If_Invisible(ima, *pixels);
     return pixels;
+}
+
+void Image_Fill_Colour_Words(Image_Header& ima, Buffer& pixels) {
+    const int unused = 16 - ima.g2.pix_size;
+    if (ima.g2.pix_store != 16 || unused <= 0) return;
+    for (uint16_t& sample : pixels.writable<uint16_t>()) sample = static_cast<uint16_t>(sample << unused);
+    Image_Set_Bits(ima, 16, 16, false);
 }
 
 bool Image_Attach_Pixels(Window_Handle context, Image_Header& ima, Buffer raw) {

@@ -25,6 +25,10 @@ std::optional<Buffer> Image_Read_Process(Window_Handle context, Image_Header& im
 /// The last line of most pixel readers: the result of `Image_Read_Process` becomes `data`.
 [[nodiscard]] bool Image_Attach_Pixels(Window_Handle context, Image_Header& ima, Buffer raw);
 
+/// Colour is shown by the top byte of each sample, so this moves samples of fewer than 16 bits to the top of their
+/// words.
+void Image_Fill_Colour_Words(Image_Header& ima, Buffer& pixels);
+
 /// The four ways in which files arrange two 12-bit values in three bytes.
 using Sample_Pair = std::array<uint16_t, 2>;
 Sample_Pair Image_Unpack_12_A(uint8_t b0, uint8_t b1, uint8_t b2);

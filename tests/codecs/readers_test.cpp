@@ -85,6 +85,9 @@ TEST(JPEG_Files, TheStreamSaysWhatItsColoursAre) {
     EXPECT_THAT(Colours(Load({{{"a.jpg", With_Segment(Encode_JPEG_Lossless(pixel), 0xE0, "JFIF")}}})),
                 ElementsAre(0xFF554C));
 
+    const Test_Frame deep{{1, 1, 3, 16, 12}, {0x4C0, 0x550, 0xFFF}};
+    EXPECT_THAT(Colours(Load({{{"a.jpg", Encode_JPEG_Lossless(deep)}}})), ElementsAre(0xFF554C));
+
     const Stream CMYK = adobe(Encode_JPEG_DCT({{1, 1, 4}, {255, 0, 0, 255}}));
     EXPECT_THAT(Colours(Load({{{"a.jpg", CMYK}}})), ElementsAre(0x0000FF));
     EXPECT_THAT(Colours(Load({{{"a.jpg", Stream(CMYK.begin(), CMYK.end() - 5)}}})), ElementsAre());
