@@ -51,6 +51,30 @@ int64_t Source_Index(int64_t index, int64_t count, int64_t target_count) {
     return (2 * index + 1) * count / (2 * target_count);
 }
 
+void Stretch_With(Window_Handle window, Rect visible, const auto& picture, Rect part, Rect target, auto to_pixel) {
+    const auto [width, height] = picture.size;
+    if (part.Empty() || width < 1 || std::cmp_less(picture.pixels.size(), int64_t{width} * height)) return;
+    const Rect area = Intersection(target, visible);
+    QImage* image = Client_Image_To_Change(window, area);
+    if (!image) return;
+
+    // The source columns only rise, so those inside the picture are one run, which starts at `left`.
+    std::vector<int> columns;
+    int left = area.x;
+    for (int x = area.x; x < area.x + area.width; ++x) {
+        const int64_t column = part.x + Source_Index(int64_t{x} - target.x, part.width, target.width);
+        if (column < 0) left = x + 1;
+        if (column >= 0 && column < width) columns.push_back(static_cast<int>(column));
+    }
+    for (int y = area.y; y < area.y + area.height; ++y) {
+        const int64_t row = part.y + Source_Index(int64_t{y} - target.y, part.height, target.height);
+        if (row < 0 || row >= height) continue;
+        const auto* from = picture.pixels.data() + row * width;
+        Pixel* to = Row(*image, y) + left;
+        for (const int column : std::span(columns)) *to++ = to_pixel(from[column]) | Opaque;
+    }
+}
+
 }  // namespace
 
 bool Surface::Valid() const { return Client_Widget(window_) != nullptr; }
@@ -121,27 +145,11 @@ void Surface::Text(const Font& font, Point corner, std::string_view text, Color 
 }
 
 void Surface::Stretch(const Picture_View& picture, Rect part, Rect target) const {
-    const auto [width, height] = picture.size;
-    if (part.Empty() || width < 1 || std::cmp_less(picture.pixels.size(), int64_t{width} * height)) return;
-    const Rect area = Intersection(target, Visible_Area());
-    QImage* image = Client_Image_To_Change(window_, area);
-    if (!image) return;
+    Stretch_With(window_, Visible_Area(), picture, part, target, [](Pixel pixel) { return pixel; });
+}
 
-    // The source columns only rise, so those inside the picture are one run, which starts at `left`.
-    std::vector<int> columns;
-    int left = area.x;
-    for (int x = area.x; x < area.x + area.width; ++x) {
-        const int64_t column = part.x + Source_Index(int64_t{x} - target.x, part.width, target.width);
-        if (column < 0) left = x + 1;
-        if (column >= 0 && column < width) columns.push_back(static_cast<int>(column));
-    }
-    for (int y = area.y; y < area.y + area.height; ++y) {
-        const int64_t row = part.y + Source_Index(int64_t{y} - target.y, part.height, target.height);
-        if (row < 0 || row >= height) continue;
-        const Pixel* from = picture.pixels.data() + row * width;
-        Pixel* to = Row(*image, y) + left;
-        for (const int column : std::span(columns)) *to++ = from[column] | Opaque;
-    }
+void Surface::Stretch(const Indexed_View& picture, Rect part, Rect target) const {
+    Stretch_With(window_, Visible_Area(), picture, part, target, [&](uint8_t entry) { return picture.palette[entry]; });
 }
 
 std::optional<Color> Surface::Color_At(Point point) const {

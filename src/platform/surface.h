@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -15,6 +16,15 @@ namespace pelm {
 struct Picture_View {
     std::span<const Pixel> pixels;
     Size size;
+};
+
+using Palette = std::array<Pixel, 256>;
+
+/// The same with a byte for each pixel, which chooses an entry of the palette.
+struct Indexed_View {
+    std::span<const uint8_t> pixels;
+    Size size;
+    const Palette& palette;
 };
 
 /// Draws on the client area of a window, in device pixels: the origin at the upper left, y down. What is drawn stays,
@@ -57,6 +67,7 @@ public:
     /// The same, scaled to fill `target`: each pixel shows the one under its centre. The cost is that of the visible
     /// part of the target, however large the rest.
     void Stretch(const Picture_View& picture, Rect part, Rect target) const;
+    void Stretch(const Indexed_View& picture, Rect part, Rect target) const;
 
     /// The colour of a pixel; nothing outside the client area.
     std::optional<Color> Color_At(Point point) const;

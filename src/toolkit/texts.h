@@ -63,6 +63,7 @@ public:
 
     bool Reading() const { return Has(read_state_, Read_State::Pending); }
     const std::string& Input_Line() const { return input_; }
+    size_t Input_Cursor() const { return cursor_; }
     const Sliders& Vertical_Slider() const { return vertical_bar_; }
     const Sliders& Horizontal_Slider() const { return horizontal_bar_; }
 

@@ -1,0 +1,57 @@
+#include "viewer/grey_levels.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "foundation/numbers.h"
+#include "image/pixel_view.h"
+
+namespace pelm {
+namespace {
+
+/// The pixel values of an unsigned 32-bit image are half of what it stores.
+bool Is_Halved(const Image_Header& ima) { return ima.g2.pix_type == Pixel_Type::UInt32; }
+
+}  // namespace
+
+Rescale::Rescale(const Image_Header& ima)
+    : slope(std::isnormal(ima.g2.slope) ? ima.g2.slope : 1),
+      intercept(std::isfinite(ima.g2.intercept) ? ima.g2.intercept : 0) {}
+
+Grey_Range Image_Grey_Range(const Image_Header& ima) {
+    const Rescale rescale(ima);
+    const double least = ima.g2.pix_min, most = ima.g2.pix_max;
+    const double first = rescale.Real(Is_Halved(ima) ? 2 * least : least);
+    const double last = rescale.Real(Is_Halved(ima) ? 2 * most + 1 : most);
+    return {std::min(first, last), std::max(first, last)};
+}
+
+void Image_Set_Series_Range(Image_Header& ima, Grey_Range range) {
+    const auto pixel_value = [&](double real) {
+        return Saturate<int32_t>(std::round(Rescale(ima).Stored(real)) / (Is_Halved(ima) ? 2 : 1));
+    };
+    ima.g2.series_min = std::min(pixel_value(range.low), pixel_value(range.high));
+    ima.g2.series_max = std::max(pixel_value(range.low), pixel_value(range.high));
+}
+
+std::optional<Grey_Range> Image_Header_Window(const Image_Header& ima) {
+    if (ima.g2.window_width <= 0) return std::nullopt;
+    const double half = ima.g2.window_width / 2.0;
+    return Grey_Range{ima.g2.window_center - half, ima.g2.window_center + half};
+}
+
+std::optional<double> Image_Real_Value(const Image_Header& ima, int column, int row) {
+    if (column < 0 || column >= ima.x || row < 0 || row >= ima.y || !Image_Has_All_Pixels(ima)) return std::nullopt;
+    const int32_t value = Image_Get_Pixel(ima, column, row);
+    if (value == ima.g2.pix_fill && value != No_Fill) return std::nullopt;
+
+    const size_t index = size_t{ima.x} * row + column;
+    double stored = value;
+    if (Is_Halved(ima)) stored = ima.data.samples<uint32_t>()[index];
+    Visit_Floats(ima.g2, ima.data, [&](auto view) { stored = (double{view.real(index)} - view.offset) * view.scale; });
+    return Rescale(ima).Real(stored);
+}
+
+bool Image_Shows_Inverted(const Image_Header& ima) { return ima.g2.pix_photometric.starts_with("MONOCHROME1"); }
+
+}  // namespace pelm

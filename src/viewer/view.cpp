@@ -1,0 +1,73 @@
+#include "viewer/view.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "foundation/numbers.h"
+
+namespace pelm {
+namespace {
+
+constexpr double Most_Aspect = 1000;
+
+bool Is_Usable(float length) { return Is_Set(length) && std::isfinite(length) && length > 0; }
+
+int Rounded(double value) { return Saturate<int>(std::round(value)); }
+
+int Start(int length, int room, double centre) {
+    return length <= room ? (room - length) / 2 : std::clamp(Rounded(room / 2.0 - centre * length), room - length, 0);
+}
+
+double Centre(int start, int length, int room) {
+    return length <= room ? 0.5 : (room / 2.0 - std::clamp(start, room - length, 0)) / length;
+}
+
+/// Which of `count` pixels lies under the middle of device pixel `offset` of `length`.
+int Pixel_Under(int64_t offset, int64_t count, int64_t length) {
+    return static_cast<int>((2 * offset + 1) * count / (2 * length));
+}
+
+/// The first device pixel that shows `pixel` or a later one.
+int Pixel_Edge(int64_t pixel, int64_t count, int64_t length) {
+    return static_cast<int>((2 * pixel * length + count - 1) / (2 * count));
+}
+
+}  // namespace
+
+double Image_Pixel_Aspect(const Image_Header& ima) {
+    const Vect& spacing = ima.g1.spacing;
+    const bool has_lengths =
+        Is_Usable(spacing.x) && Is_Usable(spacing.y) && !Has(ima.g1.orient_code, Orient_Code::Sector);
+    const double stated = Is_Usable(ima.g4.pixel_aspect) ? ima.g4.pixel_aspect : 1;
+    return std::clamp(has_lengths ? double{spacing.y} / spacing.x : stated, 1 / Most_Aspect, Most_Aspect);
+}
+
+Placement::Placement(const Image_Header& ima, const View& view, Size window)
+    : image{ima.x, ima.y}, viewport(window), zoom(view.zoom) {
+    const double width = image.width, height = image.height * Image_Pixel_Aspect(ima);
+    const double scale = zoom * std::min(viewport.width / width, viewport.height / height);
+    target.width = std::max(Rounded(width * scale), 1);
+    target.height = std::max(Rounded(height * scale), 1);
+    target.x = Start(target.width, viewport.width, view.centre_x);
+    target.y = Start(target.height, viewport.height, view.centre_y);
+}
+
+View Placement::Panned(int dx, int dy) const {
+    return {zoom, Centre(target.x + dx, target.width, viewport.width),
+            Centre(target.y + dy, target.height, viewport.height)};
+}
+
+std::optional<Point> Placement::Pixel_At(Point point) const {
+    if (!Intersection(target, {0, 0, viewport.width, viewport.height}).Contains(point)) return std::nullopt;
+    return Point{Pixel_Under(point.x - target.x, image.width, target.width),
+                 Pixel_Under(point.y - target.y, image.height, target.height)};
+}
+
+Rect Placement::Pixel_Rect(Point pixel) const {
+    const int left = Pixel_Edge(pixel.x, image.width, target.width);
+    const int top = Pixel_Edge(pixel.y, image.height, target.height);
+    return {target.x + left, target.y + top, std::max(Pixel_Edge(pixel.x + 1, image.width, target.width) - left, 1),
+            std::max(Pixel_Edge(pixel.y + 1, image.height, target.height) - top, 1)};
+}
+
+}  // namespace pelm

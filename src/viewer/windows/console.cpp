@@ -1,0 +1,119 @@
+#include "viewer/windows/console.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "foundation/message.h"
+#include "foundation/strings.h"
+
+namespace pelm {
+namespace {
+
+constexpr std::string_view Colour_Marks = MARK_BLUE MARK_BLACK MARK_WHITE MARK_RED MARK_YELLOW MARK_GREEN;
+constexpr std::string_view Font_Marks = MARK_NORMAL MARK_BOLD MARK_OBLIQUE;
+constexpr std::string_view Indent = "      ";
+constexpr size_t Longest_Line = 240;  // within what `Texts` keeps of one
+
+/// The last of those marks in a text, if any.
+std::string Last_Mark(std::string_view text, std::string_view marks) {
+    const size_t at = text.find_last_of(marks);
+    return at == std::string_view::npos ? "" : std::string(1, text[at]);
+}
+
+/// How many bytes of a line fit.
+size_t Fitting(std::string_view line, int room, const Character_Width& measure) {
+    bool bold = false;
+    size_t at = 0;
+    while (at < std::min(line.size(), Longest_Line)) {
+        if (Contains(Font_Marks, line[at])) bold = line[at] == MARK_BOLD[0];
+        const bool is_mark = Contains(Font_Marks, line[at]) || Contains(Colour_Marks, line[at]);
+        const size_t size = is_mark ? 1 : Character_Size(line.substr(at));
+        if (!is_mark && (room -= measure(line.substr(at, size), bold)) < 0) break;
+        at += size;
+    }
+    return at;
+}
+
+}  // namespace
+
+std::vector<std::string> Fold_Line(std::string_view line, int width, const Character_Width& measure) {
+    std::vector<std::string> lines;
+    for (std::string rest(line);;) {
+        size_t end = Fitting(rest, width, measure);
+        // A console too narrow to get past the indent would never be done.
+        if (end == rest.size() || end < 2 * Indent.size()) {
+            lines.push_back(std::move(rest));
+            return lines;
+        }
+        const size_t gap = rest.find_last_of(" /", end - 1);
+        if (rest[end] != ' ' && gap != std::string::npos && gap > end / 2) end = gap + 1;
+        const std::string& head = lines.emplace_back(rest.substr(0, end));
+        const std::string_view tail = Trim_Left(std::string_view(rest).substr(end));
+        if (tail.empty()) return lines;
+        rest = Last_Mark(head, Font_Marks).append(Last_Mark(head, Colour_Marks)).append(Indent).append(tail);
+    }
+}
+
+Console::Console(Panel& panel) : panel_(panel) {
+    Panel::Style(texts_, Theme::Console, Tool_Flag::Drag_Mode);
+    panel.Add(
+        texts_, [this](Select_Event event) { return texts_.Select(event); },
+        [this](int steps) { texts_.Scroll(-steps); });
+}
+
+void Console::Write(std::string_view message) {
+    if (messages_.size() == Texts::Most_Lines) messages_.pop_front();
+    messages_.emplace_back(message);
+    unshown_ = std::min(unshown_ + 1, messages_.size());
+}
+
+void Console::Replace_Last(std::string_view message) {
+    if (messages_.empty()) return Write(message);
+    messages_.back() = message;
+    refill_ |= unshown_ == 0;  // it may have been folded into several lines
+}
+
+void Console::Place(Rect place) {
+    refill_ |= place.width != texts_.width;
+    panel_.Place(texts_, place);
+    Flush();
+}
+
+std::vector<std::string> Console::Lines_Of(std::string_view message) const {
+    const int width = texts_.width - Tools_Metrics.bar_thickness - 3 * Tools_Metrics.margin;
+    const auto measure = [&](std::string_view text, bool bold) { return Y_Text_Width(panel_.Text_Font(bold), text); };
+    std::vector<std::string> lines;
+    for (const std::string_view line : Split(message, '\n')) {
+        if (line.size() <= Longest_Line && measure(line, true) <= width) {
+            lines.emplace_back(line);
+        } else {
+            for (std::string& part : Fold_Line(line, width, measure)) lines.push_back(std::move(part));
+        }
+    }
+    return lines;
+}
+
+void Console::Flush() {
+    using enum Tool_Flag;
+    if (texts_.Inert() || (unshown_ == 0 && !refill_ && !texts_.region.Empty())) return;
+
+    texts_.flags = (texts_.flags | Hidden) & ~Vertical_Bar;
+    texts_.Init(&panel_);
+    if (std::exchange(refill_, false)) {
+        texts_.Cleanup();
+        unshown_ = messages_.size();
+    }
+    for (; unshown_ > 0; --unshown_) {
+        for (const std::string& line : Lines_Of(messages_[messages_.size() - unshown_]))
+            texts_.Write("%s", line.c_str());
+    }
+
+    // A bar that is not needed would still show its outline.
+    const int content = static_cast<int>(texts_.Line_Count()) * Y_Text_Height(texts_.font);
+    texts_.flags &= ~Hidden;
+    if (content > texts_.height - Tools_Metrics.margin) texts_.flags |= Vertical_Bar;
+    texts_.Init();
+    texts_.Draw();
+}
+
+}  // namespace pelm

@@ -1,0 +1,304 @@
+#include "viewer/windows/control_window.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "foundation/format.h"
+#include "foundation/program.h"
+#include "platform/application.h"
+#include "platform/file_system.h"
+#include "platform/open_dialog.h"
+#include "toolkit/keys.h"
+
+namespace pelm {
+namespace {
+
+using namespace Theme;
+
+constexpr Size First_Size = {460, 700};
+constexpr Size Least_Size = {400, 560};
+constexpr int Label_Width = 50;
+constexpr int Value_Width = 84;
+constexpr int Button_Width = 80;
+constexpr int Colour_Bar_Height = 14;
+constexpr int Frame_Allowance = 40;  // for a title bar
+constexpr int Page_Step = 10;
+
+constexpr const char* Page_Names[Overlay_Page_Count] = {"Patient", "Series", "Equipment", "File"};
+
+/// The control window and the image window side by side, in the middle of the screen.
+struct Screen_Plan {
+    Rect control;
+    Rect image;
+};
+
+Screen_Plan Plan_Screen() {
+    const Rect screen = Screen_Area();
+    const int height = std::clamp(screen.height - Frame_Allowance, Least_Size.height, First_Size.height);
+    const int image_width = std::clamp(screen.width - First_Size.width - 2 * Margin, Image_Window::Least_Size.width,
+                                       First_Size.height + 100);
+    const int x = screen.x + std::max(screen.width - First_Size.width - Margin - image_width, 0) / 2;
+    const int y = screen.y + std::max(screen.height - height - Frame_Allowance, 0) / 2;
+    return {{x, y, First_Size.width, height}, {x + First_Size.width + Margin, y, image_width, height}};
+}
+
+/// As many decimals as the range calls for.
+const char* Level_Format(Grey_Range limits) {
+    const double width = limits.Width();
+    if (std::max(std::abs(limits.low), std::abs(limits.high)) >= 1e9 || width < 0.1) return "%.3g";
+    return width >= 100 ? "%.0f" : width >= 10 ? "%.2f" : "%.3f";
+}
+
+}  // namespace
+
+Control_Window::Control_Window()
+    : Panel({.title = Prog_Name + ' ' + Prog_Version, .background = Background.Packed(), .accepts_files = true}) {
+    const Rect place = Plan_Screen().control;
+    Set_Minimum_Size(Least_Size);
+    Resize({place.width, place.height});
+    Move({place.x, place.y});
+    Add_Widgets();
+    session_.on_change = [this] { Request_Refresh(); };
+}
+
+void Control_Window::Add_Widgets() {
+    Add(open_, "Open\u2026", [this] { Choose_Files(); });
+    Add(previous_, "Previous", [this] { session_.Step(-1); });
+    Add(next_, "Next", [this] { session_.Step(1); });
+    Add(
+        frame_, [this](double number) { session_.Go_To(std::llround(number) - 1); },
+        [this](int steps) { session_.Step(steps); });
+
+    Add(play_, "Play", [this] { session_.Toggle_Cine(); });
+    Add(
+        speed_, [this](double speed) { session_.Set_Cine_Speed(speed); },
+        [this](int steps) { session_.Set_Cine_Speed(session_.Cine_Speed() + steps); });
+
+    Add(fit_, "Fit", [this] { session_.Set_View({}); });
+    Add(zoom_, [this](double zoom) { session_.Set_Zoom(zoom); });
+    zoom_.flags |= Tool_Flag::Log10_Scale;
+
+    Add(lower_, [this](double level) { Set_Grey_End(&Grey_Range::low, level); });
+    Add(upper_, [this](double level) { Set_Grey_End(&Grey_Range::high, level); });
+    Add(reset_, "Reset", [this] { session_.Set_Grey_Window(std::nullopt); });
+    Add(full_range_, "Full range", [this] { session_.Set_Grey_Window(session_.Series_Range()); });
+
+    for (int page = 0; page < Overlay_Page_Count; ++page) {
+        Add(pages_[page], Page_Names[page], [this, page] { session_.Toggle_Page(static_cast<Overlay_Page>(page)); });
+    }
+}
+
+// ---- What the user does ----
+
+void Control_Window::On_Key_Code(int code) {
+    using namespace Key_Code;
+    if (code >= '1' && code < '1' + Overlay_Page_Count)
+        return session_.Toggle_Page(static_cast<Overlay_Page>(code - '1'));
+    // clang-format off
+    switch (code) {
+        case Ctrl | 'O': return Choose_Files();
+        case Left: case Up: return session_.Step(-1);
+        case Right: case Down: return session_.Step(1);
+        case Page_Up: return session_.Step(-Page_Step);
+        case Page_Down: return session_.Step(Page_Step);
+        case Home: return session_.Go_To(0);
+        case End: return session_.Go_To(INT64_MAX);
+        case ' ': return session_.Toggle_Cine();
+        case '+': case '=': case Keypad | Virtual_Key::Add: return session_.Zoom_By(1);
+        case '-': case Keypad | Virtual_Key::Subtract: return session_.Zoom_By(-1);
+        case 'f': case 'F': return session_.Set_View({});
+        case 'r': case 'R': return session_.Set_Grey_Window(std::nullopt);
+        default: return;
+    }
+    // clang-format on
+}
+
+void Control_Window::Set_Grey_End(double Grey_Range::*end, double level) {
+    // One end pushes the other along, so that the window is never turned round.
+    Grey_Range window = session_.Grey_Window();
+    window = {std::min(window.low, level), std::max(window.high, level)};
+    window.*end = level;
+    session_.Set_Grey_Window(window);
+}
+
+void Control_Window::On_Close() { Application_Quit(0); }
+
+// ---- Loading ----
+
+void Control_Window::Choose_Files() { Open_Files(Open_Dialog_Show(this, "Open images")); }
+
+void Control_Window::Open_Files(const std::vector<std::string>& paths) {
+    for (const std::string& path : paths) {
+        const Read_Outcome outcome = session_.Image_Read_File(this, path);
+        if (outcome == Read_Outcome::Limit_Reached) break;
+        if (outcome == Read_Outcome::Needs_Layout) raw_files_.push_back(path);
+    }
+    Post(Images_Loaded);
+}
+
+void Control_Window::Ask_For_Raw_Layout() {
+    if (raw_files_.empty() || (raw_window_ && raw_window_->Is_Visible())) return;
+    if (!session_.May_Open(this)) return raw_files_.clear();
+    if (!raw_window_) {
+        raw_window_ = std::make_unique<Raw_Window>([this](const auto& layout) { Take_Raw_Layout(layout); });
+    }
+    const std::string& path = raw_files_.front();
+    const auto status = File_Status_Get(path);
+    const Rect beside = Plan_Screen().image;
+    raw_window_->Move({beside.x + Frame_Allowance, beside.y + 2 * Frame_Allowance});
+    raw_window_->Ask(path.substr(path.rfind('/') + 1), status ? status->size : 0);
+}
+
+void Control_Window::Take_Raw_Layout(const std::optional<Raw_Layout>& layout) {
+    const std::string path = std::move(raw_files_.front());
+    raw_files_.pop_front();
+    if (layout) {
+        session_.Image_Read_Raw(this, path, *layout);
+    } else {
+        Error_Fct(this, Level::Report, "Left unopened, of unknown format: %s", path.c_str());
+    }
+    Post(Images_Loaded);
+}
+
+void Control_Window::Open_Image_Window() {
+    if (image_window_) return;
+    const Rect place = Plan_Screen().image;
+    image_window_ = std::make_unique<Image_Window>(session_, *this, Size{place.width, place.height});
+    image_window_->Move({place.x, place.y});
+    image_window_->Show();
+}
+
+// ---- Messages ----
+
+void Control_Window::Show_Message(std::string_view text) {
+    console_.Write(text);
+    Request_Refresh();
+}
+
+void Control_Window::Replace_Last_Message(std::string_view text) {
+    console_.Replace_Last(text);
+    Request_Refresh();
+}
+
+void Control_Window::Thread_Lines_Waiting() { Post(Show_Thread_Lines); }
+
+void Control_Window::On_Message(int message) {
+    switch (static_cast<Message>(message)) {
+        case Create_Image_Window: return Open_Image_Window();
+        case Ask_Raw_Layout: return Ask_For_Raw_Layout();
+        case Show_Changes: return Refresh();
+        case Show_Thread_Lines:
+            for (const std::string& line : Thread_Lines_Take()) Show_Message(line);
+            return;
+        case Images_Loaded:
+            if (session_.Finish_Loading(this) && !image_window_) Post(Create_Image_Window);
+            return Post(Ask_Raw_Layout);  // last, so that its window comes in front
+    }
+}
+
+// ---- Drawing ----
+
+void Control_Window::On_Resize(Size size) {
+    Rect box = {Margin, Margin - Gap, size.width - 2 * Margin - 1, 0};
+    size_t count = 0;
+    // Draws the next group, and gives its first row.
+    const auto group = [&](const char* title, int height) {
+        box = {box.x, box.y + box.height + Gap, box.width, height};
+        Draw_Group(groups_[count++], title, box);
+        return Rect{box.x + Margin, box.y + Title_Height, box.width - 2 * Margin, Row_Height};
+    };
+    const auto below = [](Rect row) { return Rect{row.x, row.y + Row_Pitch, row.width, row.height}; };
+
+    Rect row = group("Images", Group_Height(2));
+    Place(open_, Column_Of(row, 0, 3));
+    Place(previous_, Column_Of(row, 1, 3));
+    Place(next_, Column_Of(row, 2, 3));
+    Place_Row(below(row), "Frame", frame_, nullptr);
+
+    Place_Row(group("Cine", Group_Height(1)), "Speed", speed_, &play_);
+    Place_Row(group("Zoom", Group_Height(1)), "Scale", zoom_, &fit_);
+
+    row = group("Grey-level window", Group_Height(2) + Gap + Colour_Bar_Height);
+    Place_Row(row, "Lower", lower_, &reset_);
+    Place_Row(below(row), "Upper", upper_, &full_range_);
+    colour_bar_ = {lower_.x + 1, row.y + 2 * Row_Pitch, lower_.width - Value_Width - 1, Colour_Bar_Height};
+
+    row = group("Overlay", Group_Height(1));
+    for (int page = 0; page < Overlay_Page_Count; ++page) Place(pages_[page], Column_Of(row, page, Overlay_Page_Count));
+
+    row = group("Console", size.height - Margin - 1 - (box.y + box.height + Gap));
+    console_.Place({row.x, row.y, row.width, box.height - Title_Height - Margin});
+    Refresh_Controls();
+}
+
+void Control_Window::Place_Row(Rect row, const char* label, Valuators& valuator, Buttons* button) {
+    Draw_Label(label, {row.x + 1, row.y, Label_Width, row.height});
+    Place(valuator,
+          {row.x + Label_Width, row.y, row.width - Label_Width - (button ? Button_Width + Gap : 0), row.height});
+    valuator.text_width = Value_Width;
+    if (button) Place(*button, {row.x + row.width - Button_Width, row.y, Button_Width, row.height});
+}
+
+void Control_Window::Request_Refresh() {
+    if (!std::exchange(refresh_requested_, true)) Post(Show_Changes);
+}
+
+void Control_Window::Refresh() {
+    refresh_requested_ = false;
+    Refresh_Cine_Timer();
+    Refresh_Controls();
+    console_.Flush();
+    if (image_window_) image_window_->Redraw();
+}
+
+void Control_Window::Refresh_Controls() {
+    const bool any = session_.Count() > 0, several = session_.Count() > 1, grey = session_.Shows_Grey();
+    const auto count = static_cast<double>(session_.Count()), number = static_cast<double>(session_.Current() + 1);
+    Show_State(open_, true);
+    Show_State(previous_, number > 1);
+    Show_State(next_, number < count);
+    Show_State(frame_, {1, count, number, String_Format("%%.0f / %.0f", count)});
+
+    Show_State(play_, several, session_.Playing());
+    Show_State(speed_, several ? Scale{Slowest_Cine, Fastest_Cine, session_.Cine_Speed(), "%.0f fps"} : Scale());
+    Show_State(fit_, any);
+    Show_State(zoom_, any ? Scale{Least_Zoom, Most_Zoom, session_.Current_View().zoom, "%.2f \u00D7"} : Scale());
+
+    const Grey_Range limits = grey ? session_.Grey_Limits() : Grey_Range(), window = session_.Grey_Window();
+    Show_State(lower_, {limits.low, limits.high, window.low, Level_Format(limits)});
+    Show_State(upper_, {limits.low, limits.high, window.high, Level_Format(limits)});
+    Show_State(reset_, grey);
+    Show_State(full_range_, grey);
+    Draw_Colour_Bar();
+
+    for (int page = 0; page < Overlay_Page_Count; ++page) {
+        Show_State(pages_[page], any, any && session_.Page() == static_cast<Overlay_Page>(page));
+    }
+}
+
+void Control_Window::Refresh_Cine_Timer() {
+    const int period = session_.Playing() ? static_cast<int>(std::lround(1000 / session_.Cine_Speed())) : 0;
+    if (std::exchange(cine_period_, period) == period) return;
+    period != 0 ? Start_Timer(period) : Stop_Timer();
+}
+
+void Control_Window::Draw_Colour_Bar() {
+    if (colour_bar_.Empty()) return;
+    const Rect ramp = {colour_bar_.x + 1, colour_bar_.y + 1, colour_bar_.width - 2, colour_bar_.height - 2};
+    Fill(colour_bar_, Track - 120);
+    if (!session_.Shows_Grey()) return Fill(ramp, Group);
+
+    // Each value's grey lies under the middle of a thumb that is set to it.
+    const Grey_Range limits = session_.Grey_Limits(), window = session_.Grey_Window();
+    const bool inverted = Image_Shows_Inverted(*session_.Image());
+    const int margin = lower_.thumb_half;
+    Bitmap bar = {.size = {ramp.width, 1}};
+    for (int x = 0; x < ramp.width; ++x) {
+        const double value = limits.low + limits.Width() * (x - margin) / (ramp.width - 2 * margin);
+        bar.greys.push_back(Grey_Entry(value, window, inverted));
+    }
+    const Y_Bracket bracket(this, "Control_Window::Draw_Colour_Bar");
+    bar.Draw(Y_Current_Surface(), ramp);
+}
+
+}  // namespace pelm

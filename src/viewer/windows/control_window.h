@@ -1,0 +1,68 @@
+#pragma once
+
+#include <array>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "viewer/session.h"
+#include "viewer/sink.h"
+#include "viewer/windows/console.h"
+#include "viewer/windows/image_window.h"
+#include "viewer/windows/raw_window.h"
+
+namespace pelm {
+
+/// The program's main window. It owns the images and the other windows, and closing it ends the message loop.
+class Control_Window final : public Panel, public Message_Display {
+public:
+    Control_Window();
+
+    /// Loads the files and shows the last image; one that no reader recognises goes to the raw-image window.
+    void Open_Files(const std::vector<std::string>& paths);
+
+    void Show_Message(std::string_view text) override;
+    void Replace_Last_Message(std::string_view text) override;
+    void Thread_Lines_Waiting() override;
+
+private:
+    enum Message { Create_Image_Window, Show_Thread_Lines, Images_Loaded, Ask_Raw_Layout, Show_Changes };
+
+    void On_Resize(Size size) override;
+    void On_Key_Code(int code) override;
+    void On_Message(int message) override;
+    void On_Timer() override { session_.Cine_Step(); }
+    void On_Files_Dropped(const std::vector<std::string>& paths) override { Open_Files(paths); }
+    void On_Close() override;
+
+    void Add_Widgets();
+    void Choose_Files();
+    void Ask_For_Raw_Layout();
+    void Take_Raw_Layout(const std::optional<Raw_Layout>& layout);
+    void Open_Image_Window();
+    void Set_Grey_End(double Grey_Range::*end, double level);
+
+    void Place_Row(Rect row, const char* label, Valuators& valuator, Buttons* button);
+    void Request_Refresh();
+    void Refresh();
+    void Refresh_Controls();
+    void Refresh_Cine_Timer();
+    void Draw_Colour_Bar();
+
+    Session session_;
+    std::unique_ptr<Image_Window> image_window_;
+    std::unique_ptr<Raw_Window> raw_window_;
+    std::deque<std::string> raw_files_;  ///< the first is being asked about
+    bool refresh_requested_ = false;
+    int cine_period_ = 0;
+
+    std::array<Boxs, 6> groups_;
+    Buttons open_, previous_, next_, play_, fit_, reset_, full_range_;
+    std::array<Buttons, Overlay_Page_Count> pages_;
+    Valuators frame_, speed_, zoom_, lower_, upper_;
+    Rect colour_bar_;
+    Console console_{*this};
+};
+
+}  // namespace pelm
