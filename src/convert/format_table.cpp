@@ -22,6 +22,11 @@
 #include "formats/ge/signa_5.h"
 
 // Other GE
+#include "formats/ge/ct9800.h"
+#include "formats/ge/gems_pet.h"
+#include "formats/ge/lunar.h"
+#include "formats/ge/pace.h"
+#include "formats/ge/sytec.h"
 
 // Siemens MR and PET
 
@@ -134,13 +139,13 @@ constexpr Format_Row Rows[] = {
     {GE_Signa_5, GE_SIGNA_5_Read_Header, Nothing_To_Prepare, GE_SIGNA_5_Read_Image},
 
     // GE CT
-    {GE_PACE, nullptr /* GE_PACE_Read_Header */, Nothing_To_Prepare, nullptr /* GE_PACE_Read_Image */},
-    {GE_Sytec, nullptr /* GE_Sytec_Read_Header */, Nothing_To_Prepare},
-    {GE_CT9800, nullptr /* GE_CT9800_Read_Header */, Nothing_To_Prepare, nullptr /* GE_CT9800_Read_Image */},
+    {GE_PACE, GE_PACE_Read_Header, Nothing_To_Prepare, GE_PACE_Read_Image},
+    {GE_Sytec, GE_Sytec_Read_Header, Nothing_To_Prepare},
+    {GE_CT9800, GE_CT9800_Read_Header, Nothing_To_Prepare, GE_CT9800_Read_Image},
 
     // GE PET and densitometry
-    {GE_GEMS_PET, nullptr /* GE_GEMS_PET_Read_Header */},
-    {GE_Lunar, nullptr /* GE_Lunar_Read_Header */},
+    {GE_GEMS_PET, GE_GEMS_PET_Read_Header},
+    {GE_Lunar, GE_Lunar_Read_Header},
 
     // Siemens PET
     {Siemens_ECAT, nullptr /* Siemens_ECAT_Read_Header */},
