@@ -42,9 +42,7 @@ private:
     uint16_t value_ = 0;
 };
 
-bool Report_Short_Code(Window_Handle context) {
-    return Report_Damaged(context, "CT 9800", "the code ends before the last pixel");
-}
+bool Report_Short_Code(Window_Handle context) { return Report_Damaged(context, "CT 9800", Ends_Early); }
 
 bool Check_Map(Window_Handle context, const Image_Header& ima, const CT9800_Compression& map, int64_t input_size) {
     if (map.line_size.size() < ima.y) return Report_Error(context, "The image map has too few rows");

@@ -39,9 +39,7 @@ size_t GE_PACE_Uncompress(std::span<const uint8_t> code, std::span<uint16_t> pix
     return count;
 }
 
-bool Report_Short_Code(Window_Handle context) {
-    return Report_Damaged(context, "PACE", "the code ends before the last pixel");
-}
+bool Report_Short_Code(Window_Handle context) { return Report_Damaged(context, "PACE", Ends_Early); }
 
 }  // namespace
 
