@@ -28,9 +28,18 @@
 #include "formats/ge/pace.h"
 #include "formats/ge/sytec.h"
 
-// Siemens MR and PET
+// Siemens MR, PET and ultrasound
+#include "formats/siemens_toshiba/ecat.h"
+#include "formats/siemens_toshiba/numaris_1.h"
+#include "formats/siemens_toshiba/numaris_2.h"
+#include "formats/siemens_toshiba/rda.h"
+#include "formats/siemens_toshiba/spf.h"
+#include "formats/siemens_toshiba/vision.h"
 
 // Siemens CT
+#include "formats/siemens_toshiba/somatom_dr.h"
+#include "formats/siemens_toshiba/somatom_plus.h"
+#include "formats/siemens_toshiba/somatom_plus_4.h"
 
 // Toshiba
 
@@ -63,9 +72,8 @@ using Header_Extra::Swap_Input;
 
 bool Read_DICOM_Header(Window_Handle context, Header_List& list) {
     NEMA_Vendor_Parsers parsers;
-    parsers.Somatom_Plus = nullptr;  // PENDING(formats): Siemens_SomatomPlus_Read_Header_2
-
-    parsers.NUMARIS_2 = nullptr;  // PENDING(formats): Siemens_NUMARIS_2_Read_Header_2
+    parsers.Somatom_Plus = Siemens_SomatomPlus_Read_Header_2;
+    parsers.NUMARIS_2 = Siemens_NUMARIS_2_Read_Header_2;
 
     parsers.Kretz = nullptr;  // PENDING(formats): KretzFile_Read_Header_2, then the ultrasound region
     return NEMA_Read_File_Header(context, list, parsers);
@@ -148,29 +156,27 @@ constexpr Format_Row Rows[] = {
     {GE_Lunar, GE_Lunar_Read_Header},
 
     // Siemens PET
-    {Siemens_ECAT, nullptr /* Siemens_ECAT_Read_Header */},
+    {Siemens_ECAT, Siemens_ECAT_Read_Header},
 
     // Siemens Vision
-    {Siemens_Vision, nullptr /* Siemens_Vision_Read_Header */, Refuse_Compressed_Siemens},
-    {Siemens_Somatom_AR, nullptr /* Siemens_Vision_Read_Header */, Refuse_Compressed_Siemens},
+    {Siemens_Vision, Siemens_Vision_Read_Header, Refuse_Compressed_Siemens},
+    {Siemens_Somatom_AR, Siemens_Vision_Read_Header, Refuse_Compressed_Siemens},
 
     // Siemens NUMARIS
-    {Siemens_NUMARIS_1, nullptr /* Siemens_NUMARIS_1_Read_Header */, Refuse_Compressed_Siemens},
-    {Siemens_NUMARIS_2, nullptr /* Siemens_NUMARIS_2_Read_Header */, Refuse_Compressed_Siemens},
+    {Siemens_NUMARIS_1, Siemens_NUMARIS_1_Read_Header, Refuse_Compressed_Siemens},
+    {Siemens_NUMARIS_2, Siemens_NUMARIS_2_Read_Header, Refuse_Compressed_Siemens},
 
     // Siemens Somatom Plus
-    {Siemens_Somatom_Plus, nullptr /* Siemens_SomatomPlus_Read_Header */, Refuse_Compressed_Siemens},
-    {Siemens_Somatom_Plus_4, nullptr /* Siemens_SomatomPlus4_Read_Header */, Refuse_Compressed_Siemens},
+    {Siemens_Somatom_Plus, Siemens_SomatomPlus_Read_Header, Refuse_Compressed_Siemens},
+    {Siemens_Somatom_Plus_4, Siemens_SomatomPlus4_Read_Header, Refuse_Compressed_Siemens},
 
     // Siemens Somatom DR
-    {Siemens_Somatom_DR, nullptr /* Siemens_Somatom_DR_Read_Header */, Nothing_To_Prepare,
-     nullptr /* Siemens_Somatom_DR_Read_Image */},
-    {Siemens_Somatom_DR_Long, nullptr /* Siemens_Somatom_DR_Read_Header */, Nothing_To_Prepare,
-     nullptr /* Siemens_Somatom_DR_Read_Image */},
+    {Siemens_Somatom_DR, Siemens_Somatom_DR_Read_Header, Nothing_To_Prepare, Siemens_Somatom_DR_Read_Image},
+    {Siemens_Somatom_DR_Long, Siemens_Somatom_DR_Read_Header, Nothing_To_Prepare, Siemens_Somatom_DR_Read_Image},
 
     // Siemens spectroscopy and volumes
-    {Siemens_RDA, nullptr /* Siemens_RDA_Read_Header */},
-    {Siemens_SPF, nullptr /* Siemens_SPF_Read_Header */},
+    {Siemens_RDA, Siemens_RDA_Read_Header},
+    {Siemens_SPF, Siemens_SPF_Read_Header},
 
     // Toshiba
     {Toshiba_NM, nullptr /* Toshiba_NM_Read_Header */, nullptr, Read_DICOM_Pixels},

@@ -25,10 +25,6 @@ using testing::Pointwise;
 
 /// Samples whose path starts with one of these have no reader yet.
 const std::vector<std::string> Pending = {
-    // PENDING(formats/siemens_toshiba)
-    "refused/spectrum.rda",
-    // PENDING(formats/siemens_toshiba)
-    "volumes/ecat7.v",
     // PENDING(formats/other)
     "volumes/big_endian.nrrd",
     // PENDING(formats/other)

@@ -1,0 +1,10 @@
+#pragma once
+
+#include "image/reader.h"
+
+namespace pelm {
+
+/// ECAT 7 PET: 512-byte blocks with a main header, a directory and the matrices. Each matrix becomes one record.
+[[nodiscard]] bool Siemens_ECAT_Read_Header(Window_Handle context, Header_List& list);
+
+}  // namespace pelm

@@ -1,0 +1,10 @@
+#pragma once
+
+#include "image/reader.h"
+
+namespace pelm {
+
+/// NUMARIS 1 MR: a 4096-byte header of three sections behind a directory, then plain pixels. It has no signature.
+[[nodiscard]] bool Siemens_NUMARIS_1_Read_Header(Window_Handle context, Image_Header& ima);
+
+}  // namespace pelm

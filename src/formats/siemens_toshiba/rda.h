@@ -1,0 +1,10 @@
+#pragma once
+
+#include "image/reader.h"
+
+namespace pelm {
+
+/// An MR spectroscopy export: "key: value" lines, then complex points, which go to `g4.spectro`. It has no pixels.
+[[nodiscard]] bool Siemens_RDA_Read_Header(Window_Handle context, Image_Header& ima);
+
+}  // namespace pelm

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string_view>
+
+#include "formats/common/dump.h"
+#include "image/reader.h"
+
+// What several generations of Siemens headers have in common.
+
+namespace pelm::siemens {
+
+inline constexpr Image_Flag Position_Is_Centre = Image_Flag::SLICE_ORG_CENTER_HORIZ | Image_Flag::SLICE_ORG_CENTER_VERT;
+
+/// A stored CT value plus this is in Hounsfield units.
+inline constexpr float CT_Intercept = -1024;
+
+inline constexpr const char* Date_Template = "dd-mmm-yyyy";
+inline constexpr const char* Time_Template = "hh:mm:ss.ff";
+
+/// Names the maker and makes the record one image.
+void Start_Record(Image_Header& ima, Modality modality);
+
+/// The first `size` bytes of the input. `ima_offset` is set to what follows them.
+std::optional<Bytes> Read_Fixed_Header(Window_Handle context, Image_Header& ima, int size, Byte_Order order);
+
+/// Refuses an `ima_offset` that would show part of the header as pixels.
+[[nodiscard]] bool Require_Pixels_Behind(Window_Handle context, const Image_Header& ima, int64_t header_size);
+
+/// Unsigned 12-bit values in 16-bit words, 0 being air.
+void Set_CT_Pixels(Image_Header& ima);
+
+/// Stores an age whose unit is 'Y', 'M' or 'D' in either case, and no other.
+void Set_Age(Image_Header& ima, int count, char unit);
+
+/// 1 supine, 2 prone, 3 on the right side, 4 on the left; any other code changes nothing.
+void Set_Posture(Image_Header& ima, int code);
+
+/// NUMARIS gives the largest value in place of the number of bits. A negative one changes nothing.
+void Set_Bits_From_Depth(Image_Header& ima, int depth);
+
+/// NUMARIS marks the image's right and top edges with a letter, of which only 'R' is understood.
+void Set_Edge_Letters(Image_Header& ima, char right, char top);
+
+/// Whether both direction codes are set.
+bool Has_Edges(const Image_Header& ima);
+
+/// Axial, unless the direction codes put the head or the feet at an edge: then a sagittal or coronal scout.
+Scan_Type Scan_Type_From_Edges(const Image_Header& ima);
+
+/// A row of a table of codes that are too far apart for `Code_Names`.
+struct Named_Code {
+    int code;
+    const char* name;
+};
+const char* Name_Of(std::span<const Named_Code> table, int code, const char* unknown);
+
+/// The dump line "<label> <code> (<name>)".
+void Dump_Code(Window_Handle context, const Dump_Style& style, const char* label, int code, const char* name);
+
+// The text that the console showed around an image is dumped in a frame.
+void Dump_Box_Top(Window_Handle context, std::string_view title);
+void Dump_Box_Line(Window_Handle context, const std::string& text);
+void Dump_Box_Bottom(Window_Handle context);
+
+/// A whole frame around the first `lines` lines of 40 characters.
+void Dump_Screen(Window_Handle context, std::string_view title, const Bytes& screen, int lines);
+
+}  // namespace pelm::siemens
