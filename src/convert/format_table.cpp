@@ -48,6 +48,11 @@
 // Elscint, Fonar
 
 // Philips, Picker
+#include "formats/vendors/philips_hdl1.h"
+#include "formats/vendors/philips_justff.h"
+#include "formats/vendors/philips_mrh1.h"
+#include "formats/vendors/philips_qlab.h"
+#include "formats/vendors/picker_iq.h"
 
 // Analyze
 #include "formats/other/analyze.h"
@@ -201,14 +206,14 @@ constexpr Format_Row Rows[] = {
     {Fonar, nullptr /* Fonar_Read_Header */},
 
     // Philips and Hitachi
-    {Philips_HDL1, nullptr /* Philips_HDL1_Read_Header */, Nothing_To_Prepare, nullptr /* Philips_HDL1_Read_Image */},
-    {Hitachi_MPR, nullptr /* Philips_HDL1_Read_Header */, nullptr, nullptr /* Philips_HDL1_Read_Image */},
-    {Philips_MRH1, nullptr /* Philips_MRH1_Read_Header */, Nothing_To_Prepare, nullptr /* Philips_MRH1_Read_Image */},
-    {Philips_JUSTFF, nullptr /* Philips_JUSTFF_Read_Header */},
-    {Philips_QLAB, nullptr /* Philips_QLAB_Read_Header */},
+    {Philips_HDL1, Philips_HDL1_Read_Header, Nothing_To_Prepare, Philips_HDL1_Read_Image},
+    {Hitachi_MPR, Philips_HDL1_Read_Header, nullptr, Philips_HDL1_Read_Image},
+    {Philips_MRH1, Philips_MRH1_Read_Header, Nothing_To_Prepare, Philips_MRH1_Read_Image},
+    {Philips_JUSTFF, Philips_JUSTFF_Read_Header},
+    {Philips_QLAB, Philips_QLAB_Read_Header},
 
     // Picker
-    {Picker, nullptr /* Picker_Read_Header */, Nothing_To_Prepare, nullptr /* Picker_Read_Image */},
+    {Picker, Picker_Read_Header, Nothing_To_Prepare, Picker_Read_Image},
     {Picker_IIF, nullptr /* Picker_IIF_Read_Header */},
 
     // Analyze

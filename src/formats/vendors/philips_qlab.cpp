@@ -1,0 +1,106 @@
+#include "formats/vendors/philips_qlab.h"
+
+#include <algorithm>
+#include <array>
+
+#include "formats/common/dump.h"
+#include "formats/common/text_header.h"
+#include "foundation/allocate.h"
+#include "foundation/numbers.h"
+#include "foundation/strings.h"
+
+namespace pelm {
+namespace {
+
+constexpr size_t Longest_Line = 259;
+constexpr Dump_Style Style{.label_width = 15, .before_value = " = " MARK_BLUE};
+
+struct Axis_Key {
+    std::string_view key;
+    int axis;
+};
+constexpr Axis_Key Size_Keys[] = {{"dim1", 0}, {"dim2", 1}, {"dim3", 2}, {"dim4", 3}};
+constexpr Axis_Key Spacing_Keys[] = {{"scale1", 0}, {"scale2", 1}, {"scale3", 2}, {"scale4", 3}};
+
+struct Data_Type {
+    std::string_view key;  ///< the first three letters of its name
+    uint16_t bits;
+    bool is_signed = false;
+    Pixel_Kind kind = Pixel_Kind::Integer;
+};
+constexpr Data_Type Data_Types[] = {{"byt", 8}, {"sho", 16, true}, {"flo", 32, false, Pixel_Kind::Float_IEEE}};
+
+/// Columns, rows, slices and time points as the header states them.
+using Sizes = std::array<int32_t, 4>;
+
+void Apply_Key(Window_Handle context, const std::string& key, const std::string& value, Image_Header& ima,
+               Sizes& sizes) {
+    Dump_Value(context, Style, key, "%s", value.c_str());
+    if (const Axis_Key* size = Find_Keyword(Size_Keys, key)) {
+        sizes[size->axis] = To_Int(value);
+    } else if (const Axis_Key* spacing = Find_Keyword(Spacing_Keys, key)) {
+        ima.g1.spacing[spacing->axis] = To_Float(value);
+    } else if (key != "data") {
+        Report_Warning(context, "unknown key word (" MARK_BLUE "%s" MARK_BLACK ") in  QLAB header", key.c_str());
+    } else if (const Data_Type* type = Find_Keyword(Data_Types, value.substr(0, 3))) {
+        Image_Set_Bits(ima, type->bits, type->bits, type->is_signed);
+        ima.g2.pix_kind = type->kind;
+    }
+}
+
+void Parse_Line(Window_Handle context, const std::string& line, Image_Header& ima, Sizes& sizes) {
+    const size_t comment = std::min(line.find_first_of("#*"), line.size());
+    if (comment + 1 < line.size()) Error_Fct(context, Header_Dump_Level, MARK_BLUE "%s", line.substr(comment).c_str());
+
+    const std::string words = To_Lower(line.substr(0, comment));
+    for (const std::string_view word : Split_Words(words, " ,;\t")) {
+        const auto pair = Split_Key_Value(word, "=");
+        if (!pair) return;
+        Apply_Key(context, pair->key, pair->value, ima, sizes);
+    }
+}
+
+bool QLAB_Read_Header_2(Window_Handle context, Input& input, Image_Header& ima) {
+    Trace_Entry(context, Level::Trace_4);
+    ima.g2.pix_plane = 1;
+    Dump_Heading(context, "------ ------ QLAB Header ------ ------");
+
+    Sizes sizes = {ima.x, ima.y, ima.z, ima.t};
+    Line_Reader lines(input, {.longest = Longest_Line});
+    while (const auto line = lines.Next()) Parse_Line(context, Before_Nul(*line), ima, sizes);
+    if (lines.Failed()) return false;
+
+    const auto [x, y, z, t] = sizes;
+    if (x == 0 || y == 0 || ima.g2.pix_size == 0) return Report_Error(context, "missing X, Y or TYPE in QLAB header");
+    if (z == 0 || t == 0) return Report_Invalid_Resolution(context, x, y, z, t);
+    return Image_Set_Size(context, ima, x, y, z, t);
+}
+
+/// The header usually ends with two form feeds. A voxel may look like the second, so the size has to agree.
+bool Locate_Voxels(Window_Handle context, Input& input, Image_Header& ima) {
+    int64_t offset = input.Position();
+    if (Checked_Product({ima.x, ima.y, ima.z, ima.t, ima.g2.pix_store / 8}) == input.Left() - 1) {
+        const auto next = input.Read(1);
+        if (!next) return false;
+        if (next->matches(0, "\f")) ++offset;
+    }
+    return Image_Set_Offset(context, ima, offset);
+}
+
+}  // namespace
+
+bool Philips_QLAB_Read_Header(Window_Handle context, Image_Header& ima) {
+    Trace_Entry(context, Level::Trace_3);
+    ima.modality = Modality::US;
+    ima.scan_type = Scan_Type::Axial;
+    ima.t = 1;
+    ima.g2.pix_swap = Byte_Order::Little;
+    ima.g1.direction_h = {1, 0, 0};
+    ima.g1.direction_v = {0, -1, 0};
+    ima.image_flags |= Image_Flag::Directions_Given | Image_Flag::Trusted_Pixels;
+
+    auto input = Image_Open(context, ima);
+    return input && QLAB_Read_Header_2(context, *input, ima) && Locate_Voxels(context, *input, ima);
+}
+
+}  // namespace pelm

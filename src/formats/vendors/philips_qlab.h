@@ -1,0 +1,10 @@
+#pragma once
+
+#include "image/reader.h"
+
+namespace pelm {
+
+/// An ultrasound volume that Philips QLAB exports as an AVS field: key=value words, a form feed, then plain voxels.
+[[nodiscard]] bool Philips_QLAB_Read_Header(Window_Handle context, Image_Header& ima);
+
+}  // namespace pelm

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "image/reader.h"
+
+// Picker IQ and PQ CT, and Picker MR: a text preamble, a block of keywords, a block of their values, and one image.
+
+namespace pelm {
+
+[[nodiscard]] bool Picker_Read_Header(Window_Handle context, Image_Header& ima);
+
+/// Plain or compressed pixels.
+[[nodiscard]] bool Picker_Read_Image(Window_Handle context, Image_Header& ima);
+
+}  // namespace pelm

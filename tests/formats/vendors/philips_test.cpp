@@ -1,0 +1,174 @@
+#include <gmock/gmock.h>
+
+#include "support/formats/philips_files.h"
+
+namespace pelm::test {
+namespace {
+
+using testing::ElementsAre;
+using testing::HasSubstr;
+
+constexpr size_t End = File_Builder::End;
+constexpr int Fill = -2048;
+
+Image_Header Open(const File_Builder& file) {
+    Loaded loaded = Load(Philips_File(file));
+    EXPECT_FALSE(loaded.images.empty()) << loaded.messages;
+    return loaded.images.at(0);
+}
+
+void Expect_At(const Vect& v, float x, float y, float z) {
+    EXPECT_LT(v.Distance({x, y, z}), 0.001) << v.x << ", " << v.y << ", " << v.z;
+}
+
+File_Builder With_Pixels(File_Builder header) { return header.words(1024, {1, 2, 3, 4, 5, 6, 7, -8}); }
+
+TEST(HDL1, OpensACTSlice) {
+    const Image_Header image = Open(With_Pixels(HDL1_CT_Header(4, 2)));
+    EXPECT_THAT(Pixels(image), ElementsAre(1, 2, 3, 4, 5, 6, 7, -8));
+    Expect_At(image.g1.voxel_size, 0.5, 0.25, 2.5);
+    Expect_At(image.g1.position, 2 - 0.75, 20.5 - 2 - 0.125, 12.5);
+    EXPECT_EQ(image.g4.model, "TOMOSCAN LX");
+    EXPECT_EQ(image.g4.scan_time, 1.5);
+    EXPECT_EQ(image.g3.hospital_name, "General");
+    EXPECT_EQ(image.g3.patient_name.given, "JANE");
+    EXPECT_EQ(image.g3.patient_ID, "123456789");
+    EXPECT_EQ(image.g3.comments[0], "first");
+    EXPECT_EQ(Pelm_Date_Time_To_DICOM(image.g1.image_date, image.g1.image_time).substr(0, 14), "19950314102030");
+
+    EXPECT_EQ(Open(With_Pixels(HDL1_CT_Header(4, 2).i16(420, 0))).g1.spacing.x, 1);  // no magnification
+}
+
+TEST(HDL1, OpensAnAngledMRSlice) {
+    // The count claims more angulations than the header has room for.
+    const auto file = With_Pixels(HDL1_MR_Header(4, 2).words(422, {0, 0}).text(242, "T  900").text(269, "9"));
+    const Image_Header image = Open(file);
+    EXPECT_EQ(image.format, Format_Code::Hitachi_MPR);
+    Expect_At(image.g1.direction_h, 1, 0, 0);
+    Expect_At(image.g1.direction_v, 0, 0, -1);
+    Expect_At(image.g1.position, -0.75, -12.5, 0.125);
+    EXPECT_EQ(image.g4.model, "AIRIS");
+    EXPECT_EQ(image.g4.scanning_sequence, "SE");
+    EXPECT_EQ(image.g1.series_comment, "Protocol: 3=SE, 7=Other");
+    EXPECT_FLOAT_EQ(image.g4.mr.field_strength, 0.3F);
+
+    const std::string dump = Dump(Philips_File(file));
+    EXPECT_THAT(dump, HasSubstr("TR:                      2000\n"));
+    EXPECT_THAT(dump, testing::Not(HasSubstr("Tube voltage")));
+}
+
+TEST(HDL1, FindsThePixelsByTheSizeOfTheFile) {
+    EXPECT_EQ(Open(HDL1_CT_Header(320, 320).resize(1024 + 204800)).ima_offset, 1024);
+    EXPECT_EQ(Open(HDL1_CT_Header(320, 320).resize(8192 + 204800)).ima_offset, 8192);
+    EXPECT_EQ(Open(HDL1_MR_Header(2, 2).resize(8192 + 8)).ima_offset, 8192);
+}
+
+TEST(HDL1, DecodesCompack) {
+    EXPECT_THAT(Pixels(Open(HDL1_Compack_File())),
+                ElementsAre(Fill, 103, -153, 15000, -1000, -1000, Fill, Fill, Fill, Fill, 6, 5));
+
+    // The empty second row leaves the air that is before it alone; the third is out of sequence.
+    auto file = HDL1_CT_Header(3, 3, "1").words(End, {0, 0, 4, -1000}).raw(End, {0, 0, 0});
+    const Loaded loaded = Load(Philips_File(file.words(End, {1, -2, 1, 0, 7, 0, 1, 0})));
+    EXPECT_THAT(loaded.messages, HasSubstr("uncompressing HDL1 image (line:2)"));
+    EXPECT_EQ(Pixels(loaded.images.at(0))[0], -1000);
+}
+
+TEST(HDL1, PackFillsTheCircleOfView) {
+    const std::vector<int> pixels = Pixels(Open(HDL1_Pack_File(320)));
+    const auto width = [&](int row) { return 320 - std::count(&pixels[320 * row], &pixels[320 * row] + 320, Fill); };
+    EXPECT_THAT((std::array{width(0), width(131), width(132), width(188), width(318), width(319)}),
+                ElementsAre(36, 314, 316, 314, 50, 0));
+    EXPECT_THAT((std::array{pixels[141], pixels[142], pixels[177], pixels[320 + 135]}), ElementsAre(Fill, 0, 35, 36));
+}
+
+TEST(HDL1, APilotHasItsOwnSize) {
+    auto file = HDL1_CT_Header(2, 2, "6").text(109, "S").text(256, "LAT").text(434, "   300");
+    const Image_Header image = Open(file.i16(1024 + 2 * (432 * 477 - 1), -7));
+    EXPECT_THAT((std::array{image.x, image.y}), ElementsAre(432, 477));
+    EXPECT_EQ(Pixels(image).back(), -7);
+    Expect_At(image.g1.position, 0, 20.5 - 2 - 237.5 * 0.25, -2 - 30);
+}
+
+TEST(MRH1, SumsEachRowAndClampsThePixelsButNotTheSum) {
+    std::vector<uint8_t> deltas = {0x05, 0x7F, 0x40, 0x80};
+    deltas.resize(256);
+    deltas.resize(256 + 66, 0x3F);
+    deltas.insert(deltas.end(), {0xFF, 0x40});
+    const Image_Header image = Open(MRH1_File(deltas));
+    const auto pixels = image.data.samples<int16_t>();  // as decoded: the accessors keep only 12 bits
+    EXPECT_THAT(pixels.first(4), ElementsAre(5, 4, -60, -188));
+    EXPECT_THAT(pixels.subspan(256 + 64, 5), ElementsAre(4095, 4096, 4096, 4093, 0));
+}
+
+TEST(QLAB, OpensAVolume) {
+    const auto file = QLAB_File("DIM1=2, dim2=1;dim3=2 # slices\nndim=3\tdata=Shorts\nscale3=0.5 x dim1=9", "\f");
+    const Loaded loaded = Load(Philips_File(File_Builder(file).words(End, {1, 2, 300, -4})));
+    EXPECT_EQ(loaded.messages, "    WARNING: unknown key word (ndim) in  QLAB header\n");
+    ASSERT_EQ(loaded.images.size(), 2U);
+    EXPECT_THAT(Pixels(loaded.images[1]), ElementsAre(300, -4));
+    EXPECT_EQ(loaded.images[1].g1.spacing.z, 0.5);
+    Expect_At(loaded.images[1].g1.direction_v, 0, -1, 0);
+}
+
+TEST(QLAB, TellsASecondFormFeedFromAVoxel) {
+    const auto pixels = [](const char* rest) { return Pixels(Open(QLAB_File("dim1=2 dim2=1 data=byte\n", rest))); };
+    EXPECT_THAT(pixels("\f\f\1\2"), ElementsAre(1, 2));
+    EXPECT_THAT(pixels("\f\f\1"), ElementsAre(12, 1));
+    EXPECT_THAT(pixels("\f\1\2\3"), ElementsAre(1, 2));
+}
+
+TEST(JUSTFF, OpensASlice) {
+    File_Builder fields = JUSTFF_Fields();
+    JUSTFF_Add_Float(fields, 110, 50);
+    JUSTFF_Add_Float(fields, 114, -40.7);
+    JUSTFF_Add(fields, 203, 5, "120");
+    const File_Set files = Philips_File(JUSTFF_With_Pixels(fields));
+    const Loaded loaded = Load(files);
+    EXPECT_THAT(loaded.messages, HasSubstr("expecting type 4 but got type 5"));
+
+    const Image_Header& image = loaded.images.at(0);
+    EXPECT_THAT(Pixels(image), ElementsAre(1, 2, 3, 4, 5, 1000));
+    Expect_At(image.g1.position, 9, 19.5, 30);
+    EXPECT_EQ(image.g2.intercept, -1000);
+    EXPECT_EQ(image.g2.window_center, -40);
+    EXPECT_EQ(image.g3.patient_name.family, "DOE");
+    EXPECT_EQ(image.g3.age_years, 45);
+    EXPECT_EQ(Pelm_Date_Time_To_DICOM(image.g1.image_date, image.g1.image_time), "19950314102005.250000");
+    EXPECT_THAT(Dump(files), HasSubstr("(068) image type ?:        1 = AXIAL\n"));
+}
+
+TEST(JUSTFF, TurnsAPilotWithTheTube) {
+    const std::tuple<int, float, float> cases[] = {{0, 9, 0}, {90, 0, 9}, {180, -9, 0}, {270, 0, -9}};
+    for (const auto& [angle, x, y] : cases) {
+        File_Builder fields = JUSTFF_Fields();
+        JUSTFF_Add(fields, 104, 1, {"\0", 1});
+        JUSTFF_Add_Float(fields, 302, angle);
+        Expect_At(Open(JUSTFF_With_Pixels(fields)).g1.position, x, y, 11.5);
+    }
+}
+
+TEST(Philips, SaysWhyItRefuses) {
+    const std::pair<File_Builder, const char*> cases[] = {
+        {HDL1_CT_Header(512, 512, "5").resize(5000), "End of File"},
+        {HDL1_Compack_File().words(66, {30000, 30000}), "Too little data"},
+        {With_Pixels(HDL1_MR_Header(4, 2).text(120, "1")), "No compression supported"},
+        {MRH1_File({}).i32(112, -8), "End of File"},
+        {MRH1_File({}).text(108, "IMG2"), "Invalid key:\"MRH1\""},
+        {QLAB_File("dim1=1 dim2=1 data=double", "\f12345678"), "missing X, Y or TYPE"},
+        {QLAB_File("dim1=65537 dim2=1 data=byte", "\f1"), "Invalid image resolution"},
+        {QLAB_File(std::string(260, ' '), "\n"), "line too long"},
+        {JUSTFF_Fields(), "invalid file header"},
+        {JUSTFF_With_Pixels(JUSTFF_Fields().i16(End, 600).u8(End, 6).i32(End, -7)), "invalid file header"},
+        {JUSTFF_With_Pixels(JUSTFF_Fields().i16(End, 105).u8(End, 3).i32(End, 4).i32(End, 65539)), "resolution"},
+        {JUSTFF_With_Pixels(JUSTFF_Fields().text(6, "XY")), "invalid magic word"},
+    };
+    for (const auto& [file, reason] : cases) {
+        const Loaded loaded = Load(Philips_File(file));
+        EXPECT_TRUE(loaded.images.empty()) << reason;
+        EXPECT_THAT(loaded.messages, HasSubstr(reason));
+    }
+}
+
+}  // namespace
+}  // namespace pelm::test
