@@ -116,21 +116,23 @@ void Number_Frame(Image_Header& ima, size_t index) {
 
 }  // namespace
 
-const DICOM_Attribute* Map_Functional_Groups(Window_Handle context, const Attribute_List& list, Image_Header& ima) {
-    if (const Attribute_List* shared = First_Item(list, Shared_Groups_Tag)) Map_Groups(context, *shared, ima);
-
+const DICOM_Attribute* Find_Differing_Frames(const Attribute_List& list, const Image_Header& ima) {
     const DICOM_Attribute* per_frame = DICOM_Attribute_Find(list, Per_Frame_Groups_Tag);
-    if (!per_frame || per_frame->items.empty()) return nullptr;
-    Map_Groups(context, per_frame->items.front(), ima);
-    if (per_frame->items.size() < ima.z) {
-        Report_Warning(context, "Only %zu of %d frames are described", per_frame->items.size(), ima.z);
-        return nullptr;
-    }
-
+    if (!per_frame || per_frame->items.size() < ima.z) return nullptr;
     const auto frames = std::span(per_frame->items).first(ima.z);
-    if (std::ranges::adjacent_find(frames, std::not_fn(Have_Same_Settings)) != frames.end()) return per_frame;
-    Map_Positions(context, frames, ima);
-    return nullptr;
+    return std::ranges::adjacent_find(frames, std::not_fn(Have_Same_Settings)) != frames.end() ? per_frame : nullptr;
+}
+
+void Map_Shared_Groups(Window_Handle context, const Attribute_List& list, Image_Header& ima) {
+    if (const Attribute_List* shared = First_Item(list, Shared_Groups_Tag)) Map_Groups(context, *shared, ima);
+}
+
+void Map_Alike_Frames(Window_Handle context, const Attribute_List& list, Image_Header& ima) {
+    const DICOM_Attribute* per_frame = DICOM_Attribute_Find(list, Per_Frame_Groups_Tag);
+    if (!per_frame || per_frame->items.empty()) return;
+    Map_Groups(context, per_frame->items.front(), ima);
+    if (per_frame->items.size() >= ima.z) return Map_Positions(context, std::span(per_frame->items).first(ima.z), ima);
+    Report_Warning(context, "Only %zu of %d frames are described", per_frame->items.size(), ima.z);
 }
 
 bool Divide_Into_Frames(Window_Handle context, const DICOM_Attribute& per_frame, Header_List& images) {

@@ -7,9 +7,13 @@
 
 namespace pelm {
 
-/// Gives the record what the frames share, what the first frame has, and the position of each.
-/// The result is the per-frame sequence if the frames differ by more than that, and otherwise null.
-const DICOM_Attribute* Map_Functional_Groups(Window_Handle context, const Attribute_List& list, Image_Header& ima);
+void Map_Shared_Groups(Window_Handle context, const Attribute_List& list, Image_Header& ima);
+
+/// For a record of all the frames: gives it what the first has, and the position of each.
+void Map_Alike_Frames(Window_Handle context, const Attribute_List& list, Image_Header& ima);
+
+/// The per-frame sequence if the record's frames differ by more than their position, and otherwise null.
+const DICOM_Attribute* Find_Differing_Frames(const Attribute_List& list, const Image_Header& ima);
 
 /// Replaces the first record of `images`, whose pixels have been located, by one for each item of that sequence.
 [[nodiscard]] bool Divide_Into_Frames(Window_Handle context, const DICOM_Attribute& per_frame, Header_List& images);

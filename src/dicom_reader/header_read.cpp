@@ -63,10 +63,12 @@ private:
         const auto located = Run_Handlers(list, images);
         Image_Header& ima = images.front();
         if (!located || !Describe_Pixels(context_, list, ima)) return false;
-        const DICOM_Attribute* differing_frames = Map_Functional_Groups(context_, list, ima);
+        Map_Shared_Groups(context_, list, ima);
 
         // The directory block of a Toshiba header says where the pixels are, which is outside it.
         const DICOM_Attribute* pixels = ima.format == Format_Code::Toshiba_NM ? nullptr : Find_Pixel_Data(list);
+        const DICOM_Attribute* differing_frames = pixels ? Find_Differing_Frames(list, ima) : nullptr;
+        if (!differing_frames) Map_Alike_Frames(context_, list, ima);
         if (!pixels) return *located || origin_ == Origin::Embedded || Do_Without_Pixel_Data(images);
 
         if (!set_.damage.empty()) Report_Warning(context_, "%s", std::exchange(set_.damage, {}).c_str());

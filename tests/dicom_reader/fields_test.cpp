@@ -1,0 +1,182 @@
+#include <gmock/gmock.h>
+
+#include "convert/header_read.h"
+#include "support/formats/dicom_files.h"
+
+namespace pelm::test {
+namespace {
+
+using testing::ElementsAre;
+using testing::HasSubstr;
+
+std::array<float, 3> XYZ(const Vect& v) { return {v.x, v.y, v.z}; }
+
+Header_List Records(const DICOM_Builder& image, std::string_view syntax = Syntax::Explicit_Little) {
+    return Pelm_Image_Header_Read(nullptr, image.File(syntax).bytes());
+}
+
+DICOM_Builder Item(uint32_t tag, VR vr, const std::vector<double>& values) {
+    return DICOM_Builder().numbers(tag, vr, values);
+}
+
+TEST(DICOM_Fields, AreTheSameInEveryEncoding) {
+    const DICOM_Builder image = DICOM_Grey()
+                                    .text(0x00080008, VR::CS, "ORIGINAL\\PRIMARY\\AXIAL")
+                                    .text(0x0008002A, VR::DT, "20190306111213.5+0100")
+                                    .text(0x00080064, VR::CS, "WSD")
+                                    .text(0x00081030, VR::LO, "Chest")
+                                    .text(0x00081070, VR::PN, "FIRST^ONE\\SECOND^ONE")
+                                    .text(0x00100010, VR::PN, "YAMADA^TARO=X^Y")
+                                    .text(0x00100030, VR::DA, "19470203")
+                                    .text(0x00100040, VR::CS, "M")
+                                    .text(0x00101010, VR::AS, "072Y")
+                                    .text(0x00180010, VR::LO, "Iodine")
+                                    .numbers(0x00180050, VR::DS, {2.5})
+                                    .numbers(0x00180088, VR::DS, {0})
+                                    .text(0x00181040, VR::LO, "Oral & IV")
+                                    .numbers(0x00181063, VR::DS, {40})
+                                    .numbers(0x00181310, VR::US, {0, 256, 192, 0})
+                                    .text(0x00185100, VR::CS, "FFDL")
+                                    .numbers(0x00189073, VR::FD, {12.5})
+                                    .numbers(0x00200037, VR::DS, {0, 1, 0, 0, 0, -1})
+                                    .numbers(0x00280034, VR::IS, {3, 2})
+                                    .numbers(0x00280120, VR::SS, {-2000})
+                                    .numbers(0x00281050, VR::DS, {-39.6, 300})
+                                    .numbers(0x00281052, VR::DS, {-1024})
+                                    .numbers(0x00281053, VR::DS, {0})
+                                    .text(0x00282110, VR::CS, "01");
+    for (const auto syntax : {Syntax::Implicit_Little, Syntax::Explicit_Little, Syntax::Explicit_Big}) {
+        const Image_Header ima = Records(image, syntax).at(0);
+        EXPECT_EQ(ima.DICOM_type, "ORIGINAL\\PRIMARY\\AXIAL");
+        EXPECT_EQ(Pelm_Date_Time_To_Str(ima.g1.study_date, ima.g1.study_time), "05 Mar 2019  10:20:05");
+        EXPECT_EQ(Pelm_Date_Time_To_DICOM(ima.g1.acquisition_date, ima.g1.acquisition_time), "20190306111213.500000");
+        EXPECT_EQ(ima.g4.sc.conversion_type, Conversion_Type::WSD);
+        EXPECT_EQ(ima.g1.study_comment + ima.g3.comments[0], "ChestChest");
+        EXPECT_EQ(Pelm_Name_To_DICOM(ima.g3.operator_name), "FIRST^ONE");
+        EXPECT_EQ(Pelm_Name_To_DICOM(ima.g3.patient_name), "YAMADA^TARO");
+        EXPECT_EQ(ima.g3.birth_date.year, 1947);
+        EXPECT_EQ(ima.g3.patient_sex, 'M');
+        EXPECT_EQ(ima.g3.age_years, 72);
+        EXPECT_EQ(ima.g3.patient_entry, Patient_Entry::Feet_First);
+        EXPECT_EQ(ima.g3.patient_position, Patient_Position::Decubitus_Left);
+        EXPECT_EQ(ima.g4.contrast_route, Contrast_Route::Given | Contrast_Route::Intravenous | Contrast_Route::Oral);
+        EXPECT_THAT(ima.g4.mr.acquisition_matrix, ElementsAre(0, 256, 192, 0));
+        EXPECT_EQ(ima.g4.scan_time, 12.5);
+        EXPECT_TRUE(ima.g4.lossy_compression);
+
+        EXPECT_THAT(XYZ(ima.g1.spacing), ElementsAre(0.5, 0.75, 2.5));
+        EXPECT_EQ(ima.g1.spacing.t, 0.04F);
+        EXPECT_EQ(ima.g4.pixel_aspect, 1.5);
+        EXPECT_THAT(XYZ(ima.g1.position), ElementsAre(-10, -20, 30));
+        EXPECT_THAT(XYZ(ima.g1.direction_v), ElementsAre(0, 0, -1));
+        EXPECT_EQ(ima.image_flags & Image_Flag::Directions_Given, Image_Flag::Directions_Given);
+
+        EXPECT_EQ(ima.g2.pix_fill, -2000);
+        EXPECT_EQ(ima.g2.window_center, -40);
+        EXPECT_EQ(ima.g2.intercept, -1024);
+        EXPECT_EQ(ima.g2.slope, 1);
+    }
+}
+
+TEST(DICOM_Fields, AProjectionTakesItsGeometryFromTheDetectorAndFromLetters) {
+    DICOM_Builder image = DICOM_Grey().erase(0x00200037).erase(0x00280030).numbers(0x00181164, VR::DS, {0.25, 0.125});
+    EXPECT_FALSE(Has(Records(image).at(0).image_flags, Image_Flag::Directions_Given));
+
+    const Image_Header ima = Records(image.text(0x00200020, VR::CS, "A\\FR")).at(0);
+    EXPECT_TRUE(Has(ima.image_flags, Image_Flag::Directions_Given));
+    EXPECT_THAT(XYZ(ima.g1.direction_h), ElementsAre(0, -1, 0));
+    EXPECT_THAT(XYZ(ima.g1.direction_v), ElementsAre(0, 0, -1));
+    EXPECT_EQ(ima.g1.spacing.x, 0.125);
+}
+
+TEST(DICOM_Fields, UltrasoundIsCalibratedByItsAnatomicalRegion) {
+    const auto region = [](int format, int units_x, double delta) {
+        auto item = Item(0x0018602C, VR::FD, {delta}).numbers(0x0018602E, VR::FD, {-2 * delta});
+        return item.us(0x00186012, format).us(0x00186024, units_x).us(0x00186026, 3).numbers(0x0018601C, VR::UL, {639});
+    };
+    const auto image = DICOM_Grey().erase(0x00280030).sequence(0x00186011, {region(2, 4, 1), region(1, 3, 0.025)});
+    const Image_Header ima = Records(image).at(0);
+    ASSERT_EQ(ima.g4.us.region_count(), 2U);
+    EXPECT_EQ(ima.g4.us.region[1].max_x1, 639U);
+    EXPECT_FLOAT_EQ(ima.g1.spacing.x, 0.25);
+    EXPECT_FLOAT_EQ(ima.g1.spacing.y, 0.5);
+}
+
+TEST(DICOM_Fields, NuclearMedicineFillsItsVectorsAndIsPlacedByItsDetector) {
+    const auto window = [](double lower) {
+        return DICOM_Builder().sequence(0x00540013, {Item(0x00540014, VR::DS, {lower})});
+    };
+    const auto nuclide = DICOM_Builder().sequence(0x00540300, {DICOM_Builder().text(0x00080104, VR::LO, "Tc-99m")});
+    const auto slots = Item(0x00181081, VR::IS, {700}).sequence(0x00540072, {Item(0x00540073, VR::DS, {50})});
+    const DICOM_Builder image =
+        DICOM_Header(1, 1, 2)
+            .text(0x00080008, VR::CS, "ORIGINAL\\PRIMARY\\RECON TOMO\\EMISSION")
+            .text(0x00080060, VR::CS, "NM")
+            .numbers(0x00180088, VR::DS, {-4})
+            .erase(0x00200032)
+            .sequence(0x00540012, {window(126), {}, window(108)})
+            .sequence(0x00540016, {nuclide})
+            .sequence(0x00540022, {Item(0x00200032, VR::DS, {1, 2, 3})})
+            .sequence(0x00540052, {Item(0x00181144, VR::DS, {6}).text(0x00181140, VR::CS, "CC")})
+            .sequence(0x00540062, {DICOM_Builder().sequence(0x00540063, {slots})})
+            .numbers(0x00540080, VR::US, {8, 9})
+            .pixel_words({1, 2});
+    const Loaded loaded = Load(DICOM_Files(image.File()));
+    ASSERT_EQ(loaded.images.size(), 2U) << loaded.messages;
+    const Image_NM_Info& nm = loaded.images[1].g4.nm;
+    EXPECT_EQ(nm.image_type_4, "EMISSION");
+    EXPECT_THAT(nm.slice_vector, ElementsAre(9));
+    EXPECT_THAT(nm.energy_window_lower_limit, ElementsAre(126, 0, 108));
+    EXPECT_EQ(nm.radionuclide.code_meaning, "Tc-99m");
+    EXPECT_THAT(nm.angular_step, ElementsAre(6));
+    EXPECT_THAT(nm.low_RR_value, ElementsAre(700));
+    EXPECT_THAT(nm.time_slot_time, ElementsAre(50));
+    EXPECT_EQ(loaded.images[1].g4.rotation_direction, Rotation_Direction::Counter_Clockwise);
+    EXPECT_THAT(XYZ(loaded.images[1].g1.position), ElementsAre(1, 2, -1));
+}
+
+DICOM_Builder Enhanced(std::vector<DICOM_Builder> frames) {
+    const auto shared = DICOM_Builder()
+                            .sequence(0x00289110, {Item(0x00280030, VR::DS, {2, 3})})
+                            .sequence(0x00289145, {Item(0x00281053, VR::DS, {9})});
+    return DICOM_Header(1, 1, 3)
+        .sequence(0x00209222, {Item(0x00209165, VR::AT, {0x00200032})})
+        .sequence(0x52009229, {shared})
+        .sequence(0x52009230, std::move(frames))
+        .pixel_words({10, 20, 30});
+}
+
+TEST(DICOM_Functional_Groups, FramesShareARecordUnlessTheyDifferByMoreThanPosition) {
+    const struct {
+        std::array<double, 3> slopes;  // 0 leaves it to the shared groups
+        size_t records;
+    } cases[] = {{{0, 0, 0}, 1}, {{2, 2, 2}, 1}, {{2, 2, 4}, 3}, {{0, 2, 2}, 3}, {{2, 0, 2}, 3}};
+    for (const auto& [slopes, records] : cases) {
+        const DICOM_Builder image = Enhanced(
+            {DICOM_Frame_Groups(0, slopes[0]), DICOM_Frame_Groups(-5, slopes[1]), DICOM_Frame_Groups(-10, slopes[2])});
+        EXPECT_EQ(Records(image).size(), records);
+
+        const Loaded loaded = Load(DICOM_Files(image.File()));
+        EXPECT_EQ(loaded.messages, "");
+        ASSERT_EQ(loaded.images.size(), 3U);
+        for (int frame = 0; frame < 3; ++frame) {
+            const Image_Header& ima = loaded.images[frame];
+            EXPECT_THAT(Pixels(ima), ElementsAre(10 * (frame + 1)));
+            EXPECT_THAT(XYZ(ima.g1.position), ElementsAre(1, 2, -5 * frame));
+            EXPECT_EQ(ima.g2.slope, slopes[frame] != 0 ? slopes[frame] : 9);
+            EXPECT_EQ(ima.g1.spacing.x, 3);
+            EXPECT_EQ(ima.g1.image_num, frame + 1);
+            EXPECT_THAT(ima.g1.dimension_index_pt, ElementsAre(0x00200032));
+            EXPECT_NE(DICOM_Attribute_Find(ima.DICOM_attributes.list(), 0x00100020), nullptr);
+        }
+    }
+}
+
+TEST(DICOM_Functional_Groups, TooFewItemsStillShowAllFrames) {
+    const Loaded loaded = Load(DICOM_Files(Enhanced({DICOM_Frame_Groups(0, 2), DICOM_Frame_Groups(1, 3)}).File()));
+    EXPECT_EQ(loaded.images.size(), 3U);
+    EXPECT_THAT(loaded.messages, HasSubstr("Only 2 of 3 frames are described"));
+}
+
+}  // namespace
+}  // namespace pelm::test

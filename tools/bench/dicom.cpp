@@ -1,0 +1,86 @@
+// Native DICOM files from the file to the images, and long sequences in the attribute library.
+
+#include <map>
+
+#include "bounds.h"
+#include "convert/header_read.h"
+#include "dicom/value_cleanup.h"
+#include "dicom_reader/data_set.h"
+#include "loading.h"
+#include "support/dicom_builder.h"
+#include "support/temp_dir.h"
+
+namespace pelm::bench {
+namespace {
+
+using test::DICOM_Builder;
+
+constexpr int Enhanced_Side = 64;
+
+const test::Temp_Dir& Folder() {
+    static const test::Temp_Dir folder;
+    return folder;
+}
+
+void Load_DICOM_Volume(benchmark::State& state) {
+    static const std::string path = [] {
+        DICOM_Builder image = test::DICOM_Image(Volume_Side, Volume_Side, Volume_Slices);
+        return Folder().Write("plain.dcm", image.raw(Pixel_Data_Tag, VR::OW, Volume_Pixels()).File().content());
+    }();
+    Measure_Load(state, path, Volume_Slices);
+}
+BENCHMARK(Load_DICOM_Volume)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+/// With a position for each frame, but no pixels yet.
+DICOM_Builder Enhanced_Header(int frames) {
+    std::vector<DICOM_Builder> groups(frames);
+    for (int frame = 0; frame < frames; ++frame) {
+        groups[frame].sequence(0x00209113,
+                               {DICOM_Builder().numbers(0x00200032, VR::DS, {-120.5, -98.25, frame * 0.625})});
+    }
+    return test::DICOM_Image(Enhanced_Side, Enhanced_Side, frames).sequence(0x52009230, std::move(groups));
+}
+
+void Load_Enhanced(benchmark::State& state) {
+    const auto frames = static_cast<int>(state.range());
+    static std::map<int, std::string> paths;
+    if (!paths.contains(frames)) {
+        std::vector<uint8_t> pixels = Volume_Pixels();
+        pixels.resize(sizeof(int16_t) * Enhanced_Side * Enhanced_Side * frames);
+        const auto file = Enhanced_Header(frames).raw(Pixel_Data_Tag, VR::OW, std::move(pixels)).File();
+        paths[frames] = Folder().Write(std::to_string(frames) + ".dcm", file.content());
+    }
+    Measure_Load(state, paths[frames], frames);
+}
+BENCHMARK(Load_Enhanced)->Arg(800)->Arg(8000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+/// Read, formatted, cleaned, copied and freed.
+void Long_Sequence(benchmark::State& state) {
+    constexpr DICOM_Tag Sequence = 0x00081140;
+    const auto item =
+        DICOM_Builder().text(0x00081150, VR::UI, "1.2.840.10008.5.1.4.1.1.2").text(0x00081155, VR::UI, "2.25.7");
+    const Bytes file = DICOM_Builder().sequence(Sequence, std::vector(state.range(), item)).File().bytes();
+    for (auto _ : state) {
+        Image_Header ima = Image_Header_For(nullptr, file).value();
+        Attribute_List tree = Read_Data_Set(nullptr, ima).value().tree;
+        Attribute_List copy;
+        DICOM_Sequence_Cursor cursor;
+        DICOM_Attribute_Cleanup(nullptr, cursor, tree);
+        if (!DICOM_Attribute_Copy(nullptr, cursor, copy, tree) ||
+            std::ssize(DICOM_Attribute_Find(copy, Sequence)->items) != state.range()) {
+            return state.SkipWithError("the copy lacks items");
+        }
+    }
+}
+BENCHMARK(Long_Sequence)->Arg(800)->Arg(8000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+const Ratio Bounds[] = {
+    {"DICOM volume: load over read and scan", "Load_DICOM_Volume", "Read_And_Scan_Volume", 1.3},
+    {"enhanced DICOM: 8000 frames over 800", "Load_Enhanced/8000", "Load_Enhanced/800", 12},
+    {"enhanced DICOM: time per byte over the volume's", "Load_Enhanced/8000", "Load_DICOM_Volume", 2, Ratio::Per::Byte},
+    {"attributes: a sequence of 8000 items over 800", "Long_Sequence/8000", "Long_Sequence/800", 12},
+};
+const Counter_Bound Memory("DICOM volume: peak memory over its size", "Load_DICOM_Volume", "peak_over_pixels", 1.2);
+
+}  // namespace
+}  // namespace pelm::bench
