@@ -4,7 +4,7 @@ cd "$(dirname "${BASH_SOURCE[0]}")/.."
 
 build_packages=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-qpa-plugins fonts-liberation libtiff-dev
     libopenjp2-7-dev libjpeg62-turbo-dev libcharls-dev zlib1g-dev libbenchmark-dev)
-test_packages=(libgtest-dev libgmock-dev clang-format-14)
+test_packages=(libgtest-dev libgmock-dev clang-format-14 xvfb xdotool)
 
 install_packages() {
     local package missing=() sudo=()

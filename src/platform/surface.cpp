@@ -99,6 +99,15 @@ void Surface::Fill(Rect area, Color color) const {
     }
 }
 
+void Surface::Tint(Rect area, Color color, uint8_t weight) const {
+    area = Intersection(area, Visible_Area());
+    if (QImage* image = Client_Image_To_Change(window_, area)) {
+        QColor tint(To_Pixel(color));
+        tint.setAlpha(weight);
+        QPainter(image).fillRect(area.x, area.y, area.width, area.height, tint);
+    }
+}
+
 void Surface::Line_To(Point end, int width, Color color) {
     const Point ends[] = {std::exchange(pen_, end), end};
     const Rect area = Intersection(Bounds(ends, width > 1 ? width : 0), Visible_Area());

@@ -49,6 +49,9 @@ public:
 
     void Fill(Rect area, Color color) const;
 
+    /// Mixes the colour into what is there: a weight of 255 covers it, 0 leaves it.
+    void Tint(Rect area, Color color, uint8_t weight) const;
+
     /// A line leaves out its end point, where the next one starts. Width 0 means one pixel.
     void Move_To(Point point) { pen_ = point; }
     void Line_To(Point end, int width, Color color);

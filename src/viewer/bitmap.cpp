@@ -1,6 +1,7 @@
 #include "viewer/bitmap.h"
 
 #include <algorithm>
+#include <cmath>
 #include <type_traits>
 
 #include "foundation/allocate.h"
@@ -11,39 +12,85 @@ namespace {
 
 constexpr int Grey_Steps = Last_Grey - First_Grey;
 
-/// Palette entry = (value - origin) * gain + base, within the greys. Subtracting first keeps a narrow window exact far
-/// from zero.
-template <class Real>
-struct Grey_Ramp {
-    Real origin;
-    Real gain;
-    Real base;
+/// From a value to its palette entry.
+class Grey_Ramp {
+public:
+    /// They may come in either order.
+    Grey_Ramp(double black, double white) : centre_((black + white) / 2), gain_(Grey_Steps / (white - black)) {}
 
-    uint8_t operator()(Real value) const {
-        const Real entry = (value - origin) * gain + base;
-        const Real above = entry > Real{First_Grey} ? entry : Real{First_Grey};
-        return static_cast<uint8_t>(static_cast<int32_t>(above < Real{Last_Grey} ? above : Real{Last_Grey}));
+    /// The entry is the whole part of this, within the greys.
+    double Level(double value) const { return (value - centre_) * gain_ + (First_Grey + Last_Grey + 1) / 2.0; }
+
+    uint8_t operator()(double value) const {
+        const double level = Level(value);
+        return level > First_Grey ? static_cast<uint8_t>(std::min<double>(level, Last_Grey)) : First_Grey;
     }
+
+private:
+    double centre_;
+    double gain_;
 };
 
-/// `black` and `white` may come in either order.
-template <class Real>
-Grey_Ramp<Real> Ramp_Between(double black, double white) {
-    constexpr double Threshold_Gain = 1e9, Middle = (First_Grey + Last_Grey + 1) / 2.0;
-    const double gain = black != white ? Grey_Steps / (white - black) : Threshold_Gain;
-    return {static_cast<Real>((black + white) / 2), static_cast<Real>(gain), Real{Middle}};
-}
+/// The same for values of up to 16 bits, all in 16-bit arithmetic, which the compiler does on eight pixels at once.
+template <class Value>
+class Word_Ramp {
+public:
+    /// Nothing for a window that is narrower than one step of the values, or lies outside them.
+    static std::optional<Word_Ramp> Between(double black, double white) {
+        Word_Ramp words;
+        words.least_ = Saturate<Value>(std::floor(std::min(black, white)));
+        words.most_ = Saturate<Value>(std::ceil(std::max(black, white)));
+        const int span = words.most_ - words.least_;
+        if (span < 1 || !(std::abs(white - black) >= 1)) return std::nullopt;
+
+        // The distance from the dark end is stretched over the word, so that its high product keeps its precision.
+        const Grey_Ramp exact(black, white);
+        const int stretch = UINT16_MAX / span;
+        const double gain = Grey_Steps / std::abs(white - black) / stretch;
+        words.dark_end_ = black < white ? words.least_ : words.most_;
+        words.stretch_ = static_cast<uint16_t>(black < white ? stretch : -stretch);
+        words.gain_ = Saturate<uint16_t>(std::round(std::ldexp(gain, 16 + Fraction_Bits)));
+        words.base_ = Saturate<int16_t>(std::round(std::ldexp(exact.Level(words.dark_end_), Fraction_Bits)));
+        return words;
+    }
+
+    uint8_t operator()(Value value) const {
+        const Value inside = std::min(std::max(value, least_), most_);
+        const auto distance = static_cast<uint16_t>(static_cast<uint32_t>(inside - dark_end_) * stretch_);
+        const auto rise = static_cast<uint16_t>(uint32_t{distance} * gain_ >> 16);
+        const auto entry = static_cast<int16_t>(static_cast<int16_t>(base_ + rise) >> Fraction_Bits);
+        return static_cast<uint8_t>(std::min<int16_t>(std::max<int16_t>(entry, First_Grey), Last_Grey));
+    }
+
+private:
+    /// The ends lie at most a window's width outside it, so three times the greys must fit a signed word.
+    static constexpr int Fraction_Bits = 5;
+
+    Value least_{}, most_{}, dark_end_{};
+    uint16_t stretch_ = 0, gain_ = 0;
+    int16_t base_ = 0;
+};
 
 Grey_Range Black_To_White(Grey_Range window, bool inverted) {
+    // A window without width is a threshold, which still has a direction.
+    if (window.Width() == 0) window.high += 1e-12 * std::max(std::abs(window.high), 1.0);
     return inverted ? Grey_Range{window.high, window.low} : window;
 }
 
-template <class View>
-void Map_Greys(View view, Grey_Range stored, int32_t fill, uint8_t* __restrict target, size_t count) {
-    using Value = decltype(view[0]);
-    using Real = std::conditional_t<sizeof(Value) <= 2, float, double>;
-    const auto ramp = Ramp_Between<Real>(stored.low, stored.high);
+void Apply_Ramp(auto view, auto ramp, uint8_t* __restrict target, size_t count) {
     for (size_t index = 0; index < count; ++index) target[index] = ramp(view[index]);
+}
+
+template <class View>
+void Map_Greys(View view, double black, double white, int32_t fill, uint8_t* __restrict target, size_t count) {
+    using Value = decltype(view[0]);
+    bool done = false;
+    if constexpr (sizeof(Value) <= sizeof(uint16_t)) {
+        const auto words = Word_Ramp<Value>::Between(black, white);
+        if (words) Apply_Ramp(view, *words, target, count);
+        done = words.has_value();
+    }
+    if (!done) Apply_Ramp(view, Grey_Ramp(black, white), target, count);
 
     if (fill == No_Fill || !std::in_range<Value>(fill)) return;
     const Fill_Test<Value> is_fill(fill);
@@ -81,7 +128,7 @@ const Palette& Grey_Palette() {
 
 uint8_t Grey_Entry(double value, Grey_Range window, bool inverted) {
     const auto [black, white] = Black_To_White(window, inverted);
-    return Ramp_Between<double>(black, white)(value);
+    return Grey_Ramp(black, white)(value);
 }
 
 Color Image_Pixel_Colour(const Image_Header& ima, int32_t value) {
@@ -108,13 +155,13 @@ void Bitmap::Map(Window_Handle context, const Image_Header& ima, Grey_Range wind
     colours.clear();
     if (!Make_Room(context, greys, ima)) return;
     const Rescale rescale(ima);
-    const auto [black, white] = Black_To_White(window, Image_Shows_Inverted(ima));
-    const Grey_Range stored = {rescale.Stored(black), rescale.Stored(white)};
+    const Grey_Range ends = Black_To_White(window, Image_Shows_Inverted(ima));
+    const double black = rescale.Stored(ends.low), white = rescale.Stored(ends.high);
     Visit_Pixels(ima, [&](auto view) {
         if constexpr (std::is_same_v<decltype(view), Halved_View>) {
-            Map_Greys(Plain_View<uint32_t>{view.samples}, stored, No_Fill, greys.data(), greys.size());
+            Map_Greys(Plain_View<uint32_t>{view.samples}, black, white, No_Fill, greys.data(), greys.size());
         } else {
-            Map_Greys(view, stored, ima.g2.pix_fill, greys.data(), greys.size());
+            Map_Greys(view, black, white, ima.g2.pix_fill, greys.data(), greys.size());
         }
     });
 }

@@ -46,10 +46,14 @@ std::optional<double> Image_Real_Value(const Image_Header& ima, int column, int 
     if (value == ima.g2.pix_fill && value != No_Fill) return std::nullopt;
 
     const size_t index = size_t{ima.x} * row + column;
-    double stored = value;
-    if (Is_Halved(ima)) stored = ima.data.samples<uint32_t>()[index];
-    Visit_Floats(ima.g2, ima.data, [&](auto view) { stored = (double{view.real(index)} - view.offset) * view.scale; });
-    return Rescale(ima).Real(stored);
+    const Rescale rescale(ima);
+    double real = rescale.Real(Is_Halved(ima) ? static_cast<double>(ima.data.samples<uint32_t>()[index]) : value);
+    Visit_Floats(ima.g2, ima.data, [&](auto view) {
+        // The mapping onto integers was folded into the slope in single precision, which would show in the digits.
+        const double slope = rescale.slope * view.scale;
+        real = (double{view.real(index)} - view.offset) * (std::abs(slope - 1) < 1e-6 ? 1 : slope) + rescale.intercept;
+    });
+    return real;
 }
 
 bool Image_Shows_Inverted(const Image_Header& ima) { return ima.g2.pix_photometric.starts_with("MONOCHROME1"); }

@@ -57,6 +57,11 @@ bool Has_Scale(const Image_Header& ima) {
     return !Lengths(ima.g1.spacing.x, ima.g1.spacing.y).empty() && !Has(ima.g1.orient_code, Orient_Code::Sector);
 }
 
+/// Without directions or a position of its own, an image lies nowhere in the patient.
+bool Has_Place(const Image_Header& ima) {
+    return Has_Scale(ima) && (Has(ima.image_flags, Image_Flag::Direction_H_Given) || ima.g1.position.Length() != 0);
+}
+
 Overlay_Block Block(const char* title, std::initializer_list<Overlay_Line> lines) {
     Overlay_Block block = {title};
     for (const auto& [label, value] : lines) {
@@ -119,7 +124,7 @@ Overlay_Block Geometry(const Image_Header& ima) {
                               {"Field of view", scaled ? Lengths(g1.spacing.x * ima.x, g1.spacing.y * ima.y) : ""},
                               {"Thickness", Quantity(g1.voxel_size.z, " mm")},
                               {"Slice spacing", Quantity(g1.spacing.z, " mm")},
-                              {"First pixel", scaled ? Coordinates(g1.position, 1, " mm") : ""},
+                              {"First pixel", Has_Place(ima) ? Coordinates(g1.position, 1, " mm") : ""},
                               {"Along a row", oriented ? Coordinates(g1.direction_h, 3) : ""},
                               {"Down a column", oriented ? Coordinates(g1.direction_v, 3) : ""},
                               {"Gantry tilt", Quantity(ima.g4.gantry_tilt, Degrees)}});
@@ -238,7 +243,7 @@ std::string Pixel_Value_Text(const Image_Header& ima, Point pixel) {
 }
 
 std::string Pixel_Position_Text(const Image_Header& ima, Point pixel) {
-    if (!Has_Scale(ima)) return {};
+    if (!Has_Place(ima)) return {};
     return Coordinates(Vect(pixel.x, pixel.y, 0).Transform(ima.g1.orient_matrix), 1, " mm");
 }
 

@@ -43,7 +43,7 @@ std::optional<Orientation_Letters> Image_Orientation_Letters(const Image_Header&
 /// "-1000 HU", "R 12  G 0  B 255".
 std::string Pixel_Value_Text(const Image_Header& ima, Point pixel);
 
-/// The centre of a pixel in patient axes, "-10.0, 20.5, 30.0 mm"; empty for an image without a scale.
+/// The centre of a pixel in patient axes, "-10.0, 20.5, 30.0 mm"; empty when the header does not tell.
 std::string Pixel_Position_Text(const Image_Header& ima, Point pixel);
 
 /// The name of the file that the image came from, without its folder.

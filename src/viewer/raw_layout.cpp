@@ -3,8 +3,13 @@
 #include <cmath>
 
 #include "convert/format_table.h"
+#include "convert/guards.h"
 #include "convert/header_read.h"
-#include "convert/load.h"
+#include "image/generic_read.h"
+#include "image/orientation.h"
+#include "image/range.h"
+#include "image/reformat.h"
+#include "image/repairs.h"
 
 namespace pelm {
 namespace {
@@ -39,6 +44,28 @@ void Describe_Pixels(Image_Header& ima, const Raw_Layout& layout) {
 
 bool Already_Described(Window_Handle, Image_Header&) { return true; }
 
+/// The record of the first image, without its pixels.
+std::optional<Image_Header> First_Record(Window_Handle context, const std::string& path, const Raw_Layout& layout) {
+    auto ima = Image_Header_For(context, path);
+    if (!ima || !Image_Set_Size(context, *ima, layout.columns, layout.rows) ||
+        !Image_Set_Offset(context, *ima, layout.offset)) {
+        return std::nullopt;
+    }
+    ima->raw_offset = ima->ima_offset;
+    Describe_Pixels(*ima, layout);
+    Header_List records = Pelm_Image_Header_Read(context, std::move(*ima), {Format_Code::Raw, Already_Described});
+    if (records.empty()) return std::nullopt;
+    Image_Header_Orient(context, records.front());
+    return std::move(records.front());
+}
+
+/// Not through the pipeline, whose repair of byte order and sign would overrule the user.
+bool Read_Pixels(Window_Handle context, Image_Header& ima) {
+    if (!Image_Read_Generic(context, ima)) return false;
+    Image_Image_Min_Max(context, ima);
+    return Image_Image_PostProc(context, ima);
+}
+
 }  // namespace
 
 Raw_Layout Raw_Layout_Guess(int64_t file_size) {
@@ -62,16 +89,23 @@ std::optional<int64_t> Raw_Layout_Size(const Raw_Layout& layout) {
 }
 
 Header_List Raw_Layout_Load(Window_Handle context, const std::string& path, const Raw_Layout& layout, int room) {
-    auto ima = Image_Header_For(context, path);
-    if (!ima || !Image_Set_Size(context, *ima, layout.columns, layout.rows, layout.images) ||
-        !Image_Set_Offset(context, *ima, layout.offset)) {
+    if (layout.images > room) {
+        Report_Error(context, "Too many images, there is room for " MARK_BLUE "%d", room);
         return {};
     }
-    ima->raw_offset = ima->ima_offset;
-    ima->image_flags |= Image_Flag::Trusted_Pixels;
-    Describe_Pixels(*ima, layout);
-    Header_List records = Pelm_Image_Header_Read(context, std::move(*ima), {Format_Code::Raw, Already_Described});
-    return Image_Load_Records(context, std::move(records), room);
+    const auto first = First_Record(context, path, layout);
+    if (!first) return {};
+
+    return Catch_Memory_Error(context, "images", [&] {
+        Header_List images;
+        for (int index = 0; index < layout.images; ++index) {
+            Image_Header& ima = images.emplace_back(*first);
+            ima.g1.image_num = index + 1;
+            const int64_t offset = first->ima_offset + index * Image_Raw_Frame_Size(*first);
+            if (!Image_Set_Offset(context, ima, offset) || !Read_Pixels(context, ima)) return Header_List();
+        }
+        return images;
+    });
 }
 
 }  // namespace pelm

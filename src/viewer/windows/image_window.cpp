@@ -23,16 +23,13 @@ constexpr int Status_Height = Theme::Row_Height;
 constexpr int Bar_Thickness = Tools_Metrics.bar_thickness;
 constexpr double Drag_Over_Grey_Limits = 1500;  // pixels
 
-/// With a dark rim, so that it can be read over any image.
-void Draw_Rimmed(const Font& font, Point corner, std::string_view text, Color colour) {
-    const Surface& surface = Y_Current_Surface();
-    for (const Point shift : {Point{-1, 0}, {1, 0}, {0, -1}, {0, 1}, {1, 1}}) {
-        surface.Text(font, {corner.x + shift.x, corner.y + shift.y}, text, Backdrop);
-    }
-    surface.Text(font, corner, text, colour);
-}
-
 Rect Inset(Rect area, int by) { return {area.x + by, area.y + by, area.width - 2 * by, area.height - 2 * by}; }
+
+/// Darkens the image behind a text, which can then be read even over the lettering of an ultrasound picture.
+void Draw_Plate(Rect text) {
+    constexpr uint8_t Weight = 215;
+    Y_Current_Surface().Tint({text.x - 5, text.y - 2, text.width + 10, text.height + 4}, Backdrop, Weight);
+}
 
 std::string Level_Text(double level) { return String_Format(std::abs(level) >= 100 ? "%.0f" : "%.3g", level); }
 
@@ -132,7 +129,7 @@ void Image_Window::Redraw() {
         Y_Current_Surface().Set_Clip(clear);
         Draw_Image(placement);
         if (pixel) Draw_Pixel_Cursor(placement.Pixel_Rect(*pixel));
-        Draw_Letters(Inset(clear, Theme::Gap));
+        Draw_Letters(Inset(clear, Theme::Margin));
         Draw_Overlay(Inset(clear, Theme::Margin));
         Y_Clip_Reset();
         Draw_Status(pixel);
@@ -163,9 +160,11 @@ void Image_Window::Draw_Letters(Rect area) const {
     const Font& font = Text_Font(true);
     // Each lies 0, 1 or 2 halves of the way across and down.
     const auto draw = [&](const std::string& text, int across, int down) {
+        if (text.empty()) return;
         const Point corner = {area.x + (area.width - font.Text_Width(text)) * across / 2,
                               area.y + (area.height - font.Line_Height()) * down / 2};
-        Draw_Rimmed(font, corner, text, Letter_Colour);
+        Draw_Plate({corner.x, corner.y, font.Text_Width(text), font.Line_Height()});
+        Y_Current_Surface().Text(font, corner, text, Letter_Colour);
     };
     draw(letters->left, 0, 1);
     draw(letters->right, 2, 1);
@@ -176,27 +175,37 @@ void Image_Window::Draw_Letters(Rect area) const {
 void Image_Window::Draw_Overlay(Rect area) const {
     if (!session_.Page()) return;
     const auto [upper, lower] = Overlay_Text(*session_.Image(), *session_.Page());
-    // Clear of the orientation letters in the middle and at the bottom.
-    const int line = Text_Font().Line_Height(), half = area.height / 2 - line;
-    Draw_Block(upper, {area.x, area.y, area.width, half}, false);
-    Draw_Block(lower, {area.x, area.y + area.height - half, area.width, half - line}, true);
+    // Above and below the orientation letters in the middle; inside those at the top and the bottom, which a long line
+    // could reach.
+    const int line = Text_Font().Line_Height();
+    const int edge = Has(session_.Image()->image_flags, Image_Flag::Direction_H_Given) ? line + Theme::Gap : 0;
+    const int height = area.height / 2 - line - edge;
+    Draw_Block(upper, {area.x, area.y + edge, area.width, height}, false);
+    Draw_Block(lower, {area.x, area.y + area.height - edge - height, area.width, height}, true);
 }
 
-void Image_Window::Draw_Block(const Overlay_Block& block, Rect area, bool at_bottom) const {
-    const Font& font = Text_Font();
+void Image_Window::Draw_Block(Overlay_Block block, Rect area, bool at_bottom) const {
+    const Font &font = Text_Font(), &bold = Text_Font(true);
     const int pitch = font.Line_Height() + 1;
-    const std::vector<Overlay_Line> nothing = {{"not given", ""}};
-    auto lines = std::span(block.lines.empty() ? nothing : block.lines);
-    lines = lines.first(std::min<size_t>(lines.size(), std::max(area.height / pitch - 1, 0)));
+    if (block.lines.empty()) block.lines = {{"not given", ""}};
+    block.lines.resize(std::min<size_t>(block.lines.size(), std::max(area.height / pitch - 1, 0)));
 
-    int indent = 0;
-    for (const Overlay_Line& line : lines) indent = std::max(indent, font.Text_Width(line.label) + Theme::Margin);
-    int y = at_bottom ? area.y + area.height - pitch * static_cast<int>(lines.size() + 1) : area.y;
-    Draw_Rimmed(Text_Font(true), {area.x, y}, block.title, Title_Colour);
-    for (const auto& [label, value] : lines) {
+    int indent = 0, width = bold.Text_Width(block.title);
+    for (const auto& [label, value] : block.lines) indent = std::max(indent, font.Text_Width(label) + Theme::Margin);
+    for (auto& [label, value] : block.lines) {
+        value = Elided(font, value, area.width - indent);
+        width = std::max(width, indent + font.Text_Width(value));
+    }
+    const int height = pitch * static_cast<int>(block.lines.size() + 1);
+    int y = at_bottom ? area.y + area.height - height : area.y;
+
+    const Surface& surface = Y_Current_Surface();
+    Draw_Plate({area.x, y, width, height});
+    surface.Text(bold, {area.x, y}, block.title, Title_Colour);
+    for (const auto& [label, value] : block.lines) {
         y += pitch;
-        Draw_Rimmed(font, {area.x, y}, label, Label_Colour);
-        Draw_Rimmed(font, {area.x + indent, y}, Elided(font, value, area.width - indent), Value_Colour);
+        surface.Text(font, {area.x, y}, label, Label_Colour);
+        surface.Text(font, {area.x + indent, y}, value, Value_Colour);
     }
 }
 

@@ -33,7 +33,7 @@ private:
     void Draw_Pixel_Cursor(Rect pixel) const;
     void Draw_Letters(Rect area) const;
     void Draw_Overlay(Rect area) const;
-    void Draw_Block(const Overlay_Block& block, Rect area, bool at_bottom) const;
+    void Draw_Block(Overlay_Block block, Rect area, bool at_bottom) const;
     void Draw_Status(std::optional<Point> pixel) const;
     void Draw_Bar(Valuators& bar, Rect place, int start, int length, int room);
 

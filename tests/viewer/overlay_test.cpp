@@ -1,0 +1,78 @@
+#include "viewer/overlay.h"
+
+#include <cmath>
+
+#include "image/orientation.h"
+#include "images.h"
+
+namespace pelm::test {
+namespace {
+
+std::string Page_Text(const Image_Header& ima, Overlay_Page page) {
+    std::string text;
+    for (const Overlay_Block& block : Overlay_Text(ima, page)) {
+        for (const auto& [label, value] : block.lines) text.append(label).append(": ").append(value).append("; ");
+    }
+    return text;
+}
+
+TEST(Overlay, Pages_Show_Only_What_The_Header_Tells) {
+    Image_Header ima = Row_Image<int16_t>({0, 10});
+    Make_Pelm_Name(ima.g3.patient_name, "DOE", "JANE");
+    Pelm_Date_Set(ima.g1.study_date, 2019, 3, 5);
+    Pelm_Time_Set_Float(ima.g1.study_time, 10, 20, 5.25F);
+    ima.g3.patient_ID = "  ";
+    ima.g3.patient_weight = NAN;
+    ima.g3.patient_position = static_cast<Patient_Position>(200);
+    ima.g4.mr.echo_time = 30;
+    ima.g2.intercept = -5;
+    EXPECT_EQ(Page_Text(ima, Overlay_Page::Patient_Study), "Name: DOE, JANE; Date: 05 Mar 2019  10:20:05; ");
+    EXPECT_THAT(Page_Text(ima, Overlay_Page::Series_Geometry), Not(testing::ContainsRegex("mm|Posture")));
+    EXPECT_EQ(Page_Text(ima, Overlay_Page::Equipment_Acquisition), "Timing: TE 30 ms; ");
+    EXPECT_THAT(Page_Text(ima, Overlay_Page::File_Pixels), HasSubstr("16-bit signed; "));
+    EXPECT_THAT(Page_Text(ima, Overlay_Page::File_Pixels), HasSubstr("Range: -5 to 5; "));
+}
+
+TEST(Overlay, Orientation_Letters_Need_Given_Directions) {
+    Image_Header ima;
+    ima.g1.direction_h = {0.6, 0.8, 0};
+    ima.g1.direction_v = {0, 0.1, -1};
+    EXPECT_FALSE(Image_Orientation_Letters(ima));
+
+    ima.image_flags = Image_Flag::Direction_H_Given;
+    const auto [left, right, top, bottom] = Image_Orientation_Letters(ima).value();
+    EXPECT_THAT((std::vector{left, right, top, bottom}), ElementsAre("AR", "PL", "H", "F"));
+
+    ima.g1.direction_h = {NAN, INFINITY, 0};
+    EXPECT_EQ(Image_Orientation_Letters(ima)->left, "");
+}
+
+TEST(Overlay, The_Readout_Gives_Real_Values) {
+    Image_Header ct = Row_Image<int16_t>({24, -2000});
+    ct.g2.intercept = -1024;
+    ct.g2.pix_units = "HU";
+    ct.g2.pix_fill = -2000;
+    EXPECT_EQ(Pixel_Value_Text(ct, {0, 0}), "-1000 HU");
+    EXPECT_EQ(Pixel_Value_Text(ct, {1, 0}), "padding");
+    EXPECT_EQ(Pixel_Value_Text(Row_Image<uint32_t>({4294967295}, Pixel_Type::UInt32), {0, 0}), "4294967295");
+    EXPECT_EQ(Pixel_Value_Text(Row_Image<uint8_t>({1, 2, 3}, Pixel_Type::RGB_8), {0, 0}), "R 1  G 2  B 3");
+
+    const Image_Header floats = Row_Image<float>({-700, 0.0123F, 0, 1000}, Pixel_Type::Float);
+    EXPECT_EQ(Pixel_Value_Text(floats, {1, 0}), "0.0123");
+    EXPECT_EQ(Pixel_Value_Text(floats, {2, 0}), "0");
+}
+
+TEST(Overlay, The_Readout_Gives_A_Position_Only_For_An_Image_That_Has_One) {
+    Image_Header ima;
+    ima.g1.direction_h = {0, 1, 0};
+    ima.g1.direction_v = {0, 0, -1};
+    ima.g1.spacing = {0.5, 2, 1};
+    EXPECT_EQ(Pixel_Position_Text(ima, {4, 3}), "");
+
+    ima.g1.position = {10, 20, 30};
+    Image_Header_Orient(nullptr, ima);
+    EXPECT_EQ(Pixel_Position_Text(ima, {4, 3}), "10.0, 22.0, 24.0 mm");
+}
+
+}  // namespace
+}  // namespace pelm::test
