@@ -42,8 +42,14 @@
 #include "formats/siemens_toshiba/somatom_plus_4.h"
 
 // Toshiba
+#include "formats/siemens_toshiba/toshiba_nm.h"
+#include "formats/siemens_toshiba/toshiba_pd.h"
+#include "formats/siemens_toshiba/toshiba_vf.h"
 
 // ADAC, Camtronics, Stratec
+#include "formats/vendors/adac.h"
+#include "formats/vendors/camtronics_xa.h"
+#include "formats/vendors/dichte_pqct.h"
 
 // Elscint, Fonar
 
@@ -184,19 +190,18 @@ constexpr Format_Row Rows[] = {
     {Siemens_SPF, Siemens_SPF_Read_Header},
 
     // Toshiba
-    {Toshiba_NM, nullptr /* Toshiba_NM_Read_Header */, nullptr, Read_DICOM_Pixels},
-    {Toshiba_VF, nullptr /* Toshiba_VF_Read_Header */},
-    {Toshiba_PD, nullptr /* Toshiba_PD_Read_Header */},
+    {Toshiba_NM, Toshiba_NM_Read_Header, nullptr, Read_DICOM_Pixels},
+    {Toshiba_VF, Toshiba_VF_Read_Header},
+    {Toshiba_PD, Toshiba_PD_Read_Header},
 
     // ADAC
-    {ADAC, nullptr /* ADAC_Read_Header */},
+    {ADAC, ADAC_Read_Header},
 
     // Camtronics
-    {Camtronics_XA, nullptr /* Camtronics_XA_Read_Header */, Nothing_To_Prepare,
-     nullptr /* Camtronics_XA_Read_Image */},
+    {Camtronics_XA, Camtronics_XA_Read_Header, Nothing_To_Prepare, Camtronics_XA_Read_Image},
 
     // Stratec
-    {PQCT, nullptr /* Dichte_pQCT_Read_Header */, Nothing_To_Prepare, nullptr /* Dichte_pQCT_Read_Image */},
+    {PQCT, Dichte_pQCT_Read_Header, Nothing_To_Prepare, Dichte_pQCT_Read_Image},
 
     // Elscint
     {Elscint, nullptr /* Elscint_Read_Header */, nullptr /* Elscint_PreProc */, nullptr /* Elscint_Read_Image */},

@@ -42,4 +42,12 @@ bool Image_Set_Named_Data_File(Window_Handle context, Image_Header& ima, std::st
     return true;
 }
 
+void Image_Copy_Input(Image_Header& target, const Image_Header& source) {
+    target.input_kind = source.input_kind;
+    target.input = source.input;
+    target.input_buffer = source.input_buffer;
+    target.file_size = source.file_size;
+    target.file_data = source.file_data;
+}
+
 }  // namespace pelm

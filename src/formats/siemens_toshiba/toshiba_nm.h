@@ -1,0 +1,10 @@
+#pragma once
+
+#include "image/reader.h"
+
+namespace pelm {
+
+/// Toshiba nuclear medicine: a chain of ACR-NEMA headers, each of which points at its pixels further on in the file.
+[[nodiscard]] bool Toshiba_NM_Read_Header(Window_Handle context, Header_List& list);
+
+}  // namespace pelm

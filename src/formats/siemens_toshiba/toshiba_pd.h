@@ -1,0 +1,11 @@
+#pragma once
+
+#include "image/reader.h"
+
+namespace pelm {
+
+/// Toshiba MR studies as a set of files of one name: the "PD" directory, text headers (.Snn), a pixel file for each
+/// series (.Pnn) and pilot images (.Gnn). It makes a record for each series and each pilot.
+[[nodiscard]] bool Toshiba_PD_Read_Header(Window_Handle context, Header_List& list);
+
+}  // namespace pelm

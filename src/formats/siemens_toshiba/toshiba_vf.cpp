@@ -1,0 +1,487 @@
+#include "formats/siemens_toshiba/toshiba_vf.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+#include "formats/common/companion.h"
+#include "formats/common/dump.h"
+#include "formats/common/fields.h"
+#include "formats/siemens_toshiba/toshiba_vf_database.h"
+#include "formats/siemens_toshiba/toshiba_vf_row_length.h"
+#include "formats/siemens_toshiba/toshiba_vf_tags.h"
+#include "foundation/files.h"
+#include "foundation/format.h"
+#include "foundation/numbers.h"
+#include "foundation/strings.h"
+#include "image/header_copy.h"
+
+namespace pelm {
+namespace {
+
+constexpr int Magic_Size = 2;
+constexpr int Raw_Data_Mark_At = 60;
+constexpr int32_t Raw_Data_Mark = -1;
+
+constexpr int32_t Image_Tag = 100;
+constexpr int32_t Icon_Tag = 7107;
+constexpr int Link_Size = 4;
+
+/// Where the first image of a companion pixel file starts.
+constexpr int32_t Companion_Pixels_At = 0xC000;
+
+/// Marks an image that no tag describes, whose size is a guess.
+constexpr auto Size_Guessed = static_cast<Image_Flag>(0x8000);
+constexpr int Fewest_Guessed_Rows = 32;
+constexpr int Most_Guessed_Rows = 514;
+constexpr int Smallest_Slice = 200 * 200;  // pixels
+
+/// Blocks may share their tables and pixels, but a file that is read this many times over is damaged.
+constexpr int Most_Passes = 8;
+
+// ---- Records ----
+
+/// The directions, and the image's centre: the slice position moved into the plane through the origin, then `distance`
+/// along the normal.
+void Set_Geometry(const VF_Analysis_State& state, Image_Header& ima) {
+    Image_Group_Study& g1 = ima.g1;
+    g1.direction_h = state.direction_x;
+    if (const Vect& y = state.direction_y; y.x == 0 && y.y == 0 && y.z == 0) {
+        const Vect& z = state.direction_z;
+        g1.direction_v.Set_Direction(Vect_Cross({-z.x, std::abs(z.y) <= 0.8F ? -z.y : z.y, z.z}, state.direction_x));
+    } else {
+        g1.direction_v.Set_Direction(-y);
+        ima.scan_type |= Scan_Type::Derived;
+    }
+    g1.direction_n = Vect_Cross(g1.direction_h, g1.direction_v);
+
+    Matrix to_image;
+    for (int row = 0; row < 3; ++row)
+        to_image[row] = {g1.direction_h[row], g1.direction_v[row], g1.direction_n[row], 0};
+    const Vect& p = state.slice_position;
+    Vect in_plane = Vect(-p.x, -p.y, p.z) * to_image;
+    in_plane.z = 0;
+    g1.position.Set_Direction(in_plane * to_image.Inverse() + state.distance * g1.direction_n);
+
+    // Without directions there is no inverse, and the pipeline is left to choose a normal.
+    if (g1.direction_n.Length() == 0 || !std::isfinite(g1.position.Length())) g1.position = g1.direction_n = {};
+}
+
+void Describe_Image(const VF_Analysis_State& state, Image_Header& ima) {
+    ima.scan_type = state.series_description == "LOC" ? Scan_Type::Scout : Scan_Type::None;
+    if (Contains(state.series_description, "SAG")) ima.scan_type |= Scan_Type::Sagittal;
+    if (!state.series_description.empty()) ima.g1.series_comment = state.series_description;
+    if (!state.series_comment.empty()) ima.g1.image_comment = state.series_comment;
+    ima.g1.voxel_size.z = state.thickness;
+    Set_Geometry(state, ima);
+    ima.g1.image_extent.x = state.horizontal_extent;
+    ima.g1.image_extent.y = state.vertical_extent;
+    ima.image_flags |= Image_Flag::Directions_Given;
+}
+
+/// The even number of whole rows in that many bytes, within the limits of a guess.
+int Guessed_Rows(int columns, int64_t size) {
+    return static_cast<int>(std::clamp<int64_t>(size / 2 / columns / 2 * 2, Fewest_Guessed_Rows, Most_Guessed_Rows));
+}
+
+// ---- The walk over the blocks ----
+
+/// Makes the records of one file.
+class Analysis {
+public:
+    Analysis(Window_Handle context, VF_Scan_State scan, Image_Header first, Header_List& records)
+        : context_(context), scan_(std::move(scan)), next_(std::move(first)), records_(records) {}
+
+    [[nodiscard]] bool Run();
+
+private:
+    struct Data_File {
+        std::string path;
+        int64_t size;  ///< negative when the file is missing
+    };
+
+    /// A list of links that is being followed.
+    struct Link_List {
+        VF_Tag tag;
+        int64_t at = 0;
+        int misses = 0;
+        int32_t last_found = 0;
+    };
+
+    /// A block whose links are being followed. A chain of links can be as long as the file, too long to recurse.
+    struct Open_Block {
+        Bytes tags;
+        int64_t at = 0;
+        std::optional<Link_List> list{};
+    };
+
+    void Analyse_Top_Level(VF_Block& block);
+    bool Step_3_Analyse_VF(VF_Block& block);
+    bool Enter(VF_Block& block);
+    void Follow_Tag(const VF_Tag& tag);
+    void Follow_List();
+    void Offer_Unclaimed(const VF_Block& block);
+
+    void Toshiba_VF_Add_Image(int32_t offset, int32_t size);
+    void Toshiba_VF_Add_Image_Block(int64_t start, int64_t size);
+    void Open_Companion();
+    void Add_Record(const Data_File& file, int64_t offset, int64_t size);
+    Data_File Own_File() const { return {next_.input, scan_.file.size()}; }
+    bool Spend(int64_t& spent, int64_t bytes, int64_t file_size);
+
+    std::string Prefix(size_t depth) const;
+    void Trace_Banner(const VF_Block& block, uint8_t type);
+    void Trace_Skipped(const Link_List& list, int32_t target) const;
+
+    Window_Handle context_;
+    VF_Scan_State scan_;
+    VF_Analysis_State state_;
+    Image_Header next_;  ///< takes the tags until an image takes it
+    Header_List& records_;
+    std::vector<Open_Block> open_;
+    std::optional<Data_File> companion_;  ///< holds the pixels until the end of the top-level block
+    bool has_single_image_ = false;
+
+    int64_t table_bytes_ = 0;
+    std::map<std::string, int64_t> pixel_bytes_;  ///< by file
+    bool failed_ = false;
+};
+
+std::string Analysis::Prefix(size_t depth) const {
+    return std::string(Trace_Level > 0 ? std::min<size_t>(4 * depth, 1023) : 0, ' ');
+}
+
+void Analysis::Trace_Banner(const VF_Block& block, uint8_t type) {
+    const bool is_top_level = type != VF_Linked_Only;
+    const std::string prefix = Prefix(open_.size() + 1);
+    const auto trace_stars = [&] {
+        for (int line = is_top_level ? 3 : 1; line > 0; --line) {
+            Error_Fct(context_, Level::Trace_2,
+                      "%s**********************************************************************", prefix.c_str());
+        }
+    };
+    trace_stars();
+    Error_Fct(context_, Level::Trace_2, "%s**************************** VF%02X ************[%08X]**************",
+              prefix.c_str(), type, static_cast<unsigned>(block.offset));
+    trace_stars();
+    if (is_top_level) Error_Fct(context_, Level::Trace_2, "old count = %d", std::exchange(state_.matrix_tags, 0));
+    Stool_VF(context_, scan_.file, block, prefix.c_str(), Level::Trace_2);
+}
+
+void Analysis::Trace_Skipped(const Link_List& list, int32_t target) const {
+    if (!Message_Wanted(Level::Trace_2)) return;
+    Error_Fct(context_, Level::Trace_2, MARK_YELLOW "==> Skipping %d Blocks [%08X] to [%08X]", list.misses,
+              list.last_found, target);
+    for (const VF_Block& block : scan_.blocks) {
+        if (block.offset >= target) break;
+        if (block.kind != VF_Block::Kind::VF || block.used) continue;
+        Error_Fct(context_, Level::Trace_2, MARK_YELLOW "==> Block [%08x]", static_cast<unsigned>(block.offset));
+    }
+}
+
+bool Analysis::Spend(int64_t& spent, int64_t bytes, int64_t file_size) {
+    spent += bytes;
+    if (spent > Most_Passes * file_size && !std::exchange(failed_, true)) {
+        Report_Error(context_, "The blocks of this file refer to the same data over and over");
+    }
+    return !failed_;
+}
+
+/// Completes `next_`, whose size is set, and starts the next one as a copy of the first.
+void Analysis::Add_Record(const Data_File& file, int64_t offset, int64_t size) {
+    if (!Spend(pixel_bytes_[file.path], size, file.size)) return;
+    next_.file_data = file.path;
+    next_.ima_offset = static_cast<int32_t>(offset);
+    next_.g1.series_num = Saturate<int32_t>(state_.series_counter);
+    next_.g1.image_num = Saturate<int32_t>(state_.image_counter++);
+    next_.g4.table_position = state_.distance;
+    if (state_.series_time != 0) Set_Instant(next_.g1.image_date, next_.g1.image_time, state_.series_time);
+
+    const bool is_single = next_.ima_offset_vect.empty();
+    has_single_image_ |= is_single;
+    Dump_Heading(context_, "----- ----- Toshiba VF Header ----- -----");
+    Error_Fct(context_, Header_Dump_Level, "    x:      %d", next_.x);
+    Error_Fct(context_, Header_Dump_Level, "    y:      %d", next_.y);
+    Error_Fct(context_, Header_Dump_Level, "    nb ima: %zu", records_.size() + 1);
+    Error_Fct(context_, Level::Trace_2,
+              "        " MARK_WHITE " Add image: " MARK_BLACK "series:%d%s start:%08x size:%08x (%d x %d)",
+              next_.g1.series_num,
+              is_single ? String_Format(" ima:%d", Saturate<int32_t>(state_.image_counter)).c_str() : "",
+              next_.ima_offset, static_cast<unsigned>(size), next_.x, next_.y);
+
+    records_.push_back(std::move(next_));
+    failed_ = !Pelm_Image_Header_Append_Copy(context_, records_);
+    if (failed_) return;
+    next_ = std::move(records_.back());
+    records_.pop_back();
+    next_.z = 1;
+    next_.ima_offset_vect.clear();
+}
+
+void Analysis::Open_Companion() {
+    const std::string wanted = String_Format("%s.%d", next_.input.c_str(), state_.companion_number);
+    const std::string path = File_Find(wanted).value_or(wanted);
+    const auto file = Input::Try_Open(context_, path);
+    if (!file) Error_Fct(context_, Warning_Level, WARNING_HEADING " Unable to open: " MARK_BLUE "%s", path.c_str());
+    companion_ = Data_File{path, file ? file->Size() : -1};
+}
+
+void Analysis::Toshiba_VF_Add_Image(int32_t offset, int32_t size) {
+    if (!scan_.image_blocks && offset == Companion_Pixels_At) Open_Companion();
+    const Data_File file = companion_.value_or(Own_File());
+    if (offset < 0 || size < 0 || int64_t{offset} + size > file.size) return;
+
+    next_.x = static_cast<uint16_t>(state_.columns);
+    next_.y = static_cast<uint16_t>(state_.rows);
+    if (2 * Image_Frame_Pixels(next_) > size) {
+        Report_Warning(context_, "%d bytes do not hold an image of %d x %d", size, next_.x, next_.y);
+        return;
+    }
+    Describe_Image(state_, next_);
+    Add_Record(file, offset, size);
+}
+
+void Analysis::Toshiba_VF_Add_Image_Block(int64_t start, int64_t size) {
+    const bool is_stack =
+        !has_single_image_ && state_.slice_count != 0 && size / 2 / state_.slice_count >= Smallest_Slice;
+    const uint16_t slices = is_stack ? state_.slice_count : 1;
+    const int64_t slice_size = size / slices;
+    const int columns =
+        Toshiba_VF_Guess_Row_Length(context_, scan_.file.sub(start + slices / 2 * slice_size, slice_size));
+    if (columns == 0) return;
+
+    next_.image_flags |= Size_Guessed;
+    next_.x = Saturate<uint16_t>(columns);
+    next_.y = Saturate<uint16_t>(Guessed_Rows(columns, slice_size));
+    next_.z = slices;
+    for (int slice = 0; is_stack && slice < slices; ++slice) {
+        next_.ima_offset_vect.push_back(static_cast<int32_t>(start + slice * slice_size));
+    }
+    Add_Record(Own_File(), start, size);
+}
+
+/// Applies the block's tags and opens it for its links to be followed.
+bool Analysis::Enter(VF_Block& block) {
+    if (std::exchange(block.used, true)) {
+        Error_Fct(context_, Level::Trace_2,
+                  MARK_BOLD MARK_RED "ERROR" MARK_BLACK " In Step_3_Analyse_VF(), block already used!");
+        return false;
+    }
+    const auto header = VF_Header_At(scan_.file, block.offset);
+    if (!header || !Spend(table_bytes_, header->values.size() + header->tags.size(), scan_.file.size())) return false;
+
+    Trace_Banner(block, header->type);
+    if (!VF_Apply_Tags(context_, scan_.file, *header, state_, next_)) return false;
+    open_.push_back({header->tags});
+    return true;
+}
+
+void Analysis::Follow_Tag(const VF_Tag& tag) {
+    if (tag.empty()) return;
+    const std::string prefix = Prefix(open_.size());
+    if (tag.type() == VF_Type::Image_Link && tag.identifier == Icon_Tag) {
+        Error_Fct(context_, Level::Trace_2, "%s" MARK_RED "Icon: %08x bytes at [%08x]", prefix.c_str(), tag.size,
+                  tag.value);
+    } else if (tag.type() == VF_Type::Image_Link && tag.identifier == Image_Tag) {
+        if (VF_Block* block = Toshiba_VF_Locate_Block(context_, scan_, tag.value)) block->used = true;
+        Error_Fct(context_, Level::Trace_2, "%s" MARK_RED "Image: %08x bytes at [%08x]", prefix.c_str(), tag.size,
+                  tag.value);
+        Toshiba_VF_Add_Image(tag.value, tag.size);
+    } else if (tag.type() == VF_Type::Block_Link && scan_.file.has(tag.value, 0)) {
+        if (tag.size != Link_Size) {
+            Error_Fct(context_, Level::Trace_2, "%s" MARK_YELLOW "---- start ---- 00 to %02X ---------", prefix.c_str(),
+                      tag.size);
+            open_.back().list = Link_List{tag};
+        } else if (VF_Block* block = Toshiba_VF_Locate_Block(context_, scan_, tag.value)) {
+            Enter(*block);
+        }
+    }
+}
+
+/// Takes the next link of the innermost block's list, or closes the list.
+void Analysis::Follow_List() {
+    Link_List& list = *open_.back().list;
+    const std::string prefix = Prefix(open_.size());
+    const int64_t at = std::exchange(list.at, list.at + Link_Size);
+    if (list.at > list.tag.size || !scan_.file.has(list.tag.value + at, Link_Size) ||
+        !Spend(table_bytes_, Link_Size, scan_.file.size())) {
+        Error_Fct(context_, Level::Trace_2, "%s" MARK_YELLOW "---- stop ---- 00 to %02X ---------", prefix.c_str(),
+                  list.tag.size);
+        open_.back().list.reset();
+        return;
+    }
+
+    const int32_t target = scan_.file.i32(list.tag.value + at);
+    Error_Fct(context_, Level::Trace_2, "%s" MARK_GREEN "next: [%08X + %04X] -> [%08x]", prefix.c_str(), list.tag.value,
+              static_cast<unsigned>(at), target);
+    VF_Block* block = Toshiba_VF_Locate_Block(context_, scan_, target);
+    if (!block) {
+        ++list.misses;
+        return;
+    }
+    if (list.misses != 0 && list.last_found != 0) {
+        Trace_Skipped(list, target);
+        list.misses = 0;
+    }
+    list.last_found = target;
+    Enter(*block);
+}
+
+/// A block and, depth first, all that it links. Only a failure of the block itself counts.
+bool Analysis::Step_3_Analyse_VF(VF_Block& block) {
+    if (!Enter(block)) return false;
+    while (!open_.empty() && !failed_) {
+        Open_Block& current = open_.back();
+        if (current.list) {
+            Follow_List();
+        } else if (current.at < current.tags.size()) {
+            Follow_Tag(VF_Tag_At(current.tags, std::exchange(current.at, current.at + VF_Entry_Size)));
+        } else {
+            open_.pop_back();
+        }
+    }
+    return true;
+}
+
+void Analysis::Analyse_Top_Level(VF_Block& block) {
+    const auto trace_rules = [&] {
+        for (int line = 0; line < 3; ++line) {
+            Error_Fct(context_, Level::Trace_2,
+                      MARK_RED " ====================================================================");
+        }
+    };
+    Error_Fct(context_, Level::Trace_2, MARK_BLUE " VF [%08X]", static_cast<unsigned>(block.offset));
+    companion_.reset();
+    state_.Forget_Directions();
+    trace_rules();
+    if (!Step_3_Analyse_VF(block)) Error_Fct(context_, Level::Warning, WARNING_HEADING " Problems with this file!");
+    trace_rules();
+    Error_Fct(context_, Level::Trace_2, "%s", "");
+}
+
+void Analysis::Offer_Unclaimed(const VF_Block& block) {
+    const bool is_image = block.kind == VF_Block::Kind::Image;
+    if (!is_image && block.kind != VF_Block::Kind::VF) return;
+    if (is_image && scan_.image_blocks) Toshiba_VF_Add_Image_Block(block.offset, block.size);
+    Error_Fct(context_, Level::Trace_1, WARNING_HEADING " Unused [%08X] (mode:" MARK_RED "%s" MARK_BLACK ") size:%08x",
+              static_cast<unsigned>(block.offset), is_image ? "IM" : "VF", static_cast<unsigned>(block.size));
+}
+
+bool Analysis::Run() {
+    VF_Trace_Step(context_, "Step 3: Analyse");
+    for (VF_Block& block : scan_.blocks) {
+        if (block.kind != VF_Block::Kind::VF || block.used) continue;
+        if (VF_Header_At(scan_.file, block.offset).value().type != VF_Linked_Only) Analyse_Top_Level(block);
+        if (failed_) return false;
+    }
+    for (const VF_Block& block : scan_.blocks) {
+        if (!block.used) Offer_Unclaimed(block);
+        if (failed_) return false;
+    }
+    return !records_.empty() || Report_Error(context_, "The file holds no image");
+}
+
+// ---- The file ----
+
+/// What to add to the series numbers; nothing for a pixel file, "R12345.1", whose images belong to "R12345".
+std::optional<int32_t> Series_Offset(Window_Handle context, const Image_Header& ima) {
+    constexpr size_t Shortest_Stem = 4;
+    constexpr int32_t First_Series_Number = 100;
+    const std::string& name = ima.name;
+    if (!name.starts_with('R') || name.size() <= Shortest_Stem) return 0;
+
+    const size_t period = name.rfind('.');
+    const bool has_period = period != std::string::npos && period >= Shortest_Stem;
+    const int32_t number = To_Int(name.substr(has_period ? period + 1 : Shortest_Stem));
+    if (number == 0 || number >= First_Series_Number) return number;
+
+    const std::string main_file = name.substr(0, has_period ? period : Shortest_Stem - 1);
+    if (File_Find(ima.path + main_file)) {
+        Error_Fct(context, Warning_Level, WARNING_HEADING " Multi-part file format!");
+        Error_Fct(context, Warning_Level, "    " MARK_BOLD " This file (" MARK_BLUE "%s" MARK_BLACK "), shoul already",
+                  name.c_str());
+        Error_Fct(context, Warning_Level, "    " MARK_BOLD " be included in file: " MARK_BLUE "%s", main_file.c_str());
+    }
+    return std::nullopt;
+}
+
+bool Read_Byte_Order(Window_Handle context, Input& input, Image_Header& ima) {
+    const auto magic = input.Read(Magic_Size);
+    if (!magic) return false;
+    if (!magic->matches(0, "VF") && !magic->matches(0, "FV")) {
+        Report_Warning(context, "first 2 bytes should be \"VF\" or \"FV\"");
+        return false;
+    }
+    ima.g2.pix_swap = magic->matches(0, "VF") ? Byte_Order::Big : Byte_Order::Little;
+    return true;
+}
+
+bool Read_Databases(Window_Handle context, Image_Header& ima) {
+    struct Database {
+        const char* name;
+        bool (*read)(Window_Handle, Input&, Image_Header&);  ///< null when the layout is not known
+    };
+    constexpr Database Databases[] = {{"../patient_database", Toshiba_VF_Read_db_A}, {"../patientDatabase", nullptr}};
+
+    for (const Database& database : Databases) {
+        const auto path = File_Find(ima.path + database.name);
+        if (!path) continue;
+        Dump_Heading(context, "----- ----- Flexart \"patient database\" Header ----- -----");
+        auto input = Image_File_Open(context, *path);
+        if (!input) return false;
+        if (database.read) database.read(context, *input, ima);  // the images are worth showing without a patient
+    }
+    return true;
+}
+
+bool Holds_Images(Window_Handle context, const Bytes& file) {
+    constexpr int Tags_At = 10;
+    constexpr int Tags_End_At = 12;
+    if (file.u16(Tags_At) < file.u16(Tags_End_At)) Error_Fct(context, Level::Trace_2, "Not an image: *** Dir file ***");
+    if (file.i32(Raw_Data_Mark_At) != Raw_Data_Mark) return true;
+    Error_Fct(context, Warning_Level, WARNING_HEADING " Not an image: *** Raw Data *** ");
+    return false;
+}
+
+VF_Scan_State Scan_Blocks(Window_Handle context, const Bytes& file) {
+    VF_Trace_Step(context, "Step 1: Analyse");
+    VF_Scan_State scan = Toshiba_VF_Tag_Blocks(context, file);
+    VF_Trace_Step(context, "Step 1: Stool");
+    Error_Fct(context, Level::Trace_2, "We read %zu blocks", scan.blocks.size());
+    Toshiba_VF_Dump_Blocks(context, scan, "", Level::Trace_2);
+    VF_Trace_Step(context, "Step 2: Analyse");
+    Error_Fct(context, Level::Trace_2, "We read %zu blocks", scan.blocks.size());
+    return scan;
+}
+
+}  // namespace
+
+bool Toshiba_VF_Read_Header(Window_Handle context, Header_List& list) {
+    Trace_Entry(context, Level::Trace_3);
+    Image_Header first = list.front();
+    first.image_flags |= Image_Flag::Mirror_Columns | Image_Flag::Mirror_Rows | Image_Flag::SLICE_ORG_CENTER_HORIZ |
+                         Image_Flag::SLICE_ORG_CENTER_VERT;
+    first.modality = Modality::MR;
+    first.scan_type = Scan_Type::Axial;
+    first.g2.pix_size = 16;
+    first.g2.pix_signed = true;
+
+    if (!Require_File_Input(context, first)) return false;
+    const auto series_offset = Series_Offset(context, first);
+    auto input = series_offset ? Image_Open(context, first) : std::nullopt;
+    if (!input || !Read_Byte_Order(context, *input, first) || !Read_Databases(context, first)) return false;
+
+    const auto file = input->Read_At(0, input->Size(), first.g2.pix_swap);
+    if (!file || !input->Require(Raw_Data_Mark_At, sizeof Raw_Data_Mark) || !Holds_Images(context, *file)) return false;
+    Set_If_Empty(first.g4.manufacturer, "Toshiba");
+    Set_If_Empty(first.g4.model, "Art Series");
+
+    Header_List records;
+    if (!Analysis(context, Scan_Blocks(context, *file), std::move(first), records).Run()) return false;
+    for (Image_Header& ima : records)
+        ima.g1.series_num = Saturate<int32_t>(int64_t{ima.g1.series_num} + *series_offset);
+    list = std::move(records);
+    return true;
+}
+
+}  // namespace pelm

@@ -1,0 +1,10 @@
+#pragma once
+
+#include "image/reader.h"
+
+namespace pelm {
+
+/// Toshiba "Art Series" MR: a heap of tagged blocks and plain pixels, with the patient in a database one folder up.
+[[nodiscard]] bool Toshiba_VF_Read_Header(Window_Handle context, Header_List& list);
+
+}  // namespace pelm

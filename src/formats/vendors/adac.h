@@ -1,0 +1,10 @@
+#pragma once
+
+#include "image/reader.h"
+
+namespace pelm {
+
+/// ADAC nuclear medicine: one or more key tables, then plain frames. It fills the list's one record.
+[[nodiscard]] bool ADAC_Read_Header(Window_Handle context, Header_List& list);
+
+}  // namespace pelm
