@@ -234,17 +234,14 @@ Header_List Split_Record(Window_Handle context, Image_Header& source) {
 
     // Counted only now: reading the pixels can change the dimensions.
     if (!Ready_To_Split(context, source) || Image_Frame_Count(source) <= 1) return {};
-    auto images = Allocate<Image_Header>(context, "ima_out[k]", {source.z, source.t});
-    if (!images) return {};
-
-    const Image_Header common = Common_Record(context, source);
+    auto images = Pelm_Image_Header_Copies(context, Common_Record(context, source), Image_Frame_Count(source));
+    if (!images) {
+        Error_Fct(context, Level::Trace_2, "--> error in Pelm_Image_Header_Copy()");
+        return {};
+    }
     for (Frame frame = {source, 0}; frame.index < std::ssize(*images); ++frame.index) {
         Progress_Step(0.1F);
         Image_Header& ima = (*images)[frame.index];
-        if (!Pelm_Image_Copy_Header(context, ima, common)) {
-            Error_Fct(context, Level::Trace_2, "--> error in Pelm_Image_Header_Copy()");
-            return {};
-        }
         Number_Frame(frame, ima);
         Place_Frame(frame, ima);
         Time_Frame(frame, ima);

@@ -8,7 +8,6 @@
 #include "dicom_reader/fields.h"
 #include "dicom_reader/pixel_data.h"
 #include "dicom_reader/value.h"
-#include "foundation/allocate.h"
 #include "image/header_copy.h"
 
 namespace pelm {
@@ -137,14 +136,14 @@ void Map_Alike_Frames(Window_Handle context, const Attribute_List& list, Image_H
 
 bool Divide_Into_Frames(Window_Handle context, const DICOM_Attribute& per_frame, Header_List& images) {
     Image_Header& whole = images.front();
-    auto frames = Allocate<Image_Header>(context, "ima_list", {whole.z});
-    if (!frames) return false;
 
     // Out of the record, or each frame would get a copy of what locates them all.
     const std::any storage = std::exchange(whole.g2.storage, {});
+    auto frames = Pelm_Image_Header_Copies(context, whole, whole.z);
+    if (!frames) return false;
+
     for (size_t index = 0; index < frames->size(); ++index) {
         Image_Header& frame = (*frames)[index];
-        if (!Pelm_Image_Copy_Header(context, frame, whole)) return false;
         Narrow_To_Frame(frame, std::any_cast<Storage_NEMA>(&storage), index);
         Number_Frame(frame, index);
         Map_Groups(context, per_frame.items[index], frame);

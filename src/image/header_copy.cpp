@@ -6,6 +6,7 @@
 
 #include "foundation/allocate.h"
 #include "foundation/message.h"
+#include "platform/memory.h"
 
 namespace pelm {
 
@@ -169,6 +170,29 @@ bool Pelm_Image_Copy_Header(Window_Handle context, Image_Header& target, const I
     if (Image_Copy_Hook) return Image_Copy_Hook(context, target, source);
     target.memory_size = source.memory_size;
     return true;
+}
+
+std::optional<Header_List> Pelm_Image_Header_Copies(Window_Handle context, const Image_Header& source, int64_t count) {
+    const auto wanted = Checked_Count(context, "ima_out[k]", {count}, sizeof(Image_Header));
+    if (!wanted) return std::nullopt;
+    try {
+        Image_Header model;
+        if (!Merge_Record(context, model, source)) return std::nullopt;
+        if (!Image_Copy_Hook) model.memory_size = source.memory_size;
+
+        // A record is as large as a small image, so thousands of them are worth what is done for pixels.
+        Header_List copies;
+        copies.reserve(*wanted);
+        Prefault_Memory({reinterpret_cast<uint8_t*>(copies.data()), *wanted * sizeof(Image_Header)});
+        while (copies.size() < *wanted) {
+            Image_Header& copy = copies.emplace_back(model);
+            if (Image_Copy_Hook && !Image_Copy_Hook(context, copy, source)) return std::nullopt;
+        }
+        return copies;
+    } catch (const std::bad_alloc&) {
+        Report_Memory_Error(context, "ima_out[k]", count, sizeof(Image_Header));
+        return std::nullopt;
+    }
 }
 
 void Pelm_Image_Free_Header(Window_Handle context, Image_Header& ima) {

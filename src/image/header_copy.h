@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "image/image_header.h"
 #include "platform/window_handle.h"
@@ -17,6 +18,9 @@ extern void (*Image_Free_Hook)(Window_Handle context, Image_Header& ima);
 /// Copies all but what belongs to the source alone: its pixels and overlay, `DICOM_module_tree`,
 /// `DICOM_attributes_aux`, `next_data_set`, `stream_input` and `list_file`. False when memory runs out.
 [[nodiscard]] bool Pelm_Image_Copy_Header(Window_Handle context, Image_Header& target, const Image_Header& source);
+
+/// That many copies, as they would be made into new records, but several times faster than one by one.
+std::optional<Header_List> Pelm_Image_Header_Copies(Window_Handle context, const Image_Header& source, int64_t count);
 
 /// Leaves a new record in its place.
 void Pelm_Image_Free_Header(Window_Handle context, Image_Header& ima);
