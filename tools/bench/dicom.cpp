@@ -61,6 +61,7 @@ void Long_Sequence(benchmark::State& state) {
         DICOM_Builder().text(0x00081150, VR::UI, "1.2.840.10008.5.1.4.1.1.2").text(0x00081155, VR::UI, "2.25.7");
     const Bytes file = DICOM_Builder().sequence(Sequence, std::vector(state.range(), item)).File().bytes();
     for (auto _ : state) {
+        Start_With_New_Memory(state);
         Image_Header ima = Image_Header_For(nullptr, file).value();
         Attribute_List tree = Read_Data_Set(nullptr, ima).value().tree;
         Attribute_List copy;

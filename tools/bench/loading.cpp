@@ -1,5 +1,7 @@
 #include "loading.h"
 
+#include <malloc.h>
+
 #include <algorithm>
 
 #include "bounds.h"
@@ -17,9 +19,16 @@ std::vector<uint8_t> Volume_Pixels() {
     return bytes;
 }
 
+void Start_With_New_Memory(benchmark::State& state) {
+    state.PauseTiming();
+    malloc_trim(0);
+    state.ResumeTiming();
+}
+
 void Measure_Load(benchmark::State& state, const std::string& path, size_t image_count) {
     int64_t pixel_bytes = 0;
     for (auto _ : state) {
+        Start_With_New_Memory(state);
         const Header_List images = Image_Load_File(nullptr, path).images;
         if (images.size() != image_count) return state.SkipWithError("the file did not give its images");
         pixel_bytes = std::ssize(images) * std::ssize(images.front().data);

@@ -19,4 +19,8 @@ std::vector<uint8_t> Volume_Pixels();
 /// sets the bytes processed and the counter "peak_over_pixels": the rise in memory over the size of the pixels.
 void Measure_Load(benchmark::State& state, const std::string& path, size_t image_count);
 
+/// For the start of an iteration. The allocator keeps small amounts of freed memory and returns large ones, so without
+/// this a small case would be spared the page faults that a large one, and a user's first file, pay for.
+void Start_With_New_Memory(benchmark::State& state);
+
 }  // namespace pelm::bench
