@@ -51,7 +51,11 @@
 #include "formats/vendors/camtronics_xa.h"
 #include "formats/vendors/dichte_pqct.h"
 
-// Elscint, Fonar
+// Elscint, Fonar, Picker IIF
+#include "formats/vendors/elscint.h"
+#include "formats/vendors/elscint_esteen.h"
+#include "formats/vendors/fonar.h"
+#include "formats/vendors/picker_iif.h"
 
 // Philips, Picker
 #include "formats/vendors/philips_hdl1.h"
@@ -204,11 +208,11 @@ constexpr Format_Row Rows[] = {
     {PQCT, Dichte_pQCT_Read_Header, Nothing_To_Prepare, Dichte_pQCT_Read_Image},
 
     // Elscint
-    {Elscint, nullptr /* Elscint_Read_Header */, nullptr /* Elscint_PreProc */, nullptr /* Elscint_Read_Image */},
-    {Elscint_Esteen, nullptr /* Elscint_Esteen_Read_Header */},
+    {Elscint, Elscint_Read_Header, Elscint_PreProc, Elscint_Read_Image},
+    {Elscint_Esteen, Elscint_Esteen_Read_Header},
 
     // Fonar
-    {Fonar, nullptr /* Fonar_Read_Header */},
+    {Fonar, Fonar_Read_Header},
 
     // Philips and Hitachi
     {Philips_HDL1, Philips_HDL1_Read_Header, Nothing_To_Prepare, Philips_HDL1_Read_Image},
@@ -219,7 +223,7 @@ constexpr Format_Row Rows[] = {
 
     // Picker
     {Picker, Picker_Read_Header, Nothing_To_Prepare, Picker_Read_Image},
-    {Picker_IIF, nullptr /* Picker_IIF_Read_Header */},
+    {Picker_IIF, Picker_IIF_Read_Header},
 
     // Analyze
     {Analyze_Big, Analyze_Read_Header},

@@ -1,0 +1,11 @@
+#pragma once
+
+#include "image/reader.h"
+
+namespace pelm {
+
+/// Elscint Esteen MR: up to six text files in one folder describe an image, and the last, its ".vff", also holds the
+/// plain pixels. Any of the image's own three may be the input.
+[[nodiscard]] bool Elscint_Esteen_Read_Header(Window_Handle context, Image_Header& ima);
+
+}  // namespace pelm

@@ -1,0 +1,11 @@
+#pragma once
+
+#include "image/reader.h"
+
+namespace pelm {
+
+/// Fonar MR: a ".SI" file of tagged records, with plain pixels in the file of the same name without an extension.
+/// Gives one record for each run of slices at the same angles.
+[[nodiscard]] bool Fonar_Read_Header(Window_Handle context, Header_List& list);
+
+}  // namespace pelm
