@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "convert/header_postproc.h"
 #include "convert/image_preproc.h"
 #include "convert/image_read.h"
 
@@ -70,6 +71,8 @@
 // Raw, Interfile, NRRD
 
 // Bruker, Varian
+#include "formats/other/bruker.h"
+#include "formats/other/varian.h"
 
 // Other research formats
 
@@ -104,6 +107,10 @@ bool Read_DICOM_Pixels(Window_Handle context, Image_Header& ima) {
 bool Read_Fuji_Pixels(Window_Handle context, Image_Header& ima) {
     Error_Fct(context, Level::Report, "DICOM FUJI read image (%s)", ima.file_data.c_str());
     return JPEG_Read_Image(context, ima);
+}
+
+bool Read_Bruker_Header(Window_Handle context, Header_List& list) {
+    return Bruker_Read_Header(context, list, {Image_Header_PostProc, Pelm_Image_Get_Image});
 }
 
 // Code, header reader, preparation, pixel reader.
@@ -239,11 +246,10 @@ constexpr Format_Row Rows[] = {
     {NRRD, nullptr /* NRRD_Read_Header */},
 
     // Bruker
-    {Bruker, nullptr /* Bruker_Read_Header */, Nothing_To_Prepare, nullptr /* Bruker_Read_Image */,
-     Reader_Post_Processes},
+    {Bruker, Read_Bruker_Header, Nothing_To_Prepare, Bruker_Read_Image, Reader_Post_Processes},
 
     // Varian
-    {Varian, nullptr /* Varian_Read_Header */, Nothing_To_Prepare, nullptr /* Varian_Read_Image */},
+    {Varian, Varian_Read_Header, Nothing_To_Prepare, Varian_Read_Image},
 
     // Other research formats
     {TAR, nullptr /* TAR_Read_Header */},

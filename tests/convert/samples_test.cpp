@@ -28,8 +28,6 @@ const std::vector<std::string> Pending = {
     // PENDING(formats/other)
     "volumes/big_endian.nrrd",
     // PENDING(formats/other)
-    "volumes/bruker/",
-    // PENDING(formats/other)
     "volumes/interfile.h33",
 };
 

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "image/image_header.h"
+#include "platform/window_handle.h"
+
+// What the parameters of a ParaVision data set mean.
+
+namespace pelm {
+
+struct Bruker_Entry {
+    std::string key;
+    std::string value;  ///< for an array, its lines joined by blanks
+    int64_t count = 1;  ///< as an array declares it, whatever follows
+};
+
+/// The state of one read.
+struct Bruker_Data_Set {
+    Window_Handle context;
+    Header_List& list;
+    int64_t pixel_file_size;  ///< bounds the number of records
+    int64_t records_made = 0;
+    float slice_angle = 0;  ///< degrees
+    bool refused = false;   ///< a parameter cannot be true, and has been reported
+};
+
+// Each is named after the file that usually holds its parameters, but is shown those of all files. Keys are in lower
+// case and without their "##$". The list may grow or shrink, but never empties.
+void Bruker_Read_Subject_Entry(Bruker_Data_Set& set, const Bruker_Entry& entry);
+void Bruker_Read_Imnd_Entry(Bruker_Data_Set& set, const Bruker_Entry& entry);
+void Bruker_Read_Acqp_Entry(Bruker_Data_Set& set, const Bruker_Entry& entry);
+void Bruker_Read_Reco_Entry(Bruker_Data_Set& set, const Bruker_Entry& entry);
+void Bruker_Read_D3proc_Entry(Bruker_Data_Set& set, const Bruker_Entry& entry);
+
+}  // namespace pelm

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "image/reader.h"
+
+namespace pelm {
+
+/// An FDF file, with what "procpar" beside it and "studypar" one folder up add.
+[[nodiscard]] bool Varian_Read_Header(Window_Handle context, Image_Header& ima);
+
+/// For rank 3 only, whose slices are stored transposed and backwards.
+[[nodiscard]] bool Varian_Read_Image(Window_Handle context, Image_Header& ima);
+
+}  // namespace pelm

@@ -1,0 +1,275 @@
+#include <gmock/gmock.h>
+
+#include "convert/header_postproc.h"
+#include "foundation/program.h"
+#include "image/pixels.h"
+#include "support/formats/bruker_varian_files.h"
+#include "support/rules_state.h"
+
+namespace pelm::test {
+namespace {
+
+using testing::ElementsAre;
+using testing::HasSubstr;
+
+MATCHER_P3(Is_At, x, y, z, "") {
+    *result_listener << "is " << arg.x << ", " << arg.y << ", " << arg.z;
+    return Vect(arg.x, arg.y, arg.z).Distance(Vect(x, y, z)) < 1e-3;
+}
+
+void Expect_Refused(std::initializer_list<std::pair<Loaded, const char*>> cases) {
+    for (const auto& [loaded, reason] : cases) {
+        EXPECT_TRUE(loaded.images.empty()) << reason;
+        EXPECT_THAT(loaded.messages, HasSubstr(reason));
+    }
+}
+
+// ---- Bruker ----
+
+Loaded Load_Scan(const Bruker_Scan& scan) { return Load(scan.Files()); }
+
+TEST(Bruker, OpensWithTheFieldsOfAllItsFiles) {
+    const Loaded loaded = Load_Scan({
+        .d3proc = "##$IM_SIZ=3\n##$NC_proc=-2\n",
+        .imnd = "##$IMND_echo_time=( 3 )\r\n 10  20\r\n30\r\n##$IMND_total_time=1h2m30s\n##$IMND_slice_thick=1.5\n",
+        .acqp = "##$ACQ_echo_time=( 2 )\n7 8\n##$ACQ_abs_time=(1418306134, 507, 60)\n##$ACQ_scan_name=<scan (b)>\n"
+                "##$ACQ_repetition_time=( 2000000000, 2000000000, 9 )\n1 2 3\n##$ACQ_station=( 64 )\n<Magnet 7>\n",
+        .subject =
+            "##$SUBJECT_id=( 64 )\n<M01>\n##$SUBJECT_dbirth=<01/02/1990>\n##$SUBJECT_entry=SUBJ_ENTRY_HeadFirst\n",
+    });
+    EXPECT_EQ(loaded.messages, "");
+    ASSERT_EQ(loaded.images.size(), 3U);
+
+    const Image_Header& image = loaded.images[2];
+    EXPECT_THAT(Pixels(image), ElementsAre(11, 12, 9, 10));  // the bottom row is stored first
+    EXPECT_EQ(image.g2.series_min, 1);
+    EXPECT_EQ(loaded.images[0].g2.series_max, 12);
+    EXPECT_EQ(image.g2.slope, 0.25);
+    EXPECT_EQ(image.g1.image_num, 3);
+    EXPECT_THAT(image.g1.spacing, Is_At(0.5, 1.5, 1.5));
+    EXPECT_THAT(image.g1.position, Is_At(0, 0, 3));  // stacked by their thickness
+    EXPECT_EQ(image.g4.mr.echo_time, 30);
+    EXPECT_EQ(image.g4.mr.repetition_time, 3);
+    EXPECT_EQ(image.g4.scan_time, 3750);
+    EXPECT_FALSE(Is_Set(image.g1.series_date));
+    EXPECT_EQ(image.g1.series_comment, "scan (b)");
+    EXPECT_EQ(image.g4.station, "Magnet 7");
+    EXPECT_EQ(image.g3.patient_ID, "M01");
+    EXPECT_EQ(image.g3.birth_date.month, 2);
+}
+
+TEST(Bruker, LaysOutThePixelFile) {
+    const struct {
+        Bruker_Scan scan;
+        size_t images;
+        std::vector<int> last;
+    } cases[] = {
+        {{.reco = "##$RECO_size=( 3 )\n2 2 2\n", .d3proc = "##$IM_SIZ=4\n", .stored_images = 4}, 4, {15, 16, 13, 14}},
+        {{.d3proc = "##$IM_SIZ=2\n##$IM_SIT=2\n", .stored_images = 4}, 4, {15, 16, 13, 14}},
+        {{.d3proc = "", .imnd = "##$IMND_echo_time=( 900 )\n1 2\n"}, 2, {7, 8, 5, 6}},
+        {{.d3proc = "##$DATTYPE=ip_byte\n##$IM_SIZ=2\n"}, 2, {4, 0, 3, 0}},
+        {{.d3proc = "##$DATTYPE=5\n"}, 1, {0x60005, 0x80007, 0x20001, 0x40003}},
+        {{.d3proc = "##$PR_STA=( 16 )\n1 1 1 0\n"}, 1, {0x300, 0x400, 0x100, 0x200}},
+    };
+    for (const auto& [scan, images, last] : cases) {
+        SCOPED_TRACE(scan.d3proc);
+        const Loaded loaded = Load_Scan(scan);
+        EXPECT_EQ(loaded.messages, "");
+        ASSERT_EQ(loaded.images.size(), images);
+        EXPECT_EQ(Pixels(loaded.images.back()), last);
+    }
+
+    File_Set no_depth = Bruker_Scan{.d3proc = "##$IM_SIX=2\n##$IM_SIY=2\n##$IM_SIZ=3\n##$RECO_byte_order=x\n"}.Files();
+    no_depth.files[1].content.clear();
+    EXPECT_THAT(Pixels(Load(no_depth).images.at(1)), ElementsAre(7, 8, 5, 6));
+}
+
+TEST(Bruker, TurnsTheDirectionsByTheSliceAngleOfItsOwnDataSet) {
+    const std::string vectors =
+        "##$IMND_slicepack_vector=( 1, 3 )\n0 0 1\n##$IMND_read_vector=( 1, 3 )\n1 0 0\n"
+        "##$IMND_slice_offset=( 3 )\n-4 1 6\n";
+    const auto turned = Load_Scan({.imnd = "##$IMND_slice_angle_eq=90\n" + vectors}).images.at(2).g1;
+    EXPECT_THAT(turned.direction_h, Is_At(0, 1, 0));
+    EXPECT_THAT(turned.direction_v, Is_At(-1, 0, 0));
+    EXPECT_THAT(turned.position, Is_At(0, 0, 6));
+    EXPECT_THAT(Load_Scan({.imnd = vectors}).images.at(2).g1.direction_h, Is_At(-1, 0, 0));
+    EXPECT_THAT(Load_Scan({}).images.at(2).g1.position, Is_At(0, 0, 0));  // nothing to step by
+}
+
+TEST(Bruker, TellsAContrastAgentFromNone) {
+    for (const std::string agent : {"<None>", "<>", "none", "<Gd>"}) {
+        const auto g4 = Load_Scan({.acqp = "##$ACQ_contrast_agent=" + agent + "\n"}).images.at(0).g4;
+        EXPECT_EQ(g4.contrast_route == Contrast_Route::Given, agent == "<Gd>") << agent;
+    }
+}
+
+TEST(Bruker, DropsImagesBeyondThePixelFile) {
+    const Loaded loaded = Load_Scan({.d3proc = "##$IM_SIZ=9\n", .stored_images = 2});
+    ASSERT_EQ(loaded.images.size(), 2U);
+    EXPECT_EQ(loaded.messages, "    ERROR: End of File while reading: (0 /vs/ 8)\n");
+    EXPECT_EQ(loaded.images[1].g2.series_min, 1);
+}
+
+TEST(Bruker, PostProcessesEachRecordOnceAndHeedsTheResult) {
+    const Scoped hook(Header_PostProc_Hook, [](Window_Handle, Image_Header& ima) {
+        ++ima.g1.series_num;
+        return ima.g1.image_num < 4;
+    });
+    EXPECT_EQ(Load_Scan({}).images.at(2).g1.series_num, 1);
+    EXPECT_TRUE(Load_Scan({.d3proc = "##$IM_SIZ=4\n", .stored_images = 4}).images.empty());
+}
+
+TEST(Bruker, SaysWhyItRefuses) {
+    File_Set no_pixels = Bruker_Scan().Files();
+    no_pixels.files.pop_back();
+    File_Set from_acqp = Bruker_Scan().Files();
+    std::swap(from_acqp.files[0], from_acqp.files[3]);
+    Expect_Refused({
+        {Load(no_pixels), "missing file \"2dseq\""},
+        {Load(from_acqp), "missing files \"d3proc\""},
+        {Load_From_Memory(Bruker_Scan().Files()), "needs the other files"},
+        {Load_Scan({.stored_images = 0}), "End of File"},
+        {Load_Scan({.d3proc = "##$IM_SIZ=0\n"}), "Invalid number of images"},
+        {Load_Scan({.reco = "##$RECO_size=( 3 )\n2 2 2\n"}), "Invalid number of images"},
+        {Load_Scan({.d3proc = "##$IM_SIZ=65535\n"}), "too short for 65535 images"},
+        {Load_Scan({.d3proc = "##$IM_SIX=65538\n"}), "Invalid image resolution"},
+        {Load_Scan({.d3proc = "##$IM_SIX=65535\n##$IM_SIY=65535\n##$IM_SIZ=2\n"}), "Invalid image offset"},
+    });
+}
+
+TEST(Bruker, DumpsItsParametersUpToALineThatIsTooLong) {
+    const std::string dump =
+        Dump(Bruker_Scan{.d3proc = "##$DATTYPE=4\n", .acqp = std::string(256, 'x') + "\n##$LOST=1\n"}.Files());
+    EXPECT_THAT(dump, HasSubstr("\"RECO\" Header ----- -----\n made for a test\n                RECO_size = 2 2\n"));
+    EXPECT_THAT(dump, HasSubstr("Unrecognized value for DATTYPE (=4)"));
+    EXPECT_THAT(dump, HasSubstr("line too long (>256) in Bruker header\n----- ----- Bruker \"Subject\""));
+}
+
+// ---- Varian ----
+
+Loaded Load_FDF(const File_Builder& file) { return Load({{{"slice.fdf", file}}}); }
+
+const std::string Upright = "float orientation[] = {1, 0, 0, 0, 1, 0, 0, 0, 1};\n";
+
+TEST(Varian, OpensWithItsParameterFiles) {
+    std::string long_list = "pss 1 1\n3000";
+    for (int i = 0; i < 3000; ++i) long_list += " 0.5";
+    const Loaded loaded = Load({{
+        {"scan/slice.fdf", FDF_Slice("char *abscissa[] = {\"mm\", \"mm\"};\r\nfloat roi[] = {1.2e+01, 4, 0.2}; # note\n"
+                                     "float TE = 12.5;\nint display_order = 4;\nchar *nucleus[] = {\"H1\", \"C13\"};\n"
+                                     "char *file = \"/data/rat.fid/fid\";\nchar *studyid = \"s 1\";\n")},
+        {"scan/procpar", long_list + "\n0\n" + Procpar_Text("console", "later") + Procpar_Text("scantime", "2m:30s") +
+                             "anatomy 2 2\n3 \"left knee\"\n\"b\"\n\"c\"\n2 \"x\" \"y\"\n" +
+                             Procpar_Text("time_run", "20050131T093000") + "weight 1 1\n1 70000"},
+        {"studypar", Procpar_Text("console", "first") + Procpar_Text("name", "WHO^JOHN")},
+    }});
+    EXPECT_EQ(loaded.messages, "");
+    const Image_Header& image = loaded.images.at(0);
+    EXPECT_THAT(Pixels(image), ElementsAre(1, 2, 3, 4, 5, 6));
+    EXPECT_THAT(image.g1.spacing, Is_At(4, 2, 2));
+    EXPECT_EQ(image.g1.image_num, 5);
+    EXPECT_EQ(image.g1.study_ID, "s 1");
+    EXPECT_EQ(image.g1.image_time.minute, 30);
+    EXPECT_EQ(image.g4.mr.echo_time, 12.5);
+    EXPECT_EQ(image.g4.mr.imaging_nucleus, "H1");
+    EXPECT_EQ(image.g4.model, "first");
+    EXPECT_EQ(image.g4.scan_time, 150);
+    EXPECT_EQ(image.g4.anatomical_location, "left knee");
+    EXPECT_EQ(image.g3.patient_name.family, "WHO");
+    EXPECT_EQ(image.g3.patient_weight, 70);
+}
+
+TEST(Varian, SettlesThePixelTypeWhateverTheOrderOfTheLines) {
+    const auto pixels = File_Builder().raw(0, {0xFE, 0xFF, 0, 1});
+    const std::pair<std::string, int> cases[] = {
+        {"int bigendian = 0;\nfloat bits = 16;\nchar *storage = \"integer\";\n", -2},
+        {"char *storage = \"integer\";\nfloat bits = 8;\n", -2},
+        {"char *storage = \"unsigned int\";\n", -0x100FFFF},
+        {"char *storage = \"unsigned short\";\n", 0xFEFF},
+        {"char *storage = \"unsigned char\";\n", 0xFE},
+    };
+    for (const auto& [lines, value] : cases) {
+        EXPECT_THAT(Pixels(Load_FDF(FDF_File(lines + "float matrix[] = {1, 1};\n", pixels)).images.at(0)),
+                    ElementsAre(value))
+            << lines;
+    }
+
+    const auto floats = File_Builder(Byte_Order::Big).f32(0, -1).f32(4, 4.5);
+    const auto real = Load_FDF(FDF_File("char *storage = \"float\";\nfloat matrix[] = {2, 1};\n", floats)).images.at(0);
+    EXPECT_NEAR(Image_Pixel_Rescale(Pixels(real)[1], real.g2.pix_type, real.g2.intercept, real.g2.slope), 4.5, 0.01);
+}
+
+TEST(Varian, TurnsEverySliceOfAVolume) {
+    File_Builder pixels(Byte_Order::Big);
+    for (int i = 0; i < 24; ++i) pixels.i16(File_Builder::End, i);
+    const auto file = FDF_File(
+        "float rank = 3;\nchar *storage = \"short\";\nfloat matrix[] = {3, 2, 2, 2};\nfloat span[] = {3, 4, 1};\n"
+        "float origin[] = {-1.5, -2, -0.5};\n" +
+            Upright,
+        pixels);
+    for (const Loaded& loaded : {Load_FDF(file), Load_From_Memory({{{"", file}}})}) {
+        ASSERT_EQ(loaded.images.size(), 4U);
+        EXPECT_THAT(Pixels(loaded.images[3]), ElementsAre(23, 20, 22, 19, 21, 18));
+        EXPECT_THAT(loaded.images[0].g1.spacing, Is_At(20, 10, 5));
+        EXPECT_THAT(loaded.images[0].g1.position, Is_At(-20, 15, 5));
+    }
+}
+
+TEST(Varian, PlacesASliceInPatientAxes) {
+    const struct {
+        std::string lines;
+        Vect h, position;
+    } cases[] = {
+        {"float location[] = {1, 0, 2};\n", {1, 0, 0}, {-5, 10, -20}},
+        {"", {1, 0, 0}, {-15, 10, 0}},  // the location of the file before is forgotten
+        {"char *position1 = \"feet first\";\n", {-1, 0, 0}, {15, 10, 0}},
+        {"char *position2 = \"prone\";\n", {-1, 0, 0}, {15, -10, 0}},
+        {"char *position2 = \"left\";\n", {0, -1, 0}, {10, 15, 0}},
+        {"char *position2 = \"right\";\n", {0, 1, 0}, {-10, -15, 0}},
+    };
+    for (const auto& [lines, h, at] : cases) {
+        const auto file = FDF_Slice("float span[] = {3, 2};\nfloat origin[] = {-1.5, -1};\n" + lines + Upright);
+        const auto g1 = Load_FDF(file).images.at(0).g1;
+        EXPECT_THAT(g1.direction_h, Is_At(h.x, h.y, h.z)) << lines;
+        EXPECT_THAT(g1.position, Is_At(at.x, at.y, at.z)) << lines;
+    }
+}
+
+TEST(Varian, HandsChosenParametersToTheRules) {
+    const Rules_State rules;
+    const Temp_Dir installed, personal;
+    installed.Write("Varian_rules.txt", "FLOAT_2 = te\r\nint_11:nv ; lines\nSTR5=\"coil\"\nABC_1 = x\n\nINT_3\n");
+    personal.Write("Varian_rules.txt", "FLOAT_2\t= tr # wins\nSTRING_0 = seq");
+    const Scoped installation(Inst_Path, installed.Path());
+    const Scoped application(Application_Path, personal.Path());
+
+    const std::string dump = Dump({{
+        {"slice.fdf", FDF_Slice("int nv = 128;\nchar *seq = \"gems\";\n")},
+        {"procpar", "tr 1 1\n1 2.5\n0\nte 1 1\n1 9\n0\n" + Procpar_Text("coil", "a b") + Procpar_Text("ident", "7")},
+    }});
+    EXPECT_EQ(Local_Var_Int[1], 128);
+    EXPECT_EQ(Local_Var_Float[2], 2.5);
+    EXPECT_EQ(Local_Var_Str[5], "a b");
+    EXPECT_EQ(Local_Var_Str[0], " \"gems\";");
+    EXPECT_THAT(dump, HasSubstr("line[4]: invalid variable in line \"ABC_1 = x\""));
+    EXPECT_THAT(dump, HasSubstr("line[6]: Error getting info from line \"INT_3\""));
+    EXPECT_THAT(dump, HasSubstr("!    tr = FLOAT_2\n                       tr ( 1): 2.5\n"));
+    EXPECT_THAT(dump, HasSubstr("*                   ident ( 1): 7\n"));
+    EXPECT_THAT(dump, HasSubstr("*             float  matrix[]  =  {3, 2};\n"));
+}
+
+TEST(Varian, SaysWhyItRefuses) {
+    Expect_Refused({
+        {Load_FDF(FDF_Slice("char *storage = \"double\";\n")), "unsupported pixel size ( \"double\";)"},
+        {Load_FDF(FDF_Slice("char *storage = \"float\";\nfloat bits = 64;\n")), "64 bits"},
+        {Load_FDF(FDF_Slice("float matrix[] = {65539, 2};\n")), "Invalid image resolution"},
+        {Load_FDF(FDF_Slice("float matrix[] = {3, 2, 0};\n")), "Invalid image resolution"},
+        {Load_FDF(FDF_File("char *storage = \"char\";\nfloat matrix[] = {3};\n", File_Builder())), "matrix dimentions"},
+        {Load_FDF(FDF_Slice("float rank = 3;\nfloat matrix[] = {65535, 65535, 80, 80};\n")), "End of File"},
+        {Load_FDF(FDF_Slice(std::string(2048, 'x'))), "line too long in header"},
+        {Load_FDF(FDF_Slice().resize(520)), "End of File while reading: (0 /vs/ 1)"},
+    });
+}
+
+}  // namespace
+}  // namespace pelm::test
