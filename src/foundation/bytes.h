@@ -42,6 +42,10 @@ public:
     Bytes(std::shared_ptr<const void> owner, std::span<const uint8_t> bytes, Byte_Order order = Byte_Order::Little)
         : owner_(std::move(owner)), data_(bytes.data()), size_(static_cast<int64_t>(bytes.size())), order_(order) {}
 
+    // Moving copies too, so that no view is ever left without its owner.
+    Bytes(const Bytes&) = default;
+    Bytes& operator=(const Bytes&) = default;
+
     /// A view of memory that the caller keeps alive.
     static Bytes Borrow(std::span<const uint8_t> bytes, Byte_Order order = Byte_Order::Little) {
         return {nullptr, bytes, order};
