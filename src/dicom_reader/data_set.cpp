@@ -161,15 +161,17 @@ private:
 
     /// A sequence whose length is known can be passed over. It may be a private value that only looks like one.
     bool Leave_Damaged_Sequence() {
-        const auto is_whole = [this](const Open_Sequence& open) { return open.end != Delimited && open.end <= end_; };
-        const auto outermost = std::ranges::find_if(open_, is_whole);
-        if (outermost == open_.end() || outermost->holds_fragments || !input_.Seek(outermost->end)) return false;
+        const auto is_whole = [this](const Open_Sequence& open) {
+            return open.end > flat_.back().element_offset && open.end <= end_;
+        };
+        const auto sequence = std::find_if(open_.rbegin(), open_.rend(), is_whole);
+        if (sequence == open_.rend() || sequence->holds_fragments || !input_.Seek(sequence->end)) return false;
 
-        while (flat_.back().element_offset >= outermost->start) flat_.pop_back();
+        while (flat_.back().element_offset >= sequence->start) flat_.pop_back();
         Report_Warning(context_, "Unable to read the items of tag (%04x,%04x)", flat_.back().group,
                        flat_.back().element);
-        mode_ = outermost->outer_mode;
-        open_.erase(outermost, open_.end());
+        mode_ = sequence->outer_mode;
+        open_.erase(std::prev(sequence.base()), open_.end());
         set_.damage.clear();
         return true;
     }

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <iterator>
+#include <utility>
 
 #include "dicom/attribute_listing.h"
 #include "dicom/complement.h"
@@ -12,6 +13,7 @@
 #include "dicom_reader/nema.h"
 #include "dicom_reader/pixel_data.h"
 #include "dicom_reader/private_handlers.h"
+#include "dicom_reader/start.h"
 #include "dicom_reader/value.h"
 #include "foundation/files.h"
 #include "image/header_copy.h"
@@ -25,6 +27,12 @@ constexpr DICOM_Tag Papyrus_Images_Tag = 0x00411050;
 
 /// A data set inside another format's file may have its pixels elsewhere, and anything after its last element.
 enum class Origin { Embedded, Own_File };
+
+/// Such a block says where the pixels are, whatever pixel element the data set may have.
+bool Has_Directory_Block(const Image_Header& ima) {
+    return ima.format == Format_Code::Toshiba_NM ||
+           (ima.format == Format_Code::NEMA_1 && ima.data_set_offset == Directory_Block_Size);
+}
 
 /// Turns the tree of a data set into records.
 class Record_Builder {
@@ -65,8 +73,7 @@ private:
         if (!located || !Describe_Pixels(context_, list, ima)) return false;
         Map_Shared_Groups(context_, list, ima);
 
-        // The directory block of a Toshiba header says where the pixels are, which is outside it.
-        const DICOM_Attribute* pixels = ima.format == Format_Code::Toshiba_NM ? nullptr : Find_Pixel_Data(list);
+        const DICOM_Attribute* pixels = Has_Directory_Block(ima) ? nullptr : Find_Pixel_Data(list);
         const DICOM_Attribute* differing_frames = pixels ? Find_Differing_Frames(list, ima) : nullptr;
         if (!differing_frames) Map_Alike_Frames(context_, list, ima);
         if (!pixels) return *located || origin_ == Origin::Embedded || Do_Without_Pixel_Data(images);
@@ -78,8 +85,7 @@ private:
 
     bool Do_Without_Pixel_Data(Header_List& images) const {
         Image_Header& ima = images.front();
-        const bool has_directory_block = ima.format == Format_Code::NEMA_1 && ima.data_set_offset != 0;
-        if (!set_.damage.empty() && !has_directory_block) return Report_Error(context_, "%s", set_.damage.c_str());
+        if (!set_.damage.empty() && !Has_Directory_Block(ima)) return Report_Error(context_, "%s", set_.damage.c_str());
 
         if (images.size() > 1) {
             images[1].next_data_set = ima.next_data_set;

@@ -102,8 +102,9 @@ bool Settle_Channel(const Channel& channel, Pixel& g2) {
     }
     if (entries.empty()) return false;
 
-    entries.resize(count, uint16_t{entries.back()});
-    g2.*channel.table = Buffer({reinterpret_cast<const uint8_t*>(entries.data()), count * sizeof(uint16_t)});
+    const size_t used = std::min(count, entries.size());
+    g2.*channel.count = static_cast<uint16_t>(used);
+    g2.*channel.table = Buffer({reinterpret_cast<const uint8_t*>(entries.data()), used * sizeof(uint16_t)});
     return true;
 }
 

@@ -1,5 +1,7 @@
 #include "dicom_reader/private_handlers.h"
 
+#include <utility>
+
 #include "codecs/pmsct.h"
 #include "dicom/parse.h"
 #include "dicom/read_value.h"
@@ -88,7 +90,7 @@ void Private_Handlers::Private_Parse_SIEMENS_MED(DICOM_Attribute& attribute, Hea
 
 void Private_Handlers::Private_Parse_KRETZ_US(DICOM_Attribute& attribute, Header_List& images) {
     if (Without_Block(attribute.tag()) != Kretz_Volume_Tag || attribute.length <= 0 || !parsers_.Kretz) return;
-    if (images.size() > 1 || !input_.Seek(attribute.value_offset)) return;
+    if (std::exchange(seen_volume_, true) || !input_.Seek(attribute.value_offset)) return;
     attribute.flags |= Attribute_Flag::Used;
 
     Image_Header volume = Volume_Record(images.front());

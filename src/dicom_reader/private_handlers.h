@@ -28,6 +28,7 @@ private:
     const NEMA_Vendor_Parsers& parsers_;
     bool has_pixel_data_;
     bool located_pixels_ = false;
+    bool seen_volume_ = false;
 };
 
 }  // namespace pelm

@@ -16,7 +16,6 @@ constexpr std::string_view Marker = "DICM";
 constexpr int64_t Preamble_Sizes[] = {128, 256};
 constexpr int64_t Head_Size = 8192;
 
-constexpr int32_t Directory_Block_Size = 64;
 constexpr int64_t Block_Length_At = 4;
 
 constexpr uint16_t Identifying_Group = 0x0008;

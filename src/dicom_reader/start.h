@@ -14,6 +14,9 @@ namespace pelm {
 inline constexpr uint16_t Meta_Group = 0x0002;
 inline constexpr uint32_t Transfer_Syntax_Tag = 0x00020010;
 
+/// Some ACR-NEMA writers put such a block ahead of the data set.
+inline constexpr int32_t Directory_Block_Size = 64;
+
 struct Data_Set_Start {
     int32_t offset = 0;
     NEMA_Transfer_Mode mode{};

@@ -220,7 +220,8 @@ TEST(DICOM_File, PixelsMayLieInACompanionOrBehindADirectoryBlock) {
     Expect_Grey_Image(Load({{{"a.INF", header}, {"a.IMG", File_Builder().words(0, DICOM_Grey_Pixels)}}}));
 
     const File_Builder block = File_Builder().i16(4, 1).i16(16, 1).resize(64);
-    const Loaded loaded = Open(Joined(block, header).words(1024, {1, 2, 3, 4, 5, 6}));
+    const Loaded loaded =
+        Open(Joined(block, header).words(End, {0x7FE0, 0x0010, 0, 1}).words(1024, {1, 2, 3, 4, 5, 6}));
     ASSERT_EQ(loaded.images.size(), 1U) << loaded.messages;
     EXPECT_THAT(Pixels(loaded.images[0]), ElementsAre(1, 2, 3, 4, 5, 6));
 }
