@@ -77,6 +77,12 @@
 // Other research formats
 
 // Ultrasound, dental
+#include "formats/other/jmorita.h"
+#include "formats/other/kretz.h"
+#include "formats/other/medison.h"
+#include "formats/other/mvl_medison.h"
+#include "formats/other/mvl_samsung.h"
+#include "formats/other/sirona.h"
 
 // Other scanners and digitisers
 
@@ -92,8 +98,7 @@ bool Read_DICOM_Header(Window_Handle context, Header_List& list) {
     NEMA_Vendor_Parsers parsers;
     parsers.Somatom_Plus = Siemens_SomatomPlus_Read_Header_2;
     parsers.NUMARIS_2 = Siemens_NUMARIS_2_Read_Header_2;
-
-    parsers.Kretz = nullptr;  // PENDING(formats): KretzFile_Read_Header_2, then the ultrasound region
+    parsers.Kretz = KretzFile_Read_Volume;
     return NEMA_Read_File_Header(context, list, parsers);
 }
 
@@ -258,14 +263,14 @@ constexpr Format_Row Rows[] = {
     {IGB, nullptr /* IGB_Read_Header */, Refuse_Compressed_IGB},
 
     // Volume ultrasound
-    {Medison, nullptr /* Medison_Read_Header */},
-    {Kretz, nullptr /* KretzFile_Read_Header */, Refuse_Compressed_Kretz},
-    {MVL_Medison, nullptr /* MVL_Medison_Read_Header */},
-    {MVL_Samsung, nullptr /* MVL_Samsung_Read_Header */},
+    {Medison, Medison_Read_Header},
+    {Kretz, KretzFile_Read_Header, Refuse_Compressed_Kretz},
+    {MVL_Medison, MVL_Medison_Read_Header},
+    {MVL_Samsung, MVL_Samsung_Read_Header},
 
     // Dental
-    {Sirona, nullptr /* Sirona_Read_Header */, Nothing_To_Prepare, nullptr /* Sirona_Read_Image */},
-    {JMorita, nullptr /* JMorita_Read_Header */, Nothing_To_Prepare},
+    {Sirona, Sirona_Read_Header, Nothing_To_Prepare, Sirona_Read_Image},
+    {JMorita, JMorita_Read_Header, Nothing_To_Prepare},
 
     // Imatron
     {Imatron, nullptr /* Imatron_Read_Header */},

@@ -1,0 +1,10 @@
+#pragma once
+
+#include "image/reader.h"
+
+namespace pelm {
+
+/// A J.Morita cone-beam volume, as sagittal slices. "comment.dat" and "ver_ctrl.txt", one folder up, are optional.
+[[nodiscard]] bool JMorita_Read_Header(Window_Handle context, Image_Header& ima);
+
+}  // namespace pelm
