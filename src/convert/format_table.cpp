@@ -85,6 +85,13 @@
 #include "formats/other/sirona.h"
 
 // Other scanners and digitisers
+#include "formats/other/imatron.h"
+#include "formats/other/lead.h"
+#include "formats/other/lumisys.h"
+#include "formats/other/optimed.h"
+#include "formats/other/pegasus.h"
+#include "formats/other/shimadzu_mr.h"
+#include "formats/other/shimadzu_sct.h"
 
 namespace pelm {
 namespace {
@@ -273,20 +280,19 @@ constexpr Format_Row Rows[] = {
     {JMorita, JMorita_Read_Header, Nothing_To_Prepare},
 
     // Imatron
-    {Imatron, nullptr /* Imatron_Read_Header */},
+    {Imatron, Imatron_Read_Header},
 
     // Film digitisers
-    {Lead, nullptr /* Lead_Read_Header */, Nothing_To_Prepare, nullptr /* Lead_Read_Image */},
-    {Lumisys, nullptr /* Lumisys_Read_Header */},
+    {Lead, Lead_Read_Header, Nothing_To_Prepare, Lead_Read_Image},
+    {Lumisys, Lumisys_Read_Header},
 
     // Optimed and Pegasus
-    {Optimed_XA, nullptr /* Optimed_XA_Compressed_Read_Header */, Nothing_To_Prepare,
-     nullptr /* Optimed_XA_Compressed_Read_Image */},
-    {Pegasus, nullptr /* Pegasus_Read_Header */, Nothing_To_Prepare, nullptr /* Pegasus_Read_Image */},
+    {Optimed_XA, Optimed_XA_Compressed_Read_Header, Nothing_To_Prepare, Optimed_XA_Compressed_Read_Image},
+    {Pegasus, Pegasus_Read_Header, Nothing_To_Prepare, Pegasus_Read_Image},
 
     // Shimadzu
-    {Shimadzu_CT, nullptr /* Shimadzu_Read_Header */, Nothing_To_Prepare, nullptr /* Shimadzu_Read_Image */},
-    {Shimadzu_MR, nullptr /* Shimadzu_MR_Read_Header */},
+    {Shimadzu_CT, Shimadzu_Read_Header, Nothing_To_Prepare, Shimadzu_Read_Image},
+    {Shimadzu_MR, Shimadzu_MR_Read_Header},
 };
 
 }  // namespace

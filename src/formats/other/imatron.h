@@ -1,0 +1,10 @@
+#pragma once
+
+#include "image/reader.h"
+
+namespace pelm {
+
+/// Imatron electron-beam CT: keyword tables in 512-byte blocks, a header for each slice, then plain pixels.
+[[nodiscard]] bool Imatron_Read_Header(Window_Handle context, Image_Header& ima);
+
+}  // namespace pelm

@@ -1,0 +1,10 @@
+#pragma once
+
+#include "image/reader.h"
+
+namespace pelm {
+
+/// Lumisys film digitisers: a 2048-byte header that names its own fields, then plain pixels.
+[[nodiscard]] bool Lumisys_Read_Header(Window_Handle context, Image_Header& ima);
+
+}  // namespace pelm

@@ -1,0 +1,11 @@
+#pragma once
+
+#include "image/reader.h"
+
+namespace pelm {
+
+/// Shimadzu SCT-5000 CT: a 512-byte header, then delta-coded rows from the bottom up.
+[[nodiscard]] bool Shimadzu_Read_Header(Window_Handle context, Image_Header& ima);
+[[nodiscard]] bool Shimadzu_Read_Image(Window_Handle context, Image_Header& ima);
+
+}  // namespace pelm
