@@ -69,12 +69,19 @@
 #include "formats/other/analyze.h"
 
 // Raw, Interfile, NRRD
+#include "formats/other/interfile.h"
+#include "formats/other/nrrd.h"
+#include "formats/other/raw.h"
 
 // Bruker, Varian
 #include "formats/other/bruker.h"
 #include "formats/other/varian.h"
 
 // Other research formats
+#include "formats/other/igb.h"
+#include "formats/other/materialise.h"
+#include "formats/other/smis.h"
+#include "formats/other/tar.h"
 
 // Ultrasound, dental
 #include "formats/other/jmorita.h"
@@ -249,13 +256,13 @@ constexpr Format_Row Rows[] = {
     {Analyze_Little, Analyze_Read_Header},
 
     // Our own raw header
-    {Raw, nullptr /* Raw_Read_Header */},
+    {Raw, Raw_Read_Header},
 
     // Interfile
-    {Interfile_3_3, nullptr /* Interfile_Read_Header */, Refuse_Compressed_Interfile},
+    {Interfile_3_3, Interfile_Read_Header, Refuse_Compressed_Interfile},
 
     // NRRD
-    {NRRD, nullptr /* NRRD_Read_Header */},
+    {NRRD, NRRD_Read_Header},
 
     // Bruker
     {Bruker, Read_Bruker_Header, Nothing_To_Prepare, Bruker_Read_Image, Reader_Post_Processes},
@@ -264,10 +271,10 @@ constexpr Format_Row Rows[] = {
     {Varian, Varian_Read_Header, Nothing_To_Prepare, Varian_Read_Image},
 
     // Other research formats
-    {TAR, nullptr /* TAR_Read_Header */},
-    {Materialise, nullptr /* Materialise_Read_Header */},
-    {SMIS, nullptr /* SMIS_Read_Header */},
-    {IGB, nullptr /* IGB_Read_Header */, Refuse_Compressed_IGB},
+    {TAR, TAR_Read_Header},
+    {Materialise, Materialise_Read_Header},
+    {SMIS, SMIS_Read_Header},
+    {IGB, IGB_Read_Header, Refuse_Compressed_IGB},
 
     // Volume ultrasound
     {Medison, Medison_Read_Header},

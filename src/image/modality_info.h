@@ -66,6 +66,9 @@ struct Image_CR_Info {
     float sensitivity = 0;                        ///< (0018,6000)
 };
 
+/// How a derived image was made.
+enum class MR_Post_Processing : uint16_t { None = 0, MIP = 3, REG = 10 };
+
 struct Image_MR_Info {
     std::string sequence_variant;  ///< (0018,0021)
     std::string acquisition_type;  ///< (0018,0023)
@@ -89,6 +92,7 @@ struct Image_MR_Info {
     std::array<uint32_t, 4> acquisition_matrix{};  ///< (0018,1310)
     std::string phase_encoding_dir;                ///< (0018,1312)
     float flip_angle = 0;                          ///< (0018,1314), degrees
+    MR_Post_Processing post_processing = MR_Post_Processing::None;
 };
 
 /// Each `_vector` has one entry per 2-D image.

@@ -23,14 +23,6 @@ namespace {
 using testing::DoubleNear;
 using testing::Pointwise;
 
-/// Samples whose path starts with one of these have no reader yet.
-const std::vector<std::string> Pending = {
-    // PENDING(formats/other)
-    "volumes/big_endian.nrrd",
-    // PENDING(formats/other)
-    "volumes/interfile.h33",
-};
-
 /// A line of expected.jsonl: a flat JSON object without escapes.
 struct Sample {
     std::string line;
@@ -165,7 +157,6 @@ TEST_P(Samples, Load_As_Other_Decoders_Read_Them) {
     const Sample& sample = GetParam();
     if (!sample.Has("file")) GTEST_SKIP() << "no samples in " << Samples_Folder();
     const std::string file = sample.Text("file");
-    if (std::ranges::any_of(Pending, [&](const std::string& prefix) { return file.starts_with(prefix); })) GTEST_SKIP();
 
     const Viewer_Settings settings;
     const Message_Log log;

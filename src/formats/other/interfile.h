@@ -1,0 +1,10 @@
+#pragma once
+
+#include "image/reader.h"
+
+namespace pelm {
+
+/// Interfile 3.3: "key := value" lines that name a file of plain integer pixels. Each frame group gets a record.
+[[nodiscard]] bool Interfile_Read_Header(Window_Handle context, Header_List& list);
+
+}  // namespace pelm

@@ -1,0 +1,181 @@
+#include "formats/other/nrrd.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "formats/common/dump.h"
+#include "formats/common/keywords.h"
+#include "foundation/strings.h"
+
+namespace pelm {
+namespace {
+
+constexpr int Fewest_Dimensions = 2;
+constexpr int Most_Dimensions = 4;
+
+struct Entry : Header_Entry {
+    using Header_Entry::Header_Entry;
+
+    int dimensions = 0;
+};
+
+struct Type {
+    std::string_view names;
+    uint16_t bits;
+    bool is_signed = false;
+    Pixel_Kind kind = Pixel_Kind::Integer;
+};
+constexpr Type Types[] = {
+    {"signed char|int8|int8_t", 8, true},
+    {"unsigned char|uchar|uint8|uint8_t", 8},
+    {"short|short int|signed short|signed short int|int16|int16_t", 16, true},
+    {"ushort|unsigned short|unsigned short int|uint16|uint16_t", 16},
+    {"int|signed int|int32|int32_t", 32, true},
+    {"uint|unsigned int|uint32|uint32_t", 32},
+    {"float", 32, false, Pixel_Kind::Float_IEEE},
+};
+constexpr Named_Value<const char*> Refused_Types[] = {{"double", "Double"}, {"block", "block"}};
+constexpr std::string_view Types_Of_64_Bits =
+    "longlong|long long|long long int|signed long long|signed long long int|int64|int64_t|"
+    "ulonglong|unsigned long long|unsigned long long int|uint64|uint64_t";
+
+bool Report_Unsupported_Type(Window_Handle context, const char* name) {
+    return Report_Error(context, "unsupported pixel size (%s) in NRRD header", name);
+}
+
+void Set_Type(Entry& e) {
+    const std::string name = To_Lower(e.value);
+    const auto is_among = [&](std::string_view names) { return std::ranges::count(Split(names, '|'), name) != 0; };
+
+    if (const auto* type = std::ranges::find_if(Types, is_among, &Type::names); type != std::end(Types)) {
+        Image_Set_Bits(e.ima, type->bits, type->bits, type->is_signed);
+        e.ima.g2.pix_kind = type->kind;
+        e.ima.g2.pix_type = type->kind == Pixel_Kind::Float_IEEE ? Pixel_Type::Float : Pixel_Type::None;
+    } else if (const auto* refused = Find_Keyword(Refused_Types, name)) {
+        e.Require(Report_Unsupported_Type(e.context, refused->value));
+    } else if (is_among(Types_Of_64_Bits)) {
+        Report_Unsupported_Type(e.context, name.c_str());
+    }
+}
+
+void Set_Dimensions(Entry& e) {
+    e.dimensions = e.Int();
+    e.Require((e.dimensions >= Fewest_Dimensions && e.dimensions <= Most_Dimensions) ||
+              Report_Error(e.context, "Dimension (=%d) must be between 2 and 4  in NRRD header", e.dimensions));
+}
+
+void Set_Sizes(Entry& e) {
+    const auto words = Split_Words(e.value);
+    if (e.dimensions == 0 || std::ssize(words) < e.dimensions) {
+        return e.Require(Report_Error(e.context, "\"sizes\" must follow \"dimension\" and match it in NRRD header"));
+    }
+    std::array<int64_t, Most_Dimensions> sizes{1, 1, 1, 1};
+    for (int axis = 0; axis < e.dimensions; ++axis) sizes[axis] = Parse_Int(words[axis]).value_or(0);
+    e.Require(Image_Set_Size(e.context, e.ima, sizes[0], sizes[1], sizes[2], sizes[3]));
+}
+
+/// Writers put "nan" for an axis that has no such value.
+void Set_Components(const Entry& e, Vect& field, const std::vector<std::string_view>& words) {
+    const auto count = std::min<int64_t>(std::max(e.dimensions, Fewest_Dimensions), std::ssize(words));
+    for (int axis = 0; axis < count; ++axis) {
+        const auto value = static_cast<float>(Parse_Real(words[axis]).value_or(NAN));
+        if (std::isfinite(value)) field[axis] = value;
+    }
+}
+
+void Set_Origin(Entry& e) {
+    const std::string list = String_Strip_Brackets(e.value);
+    Set_Components(e, e.ima.g1.position, Split(list, ','));
+}
+
+void Set_Byte_Order(Entry& e) {
+    if (e.value != "little") e.ima.g2.pix_swap = Byte_Order::Big;
+}
+
+void Check_Encoding(Entry& e) {
+    e.Require(e.value == "raw" || Report_Error(e.context, "We only support \"raw\" encoding in NRRD header"));
+}
+
+void Check_Units(Entry& e) {
+    e.Require(e.value.starts_with("\"mm\"") ||
+              Report_Error(e.context, "We only support \"mm\" as spacing units in NRRD header"));
+}
+
+void Check_Skip(Entry& e) {
+    e.Require(e.Int() == 0 ||
+              Report_Error(e.context, "We do not support \"byte skip\" or \"line skip\" in NRRD header"));
+}
+
+constexpr Keyword<Entry> Keywords[] = {
+    {"type", Set_Type},
+    {"dimension", Set_Dimensions},
+    {"encoding", Check_Encoding},
+    {"space units", Check_Units},
+    {"sizes", Set_Sizes},
+    {"spacings", [](Entry& e) { Set_Components(e, e.ima.g1.spacing, Split_Words(e.value)); }},
+    {"space origin", Set_Origin},
+    {"min", [](Entry& e) { e.ima.g2.image_min_stored = Saturate<int32_t>(To_Double(e.value)); }},
+    {"max", [](Entry& e) { e.ima.g2.image_max_stored = Saturate<int32_t>(To_Double(e.value)); }},
+    {"endian", Set_Byte_Order},
+    {"centers", [](Entry&) {}},
+    {"byte skip", Check_Skip},
+    {"byteskip", Check_Skip},
+    {"line skip", Check_Skip},
+    {"lineskip", Check_Skip},
+};
+
+bool Apply_Line(Entry& entry, const std::string& line, int number) {
+    const auto fields = Split(line, ':');
+    const std::string key = String_Trim(fields[0]);
+    const std::string value = fields.size() > 1 ? String_Trim(fields[1]) : "";
+    if (value.empty()) {
+        Error_Fct(entry.context, Level::Warning, WARNING_HEADING " Problem with line[%d] \"%s\"", number,
+                  std::string(fields[0]).c_str());
+        return true;
+    }
+    Dump_Key_Value(entry.context, key, value);
+
+    entry.value = value;
+    if (const auto* keyword = Find_Keyword(Keywords, key)) {
+        keyword->apply(entry);
+    } else {
+        Report_Unknown_Keyword(entry.context, key, " NRRD");
+    }
+    return !entry.refused;
+}
+
+/// Leaves the input at the first pixel.
+bool NRRD_Read_Header_2(Window_Handle context, Input& input, Image_Header& ima) {
+    Trace_Entry(context, Level::Trace_4);
+    Dump_Heading(context, "------ ------ NRRD Header ------ ------");
+    ima.g2.pix_plane = 1;
+
+    Entry entry(context, ima);
+    Line_Reader lines(input, {.longest = SIZE_MAX, .report_bad = nullptr, .form_feed_ends = false});
+    for (auto line = lines.Next(); line && !line->empty(); line = lines.Next()) {
+        if (line->starts_with('#') || line->starts_with("NRRD")) continue;
+        if (!Apply_Line(entry, *line, lines.Number())) return false;
+    }
+    return !lines.Failed() && Require_Size_And_Type(context, ima, "NRRD");
+}
+
+}  // namespace
+
+bool NRRD_Read_Header(Window_Handle context, Image_Header& ima) {
+    Trace_Entry(context, Level::Trace_3);
+    ima.modality = Modality::OT;
+    ima.scan_type = Scan_Type::Axial;
+    ima.z = ima.t = 1;
+    ima.g2.pix_swap = Byte_Order::Little;
+    ima.g1.direction_h = {1, 0, 0};
+    ima.g1.direction_v = {0, -1, 0};
+    ima.image_flags |= Image_Flag::SLICE_ORG_BOT;
+
+    auto input = Image_Open(context, ima);
+    if (!input) return false;
+    if (ima.input_kind == Input_Kind::File) ima.g1.series_num = Series_Number_From_Name(ima.name);
+    return NRRD_Read_Header_2(context, *input, ima) && Image_Set_Offset(context, ima, input->Position());
+}
+
+}  // namespace pelm
