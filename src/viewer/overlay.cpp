@@ -122,8 +122,8 @@ Overlay_Block Geometry(const Image_Header& ima) {
                               {"Posture", Posture(ima.g3)},
                               {"Pixel size", scaled ? Lengths(g1.spacing.x, g1.spacing.y) : ""},
                               {"Field of view", scaled ? Lengths(g1.spacing.x * ima.x, g1.spacing.y * ima.y) : ""},
-                              {"Thickness", Quantity(g1.voxel_size.z, " mm")},
-                              {"Slice spacing", Quantity(g1.spacing.z, " mm")},
+                              {"Thickness", Quantity(std::abs(g1.voxel_size.z), " mm")},
+                              {"Slice spacing", Quantity(std::abs(g1.spacing.z), " mm")},
                               {"First pixel", Has_Place(ima) ? Coordinates(g1.position, 1, " mm") : ""},
                               {"Along a row", oriented ? Coordinates(g1.direction_h, 3) : ""},
                               {"Down a column", oriented ? Coordinates(g1.direction_v, 3) : ""},
@@ -167,7 +167,7 @@ Overlay_Block Acquisition(const Image_Header& ima) {
 }
 
 Overlay_Block Source_File(const Image_Header& ima) {
-    return Block("File", {{"Name", Image_File_Name(ima)},
+    return Block("File", {{"Name", File_Name_Of(ima.input)},
                           {"Folder", ima.path},
                           {"Format", Image_Format_Name(ima.format)},
                           {"Size", String_Byte_Size(ima.file_size)},
@@ -247,6 +247,6 @@ std::string Pixel_Position_Text(const Image_Header& ima, Point pixel) {
     return Coordinates(Vect(pixel.x, pixel.y, 0).Transform(ima.g1.orient_matrix), 1, " mm");
 }
 
-std::string Image_File_Name(const Image_Header& ima) { return ima.name + ima.ext; }
+std::string File_Name_Of(const std::string& path) { return path.substr(path.rfind('/') + 1); }
 
 }  // namespace pelm

@@ -46,7 +46,7 @@ std::string Pixel_Value_Text(const Image_Header& ima, Point pixel);
 /// The centre of a pixel in patient axes, "-10.0, 20.5, 30.0 mm"; empty when the header does not tell.
 std::string Pixel_Position_Text(const Image_Header& ima, Point pixel);
 
-/// The name of the file that the image came from, without its folder.
-std::string Image_File_Name(const Image_Header& ima);
+/// A path without its folder.
+std::string File_Name_Of(const std::string& path);
 
 }  // namespace pelm

@@ -14,6 +14,11 @@ constexpr double Zoom_Steps_To_Double = 4;
 
 const char* Plural(size_t count) { return count == 1 ? "" : "s"; }
 
+/// A heading for the messages that reading the file gives.
+void Announce(Window_Handle context, const std::string& path) {
+    Error_Fct(context, Level::Report, MARK_BOLD "%s", File_Name_Of(path).c_str());
+}
+
 }  // namespace
 
 bool Session::May_Open(Window_Handle context) const {
@@ -24,28 +29,31 @@ bool Session::May_Open(Window_Handle context) const {
 
 Read_Outcome Session::Image_Read_File(Window_Handle context, const std::string& path) {
     if (!May_Open(context)) return Read_Outcome::Limit_Reached;
+    Announce(context, path);
     const Format_Code format =
         Catch_Memory_Error(context, "buffer", [&] { return Pelm_Image_Format_Get(context, path); });
     switch (format) {
         case Format_Code::None: return Read_Outcome::Refused;
-        case Format_Code::Unknown: return Read_Outcome::Needs_Layout;
+        case Format_Code::Unknown:
+            Error_Fct(context, Level::Report, "    Unknown format");
+            return Read_Outcome::Needs_Layout;
         case Format_Code::Not_An_Image:
             Report_Error(context, "Not an image (" MARK_BLUE "%s" MARK_BLACK ")", path.c_str());
             return Read_Outcome::Refused;
-        default: return Store(path, Image_Load_File(context, path, {format, slots_.Room()}).images, context);
+        default: return Store(context, Image_Load_File(context, path, {format, slots_.Room()}).images);
     }
 }
 
 Read_Outcome Session::Image_Read_Raw(Window_Handle context, const std::string& path, const Raw_Layout& layout) {
     if (!May_Open(context)) return Read_Outcome::Limit_Reached;
-    return Store(path, Raw_Layout_Load(context, path, layout, slots_.Room()), context);
+    Announce(context, path);
+    return Store(context, Raw_Layout_Load(context, path, layout, slots_.Room()));
 }
 
-Read_Outcome Session::Store(const std::string& path, Header_List images, Window_Handle context) {
+Read_Outcome Session::Store(Window_Handle context, Header_List images) {
     if (images.empty()) return Read_Outcome::Refused;
     const Image_Header& first = images.front();
-    Error_Fct(context, Level::Report, MARK_BOLD "%s" MARK_NORMAL ": %s, %zu image%s of %d x %d",
-              path.substr(path.rfind('/') + 1).c_str(), Image_Format_Name(first.format), images.size(),
+    Error_Fct(context, Level::Report, "    %s, %zu image%s of %d x %d", Image_Format_Name(first.format), images.size(),
               Plural(images.size()), first.x, first.y);
     Add(std::move(images));
     return Read_Outcome::Loaded;

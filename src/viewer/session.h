@@ -82,7 +82,7 @@ public:
     void Toggle_Page(Overlay_Page page);
 
 private:
-    Read_Outcome Store(const std::string& path, Header_List images, Window_Handle context);
+    Read_Outcome Store(Window_Handle context, Header_List images);
     void Changed() const;
 
     Image_Slots slots_;

@@ -74,6 +74,9 @@ void Console::Replace_Last(std::string_view message) {
 }
 
 void Console::Place(Rect place) {
+    // Whole lines only, so that the top one is not cut through.
+    constexpr int Frame_Height = 3;
+    place.height -= (place.height - Frame_Height) % std::max(Y_Text_Height(panel_.Text_Font()), 1);
     refill_ |= place.width != texts_.width;
     panel_.Place(texts_, place);
     Flush();

@@ -15,8 +15,8 @@ namespace {
 
 using namespace Theme;
 
-constexpr Size First_Size = {460, 700};
-constexpr Size Least_Size = {400, 560};
+constexpr Size First_Size = {460, 702};
+constexpr Size Least_Size = {400, 567};
 constexpr int Label_Width = 50;
 constexpr int Value_Width = 84;
 constexpr int Button_Width = 80;
@@ -42,11 +42,14 @@ Screen_Plan Plan_Screen() {
     return {{x, y, First_Size.width, height}, {x + First_Size.width + Margin, y, image_width, height}};
 }
 
-/// As many decimals as the range calls for.
-const char* Level_Format(Grey_Range limits) {
+/// With as many decimals as the limits call for. It is a fixed text, because a window may reach beyond a valuator's
+/// ends.
+Panel::Scale Level_Scale(Grey_Range limits, double level) {
     const double width = limits.Width();
-    if (std::max(std::abs(limits.low), std::abs(limits.high)) >= 1e9 || width < 0.1) return "%.3g";
-    return width >= 100 ? "%.0f" : width >= 10 ? "%.2f" : "%.3f";
+    const bool extreme = std::max(std::abs(limits.low), std::abs(limits.high)) >= 1e9 || width < 0.1;
+    const int decimals = width >= 100 ? 0 : width >= 10 ? 2 : 3;
+    return {limits.low, limits.high, level,
+            extreme ? String_Format("%.3g", level) : String_Format("%.*f", decimals, level)};
 }
 
 }  // namespace
@@ -125,7 +128,11 @@ void Control_Window::On_Close() { Application_Quit(0); }
 
 // ---- Loading ----
 
-void Control_Window::Choose_Files() { Open_Files(Open_Dialog_Show(this, "Open images")); }
+void Control_Window::Choose_Files() {
+    if (!session_.May_Open(this)) return;
+    open_.Deselect();  // the dialog takes the mouse, so the button would stay lit
+    Open_Files(Open_Dialog_Show(this, "Open images"));
+}
 
 void Control_Window::Open_Files(const std::vector<std::string>& paths) {
     for (const std::string& path : paths) {
@@ -146,7 +153,7 @@ void Control_Window::Ask_For_Raw_Layout() {
     const auto status = File_Status_Get(path);
     const Rect beside = Plan_Screen().image;
     raw_window_->Move({beside.x + Frame_Allowance, beside.y + 2 * Frame_Allowance});
-    raw_window_->Ask(path.substr(path.rfind('/') + 1), status ? status->size : 0);
+    raw_window_->Ask(File_Name_Of(path), status ? status->size : 0);
 }
 
 void Control_Window::Take_Raw_Layout(const std::optional<Raw_Layout>& layout) {
@@ -155,7 +162,7 @@ void Control_Window::Take_Raw_Layout(const std::optional<Raw_Layout>& layout) {
     if (layout) {
         session_.Image_Read_Raw(this, path, *layout);
     } else {
-        Error_Fct(this, Level::Report, "Left unopened, of unknown format: %s", path.c_str());
+        Error_Fct(this, Level::Report, "Not opened: %s", File_Name_Of(path).c_str());
     }
     Post(Images_Loaded);
 }
@@ -265,8 +272,8 @@ void Control_Window::Refresh_Controls() {
     Show_State(zoom_, any ? Scale{Least_Zoom, Most_Zoom, session_.Current_View().zoom, "%.2f \u00D7"} : Scale());
 
     const Grey_Range limits = grey ? session_.Grey_Limits() : Grey_Range(), window = session_.Grey_Window();
-    Show_State(lower_, {limits.low, limits.high, window.low, Level_Format(limits)});
-    Show_State(upper_, {limits.low, limits.high, window.high, Level_Format(limits)});
+    Show_State(lower_, Level_Scale(limits, window.low));
+    Show_State(upper_, Level_Scale(limits, window.high));
     Show_State(reset_, grey);
     Show_State(full_range_, grey);
     Draw_Colour_Bar();

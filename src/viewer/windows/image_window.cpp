@@ -116,7 +116,7 @@ void Image_Window::Redraw() {
         mapped_window_ = session_.Grey_Window();
         bitmap_.Map(this, ima, mapped_window_);
     }
-    Set_Title(Image_File_Name(ima) + " - " + Prog_Name);
+    Set_Title(File_Name_Of(ima.input) + " - " + Prog_Name);
 
     const Placement placement = Current_Placement();
     const auto [target, viewport] = std::pair(placement.target, placement.viewport);
