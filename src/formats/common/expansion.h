@@ -1,19 +1,21 @@
 #pragma once
 
 #include <cinttypes>
+#include <utility>
 
 #include "image/reader.h"
 
 namespace pelm {
 
-/// For a decoder that shows a partial image when its stream is short, and so cannot ask that the stream fill it.
-/// Any size that a scanner makes passes; beyond that, a few bytes may not claim gigabytes.
+/// For a decoder whose data need not fill the image: margins cost no bytes, or a short stream gives a partial image.
+/// Up to a size far above any scanner's matrix all passes, even a blank image; beyond it, a few bytes may not claim
+/// gigabytes.
 [[nodiscard]] inline bool Require_Plausible_Expansion(Window_Handle context, const Image_Header& ima,
                                                       int64_t stream_size) {
-    constexpr int64_t Largest_Scanner_Image = 1024 * 1024;
-    constexpr int64_t Most_Pixels_Per_Byte = 64;
-    const int64_t pixels = Image_Frame_Pixels(ima);
-    return pixels <= Largest_Scanner_Image || pixels / Most_Pixels_Per_Byte <= stream_size ||
+    constexpr uint64_t Always_Plausible = uint64_t{4096} * 4096;
+    constexpr uint64_t Most_Pixels_Per_Byte = 64;
+    const uint64_t pixels = Image_Pixel_Count(ima);
+    return pixels <= Always_Plausible || std::cmp_less_equal(pixels / Most_Pixels_Per_Byte, stream_size) ||
            Report_Error(context, "Too little data (%" PRId64 " bytes) for an image of %d x %d", stream_size, ima.x,
                         ima.y);
 }

@@ -1,14 +1,11 @@
 #include <algorithm>
 
 #include "codecs/decoders.h"
+#include "formats/common/expansion.h"
 #include "formats/ge/ct9800.h"
 
 namespace pelm {
 namespace {
-
-/// The margins of a mapped row cost no code, so without a limit a small file could claim gigabytes. The map's own two
-/// bytes pay for a row of 2048 pixels, far more than this scanner makes.
-constexpr int64_t Most_Pixels_Per_Byte = 1024;
 
 /// The value runs on from row to row.
 class Delta_Decoder {
@@ -52,8 +49,7 @@ bool Check_Map(Window_Handle context, const Image_Header& ima, const CT9800_Comp
         return Report_Error(context, "Invalid image map (row %d, half-width " MARK_BLUE "%d" MARK_BLACK ")", row,
                             half_width);
     }
-    return Image_Pixel_Count(ima) <= static_cast<uint64_t>(input_size * Most_Pixels_Per_Byte) ||
-           Report_Invalid_Resolution(context, ima.x, ima.y, ima.z, ima.t);
+    return Require_Plausible_Expansion(context, ima, input_size);
 }
 
 bool Decode_Mapped_Rows(Delta_Decoder& decoder, const Image_Header& ima, const CT9800_Compression& map,

@@ -1,14 +1,11 @@
 #include <algorithm>
 #include <vector>
 
+#include "formats/common/expansion.h"
 #include "formats/ge/signa_5.h"
 
 namespace pelm {
 namespace {
-
-/// Background takes no room in the file, so nothing else ties the size of an image to that of its file. A blank
-/// 1024 x 1024 image, the largest that an unpack table can describe, comes to about 150.
-constexpr int64_t Most_Pixels_Per_Byte = 256;
 
 /// Consecutive pixels that the file stores.
 struct Run {
@@ -69,11 +66,7 @@ void Make_Native(std::span<uint8_t> words, const Image_Header& ima) {
 }
 
 std::optional<Buffer> Background_Image(const Input& input, const Image_Header& ima) {
-    if (Image_Frame_Pixels(ima) > Most_Pixels_Per_Byte * input.Size()) {
-        Report_Error(input.Context(), "The file is too small for its " MARK_BLUE "%d x %d" MARK_BLACK " pixels", ima.x,
-                     ima.y);
-        return std::nullopt;
-    }
+    if (!Require_Plausible_Expansion(input.Context(), ima, input.Size())) return std::nullopt;
     auto data = Image_Allocate_Pixels(input.Context(), ima, sizeof(uint16_t), Buffer::Fill::None);
     if (data) std::ranges::fill(data->writable<uint16_t>(), static_cast<uint16_t>(ima.g2.pix_fill));
     return data;

@@ -5,6 +5,7 @@
 
 #include "codecs/deflate.h"
 #include "formats/common/dump.h"
+#include "formats/common/expansion.h"
 #include "formats/common/fields.h"
 #include "foundation/files.h"
 #include "foundation/format.h"
@@ -17,9 +18,6 @@ namespace {
 
 constexpr std::string_view Volume_Mark = "_vol_";
 constexpr std::string_view Byte_Order_Mark = "\xEF\xBB\xBF";
-
-/// A slice that is short is filled up with zeros, but a few bytes must not be able to claim gigabytes.
-constexpr int64_t Most_Padding = int64_t{2} * 4096 * 4096;
 
 /// An absent value and an empty one are alike: neither changes its field.
 using Value = std::optional<std::string>;
@@ -197,13 +195,12 @@ bool Sirona_Read_Image(Window_Handle context, Image_Header& ima) {
     const int64_t held = std::ssize(*inflated);
     if (ima.x == 0 || ima.y == 0) ima.x = ima.y = Saturate<uint16_t>(std::sqrt(static_cast<double>(held) / 2));
     const int64_t wanted = 2 * Image_Frame_Pixels(ima);
-    if (wanted == 0 || wanted - held > Most_Padding) {
-        return Report_Invalid_Resolution(context, ima.x, ima.y, ima.z, ima.t);
-    }
+    if (wanted == 0) return Report_Invalid_Resolution(context, ima.x, ima.y, ima.z, ima.t);
     if (held >= wanted) {
         ima.data = inflated->slice(0, static_cast<size_t>(wanted));
         return true;
     }
+    if (!Require_Plausible_Expansion(context, ima, held)) return false;
     auto padded = Allocate_Buffer(context, "ima->data", {wanted});
     if (!padded) return false;
     std::ranges::copy(inflated->samples(), padded->writable().begin());

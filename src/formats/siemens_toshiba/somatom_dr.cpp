@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "formats/common/expansion.h"
 #include "formats/common/fields.h"
 #include "formats/siemens_toshiba/siemens_common.h"
 #include "foundation/numbers.h"
@@ -62,8 +63,6 @@ constexpr int Row_Entry_Size = 4;
 constexpr int Long_Code_Mask = 0xF0;
 constexpr int Long_Code = 0xE0;
 constexpr int Long_Code_Size = 3;
-constexpr int Largest_Matrix = 512;
-constexpr int Most_Pixels_Per_Byte = 16;
 
 struct Archive_Mode {
     std::string_view code;
@@ -262,10 +261,7 @@ private:
 bool Siemens_Somatom_DR_Decompress(Window_Handle context, Image_Header& ima, const Bytes& code) {
     const int table_size = Row_Entry_Size * ima.y;
     if (code.size() < table_size) return Report_Error(context, "The row table of the compressed image ends early");
-
-    // Margins cost no bytes, so nothing else stops a small file from claiming gigabytes of them.
-    const int64_t most = std::max<int64_t>(Largest_Matrix * Largest_Matrix, Most_Pixels_Per_Byte * code.size());
-    if (Image_Frame_Pixels(ima) > most) return Report_Invalid_Resolution(context, ima.x, ima.y, ima.z, ima.t);
+    if (!Require_Plausible_Expansion(context, ima, code.size())) return false;
 
     auto data = Image_Allocate_Pixels(context, ima, sizeof(uint16_t));
     if (!data) return false;

@@ -168,7 +168,7 @@ TEST(CT9800, SaysWhyItRefuses) {
         {CT9800_File(2, {1, 1}, {0x81, 0x81, 0x81}), "ends before the image does"},
         {CT9800_File(2, {0, 2}, {0x81, 0x81, 0x81, 0x81}), "Invalid image map (row 1"},
         {CT9800_File(2, {-1, 0}, {0x81}), "Invalid image map (row 0"},
-        {CT9800_File(32767, std::vector<int>(32767), {0}), "Invalid image resolution"},
+        {CT9800_File(32767, std::vector<int>(32767), {0}), "Too little data"},
     });
 }
 

@@ -194,7 +194,7 @@ TEST(Genesis, SaysWhyItRefuses) {
         {Changed(packed, [](auto& g) { g.unpack.i16(4, 2); }), "does not fit row 1"},
         {Changed(packed, [](auto& g) { g.unpack.i16(2, -1); }), "does not fit row 0"},
         {Changed(packed, [](auto& g) { g.pixels.resize(9); }), "End of File"},
-        {Genesis().Stored_As(3).File().i32(8, 30000).i32(12, 30000), "too small for its 30000 x 30000 pixels"},
+        {Genesis().Stored_As(3).File().i32(8, 30000).i32(12, 30000), "Too little data"},
         {Signa_3_File().resize(14000), "End of File while reading: (688 /vs/ 1024)"},
     };
     for (const auto& [file, reason] : cases) {

@@ -95,7 +95,7 @@ TEST(DentalVolumes, SayWhyTheyRefuse) {
         {Load({{Sirona_Files().files[0]}}), "Invalid image resolution (x:0"},
         {Load({{Sirona_Files().files[2]}}), "Not the name of a Sirona slice file (Head_vol_0)"},
         {Load(Sirona_Files("<VolSizeX>65539</VolSizeX><VolSizeY>2</VolSizeY>")), "(x:65539"},
-        {Load(Sirona_Files("<VolSizeX>9000</VolSizeX><VolSizeY>9000</VolSizeY>")), "(x:9000"},
+        {Load(Sirona_Files("<VolSizeX>9000</VolSizeX><VolSizeY>9000</VolSizeY>")), "Too little data"},
     };
     for (const auto& [loaded, reason] : cases) {
         EXPECT_TRUE(loaded.images.empty()) << reason;

@@ -101,7 +101,7 @@ TEST(Siemens, SaysWhyItRefuses) {
         {Open(packed().resize(2048 + 12 + 7)), "ends early, in row 2"},
         {Open(packed().words(2048, {-1, 1})), "Invalid margins"},
         {Open(packed().words(2048, {1, -1})), "Invalid margins"},
-        {Open(packed().i16(72, 8000).words(2048, std::vector(16000, 4000))), "Invalid image resolution"},
+        {Open(packed().i16(72, 8000).words(2048, std::vector(16000, 4000))), "Too little data"},
         {Open(RDA_File("VectorSize: 3\n")), "End of File while reading: (32 /vs/ 48)"},
         {Open(RDA_File("VectorSize: -1\n")), "Invalid VectorSize"},
         {Open(RDA_File(std::string(260, ':') + '\n')), "line too long in header"},
