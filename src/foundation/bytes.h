@@ -5,6 +5,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "foundation/byte_order.h"
@@ -42,7 +43,15 @@ public:
     Bytes(std::shared_ptr<const void> owner, std::span<const uint8_t> bytes, Byte_Order order = Byte_Order::Little)
         : owner_(std::move(owner)), data_(bytes.data()), size_(static_cast<int64_t>(bytes.size())), order_(order) {}
 
-    // Moving copies too, so that no view is ever left without its owner.
+    /// A view that was moved from is empty, never left without its owner.
+    Bytes(Bytes&& other) noexcept { *this = std::move(other); }
+    Bytes& operator=(Bytes&& other) noexcept {
+        owner_ = std::move(other.owner_);
+        data_ = std::exchange(other.data_, nullptr);
+        size_ = std::exchange(other.size_, 0);
+        order_ = other.order_;
+        return *this;
+    }
     Bytes(const Bytes&) = default;
     Bytes& operator=(const Bytes&) = default;
 
