@@ -8,7 +8,6 @@
 #include "formats/common/dump.h"
 #include "formats/common/text_header.h"
 #include "formats/ge/gems_pet_groups.h"
-#include "foundation/allocate.h"
 #include "foundation/numbers.h"
 #include "foundation/strings.h"
 #include "image/header_copy.h"
@@ -279,18 +278,6 @@ bool Set_Image_Fields(Window_Handle context, Image_Header& ima, const GEMS_PET_I
     return Image_Set_Size(context, ima, image.width, image.height, 1);
 }
 
-/// What a copy of the first record takes. Its texts may be as long as the file.
-size_t Record_Size(const Image_Header& ima) {
-    size_t size = sizeof(Image_Header);
-    for (const std::string* text :
-         {&ima.g1.study_ID, &ima.g1.study_comment, &ima.g1.series_comment, &ima.g3.patient_ID, &ima.g3.patient_history,
-          &ima.g3.hospital_name, &ima.g4.manufacturer, &ima.g4.model, &ima.g4.software_version,
-          &ima.g4.nm.radiopharmaceutical.original_name, &ima.g4.nm.radionuclide.original_name}) {
-        size += text->size();
-    }
-    return size;
-}
-
 bool GE_GEMS_PET_Read_Header_2(Window_Handle context, std::string_view text, Header_List& list) {
     auto frames = Parser(context, text, list.front()).Run();
     if (!frames) return false;
@@ -306,7 +293,6 @@ bool GE_GEMS_PET_Read_Header_2(Window_Handle context, std::string_view text, Hea
     first.g4.nm.image_type_3 = "WHOLE BODY";
     first.g4.nm.detector_count = first.g1.acquisitions_in_study = Saturate<uint16_t>(frames->size());
     first.g1.images_in_acquisition = Saturate<uint16_t>(count);
-    if (!Checked_Count(context, "(*ima_list)", {count}, Record_Size(first))) return false;
     if (!Pelm_Image_Header_Adjust_NbSlices(list, count)) return false;
 
     auto record = list.begin();

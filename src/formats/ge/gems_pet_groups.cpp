@@ -43,6 +43,12 @@ void Set_Date_Time(Pelm_Date& date, Pelm_Time& time, Value text) {
     GE_GEMS_PET_Time(time, text);
 }
 
+/// Every image's record gets a copy, so a text that is as long as the file would cost the square of its size.
+void Set_Shared_Text(std::string& field, Value text) {
+    constexpr size_t Longest_Text = 1024;
+    Set_If_Empty(field, text.substr(0, Longest_Text));
+}
+
 void Set_Person(Pelm_Name& name, Value text) {
     if (!text.empty()) Make_Pelm_Name_From_Str(name, text);
 }
@@ -81,24 +87,24 @@ void Set_Image_Set(Record& ima, Value uid) {
 
 constexpr Key<Record> Patient_Keys[] = {
     {"patient_name", [](Record& r, Value v) { Set_Person(r.g3.patient_name, v); }},
-    {"patient_identifier", [](Record& r, Value v) { Set_If_Empty(r.g3.patient_ID, v); }},
+    {"patient_identifier", [](Record& r, Value v) { Set_Shared_Text(r.g3.patient_ID, v); }},
     {"birthdate", [](Record& r, Value v) { GE_GEMS_PET_Date(r.g3.birth_date, v); }},
     {"sex", Set_Sex},
 };
 
 constexpr Key<Record> Exam_Keys[] = {
     {"exam_id", [](Record& r, Value v) { Add_UID(r, Study_UID, v); }},
-    {"exam_desc", [](Record& r, Value v) { Set_If_Empty(r.g1.study_comment, v); }},
+    {"exam_desc", [](Record& r, Value v) { Set_Shared_Text(r.g1.study_comment, v); }},
     {"exam_datetime", [](Record& r, Value v) { Set_Date_Time(r.g1.study_date, r.g1.study_time, v); }},
-    {"scanner_desc", [](Record& r, Value v) { Set_If_Empty(r.g4.model, v); }},
-    {"manufacturer", [](Record& r, Value v) { Set_If_Empty(r.g4.manufacturer, v); }},
-    {"software_version", [](Record& r, Value v) { Set_If_Empty(r.g4.software_version, v); }},
-    {"hospital_name", [](Record& r, Value v) { Set_If_Empty(r.g3.hospital_name, v); }},
+    {"scanner_desc", [](Record& r, Value v) { Set_Shared_Text(r.g4.model, v); }},
+    {"manufacturer", [](Record& r, Value v) { Set_Shared_Text(r.g4.manufacturer, v); }},
+    {"software_version", [](Record& r, Value v) { Set_Shared_Text(r.g4.software_version, v); }},
+    {"hospital_name", [](Record& r, Value v) { Set_Shared_Text(r.g3.hospital_name, v); }},
     {"operator", [](Record& r, Value v) { Set_Person(r.g3.operator_name, v); }},
     {"ref_physician", [](Record& r, Value v) { Set_Person(r.g3.referring_physician, v); }},
     {"diagnostician", [](Record& r, Value v) { Set_Person(r.g3.radiologist_name, v); }},
-    {"patient_id", [](Record& r, Value v) { Set_If_Empty(r.g1.study_ID, v); }},
-    {"patient_history", [](Record& r, Value v) { Set_If_Empty(r.g3.patient_history, v); }},
+    {"patient_id", [](Record& r, Value v) { Set_Shared_Text(r.g1.study_ID, v); }},
+    {"patient_history", [](Record& r, Value v) { Set_Shared_Text(r.g3.patient_history, v); }},
     {"patient_ht", [](Record& r, Value v) { Set_If_Given(r.g3.patient_size, v, 100); }},
     {"patient_wt", [](Record& r, Value v) { Set_If_Given(r.g3.patient_weight, v); }},
 };
@@ -109,8 +115,8 @@ constexpr Key<Record> Scan_Keys[] = {
     {"scan_fov", [](Record& r, Value v) { r.g4.scan_diameter = From_Centimetres(v); }},
     {"landmark_name",
      [](Record& r, Value v) { Set_If_Empty(r.g4.anatomical_location, DICOM_Tag_Cleanup_Valid_CS(v)); }},
-    {"tracer_name", [](Record& r, Value v) { Set_If_Empty(r.g4.nm.radiopharmaceutical.original_name, v); }},
-    {"radionuclide_name", [](Record& r, Value v) { Set_If_Empty(r.g4.nm.radionuclide.original_name, v); }},
+    {"tracer_name", [](Record& r, Value v) { Set_Shared_Text(r.g4.nm.radiopharmaceutical.original_name, v); }},
+    {"radionuclide_name", [](Record& r, Value v) { Set_Shared_Text(r.g4.nm.radionuclide.original_name, v); }},
     {"tracer_activity", [](Record& r, Value v) { r.g4.nm.specific_activity = To_Float(v); }},
     {"post_inj_activity", [](Record& r, Value v) { r.g4.nm.specific_activity = To_Float(v); }},
     {"pre_inj_volume", [](Record& r, Value v) { r.g4.nm.radiopharmaceutical_volume = To_Float(v); }},
@@ -120,7 +126,7 @@ constexpr Key<Record> Scan_Keys[] = {
 
 constexpr Key<Record> Imageset_Keys[] = {
     {"image_set_id", Set_Image_Set},
-    {"is_description", [](Record& r, Value v) { Set_If_Empty(r.g1.series_comment, v); }},
+    {"is_description", [](Record& r, Value v) { Set_Shared_Text(r.g1.series_comment, v); }},
     {"ir_recon_fov", [](Record& r, Value v) { r.g4.recon_diameter = From_Centimetres(v); }},
 };
 

@@ -188,7 +188,8 @@ bool Set_Pixel_Fields(Window_Handle context, const Pixel_Data_Header& header, Im
     g2.intercept = static_cast<float>(bytes.i32(Intercept_At));
     Trace_Pixel_Fields(context, bytes, ima);
 
-    if (bytes.i32(Pixels_At) < Short_Header_Size) return Report_Bad(context, "pixel offset");
+    const int header_size = header.has_block_pointers() ? Header_Size : Short_Header_Size;
+    if (bytes.i32(Pixels_At) < header_size) return Report_Bad(context, "pixel offset");
     if (g2.storage_kind >= genesis::Rectangular && g2.storage_kind <= genesis::Compacked) {
         if (g2.pix_store > 16) return Report_Bad(context, "pixel depth");
         g2.pix_store = 16;  // these layouts hold words, however few of their bits are used
@@ -327,6 +328,14 @@ bool Read_Compression(Input& input, const Pixel_Data_Header& header, Image_Heade
            Read_Table(input, "compress", header.extent(Compression_Table_At), compression.compress);
 }
 
+/// Of packed or compressed pixels the header tells only where they begin.
+Extent Known_Pixel_Extent(const Image_Header& ima) {
+    const bool is_whole = Is_Plain(ima.g2.storage_kind) || ima.g2.storage_kind == genesis::Rectangular;
+    return {ima.ima_offset, is_whole ? Image_Frame_Pixels(ima) * ima.g2.pix_store / 8 : 1};
+}
+
+bool Overlap(Extent a, Extent b) { return a.at < b.at + b.size && b.at < a.at + a.size; }
+
 bool Decode_Blocks(Window_Handle context, const Header_Blocks& blocks, Image_Header& ima) {
     const Family& family = *blocks.family;
     family.suite(context, blocks.bytes[Suite], ima);
@@ -334,10 +343,13 @@ bool Decode_Blocks(Window_Handle context, const Header_Blocks& blocks, Image_Hea
     family.serie(context, blocks.bytes[Serie], ima);
     const int needed = ima.modality == Modality::CT ? family.least_CT_image_size : family.least_MR_image_size;
     if (blocks.bytes[Image].size() < needed) return Report_Bad(context, "header block");
-    if (ima.ima_offset >= blocks.at[Suite] && ima.ima_offset < blocks.at[Image] + needed) {
-        return Report_Bad(context, "pixel offset");
+    if (!family.image(context, blocks.bytes[Image], ima)) return false;
+
+    for (size_t i = Suite; i < Block_Count; ++i) {
+        const Extent block = {blocks.at[i], i == Image ? needed : blocks.bytes[i].size()};
+        if (Overlap(Known_Pixel_Extent(ima), block)) return Report_Bad(context, "pixel offset");
     }
-    return family.image(context, blocks.bytes[Image], ima);
+    return true;
 }
 
 }  // namespace

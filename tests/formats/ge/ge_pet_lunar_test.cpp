@@ -70,6 +70,12 @@ TEST(GemsPet, KeepsTheGoodImagesOfAFaultyFile) {
     }
 }
 
+TEST(GemsPet, DoesNotCopyAnEndlessTextIntoEveryRecord) {
+    std::string text = GEMS_PET_Start() + GEMS_PET_Slice("F1", 1, 5);
+    text.insert(text.find("ID-7"), 100'000, 'x');
+    EXPECT_EQ(Load(GE_File(text)).images.at(0).g3.patient_ID.size(), 1024U);
+}
+
 TEST(GemsPet, SaysWhyItRefuses) {
     std::string declared_twice = GEMS_PET_Start();
     declared_twice.insert(declared_twice.find("curve"), "exam|again\n");

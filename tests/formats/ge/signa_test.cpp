@@ -144,6 +144,13 @@ TEST(Genesis, FindsTheBlocksInEveryLayout) {
     }
 }
 
+TEST(Genesis, ABlockMayFollowThePixels) {
+    const Genesis genesis;
+    File_Builder file = genesis.File();
+    file.i32(148, std::ssize(file.content())).raw(file.size(), genesis.image.content());
+    EXPECT_THAT(Pixels(Open(file).images.at(0)), ElementsAre(1, 2, 3, 4, 5, 6, 7, 8));
+}
+
 TEST(Genesis, DecodesEveryPixelLayout) {
     EXPECT_THAT(Pixels(Image_Of(Genesis().Stored_As(1))), ElementsAre(1, 2, 3, 4, 5, 6, 7, 8));
     EXPECT_THAT(Words(Image_Of(Genesis().Stored_As(3))), ElementsAre(63, 64, 0, 8191, 8192, 0, 0x1234, 0x1233));
@@ -178,6 +185,8 @@ TEST(Genesis, SaysWhyItRefuses) {
         {Genesis().File().i32(76, 4107), "Bad control block"},
         {Genesis().File().i32(108, 3281), "Bad control block"},
         {Genesis().File().i32(4, 0), "Bad pixel offset"},
+        {Genesis().File().i32(4, 124), "Bad pixel offset"},  // in the block pointers
+        {Changed(Genesis(), [](auto& g) { g.image_padding = 8; }).i32(4, 156 + 114 + 1024 + 1020), "Bad pixel offset"},
         {Genesis().File().i32(4, 400), "Bad pixel offset"},
         {Genesis().File().i32(20, 5), "Unsupported compression code (5)"},
         {Genesis().File().i32(152, -1), "Bad header block"},
