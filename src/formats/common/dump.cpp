@@ -5,6 +5,7 @@
 #include "foundation/format.h"
 #include "foundation/numbers.h"
 #include "image/reader.h"
+#include "platform/clock.h"
 
 namespace pelm {
 namespace {
@@ -72,6 +73,16 @@ std::string Field_Text(const Bytes& block, const Dump_Field& field) {
 const char* Code_Name(Code_Names names, int64_t code, const char* unknown) {
     const char* name = code >= 0 && code < std::ssize(names) ? names[static_cast<size_t>(code)] : nullptr;
     return name ? name : unknown;
+}
+
+std::optional<std::string> Name_If_Known(const Bytes& block, const Dump_Field& field) {
+    const char* name = Code_Name(field.names, Saturate<int64_t>(Number_At(block, field.offset, field.type)), nullptr);
+    return name ? std::optional<std::string>(name) : std::nullopt;
+}
+
+std::optional<std::string> Instant_Text(const Bytes& block, const Dump_Field& field) {
+    const auto instant = Saturate<int64_t>(Number_At(block, field.offset, field.type));
+    return instant == 0 ? "" : Local_Time_Text(instant);
 }
 
 bool Dump_Wanted() { return Message_Wanted(Header_Dump_Level); }

@@ -57,6 +57,14 @@ struct Dump_Field {
     To_Text to_text = nullptr;
 };
 
+// Two such functions.
+
+/// The name of the code; a code without one leaves the line out.
+std::optional<std::string> Name_If_Known(const Bytes& block, const Dump_Field& field);
+
+/// The local time of a count of seconds since 1970; empty for 0.
+std::optional<std::string> Instant_Text(const Bytes& block, const Dump_Field& field);
+
 struct Dump_Style {
     int label_width = 0;  ///< as printf's: negative pads on the right
     const char* before_label = MARK_BLACK;

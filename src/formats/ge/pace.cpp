@@ -4,7 +4,7 @@
 
 #include "formats/common/dump.h"
 #include "formats/common/fields.h"
-#include "foundation/format.h"
+#include "formats/common/text_field.h"
 #include "foundation/numbers.h"
 #include "foundation/strings.h"
 
@@ -23,24 +23,6 @@ constexpr float Millimetres_Per_Centimetre = 10;
 
 constexpr Dump_Style Style{.label_width = -26, .before_value = MARK_BLUE};
 constexpr Dump_Style Continuation{.label_width = -26, .before_label = "", .before_value = MARK_BLUE};
-
-/// Most of the header is blank-padded text, its numbers included.
-struct Text_Field {
-    int at;
-    int width;
-
-    std::string Raw(const Bytes& block) const { return block.text(at, width); }
-    std::string Trimmed(const Bytes& block) const { return block.trimmed(at, width); }
-    int32_t Integer(const Bytes& block) const { return To_Int(Raw(block)); }
-    float Real(const Bytes& block) const { return To_Float(Raw(block)); }
-
-    /// With its full width, for joining to other fields.
-    std::string Padded(const Bytes& block) const { return String_Format("%*s", width, Raw(block).c_str()); }
-
-    constexpr Dump_Field Line(const char* label, const char* format = nullptr) const {
-        return {at, Text(width), label, format};
-    }
-};
 
 // ---- The study block ----
 

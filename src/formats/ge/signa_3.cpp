@@ -72,11 +72,6 @@ constexpr Patient_Entry Patient_Entries[] = {Patient_Entry::Head_First, Patient_
 constexpr Patient_Position Patient_Positions[] = {Patient_Position::Supine, Patient_Position::Prone,
                                                   Patient_Position::Decubitus_Left, Patient_Position::Decubitus_Right};
 
-std::optional<std::string> Name_If_Known(const Bytes& block, const Dump_Field& field) {
-    const char* name = Code_Name(field.names, block.i16(field.offset), nullptr);
-    return name ? std::optional<std::string>(name) : std::nullopt;
-}
-
 constexpr Dump_Field Named(int at, const char* label, Code_Names names) {
     return {.offset = at, .type = I16, .label = label, .names = names, .to_text = Name_If_Known};
 }

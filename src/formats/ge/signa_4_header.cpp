@@ -81,7 +81,7 @@ constexpr Dump_Field Exam_Fields[] = {
     {123, I32, "Patient weight:"},
     Coded(127, "Trauma Flag:", Off_On),
     {129, Text(61), "Patient History:", "\n           %s"},
-    Shown(201, I32, "Exam date:", Date_Text),
+    Shown(201, I32, "Exam date:", Instant_Text),
     {exam::Physician_At, Text(32), "Referring Physician:"},
     {exam::Radiologist_At, Text(32), "Diagnostic/Radiologist:"},
     {269, Text(3), "Operator:"},
@@ -89,7 +89,7 @@ constexpr Dump_Field Exam_Fields[] = {
     {exam::Type_At, Text(2), "Exam Type:"},
     Coded(296, "Exam Format:", Exam_Formats),
     {306, Text(7), "Creator Suite and Host:"},
-    Shown(314, I32, "Last Change:", Date_Text),
+    Shown(314, I32, "Last Change:", Instant_Text),
     {320, Text(13), "Memory allocated by:"},
     {338, Text(2), "Advantage Version (cre):"},
     {340, Text(2), "Advantage Version (cur):"},
@@ -102,7 +102,7 @@ constexpr Dump_Field Detector_Fields[] = {
 constexpr Dump_Field Serie_Fields[] = {
     {0, Text(4), "Serie ID:"},
     {serie::Number_At, I16, "Serie number:"},
-    Shown(serie::Date_At, I32, "Serie date:", Date_Text),
+    Shown(serie::Date_At, I32, "Serie date:", Instant_Text),
     {serie::Description_At, Text(29), "Serie descript:"},
     {48, Text(8), "Primary receiver host:"},
     {56, Text(8), "Archive host:"},
@@ -116,7 +116,7 @@ constexpr Dump_Field Serie_Fields[] = {
 constexpr Dump_Field Image_Identity_Fields[] = {
     {0, Text(4), "Image ID:"},
     {image::Number_At, I16, "Image number:"},
-    Shown(image::Date_At, I32, "Image date:", Date_Text),
+    Shown(image::Date_At, I32, "Image date:", Instant_Text),
 };
 constexpr Dump_Field Image_Fields[] = {
     Real(25, "Image thickness:"),

@@ -97,7 +97,7 @@ constexpr Dump_Field Exam_Fields[] = {
     {305, Text(3), "Exam Type:"},
     Coded(308, "Exam Format:", Exam_Formats),
     {318, Text(9), "Creator Suite and Host:"},
-    Shown(328, I32, "Last Change:", Date_Text),
+    Shown(328, I32, "Last Change:", Instant_Text),
     {352, Text(2), "Advantage Version (cre):"},
     {354, Text(2), "Advantage Version (cur):"},
     Coded(436, "Patient Status:", Patient_Statuses),

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "foundation/format.h"
-#include "platform/clock.h"
 
 namespace pelm {
 namespace {
@@ -58,11 +57,6 @@ std::optional<std::string> Code_Text(const Bytes& block, const Dump_Field& field
 
 std::optional<std::string> Age_Text(const Bytes& block, const Dump_Field& field) {
     return std::to_string(block.i16(field.offset)) + ' ' + Name_Or_Invalid(Age_Units, block.i16(field.offset + 2));
-}
-
-std::optional<std::string> Date_Text(const Bytes& block, const Dump_Field& field) {
-    const int32_t instant = block.i32(field.offset);
-    return instant == 0 ? "" : Local_Time_Text(instant);
 }
 
 }  // namespace signa

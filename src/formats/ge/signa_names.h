@@ -39,9 +39,6 @@ std::optional<std::string> Code_Text(const Bytes& block, const Dump_Field& field
 /// A number and the code of its unit.
 std::optional<std::string> Age_Text(const Bytes& block, const Dump_Field& field);
 
-/// Seconds since 1970; empty for 0.
-std::optional<std::string> Date_Text(const Bytes& block, const Dump_Field& field);
-
 inline int Code_At(const Bytes& block, const Dump_Field& field) {
     return field.type.size == 4 ? block.i32(field.offset) : block.i16(field.offset);
 }

@@ -3,7 +3,6 @@
 #include "formats/common/dump.h"
 #include "formats/common/fields.h"
 #include "foundation/numbers.h"
-#include "platform/clock.h"
 
 namespace pelm {
 namespace {
@@ -54,14 +53,17 @@ constexpr float Intercept = -1024;
 
 constexpr Dump_Style Style{.label_width = -22, .before_value = MARK_BLUE};
 constexpr const char* Length = "%.2f mm";
-constexpr Dump_Field Study_Fields[] = {
+constexpr Dump_Field Identity_Fields[] = {
+    {.offset = Study_Instant_At, .type = I32, .label = "Date of study:", .to_text = Instant_Text},
     {Study_Description_At, Text(40), "study desc:"},
     {425, Text(4), "modality:"},
-};
-constexpr Dump_Field Series_Fields[] = {{Series_Description_At, Text(40), "serie desc:"}};
-constexpr Dump_Field Identity_Fields[] = {
-    {Patient_Name_At, Text(24), "Patient Name:"}, {Patient_ID_At, Text(12), "Patient ID:"},
-    {Exam_Number_At, I16, "Exam  number:"},       {Series_Number_At, I16, "Serie number:"},
+    {.offset = Series_Instant_At, .type = I32, .label = "Date of serie:", .to_text = Instant_Text},
+    {Series_Description_At, Text(40), "serie desc:"},
+    {.offset = Image_Instant_At, .type = I32, .label = "Date of image:", .to_text = Instant_Text},
+    {Patient_Name_At, Text(24), "Patient Name:"},
+    {Patient_ID_At, Text(12), "Patient ID:"},
+    {Exam_Number_At, I16, "Exam  number:"},
+    {Series_Number_At, I16, "Serie number:"},
     {Image_Number_At, I16, "Image number:"},
 };
 constexpr Dump_Field Image_Fields[] = {
@@ -83,10 +85,6 @@ constexpr Dump_Field Image_Fields[] = {
     {Tilt_At, F32, "Gantry Tilt:", "%.2f"},
 };
 
-void Dump_Instant(Window_Handle context, const char* label, int32_t instant) {
-    Dump_Value(context, Style, label, "%s", instant == 0 ? "" : Local_Time_Text(instant).c_str());
-}
-
 void Dump_Scan_Type(Window_Handle context, const Bytes& header) {
     const int type = header.i16(Scan_Type_At);
     if (type == Axial_Scan) Dump_Value(context, Style, "San type:", "Axial");
@@ -100,11 +98,6 @@ void Dump_Scan_Type(Window_Handle context, const Bytes& header) {
 void Dump_Header(Window_Handle context, const Bytes& header) {
     if (!Dump_Wanted()) return;
     Dump_Heading(context, "------ ------ Header Sytec------ ------");
-    Dump_Instant(context, "Date of study:", header.i32(Study_Instant_At));
-    Dump_Table(context, header, Study_Fields, Style);
-    Dump_Instant(context, "Date of serie:", header.i32(Series_Instant_At));
-    Dump_Table(context, header, Series_Fields, Style);
-    Dump_Instant(context, "Date of image:", header.i32(Image_Instant_At));
     Dump_Table(context, header, Identity_Fields, Style);
     Dump_Scan_Type(context, header);
     Dump_Table(context, header, Image_Fields, Style);

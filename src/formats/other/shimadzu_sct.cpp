@@ -115,11 +115,6 @@ std::optional<std::string> Image_Type_Name(const Bytes& header, const Dump_Field
     return type ? type->name : "UNKNOWN image type";
 }
 
-std::optional<std::string> Name_If_Known(const Bytes& header, const Dump_Field& field) {
-    const char* name = Code_Name(field.names, header.i16(field.offset), nullptr);
-    return name ? std::optional<std::string>(name) : std::nullopt;
-}
-
 constexpr const char* Entry_Names[] = {nullptr, "Head first", "Feet first"};
 constexpr const char* Posture_Names[] = {nullptr, "Supine", "Prone", "Right lateral", "Left lateral"};
 

@@ -5,6 +5,7 @@
 
 #include "formats/common/dump.h"
 #include "formats/common/fields.h"
+#include "formats/common/text_field.h"
 #include "formats/common/text_header.h"
 #include "foundation/format.h"
 #include "foundation/numbers.h"
@@ -18,12 +19,6 @@ using namespace field;
 
 constexpr int Header_Size = 1024;
 constexpr int Long_Header_Size = 8192;
-
-/// Most fields are text, numbers included.
-struct Text_Field {
-    int at;
-    int width;
-};
 
 constexpr int Columns_At = 66;
 constexpr int Rows_At = 68;
@@ -227,12 +222,8 @@ void Dump_Fields(Window_Handle context, const Bytes& header, Modality modality) 
 // ---- The record ----
 
 char Letter(const Bytes& header, int at) { return static_cast<char>(header.u8(at)); }
-std::string Text_Of(const Bytes& header, Text_Field field) { return header.text(field.at, field.width); }
-std::string Trimmed(const Bytes& header, Text_Field field) { return header.trimmed(field.at, field.width); }
-int32_t Integer(const Bytes& header, Text_Field field) { return To_Int(Text_Of(header, field)); }
-float Whole(const Bytes& header, Text_Field field) { return static_cast<float>(Integer(header, field)); }
+float Whole(const Bytes& header, Text_Field field) { return static_cast<float>(field.Integer(header)); }
 float Tenths(const Bytes& header, Text_Field field) { return Whole(header, field) / 10; }
-float Real(const Bytes& header, Text_Field field) { return To_Float(Text_Of(header, field)); }
 float Thousandths(const Bytes& header, int at) { return static_cast<float>(header.u16(at)) / 1000; }
 
 bool Is_Scanogram(const Bytes& header) { return Letter(header, Scanogram_At) != 'C'; }
@@ -250,14 +241,14 @@ void Set_Size(Image_Header& ima, HDL1_Size size) {
 }
 
 void Read_Patient(const Bytes& header, Image_Group_Patient& g3) {
-    if (const auto* entry = Find_Keyword(Insertions, Text_Of(header, Insertion))) g3.patient_entry = entry->value;
-    if (const auto* posture = Find_Keyword(Postures, Text_Of(header, Posture))) g3.patient_position = posture->value;
-    Set_If_Empty(g3.hospital_name, Trimmed(header, Hospital));
+    if (const auto* entry = Find_Keyword(Insertions, Insertion.Raw(header))) g3.patient_entry = entry->value;
+    if (const auto* posture = Find_Keyword(Postures, Posture.Raw(header))) g3.patient_position = posture->value;
+    Set_If_Empty(g3.hospital_name, Hospital.Trimmed(header));
     Set_Name(g3.patient_name, header, Patient_Name.at, Patient_Name.width);
-    Set_If_Empty(g3.patient_ID, Trimmed(header, Patient_ID));
+    Set_If_Empty(g3.patient_ID, Patient_ID.Trimmed(header));
     if (const char sex = Letter(header, Sex_At); Contains("FM", sex)) g3.patient_sex = sex;
-    Pelm_Date_Set_Str(g3.birth_date, Text_Of(header, Birth_Date), "yymmdd");
-    for (size_t i = 0; i < std::size(Comments); ++i) Set_If_Empty(g3.comments[i], Trimmed(header, Comments[i]));
+    Pelm_Date_Set_Str(g3.birth_date, Birth_Date.Raw(header), "yymmdd");
+    for (size_t i = 0; i < std::size(Comments); ++i) Set_If_Empty(g3.comments[i], Comments[i].Trimmed(header));
 }
 
 void Read_Image_Fields(const Bytes& header, Image_Header& ima) {
@@ -265,16 +256,16 @@ void Read_Image_Fields(const Bytes& header, Image_Header& ima) {
     if (const char code = Letter(header, Compression_At); code != ' ') {
         ima.g2.storage_kind = static_cast<Storage_Kind>(code - '0');
     }
-    g1.image_num = Integer(header, Slice_Number);
+    g1.image_num = Slice_Number.Integer(header);
     g1.image_extent.x = g1.image_extent.y = Whole(header, Display_FOV);
 
     const float zoom = header.u16(Magnification_At) == 0 ? 1 : Thousandths(header, Magnification_At);
     g1.spacing.x = g1.voxel_size.x = Thousandths(header, Pixel_Size_X_At) / zoom;
     g1.spacing.y = g1.voxel_size.y = Thousandths(header, Pixel_Size_Y_At) / zoom;
-    g1.voxel_size.z = Real(header, Thickness);
+    g1.voxel_size.z = Thickness.Real(header);
 
-    Pelm_Date_Set_Str(g1.image_date, Text_Of(header, Exam_Date), "yymmdd");
-    Pelm_Time_Set_Str(g1.image_time, Text_Of(header, Exam_Time), "hhmmss");
+    Pelm_Date_Set_Str(g1.image_date, Exam_Date.Raw(header), "yymmdd");
+    Pelm_Time_Set_Str(g1.image_time, Exam_Time.Raw(header), "hhmmss");
     ima.g2.window_center = header.u16(Window_Level_At);
     ima.g2.window_width = header.u16(Window_Width_At);
     ima.g4.table_position = Tenths(header, Slice_Position);
@@ -303,15 +294,15 @@ void Read_CT_Fields(const Bytes& header, Image_Header& ima) {
     Set_If_Empty(g4.manufacturer, "Philips");
     Set_If_Empty(g4.model, String_Trim("TOMOSCAN " + header.text(System_Type.at, 2)));
 
-    const Scan_Type view = Text_Of(header, Scanogram_Mode) == "LAT" ? Scan_Type::Sagittal : Scan_Type::Coronal;
+    const Scan_Type view = Scanogram_Mode.Raw(header) == "LAT" ? Scan_Type::Sagittal : Scan_Type::Coronal;
     ima.scan_type = Is_Scanogram(header) ? Scan_Type::Scout | view : Scan_Type::Axial;
     Set_Directions(header, ima, {Direction_Code::From_Head, Direction_Code::From_Anterior});
 
     ima.g1.position.y = Tenths(header, Table_Height);
     g4.scan_diameter = Whole(header, Effective_FOV);
-    g4.kvp = Real(header, Tube_Voltage);
-    g4.tube_current = Real(header, Tube_Current);
-    g4.scan_time = Real(header, Scan_Time);  // may end in its unit, "s"
+    g4.kvp = Tube_Voltage.Real(header);
+    g4.tube_current = Tube_Current.Real(header);
+    g4.scan_time = Scan_Time.Real(header);  // may end in its unit, "s"
 }
 
 std::string Protocol_Text(char sequence, char region) {
@@ -336,22 +327,22 @@ void Read_MR_Fields(const Bytes& header, Image_Header& ima) {
     }
     Set_Directions(header, ima, {Direction_Code::From_Anterior, Direction_Code::From_Head});
 
-    const std::string sequence = Trimmed(header, Pulse_Sequence);
+    const std::string sequence = Pulse_Sequence.Trimmed(header);
     Set_If_Empty(g4.scanning_sequence, sequence == "SR" ? "SE" : sequence);
     if (const char first = Letter(header, Protocol_At)) {
         Set_If_Empty(ima.g1.series_comment, Protocol_Text(first, Letter(header, Protocol_At + 1)));
     }
-    ima.g1.images_in_acquisition = Saturate<uint16_t>(Integer(header, Slice_Count));
+    ima.g1.images_in_acquisition = Saturate<uint16_t>(Slice_Count.Integer(header));
     g4.mr.repetition_time = Whole(header, TR);
     g4.mr.echo_time = Whole(header, TE);
     g4.mr.inversion_time = Whole(header, TI);
-    g4.mr.echo_number = Saturate<uint16_t>(Integer(header, Echo_Number));
-    g4.mr.echo_train_length = Saturate<uint16_t>(Integer(header, Echo_Count));
+    g4.mr.echo_number = Saturate<uint16_t>(Echo_Number.Integer(header));
+    g4.mr.echo_train_length = Saturate<uint16_t>(Echo_Count.Integer(header));
     g4.mr.averages = header.i8(Averages_At);
     g4.mr.field_strength = static_cast<float>(header.i16(Field_Strength_At)) / 100;
     g4.mr.imaging_frequency = static_cast<float>(header.u32(Frequency_At));
     g4.scan_time = static_cast<float>(header.u32(MR_Scan_Time_At));
-    Set_If_Empty(g4.mr.receiving_coil, Trimmed(header, Receiving_Coil));
+    Set_If_Empty(g4.mr.receiving_coil, Receiving_Coil.Trimmed(header));
 }
 
 // ---- Geometry: the header gives the centre of the slice, the record wants its first pixel ----
@@ -396,7 +387,7 @@ void Place_CT(Window_Handle context, const Bytes& header, Image_Header& ima) {
 
 Matrix Angulation(const Bytes& header) {
     constexpr float Radians_Per_Degree = 0.0174533F;
-    const int count = std::min<int>(Integer(header, Angulation_Count), std::size(Angulations));
+    const int count = std::min<int>(Angulation_Count.Integer(header), std::size(Angulations));
     Matrix turn;
     for (int i = 0; i < count; ++i) {
         const float angle = Tenths(header, Angulations[i]) * Radians_Per_Degree;
