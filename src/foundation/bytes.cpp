@@ -1,5 +1,7 @@
 #include "foundation/bytes.h"
 
+#include "foundation/strings.h"
+
 namespace pelm {
 namespace {
 
@@ -24,17 +26,9 @@ bool Bytes::matches(int64_t at, std::string_view signature) const {
     return has(at, 0) && chars().substr(static_cast<size_t>(at)).starts_with(signature);
 }
 
-std::string Bytes::text(int64_t at, int64_t width) const {
-    const std::string_view field = sub(at, width).chars();
-    return std::string(field.substr(0, field.find('\0')));
-}
+std::string Bytes::text(int64_t at, int64_t width) const { return Before_Nul(sub(at, width).chars()); }
 
-std::string Bytes::trimmed(int64_t at, int64_t width) const {
-    std::string field = text(at, width);
-    field.erase(field.find_last_not_of(" \t\n") + 1);
-    field.erase(0, field.find_first_not_of(" \t"));
-    return field;
-}
+std::string Bytes::trimmed(int64_t at, int64_t width) const { return String_Trim(text(at, width)); }
 
 Bytes Bytes::sub(int64_t at, int64_t count) const {
     if (has(at, count)) return {owner_, span().subspan(static_cast<size_t>(at), static_cast<size_t>(count)), order_};

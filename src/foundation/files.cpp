@@ -133,10 +133,7 @@ std::string Target_Path(const std::string& source, const std::string& destinatio
 
 }  // namespace
 
-bool File_Exists(const std::string& path) {
-    // The system would end the name at a NUL and answer for another file.
-    return !Contains(path, '\0') && File::Open(path, File::Mode::Read);
-}
+bool File_Exists(const std::string& path) { return File::Open(path, File::Mode::Read).has_value(); }
 
 bool File_Exists_Parts(std::string_view directory, std::string_view name, std::string_view extension) {
     const std::string path = std::string(directory).append(name).append(extension);

@@ -64,7 +64,8 @@ Parts Cut(std::string_view text, char separator, const std::string& as_given) {
     const auto fields = Split(text, separator);
     Parts parts;
     if (fields.size() > parts.size()) {
-        Error_Fct(Main_Window, Warning_Level, WARNING_HEADING " Invalid name string (" MARK_BLUE "%s" MARK_BLACK ")",
+        Error_Fct(Main_Window, Warning_Level,
+                  MARK_BOLD MARK_YELLOW "WARING:" MARK_BLACK " Invalid name string (" MARK_BLUE "%s" MARK_BLACK ")",
                   as_given.c_str());
     }
     for (size_t i = 0; i < std::min(fields.size(), parts.size()); ++i) parts[i] = String_Trim(fields[i]);

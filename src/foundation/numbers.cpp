@@ -1,7 +1,8 @@
 #include "foundation/numbers.h"
 
-#include <algorithm>
 #include <charconv>
+
+#include "foundation/strings.h"
 
 namespace pelm {
 namespace {
@@ -12,7 +13,7 @@ struct Signed_Text {
 };
 
 Signed_Text Split_Sign(std::string_view text) {
-    text.remove_prefix(std::min(text.find_first_not_of(" \t\n\v\f\r"), text.size()));
+    text = Trim_Left(text);
     const bool negative = text.starts_with('-');
     if (negative || text.starts_with('+')) text.remove_prefix(1);
     return {negative, text};
@@ -44,7 +45,7 @@ std::optional<int64_t> Scan_Int(std::string_view& text, int base) {
 std::optional<double> Scan_Real(std::string_view& text) {
     const auto [negative, digits] = Split_Sign(text);
     // Digits only: "Infant" and "Nancy" are not numbers.
-    if (digits.find_first_of("0123456789.") != 0) return std::nullopt;
+    if (digits.empty() || !(Is_Digit(digits.front()) || digits.front() == '.')) return std::nullopt;
 
     double value = 0;
     const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);

@@ -21,6 +21,11 @@ int Open_Flags(File::Mode mode) {
 }  // namespace
 
 std::optional<File> File::Open(const std::string& path, Mode mode) {
+    // The system would end the name at a NUL and open another file.
+    if (path.find('\0') != std::string::npos) {
+        errno = ENOENT;
+        return std::nullopt;
+    }
     File file(::open(path.c_str(), Open_Flags(mode) | O_CLOEXEC | O_NOCTTY, 0666));
     struct stat status {};
     if (file.descriptor_ < 0 || ::fstat(file.descriptor_, &status) != 0) return std::nullopt;

@@ -56,6 +56,8 @@ TEST(Input, SaysWhyAFileCannotBeOpenedOrRead) {
         EXPECT_THAT(log.Text(), HasSubstr(std::string("ERROR: Unable to open file\n") + reason));
     }
 
+    EXPECT_FALSE(Input::Try_Open(nullptr, folder.Write("other", "1") + '\0' + ".img"));
+
     const Message_Log log;
     auto shrinking = Input::Open(nullptr, folder.Write("shrinking", "12345678"));
     folder.Write("shrinking", "123");

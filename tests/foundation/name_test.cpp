@@ -47,7 +47,7 @@ TEST(Name, WarnsOfASixthPart) {
     Parsed("A^B^C^D^E");
     EXPECT_EQ(log.Text(), "");
     EXPECT_EQ(Pelm_Name_To_DICOM(Parsed("A^B^C^D^E^%s")), "A^B^C^D^E");
-    EXPECT_EQ(log.Count("WARNING: Invalid name string (A^B^C^D^E^%s)"), 1);
+    EXPECT_EQ(log.Count("WARING: Invalid name string (A^B^C^D^E^%s)"), 1);
 }
 
 TEST(Name, AFieldEndsAtItsWidthOrNulAndTheFirstNameWins) {

@@ -4,6 +4,7 @@
 #include "rules/locate.h"
 #include "rules_fixture.h"
 #include "support/formats/analyze_files.h"
+#include "support/formats/dicom_files.h"
 
 namespace pelm::test {
 namespace {
@@ -72,6 +73,40 @@ TEST_F(Rules_Loading, RulesChangeOrRefuseAFileAndBrokenOnesDoNeither) {
 
     EXPECT_THAT(load("if 1\nIMAGE_ROWS = 0").messages, HasSubstr("Invalid image resolution"));
     EXPECT_EQ(load("if 1 {\nERROR \"unclosed\"").images.size(), 2U);
+}
+
+TEST_F(Rules_Loading, TagsReadAndChangeAlikeInEveryEncoding) {
+    Rules_Read_Text(Main_Window, R"(if ((0008,0070) == "ACME") && ((0008,0020) == STUDY_DATE) {
+        SERIES_NUM = (0028,0011) * 100
+        (0028,0106) = (0028,0010)
+        SWAP (0028,0106) (0008,0070)
+        DELETE (0008,0020)
+        if (0008,0020)
+            ERROR "not deleted"
+        (0010,4000) = (0028,0011) "x" (0028,0010)
+        PATIENT_ID = (0010,4000) " " (0008,0070)
+    })");
+    const DICOM_Builder image = DICOM_Grey().text(0x00080070, VR::LO, "ACME 7").text(0x00080020, VR::DA, "19990305");
+    for (const auto syntax : {Syntax::Implicit_Little, Syntax::Explicit_Big, Syntax::Deflated}) {
+        const Loaded loaded = Load(DICOM_Files(image.File(syntax)));
+        ASSERT_EQ(loaded.images.size(), 1U) << loaded.messages;
+        EXPECT_EQ(loaded.images[0].g1.series_num, 300) << syntax;
+        EXPECT_EQ(loaded.images[0].g3.patient_ID, "3x2 2") << syntax;
+        EXPECT_EQ(Pixels(loaded.images[0]), DICOM_Grey_Pixels) << syntax;
+    }
+}
+
+// Rules run between the two reads, so no pixel reader may count on what its header reader found.
+TEST_F(Rules_Loading, EveryPixelReaderSurvivesAChangedSizeOrFormat) {
+    for (const Seed* seed : Seed::All()) {
+        if (seed->kind == Seed::Kind::No_Image) continue;
+        const File_Set files = seed->make();
+        for (const char* action :
+             {"IMAGE_ROWS = IMAGE_ROWS + 3", "IMAGE_COLUMN = IMAGE_COLUMN - 1", "FORMAT = \"DICOM\""}) {
+            Rules_Read_Text(Main_Window, std::string("if 1\n") + action);
+            EXPECT_TRUE(Load(files).Is_Explained()) << seed->name << ": " << action;
+        }
+    }
 }
 
 }  // namespace
