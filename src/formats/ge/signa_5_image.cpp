@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "formats/common/expansion.h"
+#include "formats/common/sign_extend.h"
 #include "formats/ge/signa_5.h"
 
 namespace pelm {
@@ -47,8 +48,6 @@ private:
     // The first lead bytes of the two-byte and the three-byte codes.
     static constexpr int Long_Difference = 0x80;
     static constexpr int Whole_Value = 0xC0;
-
-    static constexpr int Sign_Extend(int bits, int width) { return bits << (32 - width) >> (32 - width); }
 
     Bytes code_;
     size_t next_ = 0;

@@ -1,6 +1,7 @@
 #include "formats/siemens_toshiba/numaris_1.h"
 
 #include "formats/common/fields.h"
+#include "formats/common/pixel_offset.h"
 #include "formats/siemens_toshiba/siemens_common.h"
 #include "foundation/format.h"
 #include "foundation/numbers.h"
@@ -276,7 +277,7 @@ bool Siemens_NUMARIS_1_Read_Header(Window_Handle context, Image_Header& ima) {
 
     const auto header = Read_Fixed_Header(context, ima, Header_Size, Byte_Order::Big);
     return header && Siemens_NUMARIS_1_Read_Header_2(context, *header, ima) &&
-           Require_Pixels_Behind(context, ima, Header_Size);
+           Require_Pixels_Behind(context, ima.ima_offset, Header_Size);
 }
 
 }  // namespace pelm

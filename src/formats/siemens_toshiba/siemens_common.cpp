@@ -27,12 +27,6 @@ std::optional<Bytes> Read_Fixed_Header(Window_Handle context, Image_Header& ima,
     return header;
 }
 
-bool Require_Pixels_Behind(Window_Handle context, const Image_Header& ima, int64_t header_size) {
-    return ima.ima_offset >= header_size ||
-           Report_Error(context, "Invalid image offset (" MARK_BLUE "%d" MARK_BLACK "), it is not behind the header",
-                        ima.ima_offset);
-}
-
 void Set_CT_Pixels(Image_Header& ima) {
     Image_Set_Bits(ima, 16, 12, false);
     ima.g2.pix_plane = 1;

@@ -25,9 +25,6 @@ void Start_Record(Image_Header& ima, Modality modality);
 /// The first `size` bytes of the input. `ima_offset` is set to what follows them.
 std::optional<Bytes> Read_Fixed_Header(Window_Handle context, Image_Header& ima, int size, Byte_Order order);
 
-/// Refuses an `ima_offset` that would show part of the header as pixels.
-[[nodiscard]] bool Require_Pixels_Behind(Window_Handle context, const Image_Header& ima, int64_t header_size);
-
 /// Unsigned 12-bit values in 16-bit words, 0 being air.
 void Set_CT_Pixels(Image_Header& ima);
 

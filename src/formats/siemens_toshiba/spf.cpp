@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "formats/common/text_header.h"
+#include "formats/common/pixel_offset.h"
 #include "formats/siemens_toshiba/siemens_common.h"
 #include "foundation/numbers.h"
 #include "foundation/strings.h"
@@ -119,7 +120,7 @@ bool Siemens_SPF_Read_Header_2(Window_Handle context, Input& input, Image_Header
     Set_Axis(ima.y, ima.g1.spacing.y, values->height, values->voxel_height);
     Set_Axis(ima.z, ima.g1.spacing.z, values->depth, values->voxel_depth);
     return Image_Set_Offset(context, ima, Parse_Int(values->data, 16).value_or(ima.ima_offset)) &&
-           Require_Pixels_Behind(context, ima, values->end);
+           Require_Pixels_Behind(context, ima.ima_offset, values->end);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "formats/common/companion.h"
 #include "formats/common/dump.h"
 #include "formats/common/fields.h"
+#include "formats/common/pixel_offset.h"
 #include "formats/common/text_header.h"
 #include "foundation/format.h"
 #include "foundation/numbers.h"
@@ -323,9 +324,12 @@ bool Dichte_pQCT_Read_D(Window_Handle context, Input& input) {
 bool Locate_Strips(Window_Handle context, Input& input, int32_t count, Image_Header& ima) {
     const auto table = input.Read(int64_t{count} * Word_Size);
     if (!table) return false;
+    const int64_t header_end = input.Position();
+    const int shown = std::min(count - 1, Most_Strips);
     Dichte_pQCT_Offsets strips;
-    for (int64_t i = 0; i < std::min(count, Most_Strips + 1); ++i) {
+    for (int64_t i = 0; i <= shown; ++i) {
         if (!input.Seek(table->i32(i * Word_Size)) || !Dichte_pQCT_Read_D(context, input)) return false;
+        if (i < shown && !Require_Pixels_Behind(context, input.Position(), header_end)) return false;
         strips.offset.push_back(input.Position());
     }
     ima.x = ima.y = Mosaic_Width;

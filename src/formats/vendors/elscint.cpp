@@ -5,6 +5,7 @@
 #include "formats/common/dump.h"
 #include "formats/common/expansion.h"
 #include "formats/common/fields.h"
+#include "formats/common/sign_extend.h"
 #include "foundation/format.h"
 #include "image/orientation.h"
 
@@ -316,6 +317,7 @@ constexpr int Differences_At = 6;
 constexpr int Shortest_Row = 4;  // in words
 constexpr int Longest_Row = 5120;
 
+constexpr int Long_Difference = 0x80;  // in the first of its two bytes
 constexpr int Largest_Value = 4096;
 
 bool Report_Bad_Line(Window_Handle context, size_t row) {
@@ -342,8 +344,7 @@ bool Decode_Row(const Bytes& coded, std::span<int16_t> pixels) {
     put(0, value);
     for (int step = 1; step < count; ++step) {
         const int first = next_byte();
-        const int signed_7_bits = (first & 0x3F) - (first & 0x40);
-        const int difference = first & 0x80 ? signed_7_bits * 256 + next_byte() : signed_7_bits;
+        const int difference = first & Long_Difference ? Sign_Extend(first << 8 | next_byte(), 15) : Sign_Extend(first, 7);
         if (at > coded.size()) return false;
 
         const auto sum = static_cast<int16_t>(value + difference);

@@ -6,6 +6,8 @@
 #include "formats/common/dump.h"
 #include "formats/common/expansion.h"
 #include "formats/common/fields.h"
+#include "formats/common/pixel_offset.h"
+#include "formats/common/sign_extend.h"
 #include "formats/common/text_header.h"
 #include "foundation/numbers.h"
 #include "foundation/strings.h"
@@ -44,6 +46,8 @@ struct State {
     int32_t real_file_size = ima.file_size;
     int32_t matrix = 0;
     int32_t pixels_at = 0;
+    int64_t values_at = 0;
+    int64_t header_end = 0;  ///< of the last value in use; the block that holds the values may be stated larger
     float divisor = 1;  ///< of the next slice spacing or thickness
     float scout_origin = 0;
     float shift_h = 0;  ///< of the centre of reconstruction
@@ -226,6 +230,7 @@ bool Apply_Record(Window_Handle context, const Bytes& record, const Bytes& value
         Report_Header_Fault(context, state.ima, "find the value of", key);
         return false;
     }
+    if (length != 0) state.header_end = std::max(state.header_end, state.values_at + at + length);
     keyword->apply(state, value);
     return true;
 }
@@ -248,6 +253,7 @@ bool Read_Keywords(Window_Handle context, Input& input, State& state) {
     const auto rdb = dbrec ? Find_Block(context, state.ima, *preamble, "rdb  ", 0) : std::nullopt;
     if (!rdb) return false;
     const auto records = input.Read(dbrec->size(), Byte_Order::Big);
+    state.values_at = input.Position();
     const auto values = records ? input.Read(rdb->size()) : std::nullopt;
     if (!values) return false;
 
@@ -289,9 +295,6 @@ void Finish_Geometry(Window_Handle context, const State& state) {
 /// The top two bits of a code word.
 enum class Word_Kind { Deltas_Of_4_Bits, Deltas_Of_6_Bits, Absolute, Run_Of_Air };
 
-/// The low `width` bits as a two's-complement number.
-int Signed_Bits(unsigned bits, int width) { return static_cast<int32_t>(bits << (32 - width)) >> (32 - width); }
-
 class Decoder {
 public:
     explicit Decoder(std::span<int16_t> pixels) : pixels_(pixels) {}
@@ -304,7 +307,7 @@ public:
         constexpr int16_t Air = -1000;
         const Word_Kind kind{word >> Payload_Bits};
         if (kind == Word_Kind::Absolute) {
-            Put(Signed_Bits(word, Payload_Bits));
+            Put(Sign_Extend(word, Payload_Bits));
         } else if (kind == Word_Kind::Run_Of_Air) {
             const size_t count = std::min<size_t>(word & ((1 << Payload_Bits) - 1), pixels_.size() - next_);
             std::ranges::fill(pixels_.subspan(next_, count), Air);
@@ -323,7 +326,7 @@ private:
         const int count = word >> Delta_Bits & 3;
         if (count == 0 || count * width > Delta_Bits) return false;
         for (int shift = (count - 1) * width; shift >= 0 && !Is_Full(); shift -= width) {
-            Put(last_ + Signed_Bits(word >> shift, width));
+            Put(last_ + Sign_Extend(word >> shift, width));
         }
         return true;
     }
@@ -390,6 +393,7 @@ bool Picker_Read_Header(Window_Handle context, Image_Header& ima) {
     if (!input || !Read_Keywords(context, *input, state)) return false;
     if (!Image_Set_Size(context, ima, state.matrix, state.matrix)) return false;
     if (!Image_Set_Offset(context, ima, state.pixels_at == 0 ? Default_Pixels_At : state.pixels_at)) return false;
+    if (!Require_Pixels_Behind(context, ima.ima_offset, state.header_end)) return false;
     Finish_Geometry(context, state);
     return true;
 }

@@ -53,6 +53,9 @@ TEST(Camtronics, TakesAttributesButNoLayoutFromTheNextFile) {
     EXPECT_FALSE(Is_Set(image.g1.spacing.x));
     EXPECT_EQ(image.g4.pixel_aspect, 1);
 
+    set.files.back().content[472 + 16] = 0x7F;  // a frame that claims more than the file holds
+    EXPECT_EQ(Load(set).images.at(0).g3.patient_name.given, "RICHARD");
+
     set.files.back().content[191] = 9;  // those of another run
     EXPECT_EQ(Load(set).images.at(0).g3.patient_name.given, "JANE");
 }
@@ -141,6 +144,7 @@ TEST(PQCT, SaysWhyItRefuses) {
         {PQCT_Mosaic(2).i32(12, -1), "Invalid number of strips"},
         {PQCT_Mosaic(2).i32(12, INT32_MAX), "End of File"},
         {PQCT_Mosaic(2).i32(16, 1066), "record too short (1066 /vs/ 1067)"},
+        {PQCT_Mosaic(2).i32(16 + 1069 + 520, 0), "Invalid image offset (5)"},
         {PQCT_Image().i32(1077, 220).u8(1077 + 218, 2), "record too short (220 /vs/ 221)"},
         {PQCT_Image().i32(1597, -12), "record too short"},
     };

@@ -57,6 +57,15 @@ TEST(HDL1, OpensAnAngledMRSlice) {
     EXPECT_THAT(dump, testing::Not(HasSubstr("Tube voltage")));
 }
 
+TEST(HDL1, MovesAnMRSliceToItsZoomCentre) {
+    const auto position = [](int x, int y) {
+        const auto file = HDL1_MR_Header(4, 2).words(422, {x, y}).text(242, "T  900").text(269, "x");
+        return Open(With_Pixels(file)).g1.position;
+    };
+    // The centre counts in sixteenths of a pixel of a 512 matrix, and a count that is no digit turns nothing.
+    Expect_At(position(16 * 128, 16 * 256) - position(0, 0), 0, 1, -0.5);
+}
+
 TEST(HDL1, FindsThePixelsByTheSizeOfTheFile) {
     EXPECT_EQ(Open(HDL1_CT_Header(320, 320).resize(1024 + 204800)).ima_offset, 1024);
     EXPECT_EQ(Open(HDL1_CT_Header(320, 320).resize(8192 + 204800)).ima_offset, 8192);

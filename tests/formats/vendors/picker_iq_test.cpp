@@ -59,6 +59,11 @@ TEST(Picker_IQ, DecodesEveryKindOfWord) {
     EXPECT_EQ(loaded.messages, "    ERROR: in data stream!\n");
 }
 
+TEST(Picker_IQ, DecodesWordsWithoutAModality) {
+    const auto file = Picker_Header({{"RCNMTRX", "2"}, {"F_CMPRS", "1"}}).i32(1024, 2).words(1028, {0x8400, 0x2012});
+    EXPECT_THAT(Pixels(Open(file).images.at(0)), ElementsAre(1024, 1025, 1027, 0));
+}
+
 TEST(Picker_IQ, StopsAtTheEndOfTheImageOrTheFile) {
     const std::tuple<File_Builder, int, const char*> cases[] = {
         {Picker_Compressed_File({0xFFFF, 0x8001}), -1000, "in data stream!"},
@@ -78,6 +83,7 @@ TEST(Picker_IQ, SaysWhyItRefuses) {
         {good().text(12, "R"), "Unable to match \"recsz:\""},
         {good().text(19, "008"), "Unable to use the size of \"dbrec\""},
         {good().i16(288, 5000), "Unable to find the value of \"IMFIOFS\""},
+        {good().text(280 + 4 * 12, "0330"), "Invalid image offset (330)"},
         {good().resize(1027), "Data stream is truncated!"},
         {Picker_Compressed_File({0xC010}, {{"RCNMTRX", "65540"}}), "Invalid image resolution"},
         {Picker_Compressed_File({0xC010}, {{"RCNMTRX", "30000"}}), "Too little data"},
