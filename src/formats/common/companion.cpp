@@ -42,6 +42,12 @@ bool Image_Set_Named_Data_File(Window_Handle context, Image_Header& ima, std::st
     return true;
 }
 
+bool Report_Missing_Files(Window_Handle context, const std::string& what) {
+    Report_Error(context, "missing %s", what.c_str());
+    Error_Fct(context, Error_Level, "    " MARK_BOLD "\t\t All files must be in the same directory");
+    return false;
+}
+
 void Image_Copy_Input(Image_Header& target, const Image_Header& source) {
     target.input_kind = source.input_kind;
     target.input = source.input;

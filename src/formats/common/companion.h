@@ -25,6 +25,9 @@ void Image_Set_Data_File(Image_Header& ima, std::string path);
 /// The same for a name from the file's content, which must lead to a file in or below the input's folder.
 [[nodiscard]] bool Image_Set_Named_Data_File(Window_Handle context, Image_Header& ima, std::string_view name);
 
+/// The error about companions that are needed and not there: "missing <what>". Always false.
+bool Report_Missing_Files(Window_Handle context, const std::string& what);
+
 /// Gives a record that was read from an embedded data set the input of the file around it.
 void Image_Copy_Input(Image_Header& target, const Image_Header& source);
 

@@ -154,15 +154,9 @@ std::optional<int> Read_Parameter_Files(Bruker_Data_Set& set, std::span<const Pa
     return count;
 }
 
-bool Report_Missing(Window_Handle context, const char* what) {
-    Report_Error(context, "missing %s", what);
-    Error_Fct(context, Error_Level, "    " MARK_BOLD "\t\t All files must be in the same directory");
-    return false;
-}
-
 bool Read_Parameters(Bruker_Data_Set set) {
     const auto count = Read_Parameter_Files(set, Reconstruction_Files);
-    if (count == 0) return Report_Missing(set.context, R"(files "d3proc", "procs", "reco" or "acq")");
+    if (count == 0) return Report_Missing_Files(set.context, R"(files "d3proc", "procs", "reco" or "acq")");
     if (!count || !Read_Parameter_Files(set, Optional_Files)) return false;
     Dump_Heading(set.context, "----- ----- ----- -----");
     return true;
@@ -271,7 +265,7 @@ bool Bruker_Read_Header(Window_Handle context, Header_List& list, const Bruker_P
     if (has_pixels && !pixels) return false;
 
     if (!Read_Parameters({context, list, pixels ? pixels->Size() : 0})) return false;
-    if (!pixels) return Report_Missing(context, R"(file "2dseq")");
+    if (!pixels) return Report_Missing_Files(context, R"(file "2dseq")");
     if (!Locate_Pixels(context, list, *pixels)) return false;
     Place_Slices(context, list);
     if (!Load_Pixels(context, list, pipeline)) return false;

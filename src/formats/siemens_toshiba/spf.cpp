@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "formats/common/text_header.h"
 #include "formats/common/pixel_offset.h"
+#include "formats/common/text_header.h"
 #include "formats/siemens_toshiba/siemens_common.h"
 #include "foundation/numbers.h"
 #include "foundation/strings.h"

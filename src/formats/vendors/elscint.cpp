@@ -344,7 +344,8 @@ bool Decode_Row(const Bytes& coded, std::span<int16_t> pixels) {
     put(0, value);
     for (int step = 1; step < count; ++step) {
         const int first = next_byte();
-        const int difference = first & Long_Difference ? Sign_Extend(first << 8 | next_byte(), 15) : Sign_Extend(first, 7);
+        const int difference =
+            first & Long_Difference ? Sign_Extend(first << 8 | next_byte(), 15) : Sign_Extend(first, 7);
         if (at > coded.size()) return false;
 
         const auto sum = static_cast<int16_t>(value + difference);

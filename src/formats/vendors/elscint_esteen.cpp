@@ -290,11 +290,8 @@ bool Read_VFF_Header(Window_Handle context, std::string_view content, Image_Head
 bool Read_VFF_File(Window_Handle context, Image_Header& ima) {
     const std::string path = Companion_Path(ima, ima.name + ".vff");
     auto content = Conv_Get_File(context, path);
-    if (!content) {
-        Report_Error(context, "missing files \".rot\", \".vff\", or \"_disp\"");
-        Error_Fct(context, Error_Level, "    " MARK_BOLD "\t\t All files must be in the same directory");
-        return false;
-    }
+    if (!content) return Report_Missing_Files(context, R"(files ".rot", ".vff", or "_disp")");
+
     Dump_Title(context, "vff");
     Image_Set_Data_File(ima, path);
     const bool read = Read_VFF_Header(context, content->chars(), ima);

@@ -478,9 +478,7 @@ bool Attach_Pixel_File(Window_Handle context, Header_List& list) {
     const std::string path = Companion_Path(first, first.name);
     // A header without an extension would be its own pixel file.
     if (first.ext.empty() || !File_Exists(path)) {
-        Report_Error(context, "missing associated pixel data files \"%s\"", path.c_str());
-        Error_Fct(context, Error_Level, "    " MARK_BOLD "\t\t All files must be in the same directory");
-        return false;
+        return Report_Missing_Files(context, "associated pixel data files \"" + path + '"');
     }
     const auto pixels = Image_File_Open(context, path);
     if (!pixels) return false;

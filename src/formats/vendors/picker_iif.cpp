@@ -9,6 +9,7 @@
 
 #include "formats/common/dump.h"
 #include "formats/common/fields.h"
+#include "formats/common/keywords.h"
 #include "foundation/format.h"
 #include "foundation/numbers.h"
 #include "foundation/strings.h"
@@ -621,9 +622,7 @@ void Set_Defaults(Image_Header& ima) {
 /// Files numbered below 50 get series numbers that cannot collide with those of the others.
 void Set_Series_Numbering(Tail& tail, std::string_view name) {
     constexpr int Wide_Step = 50;
-    constexpr std::string_view Digits = "0123456789";
-    name = name.substr(0, name.find_last_of(Digits) + 1);
-    const int32_t number = To_Int(name.substr(name.find_last_not_of(Digits) + 1));
+    const int32_t number = Series_Number_From_Name(name);
     if (number > 0 && number < Wide_Step) {
         tail.series_base = number;
         tail.series_step = Wide_Step;

@@ -48,7 +48,7 @@ struct State {
     int32_t pixels_at = 0;
     int64_t values_at = 0;
     int64_t header_end = 0;  ///< of the last value in use; the block that holds the values may be stated larger
-    float divisor = 1;  ///< of the next slice spacing or thickness
+    float divisor = 1;       ///< of the next slice spacing or thickness
     float scout_origin = 0;
     float shift_h = 0;  ///< of the centre of reconstruction
     float shift_v = 0;
