@@ -133,7 +133,6 @@ bool Read_Bruker_Header(Window_Handle context, Header_List& list) {
 }
 
 // Code, header reader, preparation, pixel reader.
-// PENDING(formats): each `nullptr /* Name */` is a reader to come.
 constexpr Format_Row Rows[] = {
     // No reader
     {Unknown},
