@@ -2,103 +2,69 @@
 
 #include <algorithm>
 
-#include "convert/header_postproc.h"
-#include "convert/image_preproc.h"
-#include "convert/image_read.h"
-
-// DICOM
-#include "dicom_reader/nema.h"
-
-// Decoders and pictures
 #include "codecs/jpeg.h"
 #include "codecs/picture_file.h"
 #include "codecs/pmsct.h"
 #include "codecs/vendor_compressions.h"
-
-// TIFF
-#include "formats/tiff/tiff.h"
-
-// GE Signa
-#include "formats/ge/signa_3.h"
-#include "formats/ge/signa_5.h"
-
-// Other GE
+#include "convert/header_postproc.h"
+#include "convert/image_preproc.h"
+#include "convert/image_read.h"
+#include "dicom_reader/nema.h"
 #include "formats/ge/ct9800.h"
 #include "formats/ge/gems_pet.h"
 #include "formats/ge/lunar.h"
 #include "formats/ge/pace.h"
+#include "formats/ge/signa_3.h"
+#include "formats/ge/signa_5.h"
 #include "formats/ge/sytec.h"
-
-// Siemens MR, PET and ultrasound
+#include "formats/other/analyze.h"
+#include "formats/other/bruker.h"
+#include "formats/other/igb.h"
+#include "formats/other/imatron.h"
+#include "formats/other/interfile.h"
+#include "formats/other/jmorita.h"
+#include "formats/other/kretz.h"
+#include "formats/other/lead.h"
+#include "formats/other/lumisys.h"
+#include "formats/other/materialise.h"
+#include "formats/other/medison.h"
+#include "formats/other/mvl_medison.h"
+#include "formats/other/mvl_samsung.h"
+#include "formats/other/nrrd.h"
+#include "formats/other/optimed.h"
+#include "formats/other/pegasus.h"
+#include "formats/other/raw.h"
+#include "formats/other/shimadzu_mr.h"
+#include "formats/other/shimadzu_sct.h"
+#include "formats/other/sirona.h"
+#include "formats/other/smis.h"
+#include "formats/other/tar.h"
+#include "formats/other/varian.h"
 #include "formats/siemens_toshiba/ecat.h"
 #include "formats/siemens_toshiba/numaris_1.h"
 #include "formats/siemens_toshiba/numaris_2.h"
 #include "formats/siemens_toshiba/rda.h"
-#include "formats/siemens_toshiba/spf.h"
-#include "formats/siemens_toshiba/vision.h"
-
-// Siemens CT
 #include "formats/siemens_toshiba/somatom_dr.h"
 #include "formats/siemens_toshiba/somatom_plus.h"
 #include "formats/siemens_toshiba/somatom_plus_4.h"
-
-// Toshiba
+#include "formats/siemens_toshiba/spf.h"
 #include "formats/siemens_toshiba/toshiba_nm.h"
 #include "formats/siemens_toshiba/toshiba_pd.h"
 #include "formats/siemens_toshiba/toshiba_vf.h"
-
-// ADAC, Camtronics, Stratec
+#include "formats/siemens_toshiba/vision.h"
+#include "formats/tiff/tiff.h"
 #include "formats/vendors/adac.h"
 #include "formats/vendors/camtronics_xa.h"
 #include "formats/vendors/dichte_pqct.h"
-
-// Elscint, Fonar, Picker IIF
 #include "formats/vendors/elscint.h"
 #include "formats/vendors/elscint_esteen.h"
 #include "formats/vendors/fonar.h"
-#include "formats/vendors/picker_iif.h"
-
-// Philips, Picker
 #include "formats/vendors/philips_hdl1.h"
 #include "formats/vendors/philips_justff.h"
 #include "formats/vendors/philips_mrh1.h"
 #include "formats/vendors/philips_qlab.h"
+#include "formats/vendors/picker_iif.h"
 #include "formats/vendors/picker_iq.h"
-
-// Analyze
-#include "formats/other/analyze.h"
-
-// Raw, Interfile, NRRD
-#include "formats/other/interfile.h"
-#include "formats/other/nrrd.h"
-#include "formats/other/raw.h"
-
-// Bruker, Varian
-#include "formats/other/bruker.h"
-#include "formats/other/varian.h"
-
-// Other research formats
-#include "formats/other/igb.h"
-#include "formats/other/materialise.h"
-#include "formats/other/smis.h"
-#include "formats/other/tar.h"
-
-// Ultrasound, dental
-#include "formats/other/jmorita.h"
-#include "formats/other/kretz.h"
-#include "formats/other/medison.h"
-#include "formats/other/mvl_medison.h"
-#include "formats/other/mvl_samsung.h"
-#include "formats/other/sirona.h"
-
-// Other scanners and digitisers
-#include "formats/other/imatron.h"
-#include "formats/other/lead.h"
-#include "formats/other/lumisys.h"
-#include "formats/other/optimed.h"
-#include "formats/other/pegasus.h"
-#include "formats/other/shimadzu_mr.h"
-#include "formats/other/shimadzu_sct.h"
 
 namespace pelm {
 namespace {
