@@ -81,7 +81,7 @@ bool Is_Analyze(const Subject& s) {
 
 bool Is_Panorama(const Subject& s) { return Head_Contains(s.head, "<Panorama"); }
 
-bool Is_Sirona_Volume(const Subject& s) { return Contains(s.file.name, "_vol_"); }
+bool Is_Sirona_Volume(const Subject& s) { return s.file.name.empty() || Contains(s.file.name, "_vol_"); }
 
 bool Is_Lunar(const Subject& s) { return s.head.matches(18 + s.head.i8(12), "scan_"); }
 
@@ -187,6 +187,7 @@ constexpr Signature First_Signatures[] = {
     {Not_An_Image, 0, Camtronics_Start, Is_Camtronics_Index},
     {Camtronics_XA, 0, Camtronics_Start},
     {Lead, 0, "TABLE:PATIENT\n"},
+    {Lead, 0, "TABLE:PATIENT\r\n"},
     {Optimed_XA, 0, "DIMA\x02"},
     {GE_GEMS_PET, 0, "GEMS PET"},
     {Philips_QLAB, 0, "# AVS field fi"},

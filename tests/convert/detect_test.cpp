@@ -77,6 +77,7 @@ TEST_F(Detection, Knows_Each_Signature_In_The_Smallest_Input_That_Can_Have_It) {
         {79, 80, {{0, "\x11"}, {4, "JmVolumeVersion"}}},
         {2, 80, {{0, "\xEF\xBB\xBF<?xml?><Panorama"}}},
         {78, 80, {{0, "\x1F\x8B\x08"}}, "jaw_vol_0"},
+        {78, 80, {{0, "\x1F\x8B\x08"}}},
         {150, 80, {{12, "\xFE"}, {16, "scan_"}}},
         {14, 512, {{0, "!STD"}}},
         {15, 512, {{7, "Sytec SRi"}}},

@@ -234,6 +234,7 @@ bool JMorita_Read_Header(Window_Handle context, Image_Header& ima) {
     if (!pixels_at) return false;
     ima.ima_offset = Key_Block_At + *pixels_at;
 
+    if (ima.input_kind != Input_Kind::File) return true;  // no folder to look in
     return Read_Companion(context, "comment.dat", JMorita_Read_Comment, ima) &&
            Read_Companion(context, "ver_ctrl.txt", JMorita_Read_Ver_Ctrl, ima);
 }

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "formats/common/dump.h"
+#include "formats/common/keywords.h"
 #include "formats/common/text_header.h"
 #include "formats/common/ultrasound.h"
 #include "foundation/format.h"
@@ -343,10 +344,11 @@ bool Set_Dimension(const Dimension& dimension, int32_t value, Image_Header& ima)
 struct Volumes {
     int count = 0;
     int64_t bytes = 0;
+    int64_t repeated_bytes = 0;        // of the records that only fill the list up, and show the first volume again
     std::vector<int32_t> sizes = {0};  // of each record's stream
 };
 
-bool Add_Volume(const Label& label, Volumes& volumes, Header_List& list) {
+bool Add_Volume(const Container& file, const Label& label, Volumes& volumes, Header_List& list) {
     const int n = volumes.count++;
     size_t index = 0;
     if (label.name == "Data") {
@@ -355,6 +357,10 @@ bool Add_Volume(const Label& label, Volumes& volumes, Header_List& list) {
     } else {
         index = static_cast<size_t>(n);
         while (list.size() <= index) {
+            if (list.size() < index) volumes.repeated_bytes += volumes.sizes.front();
+            if (volumes.repeated_bytes > file.input.Size()) {
+                return Report_Error(Main_Window, "Too many \"Data\" streams in the MVL file");
+            }
             if (!Pelm_Image_Header_Append_Copy(Main_Window, list)) return false;
             volumes.sizes.push_back(volumes.sizes.front());
         }
@@ -371,7 +377,7 @@ bool MVL_Samsung_Apply_Entry(const Container& file, const Label& label, Volumes&
         if (label.size < Large_Stream) return true;
         // Streams that share their blocks would let a small file fill the memory.
         volumes.bytes += label.size;
-        return volumes.bytes > file.input.Size() || Add_Volume(label, volumes, list);
+        return volumes.bytes > file.input.Size() || Add_Volume(file, label, volumes, list);
     }
     if (const Dimension* dimension = Find_Keyword(Dimensions, label.name)) {
         const auto value = MVL_Samsung_Get_Stream(file, label);
@@ -408,12 +414,6 @@ bool MVL_Samsung_Read_Header_2(Input& input, Header_List& list) {
     return true;
 }
 
-int32_t Last_Number_In(std::string_view name) {
-    constexpr std::string_view Digits = "0123456789";
-    name = name.substr(0, name.find_last_of(Digits) + 1);
-    return To_Int(name.substr(name.find_last_not_of(Digits) + 1));
-}
-
 void Centre_On_Origin(Image_Header& ima) {
     const auto start = [](int count, float spacing) { return Voxels_To_Length(-(count >> 1), spacing); };
     Image_Group_Study& g1 = ima.g1;
@@ -424,7 +424,7 @@ void Centre_On_Origin(Image_Header& ima) {
 
 bool MVL_Samsung_Read_Header(Window_Handle context, Header_List& list) {
     Trace_Entry(context, Level::Trace_3);
-    list.front().g1.series_num = Last_Number_In(list.front().name);
+    list.front().g1.series_num = Series_Number_From_Name(list.front().name);
     auto input = Image_Open(context, list.front());
     if (!input || !MVL_Samsung_Read_Header_2(*input, list)) return false;
 

@@ -334,8 +334,9 @@ bool Decode_Rows(Window_Handle context, const Input& input, const Bytes& stream,
             return row < 0 || Report_Error(context, "Line " MARK_BLUE "%d" MARK_BLACK " of the image is too long", row);
         }
         if (at > start) {
-            if (row < 0)
+            if (row < 0) {
                 return Report_Error(context, "The image has more than " MARK_BLUE "%d" MARK_BLACK " lines", ima.y);
+            }
             const auto target = pixels.subspan(static_cast<size_t>(row) * ima.x, ima.x);
             if (!SCT_Uncompress(context, target, stream.sub(start, at - start), row)) {
                 Error_Fct(context, Level::Trace_3, "--> ERROR in SCT_Uncompress() (line %d)", row);

@@ -200,7 +200,9 @@ bool Sirona_Read_Image(Window_Handle context, Image_Header& ima) {
         ima.data = inflated->slice(0, static_cast<size_t>(wanted));
         return true;
     }
-    if (!Require_Plausible_Expansion(context, ima, held)) return false;
+
+    // A short slice is filled up with zeros. Its inflated size is no measure: that may be a thousand times the file.
+    if (!Require_Plausible_Expansion(context, ima, member->size())) return false;
     auto padded = Allocate_Buffer(context, "ima->data", {wanted});
     if (!padded) return false;
     std::ranges::copy(inflated->samples(), padded->writable().begin());

@@ -1,5 +1,7 @@
 #include <gmock/gmock.h>
 
+#include <filesystem>
+
 #include "convert/header_read.h"
 #include "formats/other/sirona.h"
 #include "support/formats/dental_files.h"
@@ -46,6 +48,17 @@ TEST(JMorita, NeedsNoKeys) {
     EXPECT_EQ(Load({{JMorita_Files().files[0]}}).images.at(0).g4.kvp, 70);
 }
 
+TEST(JMorita, TakesNothingFromTheWorkingDirectoryForAMemoryInput) {
+    namespace fs = std::filesystem;
+    const Temp_Dir folder;
+    const fs::path before = fs::current_path();
+    fs::current_path(fs::path(JMorita_Files().Write(folder)).parent_path());
+    const Loaded loaded = Load_From_Memory(JMorita_Files());
+    fs::current_path(before);
+    EXPECT_EQ(loaded.images.at(0).g3.patient_ID, "");
+    EXPECT_EQ(loaded.images.at(0).g4.kvp, 70);
+}
+
 TEST(Sirona, OpensWithItsCompanions) {
     const Loaded loaded =
         Load(Sirona_Files("<VolSizeX>3</VolSizeX><VolSizeY>2</VolSizeY><VoxelSizeX></VoxelSizeX>"
@@ -86,6 +99,8 @@ TEST(DentalVolumes, SayWhyTheyRefuse) {
     const auto morita = [](const File_Builder& volume) { return Load(With(JMorita_Files(), 0, volume.content())); };
     File_Set damaged_slice = Sirona_Files();
     ++damaged_slice.files[0].content[16];
+    const File_Set overblown = With(Sirona_Files("<VolSizeX>5000</VolSizeX><VolSizeY>5000</VolSizeY>"), 0,
+                                    Sirona_Member(File_Builder(Byte_Order::Little, 400000)));
 
     const std::pair<Loaded, const char*> cases[] = {
         {morita(JMorita_Volume("").text(Marker_At, " CArray3D")), "Invalid image resolution (x:0"},
@@ -95,7 +110,7 @@ TEST(DentalVolumes, SayWhyTheyRefuse) {
         {Load({{Sirona_Files().files[0]}}), "Invalid image resolution (x:0"},
         {Load({{Sirona_Files().files[2]}}), "Not the name of a Sirona slice file (Head_vol_0)"},
         {Load(Sirona_Files("<VolSizeX>65539</VolSizeX><VolSizeY>2</VolSizeY>")), "(x:65539"},
-        {Load(Sirona_Files("<VolSizeX>9000</VolSizeX><VolSizeY>9000</VolSizeY>")), "Too little data"},
+        {Load(overblown), "Too little data"},
     };
     for (const auto& [loaded, reason] : cases) {
         EXPECT_TRUE(loaded.images.empty()) << reason;

@@ -161,6 +161,12 @@ TEST(Lead, ReadsItsThreeTablesAndTheJPEGHeader) {
     EXPECT_THAT(Dump(Lead_Files()), HasSubstr("[04] priority:              0  (0=normal,1=stat)\n"));
 }
 
+TEST(Lead, TakesLinesThatEndInCRLF) {
+    std::string header;
+    for (const char c : Lead_Header()) header += c == '\n' ? "\r\n" : std::string(1, c);
+    EXPECT_EQ(Headers(Lead_Files(header)).images.at(0).g3.hospital_name, "General");
+}
+
 TEST(Lead, SaysWhyItRefuses) {
     const std::string header = Lead_Header();
     Expect_Refused({

@@ -237,8 +237,11 @@ TEST(MVLSamsung, TakesNoMoreVolumesThanTheFileCouldHold) {
 TEST(MVLSamsung, SaysWhyItRefuses) {
     const auto open = [](const MVL_Streams& more) { return Open(MVL_Samsung_File(MVL_Sized(more)), "a.mvl"); };
     const File_Builder cut = MVL_Samsung_File(MVL_Sized({MVL_Voxels("Data")})).resize(6000);
+    MVL_Streams repeated(8, MVL_Voxels("Data"));
+    repeated.insert(repeated.end(), {{"Data", Counting_Voxels(20000)}, MVL_Voxels("VolumeCine0001")});
     Expect_Refusals({
         {open({}), "No voxel data"},
+        {open(repeated), "Too many \"Data\" streams"},
         {open({{"Data", Counting_Voxels(12)}}), "No voxel data"},
         {open({MVL_Integer("nVolumeDepth", 65538), MVL_Voxels("Data")}), "(nVolumeDepth:65538)"},
         {open({MVL_Integer("nVolumeWidth", -1), MVL_Voxels("Data")}), "(nVolumeWidth:-1)"},
