@@ -103,12 +103,12 @@ int Lead_Read_Exam(Window_Handle context, Text line, Image_Header& ima) {
     return Read_Fields(context, line, ima, Exam_Fields);
 }
 
-/// Nothing when the image file is missing or outside the header's folder.
-std::optional<int> Lead_Read_Image_Line(Window_Handle context, Text line, Image_Header& ima) {
+/// `file` takes the name of the JPEG file, if the line has one.
+int Lead_Read_Image_Line(Window_Handle context, Text line, Image_Header& ima, std::string& file) {
     Dump_Heading(context, "------ ------ Image Header ------ ------");
     const int last = Read_Fields(context, line, ima, Image_Fields);
-    const std::string file = last >= Image_File_Field ? Field_Value(Split(line, '^')[Image_File_Field]) : "";
-    if (!file.empty() && !Image_Set_Named_Data_File(context, ima, file)) return std::nullopt;
+    std::string name = last >= Image_File_Field ? Field_Value(Split(line, '^')[Image_File_Field]) : "";
+    if (!name.empty()) file = std::move(name);
     return last;
 }
 
@@ -118,7 +118,8 @@ bool Lead_Read_Header_2(Window_Handle context, Input& input, Image_Header& ima) 
 
     int patient = 0;
     int exam = 0;
-    std::optional<int> image = 0;
+    int image = 0;
+    std::string image_file;
     std::string section;  // the line before, unless that was a data line
     Line_Reader lines(input);
     while (const auto raw = lines.Next()) {
@@ -130,9 +131,8 @@ bool Lead_Read_Header_2(Window_Handle context, Input& input, Image_Header& ima) 
             exam = Lead_Read_Exam(context, line, ima);
             Error_Fct(context, Level::Trace_4, "nb_arg_exam = %d", exam);
         } else if (section == "TABLE:IMAGE") {
-            image = Lead_Read_Image_Line(context, line, ima);
-            if (!image) return false;
-            Error_Fct(context, Level::Trace_4, "nb_arg_image = %d", *image);
+            image = Lead_Read_Image_Line(context, line, ima, image_file);
+            Error_Fct(context, Level::Trace_4, "nb_arg_image = %d", image);
         } else {
             section = std::move(line);
             continue;
@@ -145,7 +145,9 @@ bool Lead_Read_Header_2(Window_Handle context, Input& input, Image_Header& ima) 
         return complete || Report_Error(context, "No \"%s\" information in this file", table);
     };
     return require(patient == Last_Number(Patient_Fields), "Patient") &&
-           require(exam == Last_Number(Exam_Fields), "Exam") && require(image == Last_Number(Image_Fields), "Image");
+           require(exam == Last_Number(Exam_Fields), "Exam") &&
+           require(image == Last_Number(Image_Fields) && !image_file.empty(), "Image") &&
+           Image_Set_Named_Data_File(context, ima, image_file);
 }
 
 }  // namespace

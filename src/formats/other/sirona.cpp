@@ -131,7 +131,8 @@ constexpr Companion Companions[] = {{"proj", Parse_Acquisition}, {"vol", Parse_D
 /// A companion may be absent, but not unreadable.
 bool Read_Companions(Window_Handle context, const std::string& prefix, const std::string& number, Image_Header& ima) {
     for (const Companion& companion : Companions) {
-        const auto path = File_Find(ima.path + prefix + '_' + companion.kind + '_' + number);
+        const auto path =
+            File_Find(ima.path + String_Format("%s_%s_%s", prefix.c_str(), companion.kind, number.c_str()));
         if (!path) continue;
         Dump_Heading(context, String_Format("----- ----- Sirona \"%s\" Header ----- -----", companion.kind));
         auto input = Image_File_Open(context, *path);

@@ -5,14 +5,13 @@
 #include "convert/header_read.h"
 #include "formats/other/sirona.h"
 #include "support/formats/dental_files.h"
+#include "support/formats/expect.h"
 
 namespace pelm::test {
 namespace {
 
 using testing::ElementsAre;
 using testing::HasSubstr;
-
-auto XYZ(const Vect& v) { return std::array{v.x, v.y, v.z}; }
 
 File_Set With(File_Set set, size_t index, std::vector<uint8_t> content) {
     set.files[index].content = std::move(content);
@@ -102,7 +101,7 @@ TEST(DentalVolumes, SayWhyTheyRefuse) {
     const File_Set overblown = With(Sirona_Files("<VolSizeX>5000</VolSizeX><VolSizeY>5000</VolSizeY>"), 0,
                                     Sirona_Member(File_Builder(Byte_Order::Little, 400000)));
 
-    const std::pair<Loaded, const char*> cases[] = {
+    Expect_Refused({
         {morita(JMorita_Volume("").text(Marker_At, " CArray3D")), "Invalid image resolution (x:0"},
         {morita(JMorita_Volume("").i32(Marker_At + 28, 65537)), "Invalid image resolution (x:65539"},
         {Load(With(JMorita_Files(), 1, std::vector<uint8_t>(1023))), "comment.dat"},
@@ -111,11 +110,7 @@ TEST(DentalVolumes, SayWhyTheyRefuse) {
         {Load({{Sirona_Files().files[2]}}), "Not the name of a Sirona slice file (Head_vol_0)"},
         {Load(Sirona_Files("<VolSizeX>65539</VolSizeX><VolSizeY>2</VolSizeY>")), "(x:65539"},
         {Load(overblown), "Too little data"},
-    };
-    for (const auto& [loaded, reason] : cases) {
-        EXPECT_TRUE(loaded.images.empty()) << reason;
-        EXPECT_THAT(loaded.messages, HasSubstr(reason));
-    }
+    });
 }
 
 }  // namespace

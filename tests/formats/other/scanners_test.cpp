@@ -2,6 +2,7 @@
 
 #include "convert/header_read.h"
 #include "support/formats/dicom_files.h"
+#include "support/formats/expect.h"
 #include "support/formats/scanner_files.h"
 #include "support/message_log.h"
 
@@ -24,19 +25,10 @@ Loaded Headers(const File_Set& set) {
     return {set.forced, std::move(records), log.Text()};
 }
 
-void Expect_Refused(std::initializer_list<std::pair<Loaded, const char*>> cases) {
-    for (const auto& [loaded, reason] : cases) {
-        EXPECT_TRUE(loaded.images.empty()) << reason;
-        EXPECT_THAT(loaded.messages, HasSubstr(reason));
-    }
-}
-
 File_Set Replaced(File_Set set, size_t index, std::string_view content) {
     set.files[index].content.assign(content.begin(), content.end());
     return set;
 }
-
-std::array<float, 3> XYZ(const Vect& v) { return {v.x, v.y, v.z}; }
 
 TEST(Lumisys, OpensByItsFieldTable) {
     const Loaded loaded = Open(Lumisys_File());
@@ -165,6 +157,10 @@ TEST(Lead, TakesLinesThatEndInCRLF) {
     std::string header;
     for (const char c : Lead_Header()) header += c == '\n' ? "\r\n" : std::string(1, c);
     EXPECT_EQ(Headers(Lead_Files(header)).images.at(0).g3.hospital_name, "General");
+}
+
+TEST(Lead, ALaterImageTableReplacesTheFile) {
+    EXPECT_EQ(Headers(Lead_Files(Lead_Header("gone.jpg") + "\n" + Lead_Header())).images.at(0).x, 8);
 }
 
 TEST(Lead, SaysWhyItRefuses) {

@@ -6,6 +6,7 @@
 #include "formats/other/kretz.h"
 #include "formats/other/mvl_medison.h"
 #include "formats/other/mvl_samsung.h"
+#include "support/formats/expect.h"
 #include "support/formats/ultrasound_files.h"
 #include "support/message_log.h"
 
@@ -19,7 +20,6 @@ using testing::Not;
 
 constexpr double Radian = 57.29578;
 
-auto XYZ(const Vect& v) { return std::array{v.x, v.y, v.z}; }
 auto Near(double x, double y, double z) {
     const auto near = [](double value) { return FloatNear(static_cast<float>(value), 1e-3F); };
     return ElementsAre(near(x), near(y), near(z));
@@ -47,13 +47,6 @@ void Expect_Two_Slices(const Loaded& loaded, Format_Code format) {
     EXPECT_EQ(loaded.images[1].x, 3);
     EXPECT_EQ(loaded.images[1].modality, Modality::US);
     EXPECT_THAT(Pixels(loaded.images[1]), ElementsAre(7, 8, 9, 10, 11, 12));
-}
-
-void Expect_Refusals(const std::vector<std::pair<Loaded, const char*>>& cases) {
-    for (const auto& [loaded, reason] : cases) {
-        EXPECT_TRUE(loaded.images.empty()) << reason;
-        EXPECT_THAT(loaded.messages, HasSubstr(reason));
-    }
 }
 
 const Kretz_Record Kretz_Voxels{0xD0000001, Counting_Voxels(12)};
@@ -116,7 +109,7 @@ TEST(Kretz, ShowsTheFirstDataSet) {
 }
 
 TEST(Kretz, SaysWhyItRefuses) {
-    Expect_Refusals({
+    Expect_Refused({
         {Open(Kretz_Stream({Kretz_Voxels, {0x12340001, File_Builder(), -8}})), "(1234,0001) invalid length"},
         {Open(Kretz_Stream({Kretz_Voxels, {0x12340001, File_Builder(), INT32_MAX}})), "invalid length"},
         {Open(Kretz_Stream({{0x00021100}, Kretz_Voxels})), "Compression not supported"},
@@ -174,7 +167,7 @@ TEST(MVLMedison, OpensCartesianAndSectorVolumes) {
 
 TEST(MVLMedison, SaysWhyItRefuses) {
     const auto with_slices = [](double z) { return Open(MVL_Medison_File(0).f64(4 + 8 * 58, z), "a.mvl"); };
-    Expect_Refusals({
+    Expect_Refused({
         {Open(MVL_Medison_File(66), "a.mvl"), "Invalid MVL scan code (66)"},
         {Open(MVL_Medison_File(128), "a.mvl"), "Invalid MVL scan code (-128)"},
         {with_slices(65538), "Invalid image resolution"},
@@ -239,7 +232,7 @@ TEST(MVLSamsung, SaysWhyItRefuses) {
     const File_Builder cut = MVL_Samsung_File(MVL_Sized({MVL_Voxels("Data")})).resize(6000);
     MVL_Streams repeated(8, MVL_Voxels("Data"));
     repeated.insert(repeated.end(), {{"Data", Counting_Voxels(20000)}, MVL_Voxels("VolumeCine0001")});
-    Expect_Refusals({
+    Expect_Refused({
         {open({}), "No voxel data"},
         {open(repeated), "Too many \"Data\" streams"},
         {open({{"Data", Counting_Voxels(12)}}), "No voxel data"},
