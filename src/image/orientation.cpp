@@ -9,8 +9,6 @@ namespace {
 
 using enum Direction_Code;
 
-constexpr float Radians_Per_Degree = 0.017453292F;
-
 /// A normal with a component above this lies along that axis: for guessing directions, and for naming a scan type.
 constexpr float Near_Axis = 0.8F;
 constexpr float On_Axis = 0.9F;

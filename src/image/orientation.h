@@ -5,6 +5,8 @@
 
 namespace pelm {
 
+inline constexpr float Radians_Per_Degree = 0.017453292F;
+
 /// The directions of a record that gives no hint of its own.
 struct Direction_Codes {
     Direction_Code horizontal;

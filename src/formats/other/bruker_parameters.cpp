@@ -9,6 +9,7 @@
 #include "foundation/numbers.h"
 #include "foundation/strings.h"
 #include "image/header_copy.h"
+#include "image/orientation.h"
 #include "image/reader.h"
 
 namespace pelm {
@@ -19,7 +20,6 @@ using Entry = Bruker_Entry;
 using Text = std::string_view;
 
 constexpr float Millimetres_Per_Centimetre = 10;
-constexpr float Radians_Per_Degree = 0.017453292F;
 
 /// An interrupted scan declares more images than it stored, so this many records may lie beyond the pixel file.
 constexpr int64_t Spare_Records = 1024;

@@ -9,6 +9,7 @@
 #include "foundation/format.h"
 #include "foundation/numbers.h"
 #include "foundation/strings.h"
+#include "image/orientation.h"
 
 namespace pelm {
 namespace {
@@ -24,7 +25,6 @@ constexpr int Longest_Text = 79;
 
 constexpr float Pixel_Size = 6.4F;
 constexpr float Half_Energy_Window = 14;
-constexpr float Radians_Per_Degree = 0.017453292F;
 
 struct Block_Layout {
     int entries;

@@ -336,7 +336,7 @@ bool Decode_Row(const Bytes& coded, std::span<int16_t> pixels) {
     };
     const int start = coded.i16(Start_Column_At);
     const auto put = [&](int step, int16_t value) {
-        if (const auto column = static_cast<size_t>(start + step); column < pixels.size()) pixels[column] = value;
+        if (const int column = start + step; column >= 0 && column < std::ssize(pixels)) pixels[column] = value;
     };
 
     const int count = coded.i16(Count_At);

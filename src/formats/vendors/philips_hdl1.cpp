@@ -386,7 +386,6 @@ void Place_CT(Window_Handle context, const Bytes& header, Image_Header& ima) {
 }
 
 Matrix Angulation(const Bytes& header) {
-    constexpr float Radians_Per_Degree = 0.0174533F;
     const int count = std::min<int>(Angulation_Count.Integer(header), std::size(Angulations));
     Matrix turn;
     for (int i = 0; i < count; ++i) {
