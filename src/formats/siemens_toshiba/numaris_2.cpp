@@ -533,8 +533,16 @@ bool Siemens_NUMARIS_2_Read_Header(Window_Handle context, Image_Header& ima) {
     ima.g2.pix_swap = Byte_Order::Little;
 
     const auto header = Read_Fixed_Header(context, ima, Header_Size, Byte_Order::Little);
-    return header && Siemens_NUMARIS_2_Read_Header_2(context, *header, ima) &&
-           Require_Pixels_Behind(context, ima.ima_offset, Header_Size);
+    if (!header) return false;
+    if (Siemens_NUMARIS_2_Read_Header_2(context, *header, ima)) {
+        return Require_Pixels_Behind(context, ima.ima_offset, Header_Size);
+    }
+
+    // The decoder keeps quiet about this, since a DICOM file that carries such a header still opens.
+    if (const int entries = header->i16(Entry_Count_At); entries > Most_Entries) {
+        Report_Error(context, "Invalid number of directory entries (" MARK_BLUE "%d" MARK_BLACK ")", entries);
+    }
+    return false;
 }
 
 }  // namespace pelm

@@ -30,6 +30,7 @@ struct Header_Block {
 bool Report_Bad_Header(Window_Handle context) { return Report_Error(context, "Problem reading Hitachi NM header"); }
 
 bool Read_Blocks(Window_Handle context, Input& input, std::vector<Header_Block>& blocks) {
+    int64_t headers_end = 0;
     for (int left = 1; left > 0; --left) {
         const int64_t start = input.Position();
         const auto directory = input.Read(Directory_Size, Byte_Order::Big);
@@ -52,10 +53,11 @@ bool Read_Blocks(Window_Handle context, Input& input, std::vector<Header_Block>&
 
         auto bytes = input.Read_At(start, length);
         if (!bytes) return false;
-        if (pixels_at < start + length) return Report_Bad_Header(context);
         blocks.push_back({std::move(*bytes), pixels_at});
+        headers_end = input.Position();
     }
-    return true;
+    const auto has_pixels_behind = [&](const Header_Block& block) { return block.pixels_at >= headers_end; };
+    return std::ranges::all_of(blocks, has_pixels_behind) || Report_Bad_Header(context);
 }
 
 /// The records of one header, which keep what `model` holds unless the header says otherwise. None on failure.

@@ -229,7 +229,12 @@ void Analysis::Open_Companion() {
 void Analysis::Toshiba_VF_Add_Image(int32_t offset, int32_t size) {
     if (!scan_.image_blocks && offset == Companion_Pixels_At) Open_Companion();
     const Data_File file = companion_.value_or(Own_File());
-    if (offset < 0 || size < 0 || int64_t{offset} + size > file.size) return;
+    if (file.size < 0) return;
+    if (offset < 0 || size < 0 || int64_t{offset} + size > file.size) {
+        Report_Warning(context_, "An image of %d bytes at %d lies outside " MARK_BLUE "%s", size, offset,
+                       file.path.c_str());
+        return;
+    }
 
     next_.x = static_cast<uint16_t>(state_.columns);
     next_.y = static_cast<uint16_t>(state_.rows);
@@ -401,6 +406,11 @@ std::optional<int32_t> Series_Offset(Window_Handle context, const Image_Header& 
         Error_Fct(context, Warning_Level, "    " MARK_BOLD " This file (" MARK_BLUE "%s" MARK_BLACK "), shoul already",
                   name.c_str());
         Error_Fct(context, Warning_Level, "    " MARK_BOLD " be included in file: " MARK_BLUE "%s", main_file.c_str());
+    } else {
+        Report_Error(context,
+                     "By its name this is pixel file %d of " MARK_BLUE "%s" MARK_BLACK
+                     ", which is missing; if it is not, rename it",
+                     number, main_file.c_str());
     }
     return std::nullopt;
 }

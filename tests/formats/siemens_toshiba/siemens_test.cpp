@@ -94,7 +94,7 @@ TEST(Siemens, SaysWhyItRefuses) {
         {Open(NUMARIS_1_File().i16(32, -1), NUMARIS_1), "Invalid image offset (-512)"},
         {Open(NUMARIS_2_File().i16(20, 4), NUMARIS_2), "Invalid image offset (-512)"},
         {Open(NUMARIS_2_File().i16(20, 6), NUMARIS_2), "Invalid image offset (512)"},
-        {Open(NUMARIS_2_File().i16(0, 11), NUMARIS_2), "No image loaded"},
+        {Open(NUMARIS_2_File().i16(0, 11), NUMARIS_2), "Invalid number of directory entries (11)"},
         {Open(Somatom_Plus_File().resize(131071)), "Invalid image resolution"},
         {Open(Somatom_Plus_4_File().i32(5340, 65539)), "Invalid image resolution (x:0,"},
         {Open(packed().resize(2048 + 11)), "row table"},
@@ -226,6 +226,7 @@ TEST(NUMARIS_2, ReadsItsSectionsWithARecordSizeThatFits) {
     EXPECT_EQ(ima.g4.recon_diameter, 500);
     EXPECT_EQ(ima.g4.scanning_sequence, "IR");
     EXPECT_EQ(ima.g4.model, "MAGNETOM");
+    EXPECT_EQ(Header(NUMARIS_2_File().i16(2048 + 148, -2), NUMARIS_2).g2.pix_size, 16);
     EXPECT_EQ(Header(NUMARIS_2_File().i16(2048 + 148, 4093), NUMARIS_2).g2.pix_size, 11);
 }
 
@@ -297,6 +298,11 @@ TEST(NUMARIS_2, CompletesTheDICOMFileThatCarriesIt) {
     const Image_Header image = Open(file.File()).images.at(0);
     EXPECT_EQ(Pixels(image), Six);
     EXPECT_EQ(image.g4.mr.repetition_time, 600);
+
+    // A header that the decoder does not take is no error in a file that opens without it.
+    const Loaded foreign = Open(With_Native_Header("MAGNETOM", NUMARIS_2_File().i16(0, 0x0100).resize(5632)).File());
+    EXPECT_EQ(foreign.images.size(), 1U);
+    EXPECT_THAT(foreign.messages, Not(HasSubstr("ERROR")));
 
     // Without a pixel element the pixels are at a fixed place.
     const Loaded bare = Open(file.erase(0x7FE00010).File().words(8192, {6, 5, 4, 3, 2, 1}));

@@ -52,6 +52,7 @@ TEST(ToshibaNM, SaysWhyItRefuses) {
     const std::pair<File_Builder, const char*> cases[] = {
         {good().i16(4, 0), "Problem reading Hitachi NM header"},
         {good().i16(6, 0), "Problem reading Hitachi NM header"},  // the header as its own pixels
+        {Toshiba_NM_File({Toshiba_NM_Header(1), Toshiba_NM_Header(1)}).i16(6, 1), "Problem reading"},  // the next one
         {good().i16(26, 2), "End of File"},
     };
     for (const auto& [file, reason] : cases) {

@@ -162,10 +162,12 @@ TEST(ToshibaVF, SaysWhyItRefuses) {
 
     const std::pair<Loaded, const char*> cases[] = {
         {Load({{{"R12345.1", study}, {"R12345", study}}}), "be included in file: R12345"},
+        {Load_As("R12345.1", study), "pixel file 1 of R12345, which is missing"},
         {Load({{{"scan", File_Builder(study).text(0, "XY")}}, Format_Code::Toshiba_VF}), "first 2 bytes should be"},
         {Load_As("scan", File_Builder(study).i32(60, -1)), "*** Raw Data ***"},
         {Load_As("scan", vf.Root({{22001, 44, 8, 99999}})), "Problems with this file!"},
         {Load_As("scan", vf.Root({matrix, vf.Image({1, 2})})), "4 bytes do not hold an image of 3 x 2"},
+        {Load_As("scan", vf.Root({matrix, {100, 34, 12, 99999}})), "12 bytes at 99999 lies outside"},
         {Load_As("scan", vf.Root(repeated)), "over and over"},
     };
     for (const auto& [loaded, reason] : cases) {
