@@ -1,5 +1,6 @@
 #include "formats/common/dump.h"
 
+#include <algorithm>
 #include <cstdarg>
 
 #include "foundation/format.h"
@@ -73,6 +74,11 @@ std::string Field_Text(const Bytes& block, const Dump_Field& field) {
 const char* Code_Name(Code_Names names, int64_t code, const char* unknown) {
     const char* name = code >= 0 && code < std::ssize(names) ? names[static_cast<size_t>(code)] : nullptr;
     return name ? name : unknown;
+}
+
+const char* Code_Name(std::span<const Named_Code> table, int64_t code, const char* unknown) {
+    const auto row = std::ranges::find(table, code, &Named_Code::code);
+    return row == table.end() ? unknown : row->name;
 }
 
 std::optional<std::string> Name_If_Known(const Bytes& block, const Dump_Field& field) {

@@ -40,6 +40,13 @@ using Code_Names = std::span<const char* const>;
 /// The name of a code, or `unknown`.
 const char* Code_Name(Code_Names names, int64_t code, const char* unknown = "?");
 
+/// The same for codes that are too far apart for `Code_Names`.
+struct Named_Code {
+    int code;
+    const char* name;
+};
+const char* Code_Name(std::span<const Named_Code> table, int64_t code, const char* unknown = "?");
+
 struct Dump_Field {
     int offset;
     Field_Type type;

@@ -1,16 +1,9 @@
 #include "formats/ge/signa_names.h"
 
-#include <algorithm>
-
 #include "foundation/format.h"
 
 namespace pelm {
 namespace {
-
-struct Named_Code {
-    int code;
-    const char* name;
-};
 
 constexpr Named_Code Sfov_Types[] = {
     {1, "Ped Head"}, {2, "Adult Head"}, {4, "Small"}, {8, "Medium"}, {16, "Large"}, {32, "No SfovType"},
@@ -32,10 +25,7 @@ constexpr Named_Code Scan_Modes[] = {
 };
 constexpr const char* Age_Units[] = {"Years", "Months", "Days", "Weeks"};
 
-const char* Name_In(std::span<const Named_Code> table, int code) {
-    const auto entry = std::ranges::find(table, code, &Named_Code::code);
-    return entry == table.end() ? "Unknow" : entry->name;
-}
+const char* Name_In(std::span<const Named_Code> table, int code) { return Code_Name(table, code, "Unknow"); }
 
 std::string Name_Or_Invalid(Code_Names names, int code) {
     const char* name = Code_Name(names, code, nullptr);

@@ -303,9 +303,9 @@ void Dump_Image_Field(Window_Handle context, const Bytes& section, const Dump_Fi
     const int code = section.i16(field.offset);
     const auto line = [&](const char* text) { Dump_Value(context, Style, field.label, "%s", text); };
     switch (field.offset) {
-        case View_Direction_At: return line(Name_Of(View_Directions, code, "Invalid"));
-        case Patient_Entry_At: return line(Name_Of(Patient_Entries, code, "Invalid"));
-        case Posture_At: return line(Name_Of(Postures, code, "Invalid"));
+        case View_Direction_At: return line(Code_Name(View_Directions, code, "Invalid"));
+        case Patient_Entry_At: return line(Code_Name(Patient_Entries, code, "Invalid"));
+        case Posture_At: return line(Code_Name(Postures, code, "Invalid"));
         case Flip_Left_Right_At:
         case Flip_Up_Down_At: return line(code != 0 ? "Yes" : "No");
         default: return Dump_Plain_Field(context, section, field);
@@ -313,7 +313,7 @@ void Dump_Image_Field(Window_Handle context, const Bytes& section, const Dump_Fi
 }
 
 void Dump_Measurement_Field(Window_Handle context, const Bytes& section, const Dump_Field& field) {
-    if (const char* heading = Name_Of(Measurement_Headings, field.offset, nullptr)) {
+    if (const char* heading = Code_Name(Measurement_Headings, field.offset, nullptr)) {
         Dump_Heading(context, String_Format("---- %s ----", heading));
     }
     const int32_t code = section.i32(field.offset);
@@ -334,7 +334,7 @@ void Dump_Measurement_Field(Window_Handle context, const Bytes& section, const D
                 if ((code & bit) != 0) line(name);
             }
             return;
-        case Amplitude_Filter_At: return line(Name_Of(Amplitude_Filters, code, "Invalid"));
+        case Amplitude_Filter_At: return line(Code_Name(Amplitude_Filters, code, "Invalid"));
         default: return Dump_Plain_Field(context, section, field);
     }
 }
@@ -363,8 +363,8 @@ void Dump_Image_Text(Window_Handle context, const Bytes& section) {
     for (const Screen_Line& line : Screen_Lines) {
         const std::string left = Screen_Text(section, line.left_at, line.left_width);
         const std::string right = Screen_Text(section, line.right_at, line.right_width);
-        Dump_Box_Line(context,
-                      String_Format("%-*s%*s", 40 - line.right_width, left.c_str(), line.right_width, right.c_str()));
+        Dump_Box_Line(context, String_Format("%-*s%*s", Screen_Width - line.right_width, left.c_str(), line.right_width,
+                                             right.c_str()));
     }
     Dump_Box_Bottom(context);
     Dump_Table(context, section, Label_Fields, Style);

@@ -8,11 +8,6 @@
 #include "foundation/strings.h"
 
 namespace pelm::siemens {
-namespace {
-
-constexpr int Screen_Width = 40;
-
-}  // namespace
 
 void Start_Record(Image_Header& ima, Modality modality) {
     ima.z = ima.t = 1;
@@ -74,11 +69,6 @@ Scan_Type Scan_Type_From_Edges(const Image_Header& ima) {
     if (!Has_Edges(ima) || !(at_an_edge(From_Head) || at_an_edge(From_Feet))) return Scan_Type::Axial;
     const bool from_the_side = at_an_edge(From_Anterior) || at_an_edge(From_Posterior);
     return Scan_Type::Scout | (from_the_side ? Scan_Type::Sagittal : Scan_Type::Coronal);
-}
-
-const char* Name_Of(std::span<const Named_Code> table, int code, const char* unknown) {
-    const auto row = std::ranges::find(table, code, &Named_Code::code);
-    return row == table.end() ? unknown : row->name;
 }
 
 void Dump_Code(Window_Handle context, const Dump_Style& style, const char* label, int code, const char* name) {

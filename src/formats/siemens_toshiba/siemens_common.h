@@ -1,7 +1,6 @@
 #pragma once
 
 #include <optional>
-#include <span>
 #include <string_view>
 
 #include "formats/common/dump.h"
@@ -46,22 +45,16 @@ bool Has_Edges(const Image_Header& ima);
 /// Axial, unless the direction codes put the head or the feet at an edge: then a sagittal or coronal scout.
 Scan_Type Scan_Type_From_Edges(const Image_Header& ima);
 
-/// A row of a table of codes that are too far apart for `Code_Names`.
-struct Named_Code {
-    int code;
-    const char* name;
-};
-const char* Name_Of(std::span<const Named_Code> table, int code, const char* unknown);
-
 /// The dump line "<label> <code> (<name>)".
 void Dump_Code(Window_Handle context, const Dump_Style& style, const char* label, int code, const char* name);
 
 // The text that the console showed around an image is dumped in a frame.
+inline constexpr int Screen_Width = 40;
 void Dump_Box_Top(Window_Handle context, std::string_view title);
 void Dump_Box_Line(Window_Handle context, const std::string& text);
 void Dump_Box_Bottom(Window_Handle context);
 
-/// A whole frame around the first `lines` lines of 40 characters.
+/// A whole frame around the first `lines` lines of a screen.
 void Dump_Screen(Window_Handle context, std::string_view title, const Bytes& screen, int lines);
 
 }  // namespace pelm::siemens

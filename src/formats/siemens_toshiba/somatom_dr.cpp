@@ -175,7 +175,7 @@ void Dump_Binary_Info(Window_Handle context, const Bytes& block) {
     const int entry = block.u8(Patient_Entry_At);
     const int posture = block.u8(Posture_At);
     Dump_Heading(context, "------ SOMATOM DR Binary Information ------");
-    Dump_Code(context, Style, "Model designation:", model, Name_Of(Models, model, Invalid));
+    Dump_Code(context, Style, "Model designation:", model, Code_Name(Models, model, Invalid));
     Dump_Table(context, block, Unit_Fields, Style);
     Dump_Archive_Mode(context, Style, "Archiving mode:", block.text(Archive_Mode_At, 2));
     Dump_Table(context, block, Scan_Fields, Style);
@@ -195,7 +195,7 @@ bool Siemens_Somatom_DR_Binary_Info(Window_Handle context, const Bytes& block, I
     ima.g2.window_center = block.i16(Window_Center_At);
 
     Image_Group_Equipment& g4 = ima.g4;
-    Set_If_Empty(g4.model, Name_Of(Models, block.i16(Model_At), Invalid));
+    Set_If_Empty(g4.model, Code_Name(Models, block.i16(Model_At), Invalid));
     g4.scan_time = block.i16(Scan_Time_At);
     g4.kvp = block.i16(Voltage_At);
     g4.exposure = block.i16(Dose_At);

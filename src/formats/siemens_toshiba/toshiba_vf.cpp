@@ -56,8 +56,9 @@ void Set_Geometry(const VF_Analysis_State& state, Image_Header& ima) {
     g1.direction_n = Vect_Cross(g1.direction_h, g1.direction_v);
 
     Matrix to_image;
-    for (int row = 0; row < 3; ++row)
+    for (int row = 0; row < 3; ++row) {
         to_image[row] = {g1.direction_h[row], g1.direction_v[row], g1.direction_n[row], 0};
+    }
     const Vect& p = state.slice_position;
     Vect in_plane = Vect(-p.x, -p.y, p.z) * to_image;
     in_plane.z = 0;
@@ -488,8 +489,9 @@ bool Toshiba_VF_Read_Header(Window_Handle context, Header_List& list) {
 
     Header_List records;
     if (!Analysis(context, Scan_Blocks(context, *file), std::move(first), records).Run()) return false;
-    for (Image_Header& ima : records)
+    for (Image_Header& ima : records) {
         ima.g1.series_num = Saturate<int32_t>(int64_t{ima.g1.series_num} + *series_offset);
+    }
     list = std::move(records);
     return true;
 }

@@ -33,11 +33,7 @@ enum class Code : uint16_t {
     End = 23,
 };
 
-struct Label {
-    int code;
-    const char* text;
-};
-constexpr Label Text_Labels[] = {
+constexpr Named_Code Text_Labels[] = {
     {1, "01 patient ID:    "},  {2, "02 ?:             "},  {3, "03 patient name:  "},  {4, "04 patient birth: "},
     {6, "06 ?:             "},  {7, "07 patient name:  "},  {12, "0C Exam date:     "}, {13, "0D Exam time:     "},
     {14, "0E ?:             "}, {15, "0F ?:             "}, {16, "10 Exam date:     "}, {17, "11 ?:   "},
@@ -137,8 +133,8 @@ void Dump_Field_Line(Window_Handle context, const Field& field, const std::strin
     if (field.code == Code::Real_Number) return Dump_Table(context, field.value, Real_Number_Line, Style);
     if (field.code == Code::End) return Dump_Table(context, field.value, End_Line, Style);
     if (field.Is_Number_Pair()) return Dump_Table(context, field.value, Number_Pair_Line, Style);
-    const auto* label = std::ranges::find(Text_Labels, To_Number(field.code), &Label::code);
-    if (label != std::end(Text_Labels)) Dump_Value(context, Style, label->text, "%s", text.c_str());
+    const char* label = Code_Name(Text_Labels, To_Number(field.code), nullptr);
+    if (label) Dump_Value(context, Style, label, "%s", text.c_str());
 }
 
 void Apply_Record(Window_Handle context, const Record& record, Image_Header& ima) {
