@@ -7,6 +7,7 @@
 #include "foundation/bytes.h"
 #include "foundation/date_time.h"
 #include "foundation/name.h"
+#include "foundation/numbers.h"
 #include "foundation/vect.h"
 
 // Moving header fields into a record.
@@ -17,6 +18,9 @@ namespace pelm {
 inline void Set_If_Empty(std::string& field, std::string_view text) {
     if (field.empty()) field = text;
 }
+
+/// The number that a text starts with, for a 16-bit field.
+inline uint16_t To_Count(std::string_view text) { return Saturate<uint16_t>(To_Int(text)); }
 
 /// A person's name from a text field; one that is already defined stays.
 inline void Set_Name(Pelm_Name& name, const Bytes& block, int64_t at, int width,

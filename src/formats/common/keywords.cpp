@@ -10,7 +10,7 @@ namespace {
 
 constexpr size_t Longest_Comment = 80;
 
-constexpr Keyword<> Geometry_Keywords[] = {
+constexpr Header_Keyword Geometry_Keywords[] = {
     {"x", [](Header_Entry& e) { e.Set_Size(e.ima.x); }},
     {"y", [](Header_Entry& e) { e.Set_Size(e.ima.y); }},
     {"z", [](Header_Entry& e) { e.Set_Size(e.ima.z); }},
@@ -43,6 +43,26 @@ void Header_Entry::Set_Offset(int32_t& field, int32_t unit) {
     const auto offset = Image_Checked_Offset(context, unit == 1 ? Int<int64_t>() : int64_t{Int()} * unit);
     if (offset) field = *offset;
     Require(offset.has_value());
+}
+
+void Image_Set_Pixel_Type(Image_Header& ima, const Named_Pixel_Type& type) {
+    Image_Set_Bits(ima, type.bits, type.bits, type.is_signed);
+    ima.g2.pix_kind = type.kind;
+}
+
+bool Read_Attached_Volume(Window_Handle context, Image_Header& ima, bool (*parse)(Window_Handle, Input&, Image_Header&),
+                          std::source_location where) {
+    ima.scan_type = Scan_Type::Axial;
+    ima.z = ima.t = 1;
+    ima.g2.pix_swap = Byte_Order::Little;
+    ima.g1.direction_h = {1, 0, 0};
+    ima.g1.direction_v = {0, -1, 0};
+    ima.image_flags |= Image_Flag::SLICE_ORG_BOT;
+
+    auto input = Image_Open(context, ima, where);
+    if (!input) return false;
+    if (ima.input_kind == Input_Kind::File) ima.g1.series_num = Series_Number_From_Name(ima.name);
+    return parse(context, *input, ima) && Image_Set_Offset(context, ima, input->Position());
 }
 
 std::vector<std::string_view> Split_Quoted_Words(std::string_view line, std::string_view separators) {
@@ -81,8 +101,8 @@ bool Require_Size_And_Type(Window_Handle context, const Image_Header& ima, const
            Report_Error(context, "missing X, Y or TYPE in %s header", header_name);
 }
 
-Commented_Line Take_Comment(Window_Handle context, std::string_view line) {
-    const size_t marker = std::min(line.find_first_of("*#"), line.size());
+Commented_Line Take_Comment(Window_Handle context, std::string_view line, std::string_view markers) {
+    const size_t marker = std::min(line.find_first_of(markers), line.size());
     const std::string comment = Before_Nul(line.substr(marker));
     if (comment.size() < 2) return {line.substr(0, marker), {}};
     Error_Fct(context, Header_Dump_Level, MARK_BLUE "%s", comment.c_str());
@@ -94,6 +114,6 @@ void Add_Comment(Image_Header& ima, size_t& places_used, std::string_view commen
     ima.g3.comments[places_used++] = Trim(comment.substr(1, Longest_Comment), " ");
 }
 
-const Keyword<>* Find_Geometry_Keyword(std::string_view key) { return Find_Keyword(Geometry_Keywords, key); }
+const Header_Keyword* Find_Geometry_Keyword(std::string_view key) { return Find_Keyword(Geometry_Keywords, key); }
 
 }  // namespace pelm

@@ -1,7 +1,7 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
+#include <source_location>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,24 +37,23 @@ struct Header_Entry {
     bool refused = false;
 };
 
-template <class Entry = Header_Entry>
-struct Keyword {
+using Header_Keyword = Keyword<Header_Entry&>;
+
+/// A word that a header has for a type of pixel.
+struct Named_Pixel_Type {
     std::string_view key;
-    void (*apply)(Entry& entry);
+    uint16_t bits;
+    bool is_signed = false;
+    Pixel_Kind kind = Pixel_Kind::Integer;
 };
 
-/// A word that a header has for a code.
-template <class T>
-struct Named_Value {
-    std::string_view key;
-    T value;
-};
+void Image_Set_Pixel_Type(Image_Header& ima, const Named_Pixel_Type& type);
 
-/// A word that the table lacks changes nothing.
-template <class T, class Table>
-void Set_Named_Value(T& field, const Table& table, std::string_view word) {
-    if (const auto* row = Find_Keyword(table, word)) field = row->value;
-}
+/// Reads a header that the pixels follow at once: little-endian axial slices, placed by their bottom row, unless
+/// `parse` says otherwise. That leaves the input at the first pixel. The file's name gives the series number.
+[[nodiscard]] bool Read_Attached_Volume(Window_Handle context, Image_Header& ima,
+                                        bool (*parse)(Window_Handle, Input&, Image_Header&),
+                                        std::source_location where = std::source_location::current());
 
 /// The words between separators. Those inside double quotes do not separate, and the quotes stay in the word.
 /// A NUL ends its word, or the line when it stands between words.
@@ -78,13 +77,13 @@ struct Commented_Line {
     std::string comment;  ///< with its marker; empty when no text follows that
 };
 
-/// Cuts a line at its first '*' or '#', and dumps the comment.
-Commented_Line Take_Comment(Window_Handle context, std::string_view line);
+/// Cuts a line at the first of these markers, and dumps the comment.
+Commented_Line Take_Comment(Window_Handle context, std::string_view line, std::string_view markers = "*#");
 
 /// Keeps a comment, less its marker, in the record's next place for one. Once they are all used it is dropped.
 void Add_Comment(Image_Header& ima, size_t& places_used, std::string_view comment);
 
 /// The sizes, spacings, extents, position and directions, for which both have the same keys; null for another key.
-const Keyword<>* Find_Geometry_Keyword(std::string_view key);
+const Header_Keyword* Find_Geometry_Keyword(std::string_view key);
 
 }  // namespace pelm

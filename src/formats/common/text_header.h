@@ -64,6 +64,20 @@ struct Key_Value {
 /// Splits at the first `separator` and trims both sides; nothing for a line without one.
 std::optional<Key_Value> Split_Key_Value(std::string_view line, std::string_view separator);
 
+/// A key and what it does.
+template <class... Arguments>
+struct Keyword {
+    std::string_view key;
+    void (*apply)(Arguments...);
+};
+
+/// A word that a header has for a code.
+template <class T>
+struct Named_Value {
+    std::string_view key;
+    T value;
+};
+
 /// The row of a table whose `key` is this one, or null.
 template <class Table>
 auto Find_Keyword(const Table& table, std::string_view key) -> decltype(std::data(table)) {
@@ -71,6 +85,12 @@ auto Find_Keyword(const Table& table, std::string_view key) -> decltype(std::dat
         if (row.key == key) return &row;
     }
     return nullptr;
+}
+
+/// A word that the table lacks changes nothing.
+template <class T, class Table>
+void Set_Named_Value(T& field, const Table& table, std::string_view word) {
+    if (const auto* row = Find_Keyword(table, word)) field = row->value;
 }
 
 }  // namespace pelm

@@ -56,11 +56,7 @@ void GE_GEMS_PET_Group_Dump(std::string_view group, GEMS_PET_Fields fields, bool
     Header_Dump_Level = usual;
 }
 
-struct Shared_Group {
-    std::string_view key;
-    void (*parse)(Image_Header&, GEMS_PET_Fields);
-};
-constexpr Shared_Group Shared_Groups[] = {
+constexpr Keyword<Image_Header&, GEMS_PET_Fields> Shared_Groups[] = {
     {"patient", GE_GEMS_PET_Group_Patient},
     {"exam", GE_GEMS_PET_Group_Exam},
     {"scan", GE_GEMS_PET_Group_Scan},
@@ -148,9 +144,9 @@ private:
             Error_Fct(context_, Level::Trace_1, "---------------imageset ---------------");
         }
         last_image_ = nullptr;
-        if (const Shared_Group* shared = Find_Keyword(Shared_Groups, name)) {
+        if (const auto* shared = Find_Keyword(Shared_Groups, name)) {
             GE_GEMS_PET_Group_Dump(name, fields);
-            shared->parse(first_, fields);
+            shared->apply(first_, fields);
         } else if (name == "frame") {
             GE_GEMS_PET_Group_Dump(name, fields, !frames_.empty());
             frames_.push_back(GE_GEMS_PET_Group_Frame(fields));

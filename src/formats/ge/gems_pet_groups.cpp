@@ -17,15 +17,12 @@ using Frame = GEMS_PET_Frame;
 using Image = GEMS_PET_Image;
 
 template <class Target>
-struct Key {
-    std::string_view key;
-    void (*set)(Target&, Value);
-};
+using Key = Keyword<Target&, Value>;
 
 template <class Table, class Target>
 void Apply(const Table& keys, Target& target, GEMS_PET_Fields fields) {
     for (const auto& [name, value] : fields) {
-        if (const auto* row = Find_Keyword(keys, name)) row->set(target, value);
+        if (const auto* row = Find_Keyword(keys, name)) row->apply(target, value);
     }
 }
 

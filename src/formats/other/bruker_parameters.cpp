@@ -28,28 +28,16 @@ constexpr int64_t Spare_Records = 1024;
 constexpr size_t Longest_Text = 1024;
 
 /// Gives every record the value without its brackets.
-struct Text_Key {
-    std::string_view key;
-    void (*set)(Image_Header& ima, Text text);
-};
+using Text_Key = Keyword<Image_Header&, Text>;
 
 /// Gives every record its own number of an array.
-struct Array_Key {
-    std::string_view key;
-    void (*set)(Image_Header& ima, float number);
-};
+using Array_Key = Keyword<Image_Header&, float>;
 
 /// Acts on the data set, unless the value is no integer.
-struct Integer_Key {
-    std::string_view key;
-    void (*read)(Data_Set& set, int64_t number);
-};
+using Integer_Key = Keyword<Data_Set&, int64_t>;
 
 /// Acts on the data set, unless the value holds no number.
-struct Numbers_Key {
-    std::string_view key;
-    void (*read)(Data_Set& set, std::span<const float> numbers);
-};
+using Numbers_Key = Keyword<Data_Set&, std::span<const float>>;
 
 /// The numbers that are really there, up to the declared count.
 std::vector<float> Bruker_Read_Floats(int64_t count, std::string_view text) {
@@ -68,25 +56,25 @@ void Apply(std::span<const Text_Key> keys, Data_Set& set, const Entry& entry) {
     const Text_Key* row = Find_Keyword(keys, entry.key);
     if (!row) return;
     const std::string text = Text_Of(entry);
-    for (Image_Header& ima : set.list) row->set(ima, text);
+    for (Image_Header& ima : set.list) row->apply(ima, text);
 }
 
 void Apply(std::span<const Integer_Key> keys, Data_Set& set, const Entry& entry) {
     const Integer_Key* row = Find_Keyword(keys, entry.key);
     const auto number = row ? Parse_Int(entry.value) : std::nullopt;
-    if (number) row->read(set, *number);
+    if (number) row->apply(set, *number);
 }
 
 void Apply(std::span<const Numbers_Key> keys, Data_Set& set, const Entry& entry) {
     const Numbers_Key* row = Find_Keyword(keys, entry.key);
     if (!row) return;
     const std::vector<float> numbers = Bruker_Read_Floats(entry.count, entry.value);
-    if (!numbers.empty()) row->read(set, numbers);
+    if (!numbers.empty()) row->apply(set, numbers);
 }
 
 /// A short array starts over.
 void Distribute(const Array_Key& row, Header_List& list, std::span<const float> numbers) {
-    for (size_t i = 0; i < list.size(); ++i) row.set(list[i], numbers[i % numbers.size()]);
+    for (size_t i = 0; i < list.size(); ++i) row.apply(list[i], numbers[i % numbers.size()]);
 }
 
 // ---- Sizes and the number of records ----
@@ -244,18 +232,10 @@ void Set_Total_Time(Image_Header& ima, Text text) {
     ima.g4.scan_time = hours * 60 * 60 + minutes * 60 + seconds;
 }
 
-struct Plane {
-    std::string_view key;
-    Scan_Type scan_type;
-};
-constexpr Plane Planes[] = {
+constexpr Named_Value<Scan_Type> Planes[] = {
     {"Transverse", Scan_Type::Axial}, {"Coronal", Scan_Type::Coronal}, {"Sagital", Scan_Type::Sagittal}};
 
-struct Side {
-    std::string_view key;
-    Direction_Code code;
-};
-constexpr Side Sides[] = {
+constexpr Named_Value<Direction_Code> Sides[] = {
     {"Left", Direction_Code::From_Left},           {"Right", Direction_Code::From_Right},
     {"Posterior", Direction_Code::From_Posterior}, {"Anterior", Direction_Code::From_Anterior},
     {"Head", Direction_Code::From_Head},           {"Foot", Direction_Code::From_Feet},
@@ -265,11 +245,11 @@ constexpr Side Sides[] = {
 void Set_Slice_Orientation(Image_Header& ima, Text text) {
     const auto words = Split(text, '_');
     if (words[0] == "Arbitrary") ima.scan_type = Scan_Type::Oblique;
-    const Plane* plane = Find_Keyword(Planes, words[0]);
-    const Side* side = words.size() > 1 ? Find_Keyword(Sides, words[1]) : nullptr;
+    const auto* plane = Find_Keyword(Planes, words[0]);
+    const auto* side = words.size() > 1 ? Find_Keyword(Sides, words[1]) : nullptr;
     if (!plane || !side) return;
-    ima.scan_type = plane->scan_type;
-    ima.g1.slice_org_vert = side->code;
+    ima.scan_type = plane->value;
+    ima.g1.slice_org_vert = side->value;
 }
 
 void Set_Contrast_Flag(Image_Header& ima, Text text) {

@@ -27,20 +27,13 @@ struct Entry : Header_Entry {
 
 constexpr size_t Type_Letters = 3;
 
-struct Type {
-    std::string_view key;
-    uint16_t bits;
-    bool is_signed = false;
-    Pixel_Kind kind = Pixel_Kind::Integer;
-    uint8_t samples = 1;
-};
-constexpr Type Types[] = {
+constexpr Named_Pixel_Type Types[] = {
     {"byt", 8},
     {"cha", 8},
     {"sho", 16, true},
     {"lon", 32},
     {"flo", 32, false, Pixel_Kind::Float_IEEE},
-    {"rgb", 8, false, Pixel_Kind::Interleaved, 4},
+    {"rgb", 8, false, Pixel_Kind::Interleaved},
 };
 constexpr Named_Value<const char*> Refused_Types[] = {{"dou", "Double"}, {"com", "Complex"}, {"d_c", "D_Complex"}};
 
@@ -48,11 +41,11 @@ void Set_Type(Entry& e) {
     const std::string_view stem = e.value.substr(0, Type_Letters);
     if (const auto* refused = Find_Keyword(Refused_Types, stem)) {
         e.Require(Report_Error(e.context, "unsupported pixel size (%s) in GLI header", refused->value));
-    } else if (const Type* type = Find_Keyword(Types, stem)) {
-        Image_Set_Bits(e.ima, type->bits, type->bits, type->is_signed);
-        e.ima.g2.pix_kind = type->kind;
-        e.ima.g2.pix_plane = type->samples;
-        e.ima.g2.pix_swap = type->samples > 1 ? Byte_Order::Big : Byte_Order::Little;  // colours are stored alpha first
+    } else if (const auto* type = Find_Keyword(Types, stem)) {
+        Image_Set_Pixel_Type(e.ima, *type);
+        const bool is_colour = stem == "rgb";
+        e.ima.g2.pix_plane = is_colour ? 4 : 1;
+        e.ima.g2.pix_swap = is_colour ? Byte_Order::Big : Byte_Order::Little;  // colours are stored alpha first
     }
 }
 
@@ -71,7 +64,7 @@ Unsigned Hex(const Entry& e) {
     return static_cast<Unsigned>(Parse_Int(e.value, 16).value_or(0));
 }
 
-constexpr Keyword<Entry> Keywords[] = {
+constexpr Keyword<Entry&> Keywords[] = {
     {"t", [](Entry& e) { e.Set_Size(e.ima.t); }},
     {"sup", Add_Lines},
     {"vect_z", [](Entry& e) { e.has_positions = true; }},
@@ -129,7 +122,7 @@ void Set_Series_Description(Entry& e) {
 }
 
 /// Each key is as much of its label as is compared.
-constexpr Keyword<Entry> Labels[] = {
+constexpr Keyword<Entry&> Labels[] = {
     {"Hospi", [](Entry& e) { e.ima.g3.hospital_name = Text(e, Name_Width); }},
     {"Patient Na", [](Entry& e) { Make_Pelm_Name_From_Field(e.ima.g3.patient_name, Name_Width, e.value); }},
     {"Patient ID", [](Entry& e) { e.ima.g3.patient_ID = Text(e, Name_Width); }},
@@ -191,17 +184,7 @@ bool IGB_Read_Header_2(Window_Handle context, Input& input, Image_Header& ima) {
 bool IGB_Read_Header(Window_Handle context, Image_Header& ima) {
     Trace_Entry(context, Level::Trace_3);
     ima.modality = Modality::MR;
-    ima.scan_type = Scan_Type::Axial;
-    ima.z = ima.t = 1;
-    ima.g2.pix_swap = Byte_Order::Little;
-    ima.g1.direction_h = {1, 0, 0};
-    ima.g1.direction_v = {0, -1, 0};
-    ima.image_flags |= Image_Flag::SLICE_ORG_BOT;
-
-    auto input = Image_Open(context, ima);
-    if (!input) return false;
-    if (ima.input_kind == Input_Kind::File) ima.g1.series_num = Series_Number_From_Name(ima.name);
-    return IGB_Read_Header_2(context, *input, ima) && Image_Set_Offset(context, ima, input->Position());
+    return Read_Attached_Volume(context, ima, IGB_Read_Header_2);
 }
 
 }  // namespace pelm

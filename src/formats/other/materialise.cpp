@@ -26,18 +26,13 @@ void Report_Bad(Window_Handle context, char character) {
 constexpr Line_Rules Rules{
     .longest = 79, .report_long = Report_Long, .report_bad = Report_Bad, .bad_becomes = '_', .form_feed_ends = false};
 
-struct Type {
-    std::string_view key;
-    uint16_t bits;
-    bool is_signed = false;
-};
-constexpr Type Types[] = {{"UB", 8}, {"UC", 8}, {"US", 16}, {"S", 16, true}, {"UI", 32}, {"I", 32, true}};
+constexpr Named_Pixel_Type Types[] = {{"UB", 8}, {"UC", 8}, {"US", 16}, {"S", 16, true}, {"UI", 32}, {"I", 32, true}};
 
 void Set_Type(Entry& e) {
-    if (const Type* type = Find_Keyword(Types, e.value)) Image_Set_Bits(e.ima, type->bits, type->bits, type->is_signed);
+    if (const auto* type = Find_Keyword(Types, e.value)) Image_Set_Pixel_Type(e.ima, *type);
 }
 
-constexpr Keyword<> Keywords[] = {
+constexpr Header_Keyword Keywords[] = {
     {"X_SIZE", [](Entry& e) { e.Set_Size(e.ima.x); }},
     {"Y_SIZE", [](Entry& e) { e.Set_Size(e.ima.y); }},
     {"Z_SIZE", [](Entry& e) { e.Set_Size(e.ima.z); }},

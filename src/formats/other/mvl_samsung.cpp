@@ -309,20 +309,13 @@ void Set_Z_Offset(Image_Header& ima, double value) {
     ima.g1.aux_float = -offset;
 }
 
-struct Real_Property {
-    std::string_view key;
-    void (*set)(Image_Header&, double);
-};
-constexpr Real_Property Real_Properties[] = {
+constexpr Keyword<Image_Header&, double> Real_Properties[] = {
     {"dVoxelSize", Set_Voxel_Size},      {"dMotorSwingAngle", Set_Swing_Angle},
     {"dProbeViewAngle", Set_View_Angle}, {"dImagescanOffset", Set_Scan_Offset},
     {"dZOffset", Set_Z_Offset},
 };
 
-struct Dimension {
-    std::string_view key;
-    uint16_t Image_Header::*field;
-};
+using Dimension = Named_Value<uint16_t Image_Header::*>;
 constexpr Dimension Dimensions[] = {
     {"nVolumeWidth", &Image_Header::x},
     {"nVolumeHeight", &Image_Header::y},
@@ -335,8 +328,8 @@ bool Set_Dimension(const Dimension& dimension, int32_t value, Image_Header& ima)
         return Report_Error(Main_Window, "Invalid image resolution (%s:" MARK_BLUE "%d" MARK_BLACK ")",
                             std::string(dimension.key).c_str(), value);
     }
-    ima.*dimension.field = std::max(ima.*dimension.field, *count);
-    if (dimension.field == &Image_Header::z) Progress_Range(5 * ima.z);
+    ima.*dimension.value = std::max(ima.*dimension.value, *count);
+    if (dimension.value == &Image_Header::z) Progress_Range(5 * ima.z);
     return true;
 }
 
@@ -379,12 +372,12 @@ bool MVL_Samsung_Apply_Entry(const Container& file, const Label& label, Volumes&
         volumes.bytes += label.size;
         return volumes.bytes > file.input.Size() || Add_Volume(file, label, volumes, list);
     }
-    if (const Dimension* dimension = Find_Keyword(Dimensions, label.name)) {
+    if (const auto* dimension = Find_Keyword(Dimensions, label.name)) {
         const auto value = MVL_Samsung_Get_Stream(file, label);
         if (value && value->has(0, 4)) return Set_Dimension(*dimension, value->i32(0), list.front());
-    } else if (const Real_Property* property = Find_Keyword(Real_Properties, label.name)) {
+    } else if (const auto* property = Find_Keyword(Real_Properties, label.name)) {
         const auto value = MVL_Samsung_Get_Stream(file, label);
-        if (value && value->has(0, 8)) property->set(list.front(), value->f64(0));
+        if (value && value->has(0, 8)) property->apply(list.front(), value->f64(0));
     }
     return true;
 }

@@ -20,13 +20,7 @@ struct Entry : Header_Entry {
     int dimensions = 0;
 };
 
-struct Type {
-    std::string_view names;
-    uint16_t bits;
-    bool is_signed = false;
-    Pixel_Kind kind = Pixel_Kind::Integer;
-};
-constexpr Type Types[] = {
+constexpr Named_Pixel_Type Types[] = {
     {"signed char|int8|int8_t", 8, true},
     {"unsigned char|uchar|uint8|uint8_t", 8},
     {"short|short int|signed short|signed short int|int16|int16_t", 16, true},
@@ -48,9 +42,8 @@ void Set_Type(Entry& e) {
     const std::string name = To_Lower(e.value);
     const auto is_among = [&](std::string_view names) { return std::ranges::count(Split(names, '|'), name) != 0; };
 
-    if (const auto* type = std::ranges::find_if(Types, is_among, &Type::names); type != std::end(Types)) {
-        Image_Set_Bits(e.ima, type->bits, type->bits, type->is_signed);
-        e.ima.g2.pix_kind = type->kind;
+    if (const auto* type = std::ranges::find_if(Types, is_among, &Named_Pixel_Type::key); type != std::end(Types)) {
+        Image_Set_Pixel_Type(e.ima, *type);
         e.ima.g2.pix_type = type->kind == Pixel_Kind::Float_IEEE ? Pixel_Type::Float : Pixel_Type::None;
     } else if (const auto* refused = Find_Keyword(Refused_Types, name)) {
         e.Require(Report_Unsupported_Type(e.context, refused->value));
@@ -107,7 +100,7 @@ void Check_Skip(Entry& e) {
               Report_Error(e.context, "We do not support \"byte skip\" or \"line skip\" in NRRD header"));
 }
 
-constexpr Keyword<Entry> Keywords[] = {
+constexpr Keyword<Entry&> Keywords[] = {
     {"type", Set_Type},
     {"dimension", Set_Dimensions},
     {"encoding", Check_Encoding},
@@ -165,17 +158,7 @@ bool NRRD_Read_Header_2(Window_Handle context, Input& input, Image_Header& ima) 
 bool NRRD_Read_Header(Window_Handle context, Image_Header& ima) {
     Trace_Entry(context, Level::Trace_3);
     ima.modality = Modality::OT;
-    ima.scan_type = Scan_Type::Axial;
-    ima.z = ima.t = 1;
-    ima.g2.pix_swap = Byte_Order::Little;
-    ima.g1.direction_h = {1, 0, 0};
-    ima.g1.direction_v = {0, -1, 0};
-    ima.image_flags |= Image_Flag::SLICE_ORG_BOT;
-
-    auto input = Image_Open(context, ima);
-    if (!input) return false;
-    if (ima.input_kind == Input_Kind::File) ima.g1.series_num = Series_Number_From_Name(ima.name);
-    return NRRD_Read_Header_2(context, *input, ima) && Image_Set_Offset(context, ima, input->Position());
+    return Read_Attached_Volume(context, ima, NRRD_Read_Header_2);
 }
 
 }  // namespace pelm

@@ -66,7 +66,7 @@ constexpr Named_Value<std::string_view> Synonyms[] = {
     {"dim_v", "dim_y"}, {"dim_d", "dim_z"}, {"thickness", "epais"}, {"serie_num", "series_num"},
 };
 
-constexpr Keyword<> Keywords[] = {
+constexpr Header_Keyword Keywords[] = {
     {"magic", Check_Magic},
     {"image_type", [](Entry& e) { e.ima.modality = Image_Modality_From_Text(String_Upper(e.value)); }},
 
@@ -112,7 +112,7 @@ bool Apply_Word(Entry& entry, std::string_view key, std::string_view value) {
     Dump_Key_Value(entry.context, key, value);
 
     Set_Named_Value(key, Synonyms, key);
-    const Keyword<>* keyword = Find_Keyword(Keywords, key);
+    const Header_Keyword* keyword = Find_Keyword(Keywords, key);
     if (!keyword) keyword = Find_Geometry_Keyword(key);
 
     entry.value = value;

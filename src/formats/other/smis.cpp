@@ -93,7 +93,6 @@ struct Entry {
     int32_t Last() const { return To_Int(words.back()); }
 };
 
-uint16_t To_Count(std::string_view word) { return Saturate<uint16_t>(To_Int(word)); }
 
 void Set_Frequency(Entry& e) {
     const std::string nucleus = e.Text();

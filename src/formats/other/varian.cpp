@@ -6,7 +6,7 @@
 #include "formats/common/companion.h"
 #include "formats/common/dump.h"
 #include "formats/common/fields.h"
-#include "formats/common/text_header.h"
+#include "formats/common/keywords.h"
 #include "formats/other/varian_parameters.h"
 #include "foundation/allocate.h"
 #include "foundation/files.h"
@@ -138,11 +138,7 @@ bool Settle_Pixel_Type(FDF_Header& fdf) {
 
 // ---- Geometry ----
 
-struct Unit {
-    std::string_view key;
-    float millimetres;
-};
-constexpr Unit Units[] = {{"in", 25.3998F}, {"cm", Centimetre}, {"mm", 1}};
+constexpr Named_Value<float> Units[] = {{"in", 25.3998F}, {"cm", Centimetre}, {"mm", 1}};
 
 void Set_Units(FDF_Header& fdf, Text value) {
     const std::string clean = Varian_Clean_Value(value);
@@ -150,7 +146,7 @@ void Set_Units(FDF_Header& fdf, Text value) {
     if (!words.empty() && words[0].starts_with("cm")) fdf.scale.z = Centimetre;
     if (words.size() < 2) return;
     for (int axis = 0; axis < 3 && axis < std::ssize(words); ++axis) {
-        if (const Unit* unit = Find_Keyword(Units, words[axis].substr(0, 2))) fdf.scale[axis] = unit->millimetres;
+        Set_Named_Value(fdf.scale[axis], Units, words[axis].substr(0, 2));
     }
 }
 
@@ -255,16 +251,11 @@ void Set_Frequency(FDF_Header& fdf, Text value) {
     if (!numbers.empty()) fdf.ima.g4.mr.imaging_frequency = numbers.front();
 }
 
-uint16_t To_Count(Text value) { return Saturate<uint16_t>(To_Int(value)); }
 
 // ---- Lines ----
 
-/// A key that is always used.
-struct Plain_Key {
-    std::string_view key;
-    void (*set)(FDF_Header& fdf, Text value);
-};
-constexpr Plain_Key Plain_Keys[] = {
+/// These are always used.
+constexpr Keyword<FDF_Header&, Text> Plain_Keys[] = {
     {"rank", Set_Rank},
     {"storage", Set_Storage},
     {"abscissa", Set_Units},
@@ -301,8 +292,8 @@ constexpr Checked_Key Checked_Keys[] = {
 };
 
 Outcome Read_Key(FDF_Header& fdf, Text name, Text value) {
-    if (const Plain_Key* row = Find_Keyword(Plain_Keys, name)) {
-        row->set(fdf, value);
+    if (const auto* row = Find_Keyword(Plain_Keys, name)) {
+        row->apply(fdf, value);
         return Outcome::Used;
     }
     const Checked_Key* row = Find_Keyword(Checked_Keys, name);
@@ -355,11 +346,7 @@ bool Varian_Read_Header_2(Input& input, FDF_Header& fdf) {
     Line_Reader lines(input, {.longest = Varian_Longest_Line});
     while (const auto raw = lines.Next()) {
         const std::string line = Before_Nul(*raw);
-        const size_t comment = std::min(line.find('#'), line.size());
-        if (comment + 1 < line.size()) {
-            Error_Fct(fdf.context, Header_Dump_Level, MARK_BLUE "%s", line.substr(comment).c_str());
-        }
-        if (!Varian_Read_Header_Line(fdf, Text(line).substr(0, comment))) return false;
+        if (!Varian_Read_Header_Line(fdf, Take_Comment(fdf.context, line, "#").words)) return false;
     }
     return !lines.Failed() && Skip_Terminator(input) && Settle_Pixel_Type(fdf);
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "formats/common/dump.h"
+#include "formats/common/fields.h"
 #include "formats/common/text_header.h"
 #include "foundation/files.h"
 #include "foundation/format.h"
@@ -200,7 +201,7 @@ float Seconds_In(Text duration) {
 }
 
 void Set_Birth_Date(Image_Header& ima, Text value) { Pelm_Date_Set_Str(ima.g3.birth_date, value, "yyyymmdd"); }
-void Set_Age(Image_Header& ima, Text value) { ima.g3.age_years = Saturate<uint16_t>(To_Int(value)); }
+void Set_Age(Image_Header& ima, Text value) { ima.g3.age_years = To_Count(value); }
 void Set_Sex(Image_Header& ima, Text value) {
     ima.g3.patient_sex = value.starts_with('m') ? 'M' : value.starts_with('f') ? 'F' : 'O';
 }

@@ -1,5 +1,6 @@
 #include "formats/siemens_toshiba/rda.h"
 
+#include "formats/common/fields.h"
 #include "formats/common/text_header.h"
 #include "formats/siemens_toshiba/siemens_common.h"
 #include "foundation/allocate.h"
@@ -22,7 +23,6 @@ using Record = Image_Header&;
 using Value = std::string_view;
 
 char Letter(Value value, size_t index) { return index < value.size() ? value[index] : '\0'; }
-uint16_t To_Count(Value value) { return Saturate<uint16_t>(To_Int(value)); }
 void Set_Date(Pelm_Date& date, Value value) { Pelm_Date_Set_Str(date, value, "yyyymmdd"); }
 void Set_Time(Pelm_Time& time, Value value) { Pelm_Time_Set_Str(time, value, "hhmmss.ffffff"); }
 
@@ -43,11 +43,7 @@ void Set_Patient_Position(Record ima, Value value) {
     }
 }
 
-struct Keyword {
-    std::string_view key;
-    void (*store)(Record, Value);
-};
-constexpr Keyword Keywords[] = {
+constexpr Keyword<Record, Value> Keywords[] = {
     {"PatientName", Set_Patient_Name},
     {"PatientID", [](Record r, Value v) { r.g3.patient_ID = v; }},
     {"PatientSex", [](Record r, Value v) { r.g3.patient_sex = Letter(v, 0); }},
@@ -113,7 +109,7 @@ std::optional<int32_t> Siemens_RDA_Read_Header_2(Window_Handle context, Input& i
         const Value value = Trim_Left(line.substr(colon + 1), " ");
         Dump_Key_Value(context, key, value, Dump_Key_Width);
         if (key == "VectorSize") points = To_Int(value);
-        if (const Keyword* keyword = Find_Keyword(Keywords, key)) keyword->store(ima, value);
+        if (const auto* keyword = Find_Keyword(Keywords, key)) keyword->apply(ima, value);
     }
     return lines.Failed() ? std::nullopt : std::optional(points);
 }

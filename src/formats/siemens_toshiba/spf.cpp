@@ -29,12 +29,12 @@ struct Values {
 
 enum class Quotes { Dropped, Kept };
 
-struct Keyword {
+struct Value_Key {
     std::string_view key;
     std::string Values::*value;
     Quotes quotes = Quotes::Dropped;
 };
-constexpr Keyword Keywords[] = {
+constexpr Value_Key Keywords[] = {
     {"lastName", &Values::last_name},
     {"firstName", &Values::first_name},
     {"middleName", &Values::middle_name},
@@ -81,7 +81,7 @@ std::optional<Values> Read_Values(Window_Handle context, Input& input) {
         if (!pair) continue;
 
         Dump_Key_Value(context, pair->key, pair->value, Dump_Key_Width);
-        const Keyword* keyword = Find_Keyword(Keywords, pair->key);
+        const Value_Key* keyword = Find_Keyword(Keywords, pair->key);
         if (!keyword) continue;
         const std::string value = keyword->quotes == Quotes::Kept ? pair->value : String_Unquote(pair->value);
         if (!value.empty()) values.*keyword->value = value;

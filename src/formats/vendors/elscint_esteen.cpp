@@ -145,13 +145,9 @@ void Set_If_Positive(Integer& field, const Line& line) {
     if (line.integer() > 0) field = Saturate<Integer>(line.integer());
 }
 
-struct Keyword {
-    std::string_view key;
-    void (*set)(Image_Header& ima, const Line& line);
-};
 
 // clang-format off
-constexpr Keyword Keywords[] = {
+constexpr Keyword<Image_Header&, const Line&> Keywords[] = {
     {"weight", [](auto& ima, auto& line) { ima.g3.patient_weight = line.real(); }},
     {"sex", [](auto& ima, auto& line) { ima.g3.patient_sex = String_Unquote(line.text())[0]; }},
     {"bdate", [](auto& ima, auto& line) {
@@ -221,8 +217,8 @@ bool Esteen_Set_Keyword(const Source& source, Image_Header& ima, const Line& lin
     Dump_Line(source.context, line);
     if (line.keyword == "size") return Image_Set_Size(source.context, ima, line.integer(0), line.integer(1));
 
-    if (const Keyword* keyword = Find_Keyword(Keywords, line.keyword)) {
-        keyword->set(ima, line);
+    if (const auto* keyword = Find_Keyword(Keywords, line.keyword)) {
+        keyword->apply(ima, line);
     } else if (source.warns && std::ranges::count(Ignored_Keywords, line.keyword) == 0) {
         Report_Warning(source.context, "Unknown argument: " MARK_BLUE "%s", line.keyword.c_str());
     }

@@ -78,13 +78,8 @@ constexpr int Field_Strength_At = 850;  // hundredths of a tesla
 constexpr int MR_Scan_Time_At = 978;
 constexpr Text_Field Receiving_Coil{982, 16};
 
-template <class T>
-struct Term {
-    std::string_view key;
-    T value;
-};
-constexpr Term<Patient_Entry> Insertions[] = {{"HF", Patient_Entry::Head_First}, {"FF", Patient_Entry::Feet_First}};
-constexpr Term<Patient_Position> Postures[] = {
+constexpr Named_Value<Patient_Entry> Insertions[] = {{"HF", Patient_Entry::Head_First}, {"FF", Patient_Entry::Feet_First}};
+constexpr Named_Value<Patient_Position> Postures[] = {
     {"S ", Patient_Position::Supine},
     {"P ", Patient_Position::Prone},
     {"RD", Patient_Position::Decubitus_Right},
@@ -92,7 +87,7 @@ constexpr Term<Patient_Position> Postures[] = {
 };
 
 /// By the start of the system type.
-constexpr Term<const char*> MR_Models[] = {
+constexpr Named_Value<const char*> MR_Models[] = {
     {"MP70", "MRP7000"}, {"MP20", "MRP20"}, {"MP50", "MRP5000"}, {"ARS", "AIRIS"}};
 
 constexpr const char* Protocol_Sequences[] = {
@@ -241,8 +236,8 @@ void Set_Size(Image_Header& ima, HDL1_Size size) {
 }
 
 void Read_Patient(const Bytes& header, Image_Group_Patient& g3) {
-    if (const auto* entry = Find_Keyword(Insertions, Insertion.Raw(header))) g3.patient_entry = entry->value;
-    if (const auto* posture = Find_Keyword(Postures, Posture.Raw(header))) g3.patient_position = posture->value;
+    Set_Named_Value(g3.patient_entry, Insertions, Insertion.Raw(header));
+    Set_Named_Value(g3.patient_position, Postures, Posture.Raw(header));
     Set_If_Empty(g3.hospital_name, Hospital.Trimmed(header));
     Set_Name(g3.patient_name, header, Patient_Name.at, Patient_Name.width);
     Set_If_Empty(g3.patient_ID, Patient_ID.Trimmed(header));

@@ -1,10 +1,9 @@
 #include "formats/vendors/philips_qlab.h"
 
-#include <algorithm>
 #include <array>
 
 #include "formats/common/dump.h"
-#include "formats/common/text_header.h"
+#include "formats/common/keywords.h"
 #include "foundation/allocate.h"
 #include "foundation/numbers.h"
 #include "foundation/strings.h"
@@ -15,20 +14,11 @@ namespace {
 constexpr size_t Longest_Line = 259;
 constexpr Dump_Style Style{.label_width = 15, .before_value = " = " MARK_BLUE};
 
-struct Axis_Key {
-    std::string_view key;
-    int axis;
-};
-constexpr Axis_Key Size_Keys[] = {{"dim1", 0}, {"dim2", 1}, {"dim3", 2}, {"dim4", 3}};
-constexpr Axis_Key Spacing_Keys[] = {{"scale1", 0}, {"scale2", 1}, {"scale3", 2}, {"scale4", 3}};
+constexpr Named_Value<int> Size_Keys[] = {{"dim1", 0}, {"dim2", 1}, {"dim3", 2}, {"dim4", 3}};
+constexpr Named_Value<int> Spacing_Keys[] = {{"scale1", 0}, {"scale2", 1}, {"scale3", 2}, {"scale4", 3}};
 
-struct Data_Type {
-    std::string_view key;  ///< the first three letters of its name
-    uint16_t bits;
-    bool is_signed = false;
-    Pixel_Kind kind = Pixel_Kind::Integer;
-};
-constexpr Data_Type Data_Types[] = {{"byt", 8}, {"sho", 16, true}, {"flo", 32, false, Pixel_Kind::Float_IEEE}};
+/// By the first three letters of their names.
+constexpr Named_Pixel_Type Data_Types[] = {{"byt", 8}, {"sho", 16, true}, {"flo", 32, false, Pixel_Kind::Float_IEEE}};
 
 /// Columns, rows, slices and time points as the header states them.
 using Sizes = std::array<int32_t, 4>;
@@ -36,23 +26,19 @@ using Sizes = std::array<int32_t, 4>;
 void Apply_Key(Window_Handle context, const std::string& key, const std::string& value, Image_Header& ima,
                Sizes& sizes) {
     Dump_Value(context, Style, key, "%s", value.c_str());
-    if (const Axis_Key* size = Find_Keyword(Size_Keys, key)) {
-        sizes[size->axis] = To_Int(value);
-    } else if (const Axis_Key* spacing = Find_Keyword(Spacing_Keys, key)) {
-        ima.g1.spacing[spacing->axis] = To_Float(value);
+    if (const auto* size = Find_Keyword(Size_Keys, key)) {
+        sizes[size->value] = To_Int(value);
+    } else if (const auto* spacing = Find_Keyword(Spacing_Keys, key)) {
+        ima.g1.spacing[spacing->value] = To_Float(value);
     } else if (key != "data") {
-        Report_Warning(context, "unknown key word (" MARK_BLUE "%s" MARK_BLACK ") in  QLAB header", key.c_str());
-    } else if (const Data_Type* type = Find_Keyword(Data_Types, value.substr(0, 3))) {
-        Image_Set_Bits(ima, type->bits, type->bits, type->is_signed);
-        ima.g2.pix_kind = type->kind;
+        Report_Unknown_Keyword(context, key, " QLAB");
+    } else if (const auto* type = Find_Keyword(Data_Types, value.substr(0, 3))) {
+        Image_Set_Pixel_Type(ima, *type);
     }
 }
 
 void Parse_Line(Window_Handle context, const std::string& line, Image_Header& ima, Sizes& sizes) {
-    const size_t comment = std::min(line.find_first_of("#*"), line.size());
-    if (comment + 1 < line.size()) Error_Fct(context, Header_Dump_Level, MARK_BLUE "%s", line.substr(comment).c_str());
-
-    const std::string words = To_Lower(line.substr(0, comment));
+    const std::string words = To_Lower(Take_Comment(context, line).words);
     for (const std::string_view word : Split_Words(words, " ,;\t")) {
         const auto pair = Split_Key_Value(word, "=");
         if (!pair) return;

@@ -65,14 +65,10 @@ void Set_Quotient(float& field, Value value, float divisor) {
 }
 
 void Set_Side(Direction_Code& field, Value value) {
-    struct Side {
-        std::string_view key;
-        Direction_Code code;
-    };
     using enum Direction_Code;
-    static constexpr Side Sides[] = {{"POST", From_Posterior}, {"RIGH", From_Right}, {"LEFT", From_Left},
+    static constexpr Named_Value<Direction_Code> Sides[] = {{"POST", From_Posterior}, {"RIGH", From_Right}, {"LEFT", From_Left},
                                      {"ANTE", From_Anterior},  {"FEET", From_Feet},  {"HEAD", From_Head}};
-    if (const Side* side = Find_Keyword(Sides, value.substr(0, 4))) field = side->code;
+    Set_Named_Value(field, Sides, value.substr(0, 4));
 }
 
 void Set_Contrast(State& s, Value value) {
@@ -124,11 +120,7 @@ void Set_Exposure(State& s, Value value) {
     if (g4.tube_current != 0 && g4.exposure != 0) g4.scan_time = g4.exposure / g4.tube_current;
 }
 
-struct Keyword {
-    std::string_view key;
-    void (*apply)(State&, Value);
-};
-constexpr Keyword Keywords[] = {
+constexpr Keyword<State&, Value> Keywords[] = {
     {"COMNT_1", [](State& s, Value v) { Set_Text(s.ima.g3.comments[0], v); }},
     {"COMNT_2", [](State& s, Value v) { Set_Text(s.ima.g3.comments[1], v); }},
     {"COMNT_3", [](State& s, Value v) { Set_Text(s.ima.g3.comments[2], v); }},
@@ -149,7 +141,7 @@ constexpr Keyword Keywords[] = {
     {"LABLEFT", [](State& s, Value v) { Set_Side(s.ima.g1.slice_org_horiz, v); }},
     {"MODAL", Set_Modality},
     {"OPERID", [](State& s, Value v) { Make_Pelm_Name_From_Str(s.ima.g3.operator_name, v); }},
-    {"PATAGYR", [](State& s, Value v) { s.ima.g3.age_years = Saturate<uint16_t>(To_Int(v)); }},
+    {"PATAGYR", [](State& s, Value v) { s.ima.g3.age_years = To_Count(v); }},
     {"PATID", [](State& s, Value v) { Set_Text(s.ima.g3.patient_ID, v); }},
     {"PATNAM", [](State& s, Value v) { Make_Pelm_Name_From_Str(s.ima.g3.patient_name, v); }},
     {"PATSEX", [](State& s, Value v) { s.ima.g3.patient_sex = v.empty() ? '\0' : v.front(); }},
@@ -224,7 +216,7 @@ bool Apply_Record(Window_Handle context, const Bytes& record, const Bytes& value
     const std::string value = exists ? values.text(at, length) : "";
     Dump_Value(context, Style, key, "\t(%s)", value.c_str());
 
-    const Keyword* keyword = Find_Keyword(Keywords, key);
+    const auto* keyword = Find_Keyword(Keywords, key);
     if (!keyword) return true;
     if (!exists && length != 0) {
         Report_Header_Fault(context, state.ima, "find the value of", key);
