@@ -180,5 +180,29 @@ TEST_P(Samples, Load_As_Other_Decoders_Read_Them) {
 
 INSTANTIATE_TEST_SUITE_P(, Samples, testing::ValuesIn(Read_Samples()), Test_Name);
 
+// The first three are one volume. Its Interfile header gives the slice distance as 3.2 pixels of 0.5 x 0.75 mm.
+// The Bruker scan has a field of view of 44 mm and slice offsets from -4 to 4 mm.
+TEST(Sample_Volumes, Have_Their_True_Size) {
+    if (!Read_Samples().front().Has("file")) GTEST_SKIP() << "no samples in " << Samples_Folder();
+    const std::pair<const char*, std::array<double, 3>> cases[] = {
+        {"analyze_little.hdr", {0.5, 0.75, 2}},
+        {"big_endian.nrrd", {0.5, 0.75, 2}},
+        {"interfile.h33", {0.5, 0.75, 2}},
+        {"bruker/1/pdata/1/d3proc", {44.0 / 80, 44.0 / 64, 2}},
+    };
+    const Viewer_Settings settings;
+    const Message_Log log;
+    for (const auto& [file, size] : cases) {
+        const Header_List images = Image_Load_File(Main_Window, Samples_Folder() + "volumes/" + file).images;
+        ASSERT_GT(images.size(), 1U) << file;
+        for (size_t i = 1; i < images.size(); ++i) {
+            const Image_Group_Study& g1 = images[i].g1;
+            const std::array<double, 3> found{g1.spacing.x, g1.spacing.y,
+                                              g1.position.Distance(images[i - 1].g1.position)};
+            EXPECT_THAT(found, Pointwise(DoubleNear(0.001), size)) << file << ", slice " << i;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace pelm::test

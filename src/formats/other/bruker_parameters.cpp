@@ -21,6 +21,9 @@ using Text = std::string_view;
 
 constexpr float Millimetres_Per_Centimetre = 10;
 
+/// What the image count of a record can hold.
+constexpr int64_t Most_Images = UINT16_MAX;
+
 /// An interrupted scan declares more images than it stored, so this many records may lie beyond the pixel file.
 constexpr int64_t Spare_Records = 1024;
 
@@ -91,7 +94,7 @@ int Slices_Of(const Image_Header& ima) { return std::max<int>(ima.z, 1); }
 bool Claim_Records(Data_Set& set, int64_t wanted) {
     const int64_t added = std::max<int64_t>(wanted - std::ssize(set.list), 0);
     const int64_t stored = set.pixel_file_size / std::max<int64_t>(Image_Frame_Pixels(set.list.front()), 1);
-    if (added > 0 && added > stored + Spare_Records - set.records_made) {
+    if (added > 0 && added > std::min(stored, Most_Images) + Spare_Records - set.records_made) {
         return Report_Error(set.context,
                             "\"2dseq\" is missing or too short for " MARK_BLUE "%" PRId64 MARK_BLACK " images", wanted);
     }
@@ -108,7 +111,7 @@ void Grow(Data_Set& set, int64_t wanted) {
 bool Set_Image_Count(Data_Set& set, int64_t images) {
     Header_List& list = set.list;
     const int slices = Slices_Of(list.front());
-    if (images < 1 || images > UINT16_MAX || images % slices != 0) {
+    if (images < 1 || images > Most_Images || images % slices != 0) {
         return Report_Error(set.context,
                             "Invalid number of images (IM_SIZ=" MARK_BLUE "%" PRId64 MARK_BLACK ", z:" MARK_BLUE
                             "%d" MARK_BLACK ")",
@@ -453,14 +456,18 @@ void Read_Data_Type(Data_Set& set, std::string_view value) {
 void Read_Extents_And_Byte_Order(Data_Set& set, std::span<const float> numbers) {
     constexpr size_t Byte_Order_Index = 15;
     const bool is_big = numbers.size() <= Byte_Order_Index || numbers[Byte_Order_Index] != 0;
-    const float depth = numbers.size() > 2 ? numbers[2] * Millimetres_Per_Centimetre : 0;
-    const float images = set.list.front().g1.images_in_acquisition;
+    for (Image_Header& ima : set.list) ima.g2.pix_swap = Big_If(is_big && ima.g2.pix_size > 8);
+
+    // A scanner may write "1 1 1" whatever the field of view was, and that must not replace the one in "reco".
+    constexpr float Placeholder[] = {1, 1, 1};
+    const bool is_placeholder = std::ranges::equal(numbers.first(Axes_In(numbers)), Placeholder);
+    if (is_placeholder && Is_Set(set.list.front().g1.image_extent.x)) return;
 
     Read_Extents(set, numbers.first(std::min<size_t>(numbers.size(), 2)));
-    for (Image_Header& ima : set.list) {
-        ima.g2.pix_swap = Big_If(is_big && ima.g2.pix_size > 8);
-        if (depth != 0 && images != 0) ima.g1.spacing.z = depth / images;
-    }
+    const float depth = numbers.size() > 2 ? numbers[2] * Millimetres_Per_Centimetre : 0;
+    const float images = set.list.front().g1.images_in_acquisition;
+    if (depth == 0 || images == 0) return;
+    for (Image_Header& ima : set.list) ima.g1.spacing.z = depth / images;
 }
 
 void Read_Scale_Exponent(Data_Set& set, int64_t exponent) {

@@ -273,7 +273,7 @@ bool Set_Frame_Group_Count(Window_Handle context, Scan& scan, int32_t count) {
     return true;
 }
 
-/// The length of a pixel, as the unit of slice distances. One that is not square counts as the mean of its sides.
+/// The unit of slice distances. Interfile leaves open which side of an oblong pixel it means; real files use the mean.
 float Pixel_Length(const Vect& spacing) {
     const auto is_given = [](float side) { return Is_Set(side) && side != 0; };
     if (!is_given(spacing.x)) return 1;

@@ -93,7 +93,6 @@ struct Entry {
     int32_t Last() const { return To_Int(words.back()); }
 };
 
-
 void Set_Frequency(Entry& e) {
     const std::string nucleus = e.Text();
     e.mr.imaging_nucleus = nucleus.substr(0, nucleus.find(' '));

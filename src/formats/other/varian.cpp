@@ -251,7 +251,6 @@ void Set_Frequency(FDF_Header& fdf, Text value) {
     if (!numbers.empty()) fdf.ima.g4.mr.imaging_frequency = numbers.front();
 }
 
-
 // ---- Lines ----
 
 /// These are always used.

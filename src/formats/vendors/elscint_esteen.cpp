@@ -145,7 +145,6 @@ void Set_If_Positive(Integer& field, const Line& line) {
     if (line.integer() > 0) field = Saturate<Integer>(line.integer());
 }
 
-
 // clang-format off
 constexpr Keyword<Image_Header&, const Line&> Keywords[] = {
     {"weight", [](auto& ima, auto& line) { ima.g3.patient_weight = line.real(); }},

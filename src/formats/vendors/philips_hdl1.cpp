@@ -78,7 +78,8 @@ constexpr int Field_Strength_At = 850;  // hundredths of a tesla
 constexpr int MR_Scan_Time_At = 978;
 constexpr Text_Field Receiving_Coil{982, 16};
 
-constexpr Named_Value<Patient_Entry> Insertions[] = {{"HF", Patient_Entry::Head_First}, {"FF", Patient_Entry::Feet_First}};
+constexpr Named_Value<Patient_Entry> Insertions[] = {{"HF", Patient_Entry::Head_First},
+                                                     {"FF", Patient_Entry::Feet_First}};
 constexpr Named_Value<Patient_Position> Postures[] = {
     {"S ", Patient_Position::Supine},
     {"P ", Patient_Position::Prone},

@@ -66,8 +66,9 @@ void Set_Quotient(float& field, Value value, float divisor) {
 
 void Set_Side(Direction_Code& field, Value value) {
     using enum Direction_Code;
-    static constexpr Named_Value<Direction_Code> Sides[] = {{"POST", From_Posterior}, {"RIGH", From_Right}, {"LEFT", From_Left},
-                                     {"ANTE", From_Anterior},  {"FEET", From_Feet},  {"HEAD", From_Head}};
+    static constexpr Named_Value<Direction_Code> Sides[] = {{"POST", From_Posterior}, {"RIGH", From_Right},
+                                                            {"LEFT", From_Left},      {"ANTE", From_Anterior},
+                                                            {"FEET", From_Feet},      {"HEAD", From_Head}};
     Set_Named_Value(field, Sides, value.substr(0, 4));
 }
 

@@ -84,6 +84,15 @@ TEST(Bruker, LaysOutThePixelFile) {
     EXPECT_THAT(Pixels(Load(no_depth).images.at(1)), ElementsAre(7, 8, 5, 6));
 }
 
+TEST(Bruker, TakesTheFieldOfViewFromD3procUnlessThatIsAPlaceholder) {
+    const auto spacing = [](const std::string& d3proc) {
+        return Load_Scan({.d3proc = d3proc}).images.at(0).g1.spacing;
+    };
+    EXPECT_THAT(spacing("##$IM_SIZ=3\n##$PR_STA=( 16 )\n1 2 0.6 0\n"), Is_At(5, 10, 2));
+    EXPECT_THAT(spacing("##$IM_SIZ=3\n##$PR_STA=( 16 )\n1 1 1 0\n"), Is_At(0.5, 1.5, Unset));
+    EXPECT_THAT(spacing("##$PR_STA=( 16 )\n1 2 0.6 0\n##$IM_SIZ=3\n"), Is_At(5, 10, Unset));  // no count to divide by
+}
+
 TEST(Bruker, TurnsTheDirectionsByTheSliceAngleOfItsOwnDataSet) {
     const std::string vectors =
         "##$IMND_slicepack_vector=( 1, 3 )\n0 0 1\n##$IMND_read_vector=( 1, 3 )\n1 0 0\n"
