@@ -59,11 +59,14 @@ Attribute_List& Make_Current_List(const DICOM_Sequence_Cursor& cursor, Attribute
     return *current;
 }
 
+Attribute_List::iterator End_Of_Records(Attribute_List& list) {
+    return !list.empty() && list.back().tag() == Item_Delimiter_Tag ? std::prev(list.end()) : list.end();
+}
+
 Attribute_List::iterator Place_In_Order(Attribute_List& list, DICOM_Tag tag) {
     const auto greater = std::ranges::find_if(
         list, [tag](const DICOM_Attribute& record) { return record.group != Delimiter_Group && record.tag() > tag; });
-    const bool ends_item = greater == list.end() && !list.empty() && list.back().tag() == Item_Delimiter_Tag;
-    return ends_item ? std::prev(greater) : greater;
+    return greater != list.end() ? greater : End_Of_Records(list);
 }
 
 Attribute_List::iterator Insert_Empty(const DICOM_Sequence_Cursor& cursor, Attribute_List& list,

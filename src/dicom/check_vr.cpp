@@ -5,6 +5,7 @@
 #include "dicom/dictionary.h"
 #include "dicom/internal.h"
 #include "dicom/nesting.h"
+#include "dicom/value_encoding.h"
 #include "foundation/format.h"
 #include "foundation/strings.h"
 
@@ -62,7 +63,7 @@ VR Guess(const DICOM_Attribute& attribute) {
     if (attribute.length > Longest_Loaded_Value) return VR::OB;
     if (attribute.element == 0) return VR::UL;
     if (Is_Private_Creator(attribute)) return VR::LO;
-    const bool printable = std::ranges::all_of(attribute.data, [](char byte) { return byte >= ' ' && byte <= '~'; });
+    const bool printable = std::ranges::all_of(attribute.data, Is_Printable);
     return printable ? Guess_Text(attribute.data) : Guess_Binary(attribute.bytes());
 }
 
@@ -102,7 +103,7 @@ bool DICOM_Attribute_Check_VR(Window_Handle context, DICOM_Attribute& attribute)
 bool DICOM_Attribute_Check_VR_Dictionary(const DICOM_Attribute& attribute, VR vr) {
     if (attribute.entry == nullptr) return true;
     const auto vrs = attribute.entry->VRs();
-    if (std::ranges::find(vrs, vr) != vrs.end()) return true;
+    if (Is_One_Of(vr, vrs)) return true;
     Error_Fct(Main_Window, Report_Level,
               MARK_BLACK "    " MARKED_TAG "  Explicit VR (=" MARK_BLUE "%s" MARK_BLACK
                          ") does not match definition! (=%s)",

@@ -4,7 +4,9 @@
 #include <array>
 
 #include "dicom/internal.h"
+#include "dicom/value_encoding.h"
 #include "foundation/numbers.h"
+#include "foundation/strings.h"
 
 namespace pelm {
 namespace {
@@ -25,8 +27,6 @@ constexpr Mode Delimiter_Mode_Mask = Mode::Big_Endian | Mode::GE_Private | Mode:
 /// The longest header, and the first four bytes of the value, which some repairs look at.
 constexpr int64_t Look_Ahead = 16;
 constexpr int64_t Scan_Block = 64 * 1024;
-
-bool Is_Upper(uint8_t byte) { return byte >= 'A' && byte <= 'Z'; }
 
 /// Decodes one header from a look-ahead, so that the input is read once and moved once.
 class Header_Reader {
@@ -78,7 +78,7 @@ private:
     }
 
     bool Letters_At(int64_t at) const {
-        return ahead_.has(at, 2) && Is_Upper(ahead_.u8(at)) && Is_Upper(ahead_.u8(at + 1));
+        return ahead_.has(at, 2) && Is_Upper(ahead_.get<char>(at)) && Is_Upper(ahead_.get<char>(at + 1));
     }
 
     bool Take_Tag(Level group_failure) {
@@ -276,8 +276,7 @@ std::optional<T> Read_Number(Input& input, Mode mode) {
 
 bool NEMA_Has_Long_Length(VR vr) {
     using enum VR;
-    constexpr std::array Long{OB, OD, OF, OL, OV, OW, OX, SQ, SV, UC, UN, UR, UT, UV};
-    return std::ranges::find(Long, vr) != Long.end();
+    return Is_One_Of(vr, {OB, OD, OF, OL, OV, OW, OX, SQ, SV, UC, UN, UR, UT, UV});
 }
 
 NEMA_Data_Element NEMA_Get_Data_Element(Input& input, Mode mode, int64_t limit) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "dicom/dictionary_table.h"
+#include "dicom/internal.h"
 #include "foundation/format.h"
 #include "foundation/numbers.h"
 #include "foundation/strings.h"
@@ -27,14 +28,12 @@ struct Dictionary {
     std::vector<NEMA_db_Group> groups;  ///< ascending
 
     /// By the group of their `NEMA_db_Group` and their element. Hashed, because every element of a file is looked up.
-    std::unordered_map<uint32_t, NEMA_db_Entry> entries;
+    std::unordered_map<DICOM_Tag, NEMA_db_Entry> entries;
 };
 Dictionary dictionary;
 
-constexpr uint32_t Key(uint16_t group, uint16_t element) { return uint32_t{group} << 16 | element; }
-
 const NEMA_db_Entry* Find_Entry(uint16_t group, uint16_t element) {
-    const auto found = dictionary.entries.find(Key(group, element));
+    const auto found = dictionary.entries.find(Make_Tag(group, element));
     return found != dictionary.entries.end() ? &found->second : nullptr;
 }
 
@@ -114,7 +113,7 @@ std::optional<std::vector<VR_VM_Text>> Cut_Alternatives(std::string_view& line) 
 
 const NEMA_db_Entry* NEMA_db_Get(uint16_t group, uint16_t element) {
     if (!dictionary.built) NEMA_db_Init();
-    if (group % 2 != 0) return nullptr;
+    if (Is_Odd(group)) return nullptr;
     if (const auto* entry = Find_Entry(group, element)) return entry;
 
     for (const NEMA_db_Group& repeating : dictionary.groups) {
@@ -164,7 +163,7 @@ VR_VM_Text NEMA_db_Split_VR_VM(std::string_view& line) {
 
 bool NEMA_db_Insert(uint16_t group, uint16_t element, uint16_t group_mask, uint16_t element_mask, std::string_view name,
                     bool retired, std::span<const VR_VM_Text> alternatives) {
-    const auto [at, added] = dictionary.entries.try_emplace(Key(Find_Or_Add_Group(group, group_mask).group, element));
+    const auto [at, added] = dictionary.entries.try_emplace(Make_Tag(Find_Or_Add_Group(group, group_mask).group, element));
     if (!added) {
         Report_Warning(Main_Window, "duplicate tag (%04x,%04x) in definition file", group, element);
         return false;
@@ -195,7 +194,7 @@ void NEMA_db_Cleanup() {
 
 void NEMA_db_Stool(Window_Handle context, Level level) {
     NEMA_db_Init();
-    std::vector<uint32_t> keys;
+    std::vector<DICOM_Tag> keys;
     for (const auto& [key, entry] : dictionary.entries) keys.push_back(key);
     std::ranges::sort(keys);
 

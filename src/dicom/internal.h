@@ -30,6 +30,9 @@ constexpr VR VR_For_Length(int32_t length) { return length == 2 ? VR::US : lengt
 /// The list of the cursor's item, made if it is missing. An empty `list` is taken to be of depth `level`.
 Attribute_List& Make_Current_List(const DICOM_Sequence_Cursor& cursor, Attribute_List& list, int level);
 
+/// The end of a list, but ahead of the delimiter that closes an item.
+Attribute_List::iterator End_Of_Records(Attribute_List& list);
+
 /// Where a new record goes to keep the tag order, in a list that may still hold item and delimiter records.
 Attribute_List::iterator Place_In_Order(Attribute_List& list, DICOM_Tag tag);
 

@@ -11,40 +11,6 @@ namespace {
 
 constexpr uint16_t Functional_Groups = 0x5200;
 
-/// Finds or makes the records of one list for a run of tags. Tags that ascend are appended; only the first that does
-/// not makes it index the list, so a merge is never quadratic.
-class Merge_Target {
-public:
-    explicit Merge_Target(Attribute_List& list) : list_(list) {
-        if (!list.empty()) Build_Index();
-    }
-
-    DICOM_Attribute& Record(const DICOM_Sequence_Cursor& cursor, uint16_t group, uint16_t element) {
-        const DICOM_Tag tag = Make_Tag(group, element);
-        if (index_.empty()) {
-            if (list_.empty() || list_.back().tag() < tag)
-                return *Insert_Empty(cursor, list_, list_.end(), group, element);
-            Build_Index();
-        }
-        auto next = index_.lower_bound(tag);
-        if (next != index_.end() && next->first == tag) return *next->second;
-
-        while (next != index_.end() && next->second->group == Delimiter_Group) ++next;
-        const auto record =
-            Insert_Empty(cursor, list_, next != index_.end() ? next->second : list_.end(), group, element);
-        index_.emplace(tag, record);
-        return *record;
-    }
-
-private:
-    void Build_Index() {
-        for (auto record = list_.begin(); record != list_.end(); ++record) index_.emplace(record->tag(), record);
-    }
-
-    Attribute_List& list_;
-    std::map<DICOM_Tag, Attribute_List::iterator> index_;
-};
-
 void Warn_Unable_To_Append(Window_Handle context, const DICOM_Attribute& source) {
     Error_Fct(context, Warning_Level, WARNING_HEADING " Unable to append to tag (%04x,%04x)", source.group,
               source.element);
@@ -125,26 +91,88 @@ bool Merge_Fields(Window_Handle context, int depth, DICOM_Attribute& target, con
     return true;
 }
 
-bool Merge_Items(Window_Handle context, DICOM_Sequence_Cursor& cursor, DICOM_Attribute& target,
-                 const DICOM_Attribute& source) {
-    const size_t count = source.items.size();
-    const size_t earlier = source.has(Attribute_Flag::Append) ? target.items.size() : 0;
-    target.items.resize(std::max(target.items.size(), earlier + count));
+/// One merge, however deep. A long target list is indexed once, even when many sequences of one tag go into it.
+class Merger {
+public:
+    Merger(Window_Handle context, DICOM_Sequence_Cursor& cursor) : context_(context), cursor_(cursor) {}
 
-    constexpr Level Banner = Level::Trace_5;
-    const int depth = cursor.Sequence_Depth;
-    DICOM_Attribute_Sequence_Start(context, cursor, source.group, source.element, source.flags, Banner);
-    for (size_t index = 0; index < earlier; ++index) DICOM_Attribute_Item_Start(context, cursor, Banner);
-    bool copied = true;
-    for (size_t index = 0; copied && index < count && !source.has(Attribute_Flag::Forced); ++index) {
-        DICOM_Attribute_Item_Start(context, cursor, Banner);
-        copied = DICOM_Attribute_Copy(context, cursor, target.items[earlier + index], source.items[index]);
-        DICOM_Attribute_Item_Stop(context, cursor, Banner);
+    bool Merge_Record(DICOM_Attribute& target, const DICOM_Attribute& source) {
+        DICOM_TRACE(context_, Level::Trace_4, "in DICOM_Attribute_Copy_Tag(%04x,%04x)", source.group, source.element);
+        const int depth = cursor_.Sequence_Depth;
+        cursor_.sequence[depth] = {source.group, source.element};
+
+        const bool open =
+            target.flags == Attribute_Flag::None || target.length == 0 || source.has(Attribute_Flag::Append);
+        if (open && !target.has(Attribute_Flag::Forced) && !Merge_Fields(context_, depth, target, source)) return false;
+        return source.items.empty() || Merge_Items(target, source);
     }
-    for (size_t index = 0; index < earlier; ++index) DICOM_Attribute_Item_Stop(context, cursor, Banner);
-    if (cursor.Sequence_Depth > depth) DICOM_Attribute_Sequence_Stop(context, cursor, Banner);
-    return copied;
-}
+
+    /// Which list of the target tree: its sequence and item. Unlike its address, that holds while items are added.
+    using List_Key = std::pair<const DICOM_Attribute*, size_t>;
+
+    bool Merge_List(Attribute_List& target, List_Key key, const Attribute_List& source) {
+        DICOM_TRACE(context_, Level::Trace_5, "in DICOM_Attribute_Copy()");
+        for (const auto& record : source) {
+            DICOM_TRACE(context_, Level::Trace_4, "DICOM_Attribute_Copy (%04x,%04x)", record.group, record.element);
+            if (record.group == Functional_Groups) break;
+            if (Merge_Record(Counterpart(target, key, record), record)) continue;
+            Error_Fct(context_, Warning_Level,
+                      MARK_BOLD MARK_YELLOW "Warning:" MARK_BLACK " Failed in DICOM_Attribute_Copy(%04x,%04x)",
+                      record.group, record.element);
+            return false;
+        }
+        return true;
+    }
+
+private:
+    static constexpr size_t Longest_Searched_List = 16;
+
+    /// The record of `list` with the tag of `model`, or a new one at its place.
+    DICOM_Attribute& Counterpart(Attribute_List& list, List_Key key, const DICOM_Attribute& model) {
+        const DICOM_Tag tag = model.tag();
+        if (list.size() <= Longest_Searched_List) {
+            if (DICOM_Attribute* found = DICOM_Attribute_Find(list, tag)) return *found;
+            return *Insert_Empty(cursor_, list, Place_In_Order(list, tag), model.group, model.element);
+        }
+
+        auto& index = indexes_[key];
+        if (index.empty()) {
+            for (auto record = list.begin(); record != list.end(); ++record) index.emplace(record->tag(), record);
+        }
+        const auto next = index.lower_bound(tag);
+        if (next != index.end() && next->first == tag) return *next->second;
+
+        const bool is_last = next == index.end() || next->second->group == Delimiter_Group;
+        const auto record =
+            Insert_Empty(cursor_, list, is_last ? End_Of_Records(list) : next->second, model.group, model.element);
+        index.emplace_hint(next, tag, record);
+        return *record;
+    }
+
+    bool Merge_Items(DICOM_Attribute& target, const DICOM_Attribute& source) {
+        const size_t count = source.items.size();
+        const size_t earlier = source.has(Attribute_Flag::Append) ? target.items.size() : 0;
+        target.items.resize(std::max(target.items.size(), earlier + count));
+
+        constexpr Level Banner = Level::Trace_5;
+        const int depth = cursor_.Sequence_Depth;
+        DICOM_Attribute_Sequence_Start(context_, cursor_, source.group, source.element, source.flags, Banner);
+        for (size_t index = 0; index < earlier; ++index) DICOM_Attribute_Item_Start(context_, cursor_, Banner);
+        bool copied = true;
+        for (size_t index = 0; copied && index < count && !source.has(Attribute_Flag::Forced); ++index) {
+            DICOM_Attribute_Item_Start(context_, cursor_, Banner);
+            copied = Merge_List(target.items[earlier + index], {&target, earlier + index}, source.items[index]);
+            DICOM_Attribute_Item_Stop(context_, cursor_, Banner);
+        }
+        for (size_t index = 0; index < earlier; ++index) DICOM_Attribute_Item_Stop(context_, cursor_, Banner);
+        if (cursor_.Sequence_Depth > depth) DICOM_Attribute_Sequence_Stop(context_, cursor_, Banner);
+        return copied;
+    }
+
+    Window_Handle context_;
+    DICOM_Sequence_Cursor& cursor_;
+    std::map<List_Key, std::map<DICOM_Tag, Attribute_List::iterator>> indexes_;
+};
 
 template <class Trace, class Match>
 bool Delete_Matching(Window_Handle context, DICOM_Sequence_Cursor& cursor, Attribute_List& list, const Trace& trace,
@@ -168,33 +196,13 @@ bool Delete_Matching(Window_Handle context, DICOM_Sequence_Cursor& cursor, Attri
 
 bool DICOM_Attribute_Copy_Tag(Window_Handle context, DICOM_Sequence_Cursor& cursor, DICOM_Attribute& target,
                               const DICOM_Attribute& source) {
-    DICOM_TRACE(context, Level::Trace_4, "in DICOM_Attribute_Copy_Tag(%04x,%04x)", source.group, source.element);
-    cursor.sequence[cursor.Sequence_Depth] = {source.group, source.element};
-
-    const bool open = target.flags == Attribute_Flag::None || target.length == 0 || source.has(Attribute_Flag::Append);
-    if (open && !target.has(Attribute_Flag::Forced) && !Merge_Fields(context, cursor.Sequence_Depth, target, source)) {
-        return false;
-    }
-    return source.items.empty() || Merge_Items(context, cursor, target, source);
+    return Merger(context, cursor).Merge_Record(target, source);
 }
 
 bool DICOM_Attribute_Copy(Window_Handle context, DICOM_Sequence_Cursor& cursor, Attribute_List& target,
                           const Attribute_List& source) {
-    DICOM_TRACE(context, Level::Trace_5, "in DICOM_Attribute_Copy()");
-    if (source.empty()) return true;
-
-    Merge_Target merged(Make_Current_List(cursor, target, cursor.Sequence_Depth));
-    for (const auto& record : source) {
-        DICOM_TRACE(context, Level::Trace_4, "DICOM_Attribute_Copy (%04x,%04x)", record.group, record.element);
-        if (record.group == Functional_Groups) break;
-        if (!DICOM_Attribute_Copy_Tag(context, cursor, merged.Record(cursor, record.group, record.element), record)) {
-            Error_Fct(context, Warning_Level,
-                      MARK_BOLD MARK_YELLOW "Warning:" MARK_BLACK " Failed in DICOM_Attribute_Copy(%04x,%04x)",
-                      record.group, record.element);
-            return false;
-        }
-    }
-    return true;
+    Attribute_List& current = source.empty() ? target : Make_Current_List(cursor, target, cursor.Sequence_Depth);
+    return Merger(context, cursor).Merge_List(current, {}, source);
 }
 
 bool DICOM_Attribute_Delete(Window_Handle context, DICOM_Sequence_Cursor& cursor, Attribute_List& list, uint16_t group,

@@ -5,6 +5,7 @@
 #include <source_location>
 
 #include "dicom/internal.h"
+#include "dicom/value_encoding.h"
 #include "dicom/value_source.h"
 #include "foundation/numbers.h"
 
@@ -23,8 +24,6 @@ constexpr std::array Int_VRs{VR::DS, VR::IS, VR::SS, VR::OW, VR::US, VR::UH, VR:
 constexpr std::array Float_VRs{VR::DS, VR::IS, VR::FL, VR::FD};
 constexpr std::array Buffer_VRs{VR::OB, VR::OW, VR::OX, VR::UN};
 
-bool Is_Among(VR vr, std::span<const VR> set) { return std::ranges::find(set, vr) != set.end(); }
-
 VR Chosen_VR(const DICOM_Attribute& attribute, VR vr) { return vr != VR::None ? vr : attribute.effective_vr(); }
 
 /// The first step of every reader: whether there is a value, and one of a VR that it takes.
@@ -32,7 +31,7 @@ bool Begin_Read(Window_Handle context, const DICOM_Attribute& attribute, VR vr, 
                 const char* wanted, std::source_location where = std::source_location::current()) {
     attribute.vm = 0;
     if (attribute.length == 0) return false;
-    if (Is_Among(vr, accepted)) return true;
+    if (Is_One_Of(vr, accepted)) return true;
     Error_Fct(context, Level::Trace_4, "File:%s, Line:%d", Source_File_Name(where), static_cast<int>(where.line()));
     Error_Fct(context, Level::Trace_4, "(%04x,%04x): bad VR value (%s) != %s)", attribute.group, attribute.element,
               VR_Text(vr).data(), wanted);
@@ -144,7 +143,7 @@ std::vector<Pelm_Name> NEMA_Read_Value_Name(Window_Handle context, const DICOM_A
 
 std::vector<std::string> NEMA_Read_Value_String(Window_Handle context, const DICOM_Attribute& attribute, VR vr) {
     vr = Chosen_VR(attribute, vr);
-    const bool whole = Is_Among(vr, Whole_Text_VRs);
+    const bool whole = Is_One_Of(vr, Whole_Text_VRs);
     const auto accepted = whole ? std::span<const VR>(Whole_Text_VRs) : std::span<const VR>(Split_Text_VRs);
     if (!Begin_Read(context, attribute, vr, accepted, "AE,AS,CS,LO,LT,SH,ST,UI,UT")) return {};
     if (!NEMA_Load_Value(context, attribute)) return {};

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <span>
 #include <string>
 
 #include "dicom/vr.h"
@@ -11,7 +12,8 @@
 
 namespace pelm {
 
-constexpr bool Is_One_Of(VR vr, std::initializer_list<VR> list) { return std::ranges::find(list, vr) != list.end(); }
+constexpr bool Is_One_Of(VR vr, std::span<const VR> list) { return std::ranges::find(list, vr) != list.end(); }
+constexpr bool Is_One_Of(VR vr, std::initializer_list<VR> list) { return Is_One_Of(vr, std::span(list)); }
 
 /// The VRs whose value is characters.
 constexpr bool Is_Text_VR(VR vr) {

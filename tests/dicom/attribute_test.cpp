@@ -121,7 +121,12 @@ TEST(DicomMerge, AValueThatIsNotInMemoryIsNotAppended) {
     source.length = 2000;
     ASSERT_TRUE(DICOM_Attribute_Copy_Tag(nullptr, cursor, target, source));
     EXPECT_EQ(target.length, 4);
-    EXPECT_EQ(log.Count("Unable to append"), 1);
+
+    // Nor is anything appended to one.
+    target.flags = Append;
+    ASSERT_TRUE(DICOM_Attribute_Copy_Tag(nullptr, cursor, source, target));
+    EXPECT_TRUE(source.is_deferred());
+    EXPECT_EQ(log.Count("Unable to append"), 2);
 }
 
 TEST(DicomMerge, ItemsMergeAppendOrAreOnlyMade) {
@@ -153,6 +158,23 @@ TEST(DicomMerge, CopySortsAndEndsAtTheFunctionalGroups) {
     EXPECT_EQ(Outline(copy), "00080016 00280010 00291010");
     EXPECT_EQ(copy.front().data, "1.2");
     EXPECT_EQ(copy.back().vr, VR::UN);
+}
+
+TEST(DicomMerge, SequencesOfOneTagBecomeOneSortedSequence) {
+    // Long enough for the item to be indexed, while the items move and the tags come twice and out of order.
+    constexpr int Count = 40;
+    Attribute_List source;
+    std::string expected = "00400260{item";
+    for (int index = 0; index < 2 * Count; ++index) {
+        std::vector<Attribute_List> items(index < Count ? 1 : 2);
+        items.front() = {Record(Item_Tag), Record(0x00080100 + index * 7 % Count), Record(Item_Delimiter_Tag)};
+        source.push_back(Sequence(0x00400260, std::move(items)));
+        if (index < Count) expected += String_Format(" %08X", 0x00080100 + index);
+    }
+    Attribute_List copy;
+    DICOM_Sequence_Cursor cursor;
+    ASSERT_TRUE(DICOM_Attribute_Copy(nullptr, cursor, copy, source));
+    EXPECT_EQ(Outline(copy), expected + " end}{}");
 }
 
 TEST(SharedAttributes, CopiesShareOneTreeUntilWrittenTo) {

@@ -63,6 +63,9 @@ TEST(DicomNesting, FollowsDelimitersAndExtentsAndRepairsFaults) {
         {{{Outer, VR::SQ, Open}, {Name}}, "00400260! 00500010", "VR=SQ should be followed"},
         {{{Outer, VR::UT, Open}, {Name}}, "00400260! 00500010", "not allowed for VR=UT"},
         {{{Outer, VR::OW, Open}, {Name}}, "00400260! 00500010", "VR=OW Variable length tag should be followed"},
+        {{{Outer, VR::SQ, Open}, Item, {Code, VR::OB, Open}, Close, {Inner}, End, Close},
+         "00400260{item 00080100! close 00400440 end} close",
+         "VR=OB Variable length tag should be followed"},
         {{Close, {Name}}, "close 00500010", "out of sequences"},
     };
     for (const auto& row : cases) {
