@@ -22,6 +22,7 @@ using Mode = NEMA_Transfer_Mode;
 
 constexpr int64_t Shortest_Header = 8;
 constexpr int64_t Delimited = -1;
+constexpr int Most_Damaged_Icons = 16;
 constexpr DICOM_Tag Meta_Length_Tag = 0x00020000;
 constexpr DICOM_Tag Manufacturer_Tag = 0x00080070;
 constexpr std::string_view GE_Private_Syntax = "1.2.840.113619.5.2";
@@ -165,7 +166,11 @@ private:
             return open.end > flat_.back().element_offset && open.end <= end_;
         };
         const auto sequence = std::find_if(open_.rbegin(), open_.rend(), is_whole);
-        if (sequence == open_.rend() || sequence->holds_fragments || !input_.Seek(sequence->end)) return false;
+        if (sequence == open_.rend() || sequence->holds_fragments) return false;
+
+        // Each of these may have had the rest of the file searched for the end of a JPEG stream.
+        if (last_pixels_at_ >= sequence->start && ++damaged_icons_ > Most_Damaged_Icons) return false;
+        if (!input_.Seek(sequence->end)) return false;
 
         while (flat_.back().element_offset >= sequence->start) flat_.pop_back();
         Report_Warning(context_, "Unable to read the items of tag (%04x,%04x)", flat_.back().group,
@@ -184,6 +189,7 @@ private:
         record.flags = Attribute_Flag::From_Data_Set;
         const NEMA_Data_Element header = Read_Header(record);
         Describe(record, header);
+        if (header.tag() == Pixel_Data_Tag) last_pixels_at_ = record.element_offset;
 
         const bool is_fragment = header.tag() == Item_Tag && !open_.empty() && open_.back().holds_fragments;
         const bool is_pixels = is_fragment || Is_Pixel_Data(header.tag());
@@ -331,6 +337,8 @@ private:
     DICOM_Tag last_tag_ = 0;  ///< at the top level
     std::string syntax_UID_;
     int64_t meta_end_ = 0;
+    int64_t last_pixels_at_ = -1;  ///< at any level
+    int damaged_icons_ = 0;
     bool seen_pixels_ = false;
     bool made_by_GE_ = false;
 };

@@ -139,6 +139,17 @@ TEST(DICOM_Sequences, SurviveTheFaultsOfTheirWriters) {
     Expect_Grey_Image(Open(explicit_items.text(Offset_Of(explicit_items, "SQ"), "UN")));
 }
 
+TEST(DICOM_Sequences, EndlessJPEGStreamsDoNotEachCostASearchOfTheFile) {
+    const auto item = File_Builder().words(0, {0xFFFE, 0xE000, 12, 0, 0x7FE0, 0x0010, 0xFFFF, 0xFFFF, 0xD8FF, 0xE0FF});
+    const auto with_icons = [&](int count) {
+        DICOM_Builder image = DICOM_Grey();
+        for (int index = 0; index < count; ++index) image.raw(0x00091000 + index, VR::OB, item.content());
+        return Open(image.File(Syntax::Implicit_Little));
+    };
+    Expect_Grey_Image(with_icons(2));
+    EXPECT_THAT(with_icons(100).messages, HasSubstr("damaged in tag (7fe0,0010)"));
+}
+
 TEST(DICOM_Elements, StandardTagsOfUnknownVRAreLittleEndianInAnySyntax) {
     const auto image = DICOM_Grey().raw(0x00280011, VR::UN, {3, 0}).text(0x00280030, VR::UN, "0.75\\0.5");
     Expect_Grey_Image(Open(image.File(Syntax::Explicit_Big)));
