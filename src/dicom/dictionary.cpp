@@ -163,7 +163,8 @@ VR_VM_Text NEMA_db_Split_VR_VM(std::string_view& line) {
 
 bool NEMA_db_Insert(uint16_t group, uint16_t element, uint16_t group_mask, uint16_t element_mask, std::string_view name,
                     bool retired, std::span<const VR_VM_Text> alternatives) {
-    const auto [at, added] = dictionary.entries.try_emplace(Make_Tag(Find_Or_Add_Group(group, group_mask).group, element));
+    const auto [at, added] =
+        dictionary.entries.try_emplace(Make_Tag(Find_Or_Add_Group(group, group_mask).group, element));
     if (!added) {
         Report_Warning(Main_Window, "duplicate tag (%04x,%04x) in definition file", group, element);
         return false;
