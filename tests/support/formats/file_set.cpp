@@ -14,7 +14,9 @@ Loaded With_Messages(Function load) {
     const Message_Log log;
     const Viewer_Settings settings;
     Load_Result result = load();
-    return {result.format, std::move(result.images), log.Text()};
+    Loaded loaded{result.format, std::move(result.images), log.Text()};
+    for (const auto& entry : log.Entries()) loaded.complaints += entry.level <= Level::Report;
+    return loaded;
 }
 
 std::vector<const Seed*>& Seeds() {

@@ -36,9 +36,10 @@ struct Loaded {
     Format_Code format = {};
     Header_List images;    ///< none when the file was refused
     std::string messages;  ///< without markup, a line each
+    int complaints = 0;    ///< how many of them are errors, warnings or reports
 
     /// Whether there are images, or a reason beside the line that ends every refusal.
-    bool Is_Explained() const { return !images.empty() || messages.find('\n') + 1 < messages.size(); }
+    bool Is_Explained() const { return !images.empty() || complaints > 1; }
 };
 
 Loaded Load(const File_Set& set);
