@@ -83,7 +83,7 @@ std::string DICOM_Tag_Add_VR_UI(Window_Handle, const DICOM_Texts& pieces) {
 }
 
 std::string DICOM_Tag_Add_AT(Window_Handle context, const DICOM_Integers& words) {
-    const std::string tags = Packed<uint16_t>(words);
+    std::string tags = Packed<uint16_t>(words);
     if (words.size() % 2 == 0) return tags;
     Error_Fct(context, Warning_Level, "VR=AT: only multiple of 2 accepted (nb_arg=%zu != 2*n)", words.size());
     return words.size() > 1 ? tags.substr(0, sizeof(DICOM_Tag)) : std::string();

@@ -68,6 +68,7 @@ std::string UID_Text(const std::string& uid, size_t length) {
 template <class Values, class To_Text>
 std::vector<std::string> Texts_Of(const Values& values, To_Text to_text) {
     std::vector<std::string> texts;
+    texts.reserve(values.size());
     for (const auto& value : values) texts.push_back(to_text(value));
     return texts;
 }

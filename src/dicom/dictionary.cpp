@@ -196,6 +196,7 @@ void NEMA_db_Cleanup() {
 void NEMA_db_Stool(Window_Handle context, Level level) {
     NEMA_db_Init();
     std::vector<DICOM_Tag> keys;
+    keys.reserve(dictionary.entries.size());
     for (const auto& [key, entry] : dictionary.entries) keys.push_back(key);
     std::ranges::sort(keys);
 
