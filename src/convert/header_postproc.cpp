@@ -17,8 +17,6 @@ bool (*Header_PostProc_Hook)(Window_Handle context, Image_Header& ima) = nullptr
 
 namespace {
 
-bool Is_Origin(const Vect& position) { return position.x == 0 && position.y == 0 && position.z == 0; }
-
 void Apply_Defaults(Image_Header& ima) {
     if (ima.z == 0) ima.z = 1;
     if (ima.t == 0) ima.t = 1;
@@ -56,7 +54,7 @@ void Mend_Toshiba(Window_Handle context, Image_Header& ima) {
 
 /// Siemens SPI images without a position give away their plane only by their direction codes.
 void Mend_Siemens_SPI(Image_Header& ima) {
-    if (ima.format != Format_Code::SPI || !ima.g4.manufacturer.starts_with("SIEMENS") || !Is_Origin(ima.g1.position)) {
+    if (ima.format != Format_Code::SPI || !ima.g4.manufacturer.starts_with("SIEMENS") || !Is_Zero(ima.g1.position)) {
         return;
     }
     const auto along_x = [](Direction_Code c) { return c == Direction_Code::Minus_X || c == Direction_Code::Plus_X; };
@@ -95,7 +93,7 @@ void Flatten_Single_Image(Image_Header& ima) {
 /// The record's position, or the best that can be made of its other fields when it has none.
 Vect Best_Position(const Image_Header& ima, const Vect& normal) {
     Vect position = ima.g1.position;
-    if (!Is_Origin(position)) return position;
+    if (!Is_Zero(position)) return position;
     if (ima.g1.position_d != 0) return ima.g1.position_d * normal;
     if (ima.scan_type == Scan_Type::Axial && Is_Set(ima.g4.table_position) && Position_From_Table != 0) {
         position.z = Position_From_Table < 0 ? -ima.g4.table_position : ima.g4.table_position;

@@ -67,6 +67,7 @@ bool Read_Further_Data_Sets(Window_Handle context, Header_List& list, const Head
         if (next <= offset)
             return Report_Error(context, "Invalid data set offset (" MARK_BLUE "%d" MARK_BLACK ")", next);
         offset = next;
+        if (std::ssize(list) >= Longest_Header_List) return Report_Error(context, "Too many data sets");
 
         Header_List further;
         further.push_back(Further_Data_Set_Record(list.front(), list[previous]));
@@ -133,9 +134,12 @@ bool Complete_Records(Window_Handle context, Header_List& list, const Format_Row
     }
 
     int32_t index = 0;
+    int64_t owned_bytes = 0;
     for (Image_Header& ima : list) {
         if (row.extra != Header_Extra::Reader_Post_Processes && !Image_Header_PostProc(context, ima)) return false;
         First_Record_Processed = true;
+        owned_bytes += Image_Header_Owned_Bytes(ima);  // the NM defaults are as long as the header's counts say
+        if (!Require_Plausible_Headers(context, owned_bytes)) return false;
         if (ima.group_key == 0) ima.group_key = Group_Key(ima);
         if (list.size() > 1) ima.index_in_file = ++index;
     }

@@ -11,8 +11,10 @@
 #include "convert/image_read.h"
 #include "convert/split.h"
 #include "dicom_reader/nema.h"
+#include "image/generic_read.h"
 #include "image/header_copy.h"
 #include "image/orientation.h"
+#include "image/reformat.h"
 
 namespace pelm {
 namespace {
@@ -23,6 +25,11 @@ bool Has_Room(Window_Handle context, const Image_Header& record, const Header_Li
            Report_Error(context,
                         "Too many images (" MARK_BLUE "%" PRId64 MARK_BLACK "), there is room for " MARK_BLUE "%d",
                         wanted, room);
+}
+
+/// What the generic reader is going to take from the record's file.
+int64_t Plain_Bytes(const Image_Header& record) {
+    return record.data.empty() && Is_Plain(record.g2.storage_kind) ? Image_Raw_Size(record).value_or(0) : 0;
 }
 
 void Append_2D_Images(Window_Handle context, Image_Header& record, Header_List& images) {
@@ -42,6 +49,7 @@ void Append_2D_Images(Window_Handle context, Image_Header& record, Header_List& 
 Header_List Load_Records(Window_Handle context, Header_List& records, int room) {
     Header_List images;
     images.reserve(std::min<size_t>(records.size(), std::max(room, 0)));
+    Overlap_Tally tally;
     for (Image_Header& record : records) {
         if (Is_Without_Pixels(record.format)) {
             Report_Error(context, "The file holds no pixel data");
@@ -50,7 +58,9 @@ Header_List Load_Records(Window_Handle context, Header_List& records, int room) 
         }
         if (!Has_Room(context, record, images, room)) break;
         Image_Header_Orient(context, record);
+        const int64_t plain_bytes = Plain_Bytes(record);
         if (!Pelm_Image_Get_Image(context, record)) continue;
+        if (!tally.Add(context, record, plain_bytes)) break;
         if (!Has_Room(context, record, images, room)) break;  // the pixel reader may have found more frames
         Append_2D_Images(context, record, images);
     }

@@ -79,8 +79,7 @@ void Delete_Attribute(Window_Handle context, Image_Header& ima, DICOM_Tag tag) {
 /// Whether each frame can be found in the input without reading those before it.
 bool Frames_Are_Addressable(const Image_Header& source) {
     if (!source.ima_offset_vect.empty()) return true;
-    const int64_t frame_bits = Image_Frame_Pixels(source) * source.g2.pix_plane * source.g2.pix_store;
-    return source.g2.storage_kind == Storage_Kind::Plain && frame_bits % 8 == 0;
+    return source.g2.storage_kind == Storage_Kind::Plain && Image_Raw_Frame_Bits(source) % 8 == 0;
 }
 
 bool Read_Source(Window_Handle context, Image_Header& source) {
@@ -89,6 +88,15 @@ bool Read_Source(Window_Handle context, Image_Header& source) {
     Error_Fct(context, Error_Level, MARK_BOLD MARK_BLUE "\t\t file: " MARK_BLACK "%s ", source.file_data.c_str());
     Error_Fct(context, Level::Trace_1, "ERROR: in Pelm_Image_Image_Split() !");
     return false;
+}
+
+/// The defaults give a dynamic series as many phases as it has slices, though all its images belong to the first.
+void Drop_Unused_Phases(NM& nm) {
+    if (nm.phase_vector.empty()) return;
+    const size_t used = std::max<size_t>(std::ranges::max(nm.phase_vector), 1);
+    const auto shorten = [used](auto&... per_phase) { (per_phase.resize(std::min(per_phase.size(), used)), ...); };
+    shorten(nm.nb_frame_in_phases, nm.phase_delay, nm.phase_pause);
+    if (nm.rotation_count == 0) shorten(nm.frame_duration);
 }
 
 /// What all the 2-D images have in common. Copying from this, and not from the source with its per-image arrays and
@@ -101,6 +109,7 @@ Image_Header Common_Record(Window_Handle context, const Image_Header& source) {
     ima.g1.dim_vect.clear();
     ima.g1.frame_time_vector.clear();
     ima.g4.table_pos_vect.clear();
+    Drop_Unused_Phases(ima.g4.nm);
     if (!source.data.empty() || Is_Plain(source.g2.storage_kind)) ima.g2.storage.reset();  // no reader will ask
 
     ima.DICOM_attributes = source.DICOM_attributes.For_Copy(context);

@@ -43,6 +43,8 @@ enum class Image_Flag : uint32_t {
     Mirror_Rows = 0x2000,     ///< top-bottom
     Rotate_Clockwise = 0x4000,
 
+    Size_Guessed = 0x8000,  ///< no header describes the image, so its columns and rows come from the pixels
+
     Overlay_Written = 0x6000000,
 };
 

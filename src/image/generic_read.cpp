@@ -13,6 +13,9 @@ namespace {
 /// Small enough for the progress hook to be called regularly.
 constexpr size_t Chunk_Size = 1 << 20;
 
+/// Up to this many bytes of frames, it does not matter how many of them lie at the same place.
+constexpr int64_t Harmless_Overlap = 64 << 20;
+
 /// A reader may lower `file_size` to confine the pixels to a part of its input; it says nothing of a companion file.
 int64_t Data_Size(const Image_Header& ima, const Input& input) {
     const bool is_companion = ima.input_kind == Input_Kind::File && ima.file_data != ima.input;
@@ -23,6 +26,13 @@ bool Require_Data(Window_Handle context, int64_t data_size, int64_t offset, int6
     const int64_t available = offset < 0 ? 0 : data_size - offset;
     return (offset >= 0 && available >= count) ||
            Report_Error(context, "End of File while reading: (%" PRId64 " /vs/ %" PRId64 ")", available, count);
+}
+
+/// A writer may store a repeated frame once, but a file that gives its size several times over is damaged.
+bool Require_Little_Overlap(const Input& input, int64_t bytes) {
+    return bytes <= Harmless_Overlap + 2 * input.Size() ||
+           Report_Error(input.Context(), "The frames overlap (%" PRId64 " bytes from a file of %" PRId64 ")", bytes,
+                        input.Size());
 }
 
 std::optional<Buffer> Read_Contiguous(Window_Handle context, const Image_Header& ima, Input& input, int64_t size) {
@@ -49,6 +59,7 @@ std::optional<Buffer> Read_Frames(Window_Handle context, const Image_Header& ima
     for (const int32_t offset : offsets) {
         if (!Require_Data(context, Data_Size(ima, input), offset, frame_size)) return std::nullopt;
     }
+    if (!Require_Little_Overlap(input, size)) return std::nullopt;
     auto buffer = Allocate_Buffer(context, "buffer", {size}, Buffer::Fill::None);
     if (!buffer) return std::nullopt;
 
@@ -77,6 +88,14 @@ bool Image_Read_Generic(Window_Handle context, Image_Header& ima) {
     const int64_t size = Image_Raw_Size(ima).value_or(INT64_MAX);
     auto raw = by_frame ? Read_Frames(context, ima, *input, size) : Read_Contiguous(context, ima, *input, size);
     return raw && Image_Attach_Pixels(context, ima, std::move(*raw));
+}
+
+bool Overlap_Tally::Add(Window_Handle context, const Image_Header& ima, int64_t bytes) {
+    int64_t& total = totals_[{ima.file_data, ima.input_buffer.chars().data()}];
+    total += bytes;
+    if (total <= Harmless_Overlap) return true;
+    const auto input = Image_Open_Data(context, ima);
+    return input && Require_Little_Overlap(*input, total);
 }
 
 bool Report_Missing_Frame_Offsets(Window_Handle context, const Image_Header& ima) {

@@ -1,7 +1,10 @@
 #include "image/header_copy.h"
 
 #include <cinttypes>
+#include <concepts>
 #include <new>
+#include <tuple>
+#include <type_traits>
 #include <utility>
 
 #include "foundation/allocate.h"
@@ -15,116 +18,190 @@ void (*Image_Free_Hook)(Window_Handle context, Image_Header& ima) = nullptr;
 
 namespace {
 
+/// The most that the texts and arrays of one input's records may take. Those of a real record come to a few kilobytes.
+constexpr int64_t Most_Owned_Bytes = 256 << 20;
+
+// The texts and arrays of each part of a record, and the parts that have more of them.
+
+auto Owned_Fields(const Coded_Entry&) {
+    using T = Coded_Entry;
+    return std::tuple{&T::code_value, &T::coding_scheme, &T::code_meaning, &T::original_name};
+}
+
+auto Owned_Fields(const Image_US_Info&) {
+    using T = Image_US_Info;
+    return std::tuple{&T::acq_mode, &T::technique, &T::region};
+}
+
+auto Owned_Fields(const Image_CR_Info&) {
+    using T = Image_CR_Info;
+    return std::tuple{&T::plate_ID,        &T::radiation_setting, &T::plate_type,      &T::phosphor_type,
+                      &T::processing_desc, &T::processing_code,   &T::cassette_orient, &T::cassette_size};
+}
+
+auto Owned_Fields(const Image_MR_Info&) {
+    using T = Image_MR_Info;
+    return std::tuple{&T::sequence_variant, &T::acquisition_type, &T::pulse_seq,         &T::angio_flag,
+                      &T::imaging_nucleus,  &T::receiving_coil,   &T::transmitting_coil, &T::phase_encoding_dir};
+}
+
+auto Owned_Fields(const Image_NM_Info&) {
+    using T = Image_NM_Info;
+    return std::tuple{&T::image_type_3,
+                      &T::image_type_4,
+                      &T::radiopharmaceutical,
+                      &T::radionuclide,
+                      &T::patient_orientation,
+                      &T::patient_orientation_modif,
+                      &T::patient_gantry_relationship,
+                      &T::units,
+                      &T::counts_source,
+                      &T::series_type,
+                      &T::image_correction,
+                      &T::decay_correction,
+                      &T::energy_window_vector,
+                      &T::energy_window_lower_limit,
+                      &T::energy_window_upper_limit,
+                      &T::energy_window_name,
+                      &T::detector_vector,
+                      &T::phase_vector,
+                      &T::nb_frame_in_phases,
+                      &T::phase_delay,
+                      &T::frame_duration,
+                      &T::phase_pause,
+                      &T::rotation_vector,
+                      &T::start_angle,
+                      &T::scan_arc,
+                      &T::angular_step,
+                      &T::table_pos,
+                      &T::table_height,
+                      &T::nb_frame_in_rotation,
+                      &T::RR_interval_vector,
+                      &T::nominal_interval,
+                      &T::frame_time,
+                      &T::low_RR_value,
+                      &T::high_RR_value,
+                      &T::interval_acquired,
+                      &T::interval_rejected,
+                      &T::time_slot_vector,
+                      &T::time_slot_time,
+                      &T::slice_vector,
+                      &T::angular_view_vector,
+                      &T::time_slice_vector};
+}
+
+auto Owned_Fields(const Image_SC_Info&) {
+    using T = Image_SC_Info;
+    return std::tuple{&T::device_ID, &T::manufacturer, &T::model, &T::software_version, &T::image_format_acquired};
+}
+
+auto Owned_Fields(const Spectro_Data&) {
+    using T = Spectro_Data;
+    return std::tuple{&T::x,       &T::y,       &T::i,       &T::title_x, &T::title_y,
+                      &T::title_i, &T::units_x, &T::units_y, &T::units_i};
+}
+
+auto Owned_Fields(const Image_Spectro_Info&) {
+    using T = Image_Spectro_Info;
+    return std::tuple{&T::name, &T::data, &T::associated_UID, &T::nucleus, &T::acq_type, &T::pulse_seq};
+}
+
+auto Owned_Fields(const Image_Group_Study&) {
+    using T = Image_Group_Study;
+    return std::tuple{&T::org_vect,          &T::dim_vect,           &T::study_ID,           &T::accession_num,
+                      &T::frame_time_vector, &T::study_comment,      &T::series_comment,     &T::image_comment,
+                      &T::patient_comment,   &T::dimension_index_pt, &T::dimension_index_val};
+}
+
+auto Owned_Fields(const Image_Group_Pixel&) {
+    using T = Image_Group_Pixel;
+    return std::tuple{&T::pix_photometric, &T::pix_units,       &T::palette_red,     &T::palette_grn,
+                      &T::palette_blu,     &T::palette_seg_red, &T::palette_seg_grn, &T::palette_seg_blu};
+}
+
+auto Owned_Fields(const Image_Group_Patient&) {
+    using T = Image_Group_Patient;
+    return std::tuple{&T::patient_name,        &T::patient_ID,
+                      &T::patient_other_ID,    &T::patient_history,
+                      &T::diagnostic,          &T::hospital_name,
+                      &T::physician_name,      &T::radiologist_name,
+                      &T::referring_physician, &T::referring_physician_phone,
+                      &T::operator_name,       &T::comments};
+}
+
+auto Owned_Fields(const Image_Group_Equipment&) {
+    using T = Image_Group_Equipment;
+    return std::tuple{&T::manufacturer,
+                      &T::model,
+                      &T::station,
+                      &T::serial_number,
+                      &T::software_version,
+                      &T::scan_protocol,
+                      &T::table_pos_vect,
+                      &T::scan_options,
+                      &T::contrast_str,
+                      &T::contrast_oral,
+                      &T::contrast_IV,
+                      &T::anatomical_location,
+                      &T::anatomical_reference,
+                      &T::scanning_sequence,
+                      &T::pixel_int_relationship,
+                      &T::detector_motion,
+                      &T::collimator_name,
+                      &T::filter,
+                      &T::convolution_kernel,
+                      &T::image_correction,
+                      &T::us,
+                      &T::cr,
+                      &T::mr,
+                      &T::nm,
+                      &T::sc,
+                      &T::spectro};
+}
+
+auto Owned_Fields(const Image_Header&) {
+    using T = Image_Header;
+    return std::tuple{&T::ima_offset_vect, &T::path, &T::name, &T::ext, &T::file_data, &T::file_TAG,
+                      &T::coded_entry,     &T::icon, &T::g1,   &T::g2,  &T::g3,        &T::g4};
+}
+
+template <class Value>
+concept Has_Fields = requires(const Value& value) {
+    Owned_Fields(value);
+};
+
 /// Gives a fresh copy of a source value what it lacks, from the value that it is about to replace.
 template <class Value>
 void Fill_In(Value& copy, const Value& old) {
-    if (copy.empty() && !old.empty()) copy = old;
+    if constexpr (Has_Fields<Value>) {
+        std::apply([&](auto... fields) { (Fill_In(copy.*fields, old.*fields), ...); }, Owned_Fields(copy));
+    } else if constexpr (std::same_as<Value, decltype(Image_Group_Patient::comments)>) {
+        for (size_t index = 0; index < copy.size(); ++index) Fill_In(copy[index], old[index]);
+    } else if constexpr (std::same_as<Value, Pelm_Name>) {
+        if (old == Pelm_Name{}) return;
+        Pelm_Name merged = old;
+        Pelm_Name_Copy(merged, copy);
+        copy = std::move(merged);
+    } else if (copy.empty() && !old.empty()) {
+        copy = old;
+    }
 }
 
-template <class Record, class... Values>
-void Fill_In_Fields(Record& copy, const Record& old, Values Record::*... fields) {
-    (Fill_In(copy.*fields, old.*fields), ...);
-}
-
-template <>
-void Fill_In(Pelm_Name& copy, const Pelm_Name& old) {
-    if (old == Pelm_Name{}) return;
-    Pelm_Name merged = old;
-    Pelm_Name_Copy(merged, copy);
-    copy = std::move(merged);
-}
-
-using Comments = decltype(Image_Group_Patient::comments);
-template <>
-void Fill_In(Comments& copy, const Comments& old) {
-    for (size_t index = 0; index < copy.size(); ++index) Fill_In(copy[index], old[index]);
-}
-
-template <>
-void Fill_In(Coded_Entry& copy, const Coded_Entry& old) {
-    using T = Coded_Entry;
-    Fill_In_Fields(copy, old, &T::code_value, &T::coding_scheme, &T::code_meaning, &T::original_name);
-}
-
-template <>
-void Fill_In(Image_US_Info& copy, const Image_US_Info& old) {
-    using T = Image_US_Info;
-    Fill_In_Fields(copy, old, &T::acq_mode, &T::technique, &T::region);
-}
-
-template <>
-void Fill_In(Image_CR_Info& copy, const Image_CR_Info& old) {
-    using T = Image_CR_Info;
-    Fill_In_Fields(copy, old, &T::plate_ID, &T::radiation_setting, &T::plate_type, &T::phosphor_type,
-                   &T::processing_desc, &T::processing_code, &T::cassette_orient, &T::cassette_size);
-}
-
-template <>
-void Fill_In(Image_MR_Info& copy, const Image_MR_Info& old) {
-    using T = Image_MR_Info;
-    Fill_In_Fields(copy, old, &T::sequence_variant, &T::acquisition_type, &T::pulse_seq, &T::angio_flag,
-                   &T::imaging_nucleus, &T::receiving_coil, &T::transmitting_coil, &T::phase_encoding_dir);
-}
-
-template <>
-void Fill_In(Image_NM_Info& copy, const Image_NM_Info& old) {
-    using T = Image_NM_Info;
-    Fill_In_Fields(copy, old, &T::image_type_3, &T::image_type_4, &T::radiopharmaceutical, &T::radionuclide,
-                   &T::patient_orientation, &T::patient_orientation_modif, &T::patient_gantry_relationship, &T::units,
-                   &T::counts_source, &T::series_type, &T::image_correction, &T::decay_correction,
-                   &T::energy_window_vector, &T::energy_window_lower_limit, &T::energy_window_upper_limit,
-                   &T::energy_window_name, &T::detector_vector, &T::phase_vector, &T::nb_frame_in_phases,
-                   &T::phase_delay, &T::frame_duration, &T::phase_pause, &T::rotation_vector, &T::start_angle,
-                   &T::scan_arc, &T::angular_step, &T::table_pos, &T::table_height, &T::nb_frame_in_rotation,
-                   &T::RR_interval_vector, &T::nominal_interval, &T::frame_time, &T::low_RR_value, &T::high_RR_value,
-                   &T::interval_acquired, &T::interval_rejected, &T::time_slot_vector, &T::time_slot_time,
-                   &T::slice_vector, &T::angular_view_vector, &T::time_slice_vector);
-}
-
-template <>
-void Fill_In(Image_SC_Info& copy, const Image_SC_Info& old) {
-    using T = Image_SC_Info;
-    Fill_In_Fields(copy, old, &T::device_ID, &T::manufacturer, &T::model, &T::software_version,
-                   &T::image_format_acquired);
-}
-
-template <>
-void Fill_In(Image_Spectro_Info& copy, const Image_Spectro_Info& old) {
-    using T = Image_Spectro_Info;
-    Fill_In_Fields(copy, old, &T::name, &T::data, &T::associated_UID, &T::nucleus, &T::acq_type, &T::pulse_seq);
-}
-
-template <>
-void Fill_In(Image_Group_Study& copy, const Image_Group_Study& old) {
-    using T = Image_Group_Study;
-    Fill_In_Fields(copy, old, &T::org_vect, &T::dim_vect, &T::study_ID, &T::accession_num, &T::frame_time_vector,
-                   &T::study_comment, &T::series_comment, &T::image_comment, &T::patient_comment,
-                   &T::dimension_index_pt, &T::dimension_index_val);
-}
-
-template <>
-void Fill_In(Image_Group_Pixel& copy, const Image_Group_Pixel& old) {
-    using T = Image_Group_Pixel;
-    Fill_In_Fields(copy, old, &T::pix_photometric, &T::pix_units, &T::palette_red, &T::palette_grn, &T::palette_blu,
-                   &T::palette_seg_red, &T::palette_seg_grn, &T::palette_seg_blu);
-}
-
-template <>
-void Fill_In(Image_Group_Patient& copy, const Image_Group_Patient& old) {
-    using T = Image_Group_Patient;
-    Fill_In_Fields(copy, old, &T::patient_name, &T::patient_ID, &T::patient_other_ID, &T::patient_history,
-                   &T::diagnostic, &T::hospital_name, &T::physician_name, &T::radiologist_name, &T::referring_physician,
-                   &T::referring_physician_phone, &T::operator_name, &T::comments);
-}
-
-template <>
-void Fill_In(Image_Group_Equipment& copy, const Image_Group_Equipment& old) {
-    using T = Image_Group_Equipment;
-    Fill_In_Fields(copy, old, &T::manufacturer, &T::model, &T::station, &T::serial_number, &T::software_version,
-                   &T::scan_protocol, &T::table_pos_vect, &T::scan_options, &T::contrast_str, &T::contrast_oral,
-                   &T::contrast_IV, &T::anatomical_location, &T::anatomical_reference, &T::scanning_sequence,
-                   &T::pixel_int_relationship, &T::detector_motion, &T::collimator_name, &T::filter,
-                   &T::convolution_kernel, &T::image_correction, &T::us, &T::cr, &T::mr, &T::nm, &T::sc, &T::spectro);
+/// What a copy of the value allocates. Buffers are shared, and names are short.
+template <class Value>
+int64_t Owned_Bytes(const Value& value) {
+    if constexpr (Has_Fields<Value>) {
+        return std::apply([&](auto... fields) { return (Owned_Bytes(value.*fields) + ...); }, Owned_Fields(value));
+    } else if constexpr (std::same_as<Value, Buffer> || std::same_as<Value, Pelm_Name>) {
+        return 0;
+    } else {
+        using Entry = typename Value::value_type;
+        int64_t bytes = std::ssize(value) * int64_t{sizeof(Entry)};
+        if constexpr (!std::is_trivially_copyable_v<Entry>) {
+            for (const Entry& entry : value) bytes += Owned_Bytes(entry);
+        }
+        return bytes;
+    }
 }
 
 template <class Value>
@@ -138,8 +215,7 @@ void Merge(Value& target, const Value& source) {
 bool Merge_Record(Window_Handle context, Image_Header& target, const Image_Header& source) {
     using T = Image_Header;
     Image_Header copy = source;
-    Fill_In_Fields(copy, target, &T::ima_offset_vect, &T::path, &T::name, &T::ext, &T::file_data, &T::file_TAG,
-                   &T::coded_entry, &T::icon, &T::g1, &T::g2, &T::g3, &T::g4);
+    Fill_In(copy, target);
     if (source.input_kind == Input_Kind::File) Fill_In(copy.input, target.input);
 
     const auto not_copied = [&](auto... fields) { ((copy.*fields = target.*fields), ...); };
@@ -174,7 +250,7 @@ bool Pelm_Image_Copy_Header(Window_Handle context, Image_Header& target, const I
 
 std::optional<Header_List> Pelm_Image_Header_Copies(Window_Handle context, const Image_Header& source, int64_t count) {
     const auto wanted = Checked_Count(context, "ima_out[k]", {count}, sizeof(Image_Header));
-    if (!wanted) return std::nullopt;
+    if (!wanted || !Require_Plausible_Headers(context, count * Image_Header_Owned_Bytes(source))) return std::nullopt;
     try {
         Image_Header model;
         if (!Merge_Record(context, model, source)) return std::nullopt;
@@ -228,6 +304,7 @@ bool Pelm_Image_Header_Append_Copy(Window_Handle context, Header_List& list, siz
     if (index >= list.size()) return Report_Error(context, "No image header to copy");
     const int64_t count = std::ssize(list) + 1;
     if (count > Longest_Header_List) return Report_Bad_Length(context, count);
+    if (!Require_Plausible_Headers(context, count * Image_Header_Owned_Bytes(list[index]))) return false;
 
     Image_Header copy;
     if (!Pelm_Image_Copy_Header(context, copy, list[index])) return false;
@@ -237,6 +314,14 @@ bool Pelm_Image_Header_Append_Copy(Window_Handle context, Header_List& list, siz
         return Report_Bad_Length(context, count);
     }
     return true;
+}
+
+int64_t Image_Header_Owned_Bytes(const Image_Header& ima) { return Owned_Bytes(ima) + Owned_Bytes(ima.DICOM_type); }
+
+bool Require_Plausible_Headers(Window_Handle context, int64_t owned_bytes) {
+    return owned_bytes <= Most_Owned_Bytes ||
+           Report_Error(context, "The image headers are too large (" MARK_BLUE "%" PRId64 MARK_BLACK " bytes)",
+                        owned_bytes);
 }
 
 bool Image_Copy_DICOM(Window_Handle context, Image_Header& target, const Image_Header& source) {

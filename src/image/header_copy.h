@@ -37,6 +37,13 @@ inline constexpr int64_t Longest_Header_List = 65535;
 /// Appends a copy of the record at `index`, whatever the records hold. References into the list end here.
 [[nodiscard]] bool Pelm_Image_Header_Append_Copy(Window_Handle context, Header_List& list, size_t index = 0);
 
+/// The size of a record's texts and arrays, which each copy allocates anew.
+int64_t Image_Header_Owned_Bytes(const Image_Header& ima);
+
+/// Whether the records of one input may own that much between them; an error if not. One long text in a header would
+/// otherwise take gigabytes in the copies for thousands of tiny frames.
+[[nodiscard]] bool Require_Plausible_Headers(Window_Handle context, int64_t owned_bytes);
+
 // The same copy and free for one part of a record.
 void Image_Coded_Entry_Copy(Coded_Entry& target, const Coded_Entry& source);
 [[nodiscard]] bool Image_Copy_DICOM(Window_Handle context, Image_Header& target, const Image_Header& source);

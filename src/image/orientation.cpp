@@ -31,8 +31,6 @@ constexpr Posture Posture_Of(Patient_Position position) {
     }
 }
 
-bool Is_Zero(const Vect& v) { return v.x == 0 && v.y == 0 && v.z == 0; }
-
 void Set_Keeping_T(Vect& target, const Vect& source) { target = {source.x, source.y, source.z, target.t}; }
 
 void Set_Direction(Vect& direction, Direction_Code code) {

@@ -7,6 +7,9 @@ namespace pelm {
 
 inline constexpr float Radians_Per_Degree = 0.017453292F;
 
+/// A direction or position that a header did not give. Its `t` does not count.
+constexpr bool Is_Zero(const Vect& v) { return v.x == 0 && v.y == 0 && v.z == 0; }
+
 /// The directions of a record that gives no hint of its own.
 struct Direction_Codes {
     Direction_Code horizontal;

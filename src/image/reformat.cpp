@@ -19,13 +19,9 @@ using Byte_Span = std::span<const uint8_t>;
 /// A record with two samples per pixel is read as if it had one.
 int Samples_Per_Pixel(const Image_Header& ima) { return ima.g2.pix_plane > 2 ? ima.g2.pix_plane : 1; }
 
-int64_t Frame_Bits(const Image_Header& ima) {
-    return Image_Frame_Pixels(ima) * Samples_Per_Pixel(ima) * ima.g2.pix_store;
-}
-
 /// Whether unused bits end each frame.
 bool Frames_Are_Padded(const Image_Header& ima) {
-    return Frame_Bits(ima) % 8 != 0 && (ima.frame_gap != 0 || !ima.ima_offset_vect.empty());
+    return Image_Raw_Frame_Bits(ima) % 8 != 0 && (ima.frame_gap != 0 || !ima.ima_offset_vect.empty());
 }
 
 /// Calls `visit` with a value of the unsigned type that is `width` bytes wide, if there is one.
@@ -248,14 +244,18 @@ Sample_Pair Image_Unpack_12_D(uint8_t b0, uint8_t b1, uint8_t b2) {
     return {Join(b0, b0 >> 4, b1), Join(b1 >> 4, b2, b2 >> 4)};
 }
 
-int64_t Image_Raw_Frame_Size(const Image_Header& ima) { return (Frame_Bits(ima) + 7) / 8; }
+int64_t Image_Raw_Frame_Bits(const Image_Header& ima) {
+    return Image_Frame_Pixels(ima) * Samples_Per_Pixel(ima) * ima.g2.pix_store;
+}
+
+int64_t Image_Raw_Frame_Size(const Image_Header& ima) { return (Image_Raw_Frame_Bits(ima) + 7) / 8; }
 
 std::optional<int64_t> Image_Raw_Size(const Image_Header& ima) {
     if (ima.frame_gap < 0) return std::nullopt;
     if (ima.frame_gap != 0 || Frames_Are_Padded(ima)) {
         return Checked_Product({Image_Frame_Count(ima), Image_Raw_Frame_Size(ima) + ima.frame_gap});
     }
-    const auto bits = Checked_Product({Image_Frame_Count(ima), Frame_Bits(ima)});
+    const auto bits = Checked_Product({Image_Frame_Count(ima), Image_Raw_Frame_Bits(ima)});
     if (!bits) return std::nullopt;
     return *bits / 8 + (*bits % 8 != 0 ? 1 : 0);
 }
@@ -268,7 +268,7 @@ std::optional<Buffer> Image_Read_Process(Window_Handle context, Image_Header& im
         return std::nullopt;
     }
     // Without samples, the size of the buffer puts no bound on the dimensions.
-    if (Frame_Bits(ima) == 0 || needed == 0) return raw;
+    if (Image_Raw_Frame_Bits(ima) == 0 || needed == 0) return raw;
 
     std::optional<Buffer> pixels = ima.frame_gap != 0 ? Close_Gaps(ima, std::move(raw)) : std::move(raw);
     const Pixel_Type type = ima.g2.pix_type;

@@ -9,7 +9,8 @@
 
 namespace pelm {
 
-/// The bytes that one 2-D image takes in a file, without its gap; bit-packed samples are rounded up to a byte.
+/// What one 2-D image takes in a file, without its gap: in bits, and rounded up to bytes.
+int64_t Image_Raw_Frame_Bits(const Image_Header& ima);
 int64_t Image_Raw_Frame_Size(const Image_Header& ima);
 
 /// The bytes that `Image_Read_Process` needs: every frame, each behind its `frame_gap`. Bit-packed frames follow one

@@ -54,6 +54,16 @@ TEST_F(Header_Read, Describes_The_Input_And_Lists_The_Files_Used) {
     EXPECT_EQ(Read_Whole_File(List_File_Path), path + '\n' + folder_.Path("scan.img") + '\n');
 }
 
+TEST_F(Header_Read, Refuses_Records_Whose_Texts_Would_Take_Gigabytes) {
+    const auto read = [](Window_Handle, Header_List& list) {
+        list.resize(1000);
+        list.back().g1.image_comment.assign(1 << 20, 'x');
+        return Pelm_Image_Header_Append_Copy(Main_Window, list, list.size() - 1);
+    };
+    EXPECT_THAT(Read(five_, +read), IsEmpty());
+    EXPECT_EQ(log_.Count("headers are too large"), 1);
+}
+
 TEST_F(Header_Read, Post_Processes_Each_Record_Once_And_Numbers_Them) {
     static std::vector<bool> first_was_done;
     first_was_done.clear();

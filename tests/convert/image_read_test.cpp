@@ -86,6 +86,10 @@ TEST_F(Image_Read, Refuses_What_The_Input_Does_Not_Hold_Before_Allocating) {
     Expect_Refusal(ima, "(2 /vs/ 4)");
     ima.ima_offset_vect = {0};
     Expect_Refusal(ima, "only 1 of 2 frames");
+
+    Image_Header repeated = Plain_Record(File_Builder().u8(0xFFFF, 0), {256, 256, 8000, 1}, 8);
+    repeated.ima_offset_vect.resize(8000);
+    Expect_Refusal(repeated, "The frames overlap");
 }
 
 TEST_F(Image_Read, Refuses_Pixels_That_It_Could_Not_Show) {

@@ -33,6 +33,15 @@ TEST_F(Loading, Keeps_The_Records_That_Can_Be_Read_For_As_Long_As_They_Fit) {
     EXPECT_EQ(log_.Count("Too many images (5), there is room for 4"), 1);
 }
 
+TEST_F(Loading, Stops_When_The_Records_Keep_Reading_The_Same_Bytes) {
+    constexpr int Size = 4 << 20;
+    Image_Header ima = Post_Processed(Plain_Record(File_Builder().u8(Size - 1, 0), {2048, 2048, 1, 1}, 8));
+    ima.image_key = 1;  // spares the sum over all pixels
+    const Header_List images = Image_Load_Records(Main_Window, Header_List(100, ima));
+    EXPECT_THAT(images.size(), testing::AllOf(testing::Gt(2U), testing::Lt(30U)));
+    EXPECT_EQ(log_.Count("The frames overlap"), 1);
+}
+
 TEST_F(Loading, Orients_A_Record_Once_And_Before_The_Split) {
     Image_Header volume = Frames(0, 2);
     volume.g1.position = {5, 0, 0};

@@ -131,6 +131,21 @@ TEST_F(Splitting, Nuclear_Medicine_Images_Are_Numbered_By_Their_Series_Type) {
     EXPECT_THAT(EACH(Split(volume_), g1.image_num), ElementsAre(1, 2, 3, 4, 5, 6));
 }
 
+TEST_F(Splitting, What_Each_Image_Copies_Stays_Small) {
+    Image_Header dynamic = Plain_Record(words_, {1, 1, 500, 2});
+    dynamic.modality = Modality::NM;
+    EXPECT_THAT(Split(dynamic).at(999).g4.nm.nb_frame_in_phases, ElementsAre(2));
+
+    dynamic.g4.nm.image_type_3 = "DYNAMIC";
+    dynamic.g4.nm.phase_vector = {2, 1};
+    dynamic.g4.nm.frame_duration = {10, 20, 30};
+    EXPECT_THAT(Split(dynamic).at(1).g4.nm.frame_duration, ElementsAre(10, 20));
+
+    dynamic.g4.nm.energy_window_name = {std::string(1 << 20, 'x')};
+    EXPECT_THAT(Split(dynamic), IsEmpty());
+    EXPECT_EQ(log_.Count("headers are too large"), 1);
+}
+
 TEST_F(Splitting, Images_Lose_Private_Attributes_And_Those_Of_The_Whole_Set) {
     const auto tags = [](const Image_Header& ima) {
         std::vector<DICOM_Tag> found;

@@ -15,6 +15,7 @@
 #include "foundation/numbers.h"
 #include "foundation/strings.h"
 #include "image/header_copy.h"
+#include "image/orientation.h"
 
 namespace pelm {
 namespace {
@@ -30,8 +31,6 @@ constexpr int Link_Size = 4;
 /// Where the first image of a companion pixel file starts.
 constexpr int32_t Companion_Pixels_At = 0xC000;
 
-/// Marks an image that no tag describes, whose size is a guess.
-constexpr auto Size_Guessed = static_cast<Image_Flag>(0x8000);
 constexpr int Fewest_Guessed_Rows = 32;
 constexpr int Most_Guessed_Rows = 514;
 constexpr int Smallest_Slice = 200 * 200;  // pixels
@@ -46,7 +45,7 @@ constexpr int Most_Passes = 8;
 void Set_Geometry(const VF_Analysis_State& state, Image_Header& ima) {
     Image_Group_Study& g1 = ima.g1;
     g1.direction_h = state.direction_x;
-    if (const Vect& y = state.direction_y; y.x == 0 && y.y == 0 && y.z == 0) {
+    if (const Vect& y = state.direction_y; Is_Zero(y)) {
         const Vect& z = state.direction_z;
         g1.direction_v.Set_Direction(Vect_Cross({-z.x, std::abs(z.y) <= 0.8F ? -z.y : z.y, z.z}, state.direction_x));
     } else {
@@ -256,7 +255,7 @@ void Analysis::Toshiba_VF_Add_Image_Block(int64_t start, int64_t size) {
         Toshiba_VF_Guess_Row_Length(context_, scan_.file.sub(start + slices / 2 * slice_size, slice_size));
     if (columns == 0) return;
 
-    next_.image_flags |= Size_Guessed;
+    next_.image_flags |= Image_Flag::Size_Guessed;
     next_.x = Saturate<uint16_t>(columns);
     next_.y = Saturate<uint16_t>(Guessed_Rows(columns, slice_size));
     next_.z = slices;
