@@ -10,6 +10,7 @@
 #include "convert/header_postproc.h"
 #include "foundation/files.h"
 #include "foundation/path.h"
+#include "foundation/repeat_limit.h"
 #include "image/header_copy.h"
 #include "image/reader.h"
 
@@ -133,6 +134,7 @@ bool Complete_Records(Window_Handle context, Header_List& list, const Format_Row
         Report_Error(context, "Func \"stat\" failed in Pelm_Image_Header_Read()");
     }
 
+    const Repeat_Limit limit(context);
     int32_t index = 0;
     int64_t owned_bytes = 0;
     for (Image_Header& ima : list) {

@@ -16,6 +16,7 @@
 #include "dicom_reader/start.h"
 #include "dicom_reader/value.h"
 #include "foundation/files.h"
+#include "foundation/repeat_limit.h"
 #include "image/header_copy.h"
 #include "image/reader.h"
 
@@ -41,6 +42,14 @@ public:
         : context_(set.input.Context()), set_(set), parsers_(parsers), origin_(origin) {}
 
     bool Build(Header_List& images) {
+        if (!Map_Tree(images)) return false;
+        Hand_Over_Tree(images);
+        return true;
+    }
+
+private:
+    bool Map_Tree(Header_List& images) {
+        const Repeat_Limit limit(context_);
         DICOM_Sequence_Cursor cursor;
         DICOM_Attribute_Cleanup(context_, cursor, set_.tree);
         if (const int failed = DICOM_Attribute_Complement(context_, cursor, set_.tree)) {
@@ -50,12 +59,9 @@ public:
         if (set_.syntax) images.front().image_flags |= Image_Flag::Trusted_Pixels;
 
         DICOM_Attribute* papyrus = Papyrus_Images();
-        if (!(papyrus ? Map_Papyrus(*papyrus, images) : Map_Image(set_.tree, images))) return false;
-        Hand_Over_Tree(images);
-        return true;
+        return papyrus ? Map_Papyrus(*papyrus, images) : Map_Image(set_.tree, images);
     }
 
-private:
     /// Whether a private element located the pixels; nothing if the parse failed.
     std::optional<bool> Run_Handlers(Attribute_List& list, Header_List& images) {
         Private_Handlers vendors(set_.input, list, parsers_);

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "foundation/format.h"
+#include "foundation/repeat_limit.h"
 #include "platform/file.h"
 #include "platform/folders.h"
 #include "platform/message_box.h"
@@ -66,6 +67,7 @@ int Own_Output(Window_Handle owner, Level level, const std::string& text) {
     const int reason = errno;
     std::string text = heading + String_Format_List(format, arguments);
     if (text.size() > Longest_Message) text.resize(Longest_Message);
+    if (Repeat_Limit::Withholds(level, text)) return 1;
     const int result =
         Error_Fct_Hook ? Error_Fct_Hook(owner, level, text) : Own_Output(owner, Level_Kind(level), Message_Clean(text));
     errno = reason;

@@ -172,6 +172,26 @@ TEST(DICOM_Functional_Groups, FramesShareARecordUnlessTheyDifferByMoreThanPositi
     }
 }
 
+TEST(DICOM_Functional_Groups, AFaultOfEveryFrameDoesNotFloodTheConsole) {
+    constexpr int Frames = 100;
+    std::vector<DICOM_Builder> groups;
+    for (int frame = 1; frame <= Frames; ++frame) {
+        const auto position =
+            DICOM_Builder().text(0x00200032, VR::DS, "0\\0\\1.0000000000000001" + std::to_string(frame));
+        groups.push_back(DICOM_Frame_Groups(0, frame).sequence(0x00209113, {position}));
+    }
+    DICOM_Builder image = DICOM_Header(1, 1, Frames).pixel_words(std::vector<int>(Frames));
+    image.text(0x00100030, VR::DA, "11111111")
+        .text(0x7FDF0010, VR::LO, std::string(70, 'x'))
+        .sequence(0x52009230, groups);
+
+    const Loaded loaded = Load(DICOM_Files(image.File()));
+    EXPECT_EQ(loaded.images.size(), Frames);
+    EXPECT_LT(std::ranges::count(loaded.messages, '\n'), 25) << loaded.messages;
+    EXPECT_THAT(loaded.messages, HasSubstr("90 more messages"));
+    EXPECT_THAT(loaded.messages, HasSubstr("(7fdf,0010)")) << "another fault is still told";
+}
+
 TEST(DICOM_Functional_Groups, TooFewItemsStillShowAllFrames) {
     const Loaded loaded = Load(DICOM_Files(Enhanced({DICOM_Frame_Groups(0, 2), DICOM_Frame_Groups(1, 3)}).File()));
     EXPECT_EQ(loaded.images.size(), 3U);
