@@ -92,7 +92,9 @@ bool Decode_JPEG_Frame(Window_Handle context, const Bytes& stream, const Frame_L
                             coded.columns, coded.rows, coded.samples, coded.bits_stored, layout.columns, layout.rows,
                             layout.samples, layout.bits_allocated);
     }
-    const Stream_Colour colour = Colour_Of(photometric);
+
+    // Many writers leave "RGB" in the header of an image that their JPEG library has converted.
+    const Stream_Colour colour = header.subsampled_colour ? Stream_Colour::YBR : Colour_Of(photometric);
     if (colour != Stream_Colour::Unknown && !header.undoes_colour_transform) header.colour = colour;
 
     // A signed stream's own sign bit holds; in any other the samples are the bit patterns that the header describes.

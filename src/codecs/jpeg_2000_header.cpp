@@ -64,6 +64,10 @@ void Read_Size(const Bytes& body, int64_t stream_size, Stream_Header& header) {
             return header.Refuse("JPEG-2000 with components of different depths is not supported");
         }
     }
+    const auto sample_area = [&](int i) {
+        return body.u8(Components_At + 3 * i + 1) * body.u8(Components_At + 3 * i + 2);
+    };
+    header.subsampled_colour = components == 3 && sample_area(1) > sample_area(0);
     header.Set_Precision(bits);
     header.decoder = JPEG_Decoder_Code::JPEG_2000;
 }

@@ -37,6 +37,9 @@ void Choose_DCT_Decoder(const JPEG_Frame& frame, Stream_Header& header) {
         const bool named_RGB = parts[0].id == 'R' && parts[1].id == 'G' && parts[2].id == 'B';
         header.colour = named_RGB ? Stream_Colour::RGB : Stream_Colour::YBR;
     }
+    if (parts.size() == 3 && header.colour == Stream_Colour::YBR) {
+        header.subsampled_colour = parts[1].across * parts[1].down < parts[0].across * parts[0].down;
+    }
     if (parts.size() == 4 && frame.precision == 8) header.decoder = JPEG_Decoder_Code::Platform;
 }
 

@@ -33,6 +33,7 @@ struct Stream_Header {
     std::optional<Frame_Layout> indices;  ///< what is coded, when `layout` is the result of a palette
     Stream_Colour colour = Stream_Colour::Unknown;
     bool undoes_colour_transform = false;  ///< the decoder gives RGB, whatever anyone says of the components
+    bool subsampled_colour = false;        ///< fewer samples of the second component than of the first, so not RGB
     bool lossy = false;
     std::string comment;  ///< the first one
 

@@ -220,8 +220,17 @@ std::optional<Buffer> TIFF_File::Read_Grey() {
     return failed_ ? std::nullopt : pixels;
 }
 
+/// libtiff 4.5 refuses an uncompressed tile that does not fill its buffer, whose size it rounds up if left to itself.
+bool TIFF_File::Fit_Buffer_To_Tile() {
+    if (!TIFFIsTiled(handle_) || Short_Tag(TIFFTAG_COMPRESSION) != COMPRESSION_NONE) return true;
+    auto buffer = Allocate<uint8_t>(input_.Context(), "tile", {TIFFTileSize64(handle_)});
+    if (!buffer) return false;
+    tile_buffer_ = std::move(*buffer);
+    return TIFFReadBufferSetup(handle_, tile_buffer_.data(), std::ssize(tile_buffer_)) != 0;
+}
+
 std::optional<Buffer> TIFF_File::Read_RGBA() {
-    if (!Data_Is_Present()) return std::nullopt;
+    if (!Data_Is_Present() || !Fit_Buffer_To_Tile()) return std::nullopt;
     auto pixels = Allocate_Buffer(input_.Context(), "ima->data", {Columns(), Rows(), 4});
     if (!pixels) return std::nullopt;
 

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "codecs/frame.h"
 #include "foundation/input.h"
@@ -56,6 +57,7 @@ private:
 
     bool Fail(const char* reason);
     bool Data_Is_Present();
+    bool Fit_Buffer_To_Tile();
     bool Read_Strips(std::span<uint8_t> pixels, size_t row_size);
     bool Read_Tiles(std::span<uint8_t> pixels, const Frame_Layout& layout);
 
@@ -65,6 +67,7 @@ private:
     int message_count_ = 0;
     bool decoding_ = false;
     bool failed_ = false;
+    std::vector<uint8_t> tile_buffer_;  ///< lent to the library
     tiff* handle_ = nullptr;
 };
 

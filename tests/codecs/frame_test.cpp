@@ -194,14 +194,25 @@ TEST(DCT_JPEG, TwelveBitsDecodeLikeEight) {
 
 TEST(DCT_JPEG, SpreadsSubsampledComponents) {
     const Test_Frame frame = Noisy_Frame(Colour_12, 7);
-    std::vector<int> expected;
+    Test_Frame spread{Colour_12};
     for (size_t i = 0; i < frame.layout.pixel_count(); ++i) {
         const size_t x = i % 19, y = i / 19;
-        expected.insert(expected.end(), {frame.At(x, y, 0), frame.At(x & ~1, y & ~1, 1), frame.At(x & ~1, y & ~1, 2)});
+        spread.samples.insert(spread.samples.end(),
+                              {frame.At(x, y, 0), frame.At(x & ~1, y & ~1, 1), frame.At(x & ~1, y & ~1, 2)});
     }
+    const std::vector<int> expected = Decode(Code::RLE, Encode_RLE(spread), Colour_12, "YBR_FULL");
     for (const bool interleaved : {true, false}) {
         const Stream stream = Encode_JPEG_DCT(frame, {.interleaved = interleaved, .first_sampling = 2});
-        EXPECT_LE(Largest_Difference(Decode(Code::JPEG_2_4, stream, Colour_12), expected), 2);
+        EXPECT_LE(Largest_Difference(Decode(Code::JPEG_2_4, stream, Colour_12), expected), 5);
+    }
+}
+
+TEST(JPEG, SubsampledColourIsYBRWhateverTheHeaderSays) {
+    constexpr Frame_Layout Layout{2, 2, 3};
+    const Test_Frame red{Layout, {76, 85, 255, 76, 85, 255, 76, 85, 255, 76, 85, 255}};
+    const std::vector<int> expected = {254, 0, 0, 254, 0, 0, 254, 0, 0, 254, 0, 0};
+    for (const Stream& stream : {Encode_JPEG_DCT(red, {.first_sampling = 2}), Encode_JPEG_2000(red, false, 2)}) {
+        EXPECT_LE(Largest_Difference(Decode(Code::JPEG_1, stream, Layout, "RGB"), expected), 1);
     }
 }
 

@@ -97,7 +97,7 @@ Stream Encode_JPEG_LS(const Test_Frame& frame, bool interleaved) {
     return stream;
 }
 
-Stream Encode_JPEG_2000(const Test_Frame& frame, bool boxed) {
+Stream Encode_JPEG_2000(const Test_Frame& frame, bool boxed, unsigned colour_step) {
     const Frame_Layout& layout = frame.layout;
     std::vector<opj_image_cmptparm_t> parts(layout.samples, {.dx = 1,
                                                              .dy = 1,
@@ -105,18 +105,26 @@ Stream Encode_JPEG_2000(const Test_Frame& frame, bool boxed) {
                                                              .h = layout.rows,
                                                              .prec = layout.bits_stored,
                                                              .sgnd = layout.is_signed});
+    for (opj_image_cmptparm_t& part : std::span(parts).subspan(1)) {
+        part.dx = part.dy = colour_step;
+        part.w /= colour_step;
+        part.h /= colour_step;
+    }
     const bool colour = layout.samples >= 3;
     opj_image_t* image = opj_image_create(layout.samples, parts.data(), colour ? OPJ_CLRSPC_SRGB : OPJ_CLRSPC_GRAY);
     image->x1 = layout.columns;
     image->y1 = layout.rows;
-    for (size_t i = 0; i < frame.samples.size(); ++i) {
-        image->comps[i % layout.samples].data[i / layout.samples] = frame.samples[i];
+    for (size_t index = 0; index < layout.samples; ++index) {
+        const opj_image_comp_t& part = image->comps[index];
+        for (size_t i = 0; i < size_t{part.w} * part.h; ++i) {
+            part.data[i] = frame.At(i % part.w * part.dx, i / part.w * part.dy, index);
+        }
     }
 
     opj_cparameters_t parameters;
     opj_set_default_encoder_parameters(&parameters);
     parameters.numresolution = std::min<int>(6, std::bit_width(std::min(layout.columns, layout.rows)));
-    parameters.tcp_mct = colour;
+    parameters.tcp_mct = colour && colour_step == 1;
     parameters.tcp_numlayers = parameters.cp_disto_alloc = 1;
 
     const Temp_Dir folder;

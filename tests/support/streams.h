@@ -44,8 +44,8 @@ Stream Encode_JPEG_DCT(const Test_Frame& frame, const JPEG_Options& options = {}
 
 Stream Encode_JPEG_LS(const Test_Frame& frame, bool interleaved = true);
 
-/// Lossless; a bare code stream, or a JP2 file.
-Stream Encode_JPEG_2000(const Test_Frame& frame, bool boxed = false);
+/// Lossless; a bare code stream, or a JP2 file. All components but the first keep one sample in `colour_step` each way.
+Stream Encode_JPEG_2000(const Test_Frame& frame, bool boxed = false, unsigned colour_step = 1);
 
 enum class Deflate_Wrapper { None, Zlib, Gzip };
 Stream Encode_Deflate(std::span<const uint8_t> bytes, Deflate_Wrapper wrapper);

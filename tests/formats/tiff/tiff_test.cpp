@@ -43,6 +43,12 @@ TEST(TIFF, OtherLayoutsComeAsRGBA) {
     const Test_Frame colour = Noisy_Frame({20, 18, 3}, 5);
     EXPECT_EQ(Pixels(Load(Files({TIFF_Tiled_Page(colour)})).images.at(0)), Opaque(colour));
 
+    const Test_Frame one_tile = Noisy_Frame({16, 16, 3}, 5);
+    TIFF_Page uncompressed = TIFF_Tiled_Page(one_tile);
+    uncompressed.numbers.erase(Compression);
+    uncompressed.parts = {one_tile.Plain()};
+    EXPECT_EQ(Pixels(Load(Files({uncompressed})).images.at(0)), Opaque(one_tile));
+
     TIFF_Page palette(Test_Frame{{2, 1}, {0, 1}});
     palette.numbers[Photometric] = {3};
     std::vector<int>& map = palette.numbers[Colour_Map] = std::vector<int>(3 * 256);
