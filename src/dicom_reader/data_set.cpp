@@ -12,6 +12,7 @@
 #include "dicom_reader/value.h"
 #include "foundation/allocate.h"
 #include "foundation/format.h"
+#include "foundation/repeat_limit.h"
 #include "foundation/strings.h"
 #include "image/reader.h"
 
@@ -23,6 +24,7 @@ using Mode = NEMA_Transfer_Mode;
 constexpr int64_t Shortest_Header = 8;
 constexpr int64_t Delimited = -1;
 constexpr int Most_Damaged_Icons = 16;
+constexpr uint16_t Command_Group = 0x0000;
 constexpr DICOM_Tag Meta_Length_Tag = 0x00020000;
 constexpr DICOM_Tag Manufacturer_Tag = 0x00080070;
 constexpr std::string_view GE_Private_Syntax = "1.2.840.113619.5.2";
@@ -112,8 +114,21 @@ private:
             if (set_.syntax->order == Byte_Order::Big) mode_ |= Mode::Big_Endian;
             if (set_.syntax->explicit_VR) mode_ |= Mode::Explicit_VR;
         }
+        Pass_Command_Set();
         mode_ = Actual_Mode(Peek(Shortest_Header), mode_);
         return true;
+    }
+
+    /// Some archives stored the network command with its data set. It is implicit and little-endian in any syntax.
+    void Pass_Command_Set() {
+        for (;;) {
+            const Bytes header = Peek(Shortest_Header).with_order(Byte_Order::Little);
+            if (!header.has(0, Shortest_Header) || header.u16(0) != Command_Group) return;
+            const int64_t size = Shortest_Header + header.u32(4);
+            const bool is_padding = header.u16(2) == 0 && size == Shortest_Header;
+            if (is_padding || size > Longest_Loaded_Value || size > Left()) return;
+            if (!input_.Seek(input_.Position() + size)) return;
+        }
     }
 
     bool Inflate_Rest() {
@@ -145,7 +160,11 @@ private:
         // Tags out of order are only a fault of the writer, unless the image is complete or they are padding.
         const DICOM_Tag next = Next_Tag().value_or(0);
         if (next > last_tag_ && !seen_pixels_) return false;
-        return Find_Next_Data_Set() || next == 0 || (seen_pixels_ && (next <= last_tag_ || next == Invalid_Tag));
+        if (Find_Next_Data_Set()) return true;
+        if (seen_pixels_ && next != 0 && next == flat_.front().tag()) {
+            Report_Warning(context_, "Only the first data set of this file is shown");
+        }
+        return next == 0 || (seen_pixels_ && (next <= last_tag_ || next == Invalid_Tag));
     }
 
     bool Find_Next_Data_Set() {
@@ -364,6 +383,7 @@ std::optional<Data_Set> Read_Data_Set(Window_Handle context, Image_Header& ima) 
     Settle_Start(*input, ima);
     ima.next_data_set = 0;
 
+    const Repeat_Limit limit(context);
     Data_Set set = {std::move(*input)};
     auto flat = Element_Reader(set, ima).Read();
     if (flat) set.tree = DICOM_Attribute_Format(context, std::move(*flat));

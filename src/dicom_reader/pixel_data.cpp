@@ -66,13 +66,17 @@ bool Locate_Native(Window_Handle context, const Attribute_List& list, const DICO
     std::string code;
     Store_From(context, list, Compression_Code_Tag, code);
     const int64_t needed = Stored_Size(ima, storage.subsampled);
+
+    // More than padding: the header has lost frames, or has the wrong depth or size.
+    if (needed > 1 && pixels.length / 2 >= needed) {
+        Report_Warning(context, "The pixel data is much longer than the image (%d /vs/ %" PRId64 " bytes)",
+                       pixels.length, needed);
+    }
     if (code == "10" || (pixels.length < needed && Is_Said_To_Be_Compressed(code, ima.format))) {
         storage.compression = Compression::ACR_NEMA;
     } else if (pixels.length < needed) {
         return Report_Error(context, "The pixel data is too short for the image (%d /vs/ %" PRId64 " bytes)",
                             pixels.length, needed);
-    } else if (std::ranges::count(Unsupported_Colours, colours) != 0) {
-        return Report_Error(context, "The photometric interpretation %s is not supported", colours.c_str());
     } else if (!Needs_Own_Reader(ima, storage)) {
         ima.g2.storage_kind = Storage_Kind::Plain;
         ima.g2.storage.reset();
@@ -223,6 +227,13 @@ bool Locate_Pixels(Data_Set& set, const Attribute_List& list, const DICOM_Attrib
         pixels.length == Undefined_Length ||
         (compression != Compression::None &&
          (pixels.length < Stored_Size(ima, false) || Begins_Stream(set.input, {pixels.value_offset, pixels.length})));
+
+    // On JPEG the partial kinds are a wrong name for what its coder makes.
+    const std::string& colours = ima.g2.pix_photometric;
+    const bool is_JPEG_colour = is_compressed && compression != Compression::RLE && colours.starts_with("YBR");
+    if (std::ranges::count(Unsupported_Colours, colours) != 0 && !is_JPEG_colour) {
+        return Report_Error(context, "The photometric interpretation %s is not supported", colours.c_str());
+    }
     return is_compressed ? Locate_Compressed(set.input, pixels, compression, ima)
                          : Locate_Native(context, list, pixels, ima);
 }

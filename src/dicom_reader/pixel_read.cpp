@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "codecs/frame.h"
+#include "codecs/stream_header.h"
 #include "dicom_reader/nema.h"
 #include "dicom_reader/palette.h"
 #include "dicom_reader/pixel_data.h"
@@ -37,9 +38,15 @@ std::optional<Bytes> Read_Stream(Input& input, const Storage_NEMA& storage, size
     return stream->bytes();
 }
 
-std::optional<Buffer> Decode_Frames(Input& input, const Storage_NEMA& storage, const Image_Header& ima) {
+/// Stored bits may lie high in their word. A stream has them there only if it codes the bits below them too.
+void Settle_High_Bit(Compression compression, const Bytes& stream, Image_Group_Pixel& g2) {
+    if (compression == Compression::RLE || g2.high_bit < g2.pix_size) return;
+    if (Stream_Describe(stream).layout.bits_stored <= g2.high_bit) g2.high_bit = Saturate<uint8_t>(g2.pix_size - 1);
+}
+
+std::optional<Buffer> Decode_Frames(Input& input, const Storage_NEMA& storage, Image_Header& ima) {
     const Window_Handle context = input.Context();
-    const Frame_Layout layout = Layout_Of(ima);
+    Frame_Layout layout = Layout_Of(ima);
     const auto frames = static_cast<size_t>(Image_Frame_Count(ima));
     if (storage.image_size.size() < frames) {
         Report_Error(context, "The pixel data holds only %zu of %zu frames", storage.image_size.size(), frames);
@@ -52,8 +59,13 @@ std::optional<Buffer> Decode_Frames(Input& input, const Storage_NEMA& storage, c
     for (size_t frame = 0; frame < frames; ++frame) {
         Progress_Step();
         const auto stream = Read_Stream(input, storage, frame);
+        if (!stream) return std::nullopt;
+        if (frame == 0 && layout.samples == 1) {
+            Settle_High_Bit(storage.compression, *stream, ima.g2);
+            layout.bits_stored = std::max<uint16_t>(layout.bits_stored, ima.g2.high_bit + 1);
+        }
         const std::span<uint8_t> target = all.subspan(frame * layout.size(), layout.size());
-        if (!stream || !Decode_Frame(context, storage.compression, *stream, layout, ima.g2.pix_photometric, target)) {
+        if (!Decode_Frame(context, storage.compression, *stream, layout, ima.g2.pix_photometric, target)) {
             return std::nullopt;
         }
     }

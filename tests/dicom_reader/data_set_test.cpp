@@ -47,6 +47,7 @@ TEST(DICOM_Encodings, AllGiveTheSameImageFromFileAndMemory) {
     const DICOM_Builder grey = DICOM_Grey();
     const File_Builder marked = grey.File(Syntax::Implicit_Little);
     const File_Builder NEMA = ACR_NEMA_Grey().Data_Set(Mode::Implicit_Little);
+    const File_Builder command = DICOM_Builder().numbers(0, VR::UL, {10}).us(0x0100, 1).Data_Set(Mode::Implicit_Little);
     const File_Builder SIENET_file = Joined(File_Builder().text(100, "SIENET").resize(400), NEMA);
     const struct {
         const char* name;
@@ -63,6 +64,8 @@ TEST(DICOM_Encodings, AllGiveTheSameImageFromFileAndMemory) {
         {"preamble without meta", Joined(File_Builder().text(128, "DICM"), NEMA), DICOM_File, false},
         {"implicit after all", Labelled(Syntax::Explicit_Little, NEMA), DICOM_File, true},
         {"explicit after all", Labelled(Syntax::Implicit_Little, grey.Data_Set(Mode::Explicit_VR)), DICOM_File, true},
+        {"stored command", Labelled(Syntax::Explicit_Little, Joined(command, grey.Data_Set(Mode::Explicit_VR))),
+         DICOM_File, true},
         {"native after all", grey.File(Syntax::JPEG_Lossless), DICOM_File, true},
         {"zeros at the end", grey.File().resize(2001), DICOM_File, true},
         {"bare implicit", grey.Data_Set(Mode::Implicit_Little), DICOM, false},
@@ -198,6 +201,13 @@ TEST(DICOM_File, SeveralDataSetsAndPapyrusItemsGiveAnImageEach) {
         EXPECT_EQ(loaded.images[1].g1.image_num, 2);
         EXPECT_EQ(Pixels(loaded.images[1]), DICOM_Grey_Pixels);
     }
+}
+
+TEST(DICOM_File, ASecondBareDataSetIsMentioned) {
+    const File_Builder one = ACR_NEMA_Grey().Data_Set(Mode::Implicit_Little);
+    const Loaded loaded = Open(Joined(one, one));
+    Expect_Grey_Image(loaded);
+    EXPECT_THAT(loaded.messages, HasSubstr("Only the first data set"));
 }
 
 TEST(DICOM_File, RefusalsSayWhy) {

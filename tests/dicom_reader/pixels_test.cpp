@@ -13,7 +13,7 @@ namespace {
 using testing::ElementsAre;
 using testing::HasSubstr;
 
-constexpr uint32_t Pixel_Data = 0x7FE00010, Planar = 0x00280006;
+constexpr uint32_t Pixel_Data = 0x7FE00010, Planar = 0x00280006, High_Bit = 0x00280102;
 constexpr uint32_t Descriptors = 0x00281101, Tables = 0x00281201, Segments = 0x00281221;
 
 /// Those of all images; a colour as 0xBBGGRR.
@@ -71,6 +71,11 @@ TEST(DICOM_Native, EveryLayoutOfTwoFramesInBothByteOrders) {
             EXPECT_EQ(All_Pixels(Open(With_Differing_Frames(image), syntax)), pixels) << name << " divided, " << syntax;
         }
     }
+}
+
+TEST(DICOM_Native, SaysWhenTheHeaderDescribesOnlyPartOfTheData) {
+    EXPECT_THAT(Open(DICOM_Header(2, 1).pixel_words({1, 2, 3, 4})).messages, HasSubstr("much longer than the image"));
+    EXPECT_EQ(Open(DICOM_Header(2, 1).pixel_words({1, 2, 0})).messages, "");
 }
 
 TEST(DICOM_Native, GEPrivateSyntaxHasBigEndianPixelsOnly) {
@@ -196,9 +201,27 @@ TEST_F(DICOM_Encapsulated, FaultyFramingIsTolerated) {
     EXPECT_EQ(pixels_of(Image(1).raw(Pixel_Data, VR::OB, a).File(Syntax::JPEG_Lossless)), first.samples) << "no items";
 }
 
+TEST_F(DICOM_Encapsulated, StoredBitsMayLieHighInTheirWord) {
+    Test_Frame high{{5, 4, 1, 16, 16, true}};
+    for (const int sample : first.samples) high.samples.push_back(sample * 16);
+    const auto pixels_of = [](const Stream& stream, std::string_view syntax) {
+        return All_Pixels(Open(Image(1).us(High_Bit, 15).fragments({stream}), syntax));
+    };
+    EXPECT_EQ(pixels_of(Encode_RLE(high), Syntax::RLE), first.samples);
+    EXPECT_EQ(pixels_of(Encode_JPEG_Lossless(high), Syntax::JPEG_Lossless), first.samples);
+    EXPECT_EQ(pixels_of(a, Syntax::JPEG_Lossless), first.samples) << "only the stored bits are coded";
+}
+
 TEST_F(DICOM_Encapsulated, MissingFramesAreARefusal) {
     const Loaded loaded = Open(Image(3).fragments({a, b}), Syntax::JPEG_Lossless);
     EXPECT_THAT(loaded.messages, HasSubstr("holds only 2 of 3 frames"));
+    EXPECT_EQ(loaded.images.size(), 0U);
+}
+
+TEST(DICOM_Compressed, RetiredColoursAreNotShownAsRGB) {
+    const Stream frame = Encode_RLE(Noisy_Frame({2, 1, 3}, 4));
+    const Loaded loaded = Open(DICOM_Colour("HSV", 2, 1).fragments({frame}), Syntax::RLE);
+    EXPECT_THAT(loaded.messages, HasSubstr("HSV is not supported"));
     EXPECT_EQ(loaded.images.size(), 0U);
 }
 
