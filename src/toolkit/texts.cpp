@@ -4,8 +4,8 @@
 #include <utility>
 
 #include "foundation/format.h"
-#include "foundation/message.h"
 #include "foundation/numbers.h"
+#include "foundation/strings.h"
 #include "toolkit/keys.h"
 
 namespace pelm {
@@ -30,7 +30,18 @@ int Scrolled_By(const Sliders& bar, bool enabled) {
     return enabled && !Has(bar.flags, Disabled) ? Saturate<int>(bar.value) : 0;
 }
 
+std::string_view Before_Markup(std::string_view text) {
+    size_t end = 0;
+    while (end < text.size() && !Leading_Markup(text.substr(end))) ++end;
+    return text.substr(0, end);
+}
+
 }  // namespace
+
+std::optional<Message_Markup> Leading_Markup(std::string_view text) {
+    if (text.empty() || !Contains(Markup_Bytes, text.front()) || Character_Size(text) > 1) return std::nullopt;
+    return static_cast<Message_Markup>(text.front());
+}
 
 void Texts::Init(Window_Handle given) {
     if (!Init_Place(given, "Texts::Init")) return;
@@ -139,7 +150,7 @@ int Texts::Paint_Line(std::string_view text, Point start) const {
     const Font* style = &font;
     Y_Text_Color(Tool_Colors::Black);
     for (int pen = 0;;) {
-        const std::string_view segment = text.substr(0, text.find_first_of(Markup_Bytes));
+        const std::string_view segment = Before_Markup(text);
         if (!segment.empty()) {
             Y_Text_Out(*style, start.x + pen, start.y, segment);
             pen += Y_Text_Width(*style, segment);

@@ -2,6 +2,7 @@
 
 #include <deque>
 
+#include "foundation/message.h"
 #include "toolkit/sliders.h"
 
 namespace pelm {
@@ -9,6 +10,9 @@ namespace pelm {
 enum class Read_State : uint8_t { Idle = 0, Pending = 1, Finished = 2, Changed = 4 };
 template <>
 inline constexpr bool Is_Flag_Set<Read_State> = true;
+
+/// The markup that a text starts with, if any. The bytes of the fonts also start UTF-8 characters, which are none.
+std::optional<Message_Markup> Leading_Markup(std::string_view text);
 
 /// A scrolling console with the newest line at the bottom, which can also read a line of input. The `MARK_` bytes of
 /// foundation/message.h choose the colour and the font up to the end of their line.

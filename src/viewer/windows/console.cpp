@@ -9,15 +9,17 @@
 namespace pelm {
 namespace {
 
-constexpr std::string_view Colour_Marks = MARK_BLUE MARK_BLACK MARK_WHITE MARK_RED MARK_YELLOW MARK_GREEN;
 constexpr std::string_view Font_Marks = MARK_NORMAL MARK_BOLD MARK_OBLIQUE;
 constexpr std::string_view Indent = "      ";
 constexpr size_t Longest_Line = 240;  // within what `Texts` keeps of one
 
-/// The last of those marks in a text, if any.
-std::string Last_Mark(std::string_view text, std::string_view marks) {
-    const size_t at = text.find_last_of(marks);
-    return at == std::string_view::npos ? "" : std::string(1, text[at]);
+/// The marks that hold at the end of a text: that of its font, then that of its colour.
+std::string Last_Marks(std::string_view text) {
+    std::string font, colour;
+    for (; !text.empty(); text.remove_prefix(1)) {
+        if (Leading_Markup(text)) (Contains(Font_Marks, text.front()) ? font : colour) = text.front();
+    }
+    return font + colour;
 }
 
 /// How many bytes of a line fit.
@@ -25,10 +27,10 @@ size_t Fitting(std::string_view line, int room, const Character_Width& measure) 
     bool bold = false;
     size_t at = 0;
     while (at < std::min(line.size(), Longest_Line)) {
-        if (Contains(Font_Marks, line[at])) bold = line[at] == MARK_BOLD[0];
-        const bool is_mark = Contains(Font_Marks, line[at]) || Contains(Colour_Marks, line[at]);
-        const size_t size = is_mark ? 1 : Character_Size(line.substr(at));
-        if (!is_mark && (room -= measure(line.substr(at, size), bold)) < 0) break;
+        const auto mark = Leading_Markup(line.substr(at));
+        if (mark && Contains(Font_Marks, line[at])) bold = mark == Message_Markup::Bold;
+        const size_t size = Character_Size(line.substr(at));
+        if (!mark && (room -= measure(line.substr(at, size), bold)) < 0) break;
         at += size;
     }
     return at;
@@ -50,7 +52,7 @@ std::vector<std::string> Fold_Line(std::string_view line, int width, const Chara
         const std::string& head = lines.emplace_back(rest.substr(0, end));
         const std::string_view tail = Trim_Left(std::string_view(rest).substr(end));
         if (tail.empty()) return lines;
-        rest = Last_Mark(head, Font_Marks).append(Last_Mark(head, Colour_Marks)).append(Indent).append(tail);
+        rest = Last_Marks(head).append(Indent).append(tail);
     }
 }
 
@@ -106,10 +108,14 @@ void Console::Flush() {
         texts_.Cleanup();
         unshown_ = messages_.size();
     }
-    for (; unshown_ > 0; --unshown_) {
-        for (const std::string& line : Lines_Of(messages_[messages_.size() - unshown_]))
-            texts_.Write("%s", line.c_str());
+    // From the newest back, so that no time goes into folding what would only scroll out again.
+    std::deque<std::string> lines;
+    for (size_t back = 1; back <= unshown_ && lines.size() < Texts::Most_Lines; ++back) {
+        const std::vector<std::string> folded = Lines_Of(messages_[messages_.size() - back]);
+        lines.insert(lines.begin(), folded.begin(), folded.end());
     }
+    unshown_ = 0;
+    for (const std::string& line : lines) texts_.Write("%s", line.c_str());
 
     // A bar that is not needed would still show its outline.
     const int content = static_cast<int>(texts_.Line_Count()) * Y_Text_Height(texts_.font);

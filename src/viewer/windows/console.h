@@ -18,7 +18,7 @@ public:
     void Write(std::string_view message);
     void Replace_Last(std::string_view message);
 
-    /// Folds all the messages anew and draws them.
+    /// Draws the messages, folded anew if the width has changed.
     void Place(Rect place);
 
     /// Draws the messages that have come since.
