@@ -10,9 +10,10 @@ std::vector<std::string> Open_Dialog_Show(Window_Handle owner, std::string_view 
     std::vector<std::string> paths;
     if (!Has_Display()) return paths;
     const QString start = QFile::decodeName(folder.c_str());
-    for (const QString& path : QFileDialog::getOpenFileNames(Dialog_Parent(owner), To_Qt_Text(title), start)) {
-        paths.push_back(QFile::encodeName(path).toStdString());
-    }
+    // Read-only, or Qt's dialog would offer to rename and delete the user's files.
+    const QStringList chosen =
+        QFileDialog::getOpenFileNames(Dialog_Parent(owner), To_Qt_Text(title), start, {}, nullptr, QFileDialog::ReadOnly);
+    for (const QString& path : chosen) paths.push_back(QFile::encodeName(path).toStdString());
     return paths;
 }
 
