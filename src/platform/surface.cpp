@@ -46,11 +46,6 @@ public:
     }
 };
 
-/// Which of `count` source pixels lies under the centre of target pixel `index` of `target_count`.
-int64_t Source_Index(int64_t index, int64_t count, int64_t target_count) {
-    return (2 * index + 1) * count / (2 * target_count);
-}
-
 void Stretch_With(Window_Handle window, Rect visible, const auto& picture, Rect part, Rect target, auto to_pixel) {
     const auto [width, height] = picture.size;
     if (part.Empty() || width < 1 || std::cmp_less(picture.pixels.size(), int64_t{width} * height)) return;
@@ -62,12 +57,12 @@ void Stretch_With(Window_Handle window, Rect visible, const auto& picture, Rect 
     std::vector<int> columns;
     int left = area.x;
     for (int x = area.x; x < area.x + area.width; ++x) {
-        const int64_t column = part.x + Source_Index(int64_t{x} - target.x, part.width, target.width);
+        const int64_t column = part.x + Pixel_Under(int64_t{x} - target.x, part.width, target.width);
         if (column < 0) left = x + 1;
         if (column >= 0 && column < width) columns.push_back(static_cast<int>(column));
     }
     for (int y = area.y; y < area.y + area.height; ++y) {
-        const int64_t row = part.y + Source_Index(int64_t{y} - target.y, part.height, target.height);
+        const int64_t row = part.y + Pixel_Under(int64_t{y} - target.y, part.height, target.height);
         if (row < 0 || row >= height) continue;
         const auto* from = picture.pixels.data() + row * width;
         Pixel* to = Row(*image, y) + left;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 #include <type_traits>
 
 #include "foundation/allocate.h"
@@ -112,6 +113,37 @@ bool Make_Room(Window_Handle context, std::vector<T>& pixels, const Image_Header
     return !pixels.empty();
 }
 
+/// Averages each byte of a pixel apart.
+template <class Sample>
+std::vector<Sample> Means(const std::vector<Sample>& pixels, Size from, Size to) {
+    if (pixels.empty()) return {};
+    constexpr size_t Channels = sizeof(Sample);
+    std::vector<Sample> means(static_cast<size_t>(to.width) * to.height);
+    const auto source = std::as_bytes(std::span(pixels));
+    std::byte* next = std::as_writable_bytes(std::span(means)).data();
+
+    std::vector<int> edges;
+    for (int x = 0; x <= to.width; ++x) edges.push_back(First_Cell(x, to.width, from.width));
+    std::vector<uint32_t> sums(from.width * Channels);  // of the rows that make one row of the result
+    for (int y = 0; y < to.height; ++y) {
+        const int top = First_Cell(y, to.height, from.height), bottom = First_Cell(y + 1, to.height, from.height);
+        std::ranges::fill(sums, 0);
+        for (int row = top; row < bottom; ++row) {
+            const auto bytes = source.subspan(row * sums.size(), sums.size());
+            for (size_t at = 0; at < bytes.size(); ++at) sums[at] += std::to_integer<uint32_t>(bytes[at]);
+        }
+        for (int x = 0; x < to.width; ++x) {
+            const uint64_t count = static_cast<uint64_t>(bottom - top) * (edges[x + 1] - edges[x]);
+            for (size_t channel = 0; channel < Channels; ++channel) {
+                uint64_t sum = count / 2;
+                for (int column = edges[x]; column < edges[x + 1]; ++column) sum += sums[column * Channels + channel];
+                *next++ = static_cast<std::byte>(sum / count);
+            }
+        }
+    }
+    return means;
+}
+
 }  // namespace
 
 const Palette& Grey_Palette() {
@@ -140,6 +172,10 @@ Color Image_Pixel_Colour(const Image_Header& ima, int32_t value) {
 }
 
 void Bitmap::Map(Window_Handle context, const Image_Header& ima, Grey_Range window) {
+    if (!Image_Has_All_Pixels(ima)) {
+        *this = {};  // or the previous image would show under this one's name
+        return;
+    }
     size = {ima.x, ima.y};
     if (Is_Colour(ima.g2.pix_type)) {
         greys.clear();
@@ -164,6 +200,10 @@ void Bitmap::Map(Window_Handle context, const Image_Header& ima, Grey_Range wind
             Map_Greys(view, black, white, ima.g2.pix_fill, greys.data(), greys.size());
         }
     });
+}
+
+Bitmap Bitmap::Reduced(Size smaller) const {
+    return {smaller, Means(greys, size, smaller), Means(colours, size, smaller)};
 }
 
 void Bitmap::Draw(const Surface& surface, Rect target) const {

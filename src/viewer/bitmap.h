@@ -28,8 +28,11 @@ struct Bitmap {
     std::vector<uint8_t> greys;  ///< entries of `Grey_Palette`
     std::vector<Pixel> colours;
 
-    /// Colour ignores the window, and padding is black. When memory runs out the bitmap is empty, after a message.
+    /// Colour ignores the window, and padding is black. Without pixels or memory the bitmap is empty.
     void Map(Window_Handle context, const Image_Header& ima, Grey_Range window);
+
+    /// A copy of a size that is nowhere larger. Each pixel is the mean of those that it covers, so thin lines stay.
+    Bitmap Reduced(Size smaller) const;
 
     void Draw(const Surface& surface, Rect target) const;
 };

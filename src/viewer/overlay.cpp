@@ -169,7 +169,7 @@ Overlay_Block Acquisition(const Image_Header& ima) {
 Overlay_Block Source_File(const Image_Header& ima) {
     return Block("File", {{"Name", File_Name_Of(ima.input)},
                           {"Folder", ima.path},
-                          {"Format", Image_Format_Name(ima.format)},
+                          {"Format", Format_Text(ima.format)},
                           {"Size", String_Byte_Size(ima.file_size)},
                           {"Pixel file", ima.file_data != ima.input ? ima.file_data : ""},
                           {"Frame", Count(ima.g1.frame_num)}});
@@ -245,6 +245,18 @@ std::string Pixel_Value_Text(const Image_Header& ima, Point pixel) {
 std::string Pixel_Position_Text(const Image_Header& ima, Point pixel) {
     if (!Has_Place(ima)) return {};
     return Coordinates(Vect(pixel.x, pixel.y, 0).Transform(ima.g1.orient_matrix), 1, " mm");
+}
+
+const char* Format_Text(Format_Code format) {
+    switch (format) {
+        case Format_Code::BMP: return "BMP";
+        case Format_Code::TIFF_Uncompressed: return "TIFF";
+        case Format_Code::Philips_QLAB: return "Philips QLAB";
+        case Format_Code::GE_Lunar: return "GE Lunar";
+        case Format_Code::Siemens_SPF: return "Siemens SPF";
+        case Format_Code::Siemens_RDA: return "Siemens RDA";
+        default: return Image_Format_Name(format);
+    }
 }
 
 std::string File_Name_Of(const std::string& path) { return path.substr(path.rfind('/') + 1); }

@@ -46,6 +46,9 @@ std::string Pixel_Value_Text(const Image_Header& ima, Point pixel);
 /// The centre of a pixel in patient axes, "-10.0, 20.5, 30.0 mm"; empty when the header does not tell.
 std::string Pixel_Position_Text(const Image_Header& ima, Point pixel);
 
+/// Unlike `Image_Format_Name`, it has a name for every format that can be shown.
+const char* Format_Text(Format_Code format);
+
 /// A path without its folder.
 std::string File_Name_Of(const std::string& path);
 

@@ -53,7 +53,7 @@ Read_Outcome Session::Image_Read_Raw(Window_Handle context, const std::string& p
 Read_Outcome Session::Store(Window_Handle context, Header_List images) {
     if (images.empty()) return Read_Outcome::Refused;
     const Image_Header& first = images.front();
-    Error_Fct(context, Level::Report, "    %s, %zu image%s of %d x %d", Image_Format_Name(first.format), images.size(),
+    Error_Fct(context, Level::Report, "    %s, %zu image%s of %d x %d", Format_Text(first.format), images.size(),
               Plural(images.size()), first.x, first.y);
     Add(std::move(images));
     return Read_Outcome::Loaded;

@@ -22,16 +22,6 @@ double Centre(int start, int length, int room) {
     return length <= room ? 0.5 : (room / 2.0 - std::clamp(start, room - length, 0)) / length;
 }
 
-/// Which of `count` pixels lies under the middle of device pixel `offset` of `length`.
-int Pixel_Under(int64_t offset, int64_t count, int64_t length) {
-    return static_cast<int>((2 * offset + 1) * count / (2 * length));
-}
-
-/// The first device pixel that shows `pixel` or a later one.
-int Pixel_Edge(int64_t pixel, int64_t count, int64_t length) {
-    return static_cast<int>((2 * pixel * length + count - 1) / (2 * count));
-}
-
 }  // namespace
 
 double Image_Pixel_Aspect(const Image_Header& ima) {
@@ -59,15 +49,15 @@ View Placement::Panned(int dx, int dy) const {
 
 std::optional<Point> Placement::Pixel_At(Point point) const {
     if (!Intersection(target, {0, 0, viewport.width, viewport.height}).Contains(point)) return std::nullopt;
-    return Point{Pixel_Under(point.x - target.x, image.width, target.width),
-                 Pixel_Under(point.y - target.y, image.height, target.height)};
+    return Point{static_cast<int>(Pixel_Under(point.x - target.x, image.width, target.width)),
+                 static_cast<int>(Pixel_Under(point.y - target.y, image.height, target.height))};
 }
 
 Rect Placement::Pixel_Rect(Point pixel) const {
-    const int left = Pixel_Edge(pixel.x, image.width, target.width);
-    const int top = Pixel_Edge(pixel.y, image.height, target.height);
-    return {target.x + left, target.y + top, std::max(Pixel_Edge(pixel.x + 1, image.width, target.width) - left, 1),
-            std::max(Pixel_Edge(pixel.y + 1, image.height, target.height) - top, 1)};
+    const int left = First_Cell(pixel.x, image.width, target.width);
+    const int top = First_Cell(pixel.y, image.height, target.height);
+    return {target.x + left, target.y + top, std::max(First_Cell(pixel.x + 1, image.width, target.width) - left, 1),
+            std::max(First_Cell(pixel.y + 1, image.height, target.height) - top, 1)};
 }
 
 }  // namespace pelm

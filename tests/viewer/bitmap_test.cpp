@@ -104,5 +104,27 @@ TEST(Bitmap, Colour_Shows_As_It_Is_After_A_Grey_Image) {
     EXPECT_THAT(bitmap.colours, ElementsAre(0x100000, 0x200000, 0x300000));
 }
 
+TEST(Bitmap, An_Image_Without_Pixels_Does_Not_Show_The_Previous_One) {
+    Image_Header ima = Row_Image<int16_t>({1, 2});
+    Bitmap bitmap;
+    bitmap.Map(nullptr, ima, {0, 1});
+    ima.data = {};
+    bitmap.Map(nullptr, ima, {0, 1});
+    EXPECT_THAT(bitmap.greys, IsEmpty());
+}
+
+TEST(Bitmap, Reducing_Counts_Every_Pixel_Once_And_Keeps_The_Channels_Apart) {
+    constexpr int Side = 7;
+    for (int side = 1; side <= Side; ++side) {
+        for (size_t bright = 0; bright < size_t{Side} * Side; ++bright) {
+            Bitmap dot = {{Side, Side}, std::vector<uint8_t>(size_t{Side} * Side, Black)};
+            dot.greys[bright] = White;
+            ASSERT_EQ(std::ranges::count(dot.Reduced({side, side}).greys, Black), side * side - 1) << bright;
+        }
+    }
+    const Bitmap colour = {.size = {2, 2}, .colours = {0xFF0010, 0x000030, 0x010020, 0x00FE50}};
+    EXPECT_THAT(colour.Reduced({2, 1}).colours, ElementsAre(0x800018, 0x007F40));
+}
+
 }  // namespace
 }  // namespace pelm::test

@@ -26,9 +26,11 @@ TEST(Overlay, Pages_Show_Only_What_The_Header_Tells) {
     ima.g3.patient_position = static_cast<Patient_Position>(200);
     ima.g4.mr.echo_time = 30;
     ima.g2.intercept = -5;
+    ima.format = Format_Code::BMP;
     EXPECT_EQ(Page_Text(ima, Overlay_Page::Patient_Study), "Name: DOE, JANE; Date: 05 Mar 2019  10:20:05; ");
     EXPECT_THAT(Page_Text(ima, Overlay_Page::Series_Geometry), Not(testing::ContainsRegex("mm|Posture")));
     EXPECT_EQ(Page_Text(ima, Overlay_Page::Equipment_Acquisition), "Timing: TE 30 ms; ");
+    EXPECT_THAT(Page_Text(ima, Overlay_Page::File_Pixels), HasSubstr("Format: BMP; "));
     EXPECT_THAT(Page_Text(ima, Overlay_Page::File_Pixels), HasSubstr("16-bit signed; "));
     EXPECT_THAT(Page_Text(ima, Overlay_Page::File_Pixels), HasSubstr("Range: -5 to 5; "));
 }

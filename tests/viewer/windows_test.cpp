@@ -1,3 +1,6 @@
+#include <cmath>
+#include <limits>
+
 #include "images.h"
 #include "platform/application.h"
 #include "support/dicom_builder.h"
@@ -17,6 +20,9 @@ TEST(Console, Folds_At_Blanks_And_Carries_The_Markup_Over) {
         ElementsAre(MARK_BOLD "the first line " MARK_BLUE "of it ", MARK_BOLD MARK_BLUE "      and the second"));
     EXPECT_THAT(fold(std::string(19, 'x') + "\u00E9\u00E9", 20),
                 ElementsAre(std::string(19, 'x') + "\u00E9", "      \u00E9"));
+    const std::string wide = "\U00020BB7";  // starts with the byte of the normal font
+    EXPECT_THAT(fold(MARK_BOLD + std::string(19, 'x') + wide + wide, 20),
+                ElementsAre(MARK_BOLD + std::string(19, 'x') + wide, MARK_BOLD "      " + wide));
     EXPECT_THAT(fold("no room for anything", 3), ElementsAre("no room for anything"));
     EXPECT_EQ(fold("aaaaaaa " + std::string(600, 'b'), 13).back().back(), 'b');
 }
@@ -68,6 +74,81 @@ TEST_F(Viewer_Windows, The_Image_Window_Pans_And_Windows_With_The_Mouse) {
     drag(Mouse_Button::Right, {400, 300}, {100, 350});
     EXPECT_NEAR(session.Grey_Window().Width(), 1200, 0.01);
     EXPECT_NEAR(session.Grey_Window().Centre(), 800, 0.01);
+}
+
+TEST_F(Viewer_Windows, A_Thin_Line_Shows_In_A_Reduced_Image_And_Follows_The_Grey_Window) {
+    std::vector<int16_t> row(2000);
+    row[1000] = 100;
+    Image_Header ima = Row_Image(row);
+    ima.g4.pixel_aspect = 100;
+    Session session;
+    session.Add({ima});
+    session.Finish_Loading(nullptr);
+    Panel control({});
+    Image_Window window(session, control, {500, 525});
+    window.Redraw();
+    EXPECT_EQ(Surface(&window).Color_At({250, 250}), Rgb(64, 64, 64));
+    session.Set_Grey_Window(Grey_Range{0, 200});
+    window.Redraw();
+    EXPECT_EQ(Surface(&window).Color_At({250, 250}), Rgb(32, 32, 32));
+}
+
+/// A record of one column or one row, with that number wherever the viewer reads one.
+Image_Header Hostile_Image(float number, bool upright) {
+    using Whole = std::numeric_limits<int32_t>;
+    std::vector<int32_t> samples(UINT16_MAX, Whole::max());
+    samples[0] = Whole::min() + 1;
+    Image_Header ima = Row_Image(samples, Pixel_Type::Int32);
+    if (upright) std::swap(ima.x, ima.y);
+    Image_Group_Study& g1 = ima.g1;
+    g1.spacing = g1.voxel_size = g1.position = g1.direction_h = g1.direction_v = {number, 1, number};
+    g1.position_d = g1.frame_time = ima.g4.pixel_aspect = ima.g2.slope = ima.g2.intercept = number;
+    g1.orient_matrix[0][0] = g1.orient_matrix[3][3] = number;
+    Pelm_Date_Set(g1.study_date, Whole::max(), Whole::max(), Whole::min());
+    Pelm_Time_Set_Float(g1.study_time, Whole::max(), Whole::min(), number);
+    ima.g2.window_center = ima.g2.window_width = upright ? Whole::max() : Whole::min();
+    ima.g2.pix_units = ima.g3.patient_ID = std::string(100'000, '\xC3');
+    ima.image_flags = Image_Flag::Direction_H_Given;
+    return ima;
+}
+
+TEST_F(Viewer_Windows, Hostile_Records_Are_Sorted_Shown_And_Read_Out) {
+    Session session;
+    for (const float number : {NAN, INFINITY, -3e38F, 3e38F, Unset, 1e-38F, 1e-45F, 0.0F}) {
+        for (const bool upright : {false, true}) session.Add({Hostile_Image(number, upright)});
+    }
+    session.Finish_Loading(nullptr);
+    Panel control({});
+    Image_Window window(session, control, {480, 480});
+    for (int slot = 0; slot < static_cast<int>(session.Count()); ++slot) {
+        session.Go_To(slot);
+        session.Set_Zoom(slot % 3 == 0 ? Most_Zoom : Least_Zoom);
+        session.Nudge_Grey_Window(0.1, -0.1);
+        User_Moves(&window, {239, 227});
+        EXPECT_TRUE(std::isfinite(session.Grey_Window().Width())) << slot;
+        EXPECT_THAT(Pixel_Position_Text(*session.Image(), {0, 0}), Not(testing::ContainsRegex("nan|inf"))) << slot;
+        for (int page = 0; page < Overlay_Page_Count; ++page) {
+            EXPECT_NE(Overlay_Text(*session.Image(), static_cast<Overlay_Page>(page))[0].title, "");
+        }
+    }
+}
+
+TEST_F(Viewer_Windows, The_Grey_Limits_Can_Be_Set_For_Values_Beyond_Single_Precision) {
+    for (const auto& [slope, intercept] : {std::pair(3e38, 0.0), std::pair(1.0, 1e12)}) {
+        DICOM_Builder file = DICOM_Image(2, 1);
+        file.numbers(0x00281052, VR::DS, {intercept}).numbers(0x00281053, VR::DS, {slope}).pixel_words({0, 100});
+        Control_Window control;
+        control.Show();
+        control.Open_Files({folder.Write("a", file.File().content())});
+        Settle();
+        const Point upper_limit = {165, 312}, colour_bar = {200, 338};
+        EXPECT_NE(Surface(&control).Color_At(colour_bar), Rgb(255, 255, 255)) << slope;
+        User_Presses(&control, upper_limit);
+        User_Releases(&control, upper_limit);
+        Settle();
+        EXPECT_EQ(Surface(&control).Color_At(colour_bar), Rgb(255, 255, 255)) << slope;
+        EXPECT_NE(Surface(&control).Color_At({130, colour_bar.y}), Rgb(255, 255, 255)) << slope;
+    }
 }
 
 TEST_F(Viewer_Windows, The_Raw_Window_Takes_Only_A_Layout_That_Fits) {

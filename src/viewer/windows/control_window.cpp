@@ -39,16 +39,19 @@ Screen_Plan Plan_Screen() {
                                        First_Size.height + 100);
     const int x = screen.x + std::max(screen.width - First_Size.width - Margin - image_width, 0) / 2;
     const int y = screen.y + std::max(screen.height - height - Frame_Allowance, 0) / 2;
-    return {{x, y, First_Size.width, height}, {x + First_Size.width + Margin, y, image_width, height}};
+    // On a narrow screen they overlap.
+    const int image_x = std::min(x + First_Size.width + Margin, screen.x + std::max(screen.width - image_width, 0));
+    return {{x, y, First_Size.width, height}, {image_x, y, image_width, height}};
 }
 
-/// With as many decimals as the limits call for. It is a fixed text, because a window may reach beyond a valuator's
-/// ends.
+/// It runs over fractions of the limits, for which a valuator's single precision may be too small or too coarse. Its
+/// text is therefore a fixed one, with as many decimals as the limits call for.
 Panel::Scale Level_Scale(Grey_Range limits, double level) {
     const double width = limits.Width();
+    if (width <= 0) return {};
     const bool extreme = std::max(std::abs(limits.low), std::abs(limits.high)) >= 1e9 || width < 0.1;
     const int decimals = width >= 100 ? 0 : width >= 10 ? 2 : 3;
-    return {limits.low, limits.high, level,
+    return {0, 1, (level - limits.low) / width,
             extreme ? String_Format("%.3g", level) : String_Format("%.*f", decimals, level)};
 }
 
@@ -81,8 +84,8 @@ void Control_Window::Add_Widgets() {
     Add(zoom_, [this](double zoom) { session_.Set_Zoom(zoom); });
     zoom_.flags |= Tool_Flag::Log10_Scale;
 
-    Add(lower_, [this](double level) { Set_Grey_End(&Grey_Range::low, level); });
-    Add(upper_, [this](double level) { Set_Grey_End(&Grey_Range::high, level); });
+    Add(lower_, [this](double fraction) { Set_Grey_End(&Grey_Range::low, fraction); });
+    Add(upper_, [this](double fraction) { Set_Grey_End(&Grey_Range::high, fraction); });
     Add(reset_, "Reset", [this] { session_.Set_Grey_Window(std::nullopt); });
     Add(full_range_, "Full range", [this] { session_.Set_Grey_Window(session_.Series_Range()); });
 
@@ -116,7 +119,10 @@ void Control_Window::On_Key_Code(int code) {
     // clang-format on
 }
 
-void Control_Window::Set_Grey_End(double Grey_Range::*end, double level) {
+void Control_Window::Set_Grey_End(double Grey_Range::*end, double fraction) {
+    const Grey_Range limits = session_.Grey_Limits();
+    const double level = std::lerp(limits.low, limits.high, std::min(fraction, 1.0));
+
     // One end pushes the other along, so that the window is never turned round.
     Grey_Range window = session_.Grey_Window();
     window = {std::min(window.low, level), std::max(window.high, level)};

@@ -41,7 +41,7 @@ private:
     void Ask_For_Raw_Layout();
     void Take_Raw_Layout(const std::optional<Raw_Layout>& layout);
     void Open_Image_Window();
-    void Set_Grey_End(double Grey_Range::*end, double level);
+    void Set_Grey_End(double Grey_Range::*end, double fraction);
 
     void Place_Row(Rect row, const char* label, Valuators& valuator, Buttons* button);
     void Request_Refresh();

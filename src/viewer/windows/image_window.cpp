@@ -31,7 +31,9 @@ void Draw_Plate(Rect text) {
     Y_Current_Surface().Tint({text.x - 5, text.y - 2, text.width + 10, text.height + 4}, Backdrop, Weight);
 }
 
-std::string Level_Text(double level) { return String_Format(std::abs(level) >= 100 ? "%.0f" : "%.3g", level); }
+std::string Level_Text(double level) {
+    return String_Format(std::abs(level) >= 100 && std::abs(level) < 1e10 ? "%.0f" : "%.3g", level);
+}
 
 }  // namespace
 
@@ -115,6 +117,7 @@ void Image_Window::Redraw() {
         mapped_image_ = &ima;
         mapped_window_ = session_.Grey_Window();
         bitmap_.Map(this, ima, mapped_window_);
+        reduced_ = {};
     }
     Set_Title(File_Name_Of(ima.input) + " - " + Prog_Name);
 
@@ -143,7 +146,11 @@ void Image_Window::Redraw() {
 void Image_Window::Draw_Image(const Placement& placement) {
     const Surface& surface = Y_Current_Surface();
     surface.Fill(surface.Visible_Area(), Backdrop);
-    bitmap_.Draw(surface, placement.target);
+    const Rect target = placement.target;
+    const Size shown = {std::min(target.width, bitmap_.size.width), std::min(target.height, bitmap_.size.height)};
+    if (shown == bitmap_.size) return bitmap_.Draw(surface, target);
+    if (shown != reduced_.size) reduced_ = bitmap_.Reduced(shown);
+    reduced_.Draw(surface, target);
 }
 
 void Image_Window::Draw_Pixel_Cursor(Rect pixel) const {
@@ -224,7 +231,7 @@ void Image_Window::Draw_Status(std::optional<Point> pixel) const {
     };
     if (pixel) {
         field(String_Format("x %d  y %d", pixel->x, pixel->y), Label_Colour, "x 000  y 000");
-        field(Pixel_Value_Text(ima, *pixel), Value_Colour, "-0000 HU");
+        field(Elided(font, Pixel_Value_Text(ima, *pixel), size.width / 2), Value_Colour, "-0000 HU");
         field(Pixel_Position_Text(ima, *pixel), Label_Colour, "");
     }
 

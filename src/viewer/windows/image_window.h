@@ -43,6 +43,7 @@ private:
     Valuators vertical_bar_;
 
     Bitmap bitmap_;
+    Bitmap reduced_;  ///< kept, since each move of the mouse draws the image again
     const Image_Header* mapped_image_ = nullptr;
     Grey_Range mapped_window_;
 
