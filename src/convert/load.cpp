@@ -11,6 +11,7 @@
 #include "convert/image_read.h"
 #include "convert/split.h"
 #include "dicom_reader/nema.h"
+#include "foundation/repeat_limit.h"
 #include "image/generic_read.h"
 #include "image/header_copy.h"
 #include "image/orientation.h"
@@ -49,6 +50,7 @@ void Append_2D_Images(Window_Handle context, Image_Header& record, Header_List& 
 Header_List Load_Records(Window_Handle context, Header_List& records, int room) {
     Header_List images;
     images.reserve(std::min<size_t>(records.size(), std::max(room, 0)));
+    const Repeat_Limit limit(context);
     Overlap_Tally tally;
     for (Image_Header& record : records) {
         if (Is_Without_Pixels(record.format)) {
