@@ -1,6 +1,7 @@
 #include "codecs/frame.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "codecs/decoders.h"
 #include "codecs/stream_header.h"
@@ -11,16 +12,18 @@ namespace {
 
 template <class Sample>
 void Convert_YBR(std::span<Sample> samples, int bits) {
-    const auto fixed = [](double factor) { return static_cast<int64_t>(factor * 65536 + 0.5); };
+    const auto fixed = [](double factor) { return int64_t{std::lround(factor * 65536)}; };
     const int64_t top = (1 << bits) - 1;
     const auto channel = [top](int64_t value) { return static_cast<Sample>(std::clamp<int64_t>(value >> 16, 0, top)); };
+    const int64_t half = fixed(0.5), red_in_red = fixed(1.402), blue_in_blue = fixed(1.772);
+    const int64_t blue_in_green = fixed(0.344136), red_in_green = fixed(0.714136);
     for (size_t i = 0; i + 3 <= samples.size(); i += 3) {
-        const int64_t luma = (int64_t{samples[i]} << 16) + fixed(0.5);
+        const int64_t luma = (int64_t{samples[i]} << 16) + half;
         const int64_t blue = samples[i + 1] - (1 << (bits - 1));
         const int64_t red = samples[i + 2] - (1 << (bits - 1));
-        samples[i] = channel(luma + fixed(1.402) * red);
-        samples[i + 1] = channel(luma - fixed(0.344136) * blue - fixed(0.714136) * red);
-        samples[i + 2] = channel(luma + fixed(1.772) * blue);
+        samples[i] = channel(luma + red_in_red * red);
+        samples[i + 1] = channel(luma - blue_in_green * blue - red_in_green * red);
+        samples[i + 2] = channel(luma + blue_in_blue * blue);
     }
 }
 

@@ -147,7 +147,8 @@ bool Decode_Scan(Huffman_Stream& stream, const Frame_Layout& layout, std::span<u
     for (size_t top = 0; top < layout.rows; top += unit_height) {
         for (size_t left = 0; left < layout.columns; left += unit_width) {
             const bool restart = units++ % interval == 0;
-            if (restart && !(reader = stream.Next_Interval())) return false;
+            if (restart) reader = stream.Next_Interval();
+            if (!reader) return false;
             for (Component& component : components) {
                 if (restart) component.DC = 0;
                 if (const char* problem = Decode_Blocks(*reader, component, left, top, layout, samples)) {

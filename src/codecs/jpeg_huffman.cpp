@@ -123,7 +123,9 @@ bool Huffman_Stream::Read_Huffman_Tables(const Bytes& body) {
         const int kind = slot >> 4;
         const int id = slot & 15;
         if (kind > To_Number(Table_Class::AC) || id >= Table_Slots) return false;
-        if (!(tables_[kind * Table_Slots + id] = Huffman_Table::Parse(cursor))) return false;
+        std::optional<Huffman_Table>& table = tables_[kind * Table_Slots + id];
+        table = Huffman_Table::Parse(cursor);
+        if (!table) return false;
     }
     return true;
 }

@@ -101,6 +101,7 @@ bool Decode_Scan(Huffman_Stream& stream, const Frame_Layout& layout, std::span<u
     if (const char* problem = Scan_Problem(stream)) return stream.Fail(problem);
     const JPEG_Scan& scan = stream.Scan();
     std::vector<Component> components;
+    components.reserve(scan.components.size());
     for (const JPEG_Scan::Component& part : scan.components) {
         components.push_back({stream.Table(Huffman_Stream::Table_Class::DC, part.DC_table), part.index,
                               Row(layout.columns), Row(layout.columns)});
@@ -111,7 +112,8 @@ bool Decode_Scan(Huffman_Stream& stream, const Frame_Layout& layout, std::span<u
     std::optional<Huffman_Reader> reader;
     for (size_t y = 0; y < layout.rows; ++y) {
         const bool restart = y % interval_rows == 0;
-        if (restart && !(reader = stream.Next_Interval())) return false;
+        if (restart) reader = stream.Next_Interval();
+        if (!reader) return false;
         reader = Row_Readers[components.size() - 1](*reader, components);
         if (const char* problem = reader->Problem()) return stream.Fail(problem);
 

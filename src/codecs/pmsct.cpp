@@ -22,7 +22,10 @@ public:
     uint8_t Next() {
         if (repeats_ > 0) {
             --repeats_;
-        } else if ((value_ = cursor_.u8()) == Run_Escape) {
+            return value_;
+        }
+        value_ = cursor_.u8();
+        if (value_ == Run_Escape) {
             repeats_ = cursor_.u8();
             value_ = cursor_.u8();
         }

@@ -79,7 +79,9 @@ Stream_Header Describe_JPEG(const Bytes& stream, Level dump_level) {
             header.Refuse("Hierarchical JPEG is not supported");
             return header;
         } else if (Is_Frame_Marker(segment->marker)) {
-            if (frame || !(frame = JPEG_Frame_Parse(*segment))) break;
+            if (frame) break;
+            frame = JPEG_Frame_Parse(*segment);
+            if (!frame) break;
             header.layout = {frame->columns, frame->rows, static_cast<uint16_t>(frame->components.size())};
             header.Set_Precision(frame->precision);
         } else if (segment->marker == JPEG_Marker::SOS) {
