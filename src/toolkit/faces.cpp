@@ -1,3 +1,4 @@
+#include <cmath>
 #include <cstdlib>
 
 #include "foundation/allocate.h"
@@ -79,8 +80,8 @@ Tools_Face Tools::Picture_Face(const std::string& directory, const std::string& 
     if (!pixels) return nullptr;
 
     const double factor = std::max({1.0, 1.0 * picture->x / width, 1.0 * picture->y / height});
-    const int columns = std::clamp(static_cast<int>(picture->x / factor + 0.5), 1, width);
-    const int rows = std::clamp(static_cast<int>(picture->y / factor + 0.5), 1, height);
+    const int columns = std::clamp(static_cast<int>(std::lround(picture->x / factor)), 1, width);
+    const int rows = std::clamp(static_cast<int>(std::lround(picture->y / factor)), 1, height);
     for (int row = 0; row < rows; ++row) {
         Pixel* face = pixels->data() + int64_t{(height - rows) / 2 + row} * width + (width - columns) / 2;
         for (int column = 0; column < columns; ++column) {

@@ -30,7 +30,8 @@ size_t Fitting(std::string_view line, int room, const Character_Width& measure) 
         const auto mark = Leading_Markup(line.substr(at));
         if (mark && Contains(Font_Marks, line[at])) bold = mark == Message_Markup::Bold;
         const size_t size = Character_Size(line.substr(at));
-        if (!mark && (room -= measure(line.substr(at, size), bold)) < 0) break;
+        if (!mark) room -= measure(line.substr(at, size), bold);
+        if (room < 0) break;
         at += size;
     }
     return at;

@@ -9,7 +9,7 @@ namespace {
 
 constexpr const char* Lines[] = {
     "",
-    MARK_BOLD "This program is meant for viewing only, not for diagnosis.",
+    (MARK_BOLD "This program is meant for viewing only, not for diagnosis."),
     "",
     "It is not a medical device. What it shows of an image, and the",
     "values, positions and orientation that it gives, may be wrong.",

@@ -238,7 +238,8 @@ void Image_Window::Draw_Status(std::optional<Point> pixel) const {
     // The readout comes first where there is no room for both.
     const std::string count = String_Format("%zu / %zu", session_.Current() + 1, session_.Count());
     const std::string levels = "W " + Level_Text(mapped_window_.Width()) + "  L " + Level_Text(mapped_window_.Centre());
-    for (const std::string& text : {session_.Shows_Grey() ? levels + "      " + count : count, count}) {
+    const std::string both = session_.Shows_Grey() ? levels + "      " + count : count;
+    for (const std::string& text : {both, count}) {
         const int left = size.width - Theme::Margin - font.Text_Width(text);
         if (left >= x) return surface.Text(font, {left, y}, text, Label_Colour);
     }

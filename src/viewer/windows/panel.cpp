@@ -59,7 +59,7 @@ void Panel::Add(Buttons& button, const char* name, std::function<void()> click) 
 void Panel::Add(Valuators& valuator, std::function<void(double)> change, std::function<void(int)> wheel) {
     Style(valuator, Theme::Track, Drag_Mode);
     if (!wheel) wheel = [&valuator, change](int steps) { change(valuator.Scroll(-steps)); };
-    const auto select = [&valuator, change](Select_Event event) {
+    const auto select = [&valuator, change = std::move(change)](Select_Event event) {
         const bool selected = valuator.Select(event);
         if (selected) change(valuator.Read());
         return selected;
@@ -208,7 +208,8 @@ std::string Elided(const Font& font, std::string_view text, int width) {
     size_t kept = 0;
     for (int room = width - font.Text_Width(Ellipsis); kept < std::min(text.size(), Longest_Measured);) {
         const size_t size = Character_Size(text.substr(kept));
-        if ((room -= font.Text_Width(text.substr(kept, size))) < 0) break;
+        room -= font.Text_Width(text.substr(kept, size));
+        if (room < 0) break;
         kept += size;
     }
     return std::string(text.substr(0, kept)).append(Ellipsis);
