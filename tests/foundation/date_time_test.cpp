@@ -102,20 +102,20 @@ TEST(Time, IsConvertedCarriedOrRefused) {
     }
 }
 
-TEST(DateTime, GlobalTemplatesWin) {
+TEST(Date_Time, GlobalTemplatesWin) {
     const Scoped date_template(Template_Date, "ddmmyyyy");
     const Scoped time_template(Template_Time, "ssmmhh");
     EXPECT_EQ(Pelm_Date_Time_To_DICOM(Date("05032019", "yyyymmdd"), Time("010203", "hhmmss")), "20190305030201");
 }
 
-TEST(DateTime, PrintsABirthDateThatIsStillText) {
+TEST(Date_Time, PrintsABirthDateThatIsStillText) {
     const Pelm_Date birth = Date("19450305", "yyyymmdd");
     EXPECT_EQ(Pelm_Date_Time_To_Str(birth, Time(10, 20, 5.25F)), "05 Mar 1945  10:20:05.250");
     EXPECT_EQ(Pelm_Date_Time_To_DICOM(birth, Time(10, 20, 5.25F)), "19450305102005.250000");
     EXPECT_EQ(Pelm_Date_Time_To_DICOM(Date("18000305", "yyyymmdd"), {}), "");
 }
 
-TEST(DateTime, NumbersAndOrder) {
+TEST(Date_Time, NumbersAndOrder) {
     Pelm_Time time;
     Pelm_Time_Set_Hours(time, 10.515625F);
     EXPECT_EQ(time, Time(10, 30, 56.25F));
@@ -131,7 +131,7 @@ TEST(DateTime, NumbersAndOrder) {
     EXPECT_EQ(Pelm_Time_Compare(Time(1, 2, 3.5F), Time(1, 2, 3.25F)), 1);
 }
 
-TEST(DateTime, InstantsAreInLocalTime) {
+TEST(Date_Time, InstantsAreInLocalTime) {
     const char* zone = std::getenv("TZ");
     const auto before = zone ? std::optional<std::string>(zone) : std::nullopt;
     setenv("TZ", "EAST-2", 1);

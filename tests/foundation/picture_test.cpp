@@ -68,7 +68,7 @@ TEST(Picture, BrokenFilesAreRefusedWithTracesOnly) {
     EXPECT_EQ(log.Text(), "");
 }
 
-TEST(Hls, ConvertsBothWays) {
+TEST(HLS, ConvertsBothWays) {
     const std::pair<Unit_RGB, Unit_HLS> colours[] = {
         {{0.25f, 0.25f, 0.25f}, {0, 0.25f, 0}},          {{1, 0.5f, 0}, {30.f / 360, 0.5f, 1}},
         {{0.1f, 0.3f, 0.2f}, {150.f / 360, 0.2f, 0.5f}}, {{0.8f, 0.7f, 0.9f}, {270.f / 360, 0.8f, 0.5f}},

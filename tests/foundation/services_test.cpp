@@ -17,7 +17,7 @@ namespace {
 using testing::HasSubstr;
 using testing::StartsWith;
 
-TEST(ErrorText, NamesFacilityAndCode) {
+TEST(Error_Text, NamesFacilityAndCode) {
     EXPECT_THAT(Error_Text_Windows(System_Error{0x80070005}), StartsWith("(facility=Win32) [ERROR_ACCESS_DENIED] "));
     EXPECT_EQ(Error_Text_Windows(System_Error{9999}), "--- ? ---");
     Last_Error_Set(System_Error::Not_Found);
@@ -47,7 +47,7 @@ TEST(Random, IsTheMinimalStandardGenerator) {
     Util_Random_Seed(1);
 }
 
-TEST(ProtectedRegion, GuardsOnlyOnceCreated) {
+TEST(Protected_Region, GuardsOnlyOnceCreated) {
     const auto other_process = Named_Lock::Open("Protected Region");
     const auto is_free = [&] {
         const bool acquired = other_process->Enter_Within(0) == Lock_Wait::Acquired;

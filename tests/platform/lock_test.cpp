@@ -16,7 +16,7 @@ Lock_Wait Try_From_Another_Thread(Recursive_Lock& lock) {
     return wait;
 }
 
-TEST(RecursiveLock, IsFreeOnlyWhenItsOwnerHasLeftAsOftenAsItEntered) {
+TEST(Recursive_Lock, IsFreeOnlyWhenItsOwnerHasLeftAsOftenAsItEntered) {
     Recursive_Lock lock;
     lock.Enter();
     lock.Enter();
@@ -27,7 +27,7 @@ TEST(RecursiveLock, IsFreeOnlyWhenItsOwnerHasLeftAsOftenAsItEntered) {
     EXPECT_EQ(Try_From_Another_Thread(lock), Lock_Wait::Acquired);
 }
 
-TEST(RecursiveLock, OutlivesAnOwnerThatNeverLeft) {
+TEST(Recursive_Lock, OutlivesAnOwnerThatNeverLeft) {
     Recursive_Lock lock;
     std::thread([&] { lock.Enter(); }).join();
     EXPECT_EQ(lock.Enter_Within(1000), Lock_Wait::Acquired);

@@ -27,16 +27,18 @@ public:
 
     void Segment(int code, const std::vector<int>& body) {
         Marker(code);
-        for (const size_t byte : {(body.size() + 2) >> 8, body.size() + 2})
+        for (const size_t byte : {(body.size() + 2) >> 8, body.size() + 2}) {
             bytes_.push_back(static_cast<uint8_t>(byte));
+        }
         for (const int byte : body) bytes_.push_back(static_cast<uint8_t>(byte));
     }
 
     void Header(int code, const Frame_Layout& layout, const JPEG_Options& options) {
         std::vector<int> body{layout.bits_stored,  layout.rows >> 8, layout.rows,
                               layout.columns >> 8, layout.columns,   layout.samples};
-        for (int c = 0; c < layout.samples; ++c)
+        for (int c = 0; c < layout.samples; ++c) {
             body.insert(body.end(), {c + 1, (c ? 1 : options.first_sampling) * 17, 0});
+        }
         Marker(0xD8);
         Segment(code, body);
         if (options.restart_interval) Segment(0xDD, {options.restart_interval >> 8, options.restart_interval});

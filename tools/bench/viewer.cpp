@@ -64,8 +64,9 @@ void Next_Image(benchmark::State& state) {
         benchmark::DoNotOptimize(session.Grey_Limits());
         benchmark::DoNotOptimize(Overlay_Text(*session.Image(), Overlay_Page::Series_Geometry));
     };
-    for ([[maybe_unused]] auto _ : state)
+    for ([[maybe_unused]] auto _ : state) {
         session.Go_To(static_cast<int64_t>((session.Current() + 1) % session.Count()));
+    }
 }
 BENCHMARK(Next_Image)->Arg(8)->Arg(8000);
 

@@ -20,8 +20,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     Header_Dump_Level = input.with_dump ? Level::Audit : Level::None;
     const Loaded loaded = input.from_memory ? Load_From_Memory(input.set) : Load(input.set);
-    if (std::getenv("PELM_FUZZ_VERBOSE"))
+    if (std::getenv("PELM_FUZZ_VERBOSE")) {
         std::fprintf(stderr, "%s%zu images\n", loaded.messages.c_str(), loaded.images.size());
+    }
 
     // Readers with companion files explain only the first memory input that they refuse.
     if (!loaded.Is_Explained() && !input.from_memory) {

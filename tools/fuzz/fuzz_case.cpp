@@ -39,8 +39,9 @@ std::vector<uint8_t> Fuzz_Case::Pack() const {
     constexpr size_t End = File_Builder::End;
     File_Builder packed;
     packed.i16(0, To_Number(set.forced)).u8(2, (from_memory ? From_Memory : 0) | (with_dump ? With_Dump : 0));
-    for (const Named_File& file : set.files)
+    for (const Named_File& file : set.files) {
         packed.text(End, Marker).text(End, file.name + '\n').raw(End, file.content);
+    }
     return packed.content();
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdarg>
 
+#include "formats/common/tables.h"
 #include "foundation/format.h"
 #include "foundation/numbers.h"
 #include "image/reader.h"
@@ -72,14 +73,16 @@ std::string Field_Text(const Bytes& block, const Dump_Field& field) {
 }  // namespace
 
 const char* Code_Name(Code_Names names, int64_t code, const char* unknown) {
-    const char* name = code >= 0 && code < std::ssize(names) ? names[static_cast<size_t>(code)] : nullptr;
-    return name ? name : unknown;
+    const auto* name = Row_Of(names, code);
+    return name && *name ? *name : unknown;
 }
 
 const char* Code_Name(std::span<const Named_Code> table, int64_t code, const char* unknown) {
-    const auto row = std::ranges::find(table, code, &Named_Code::code);
-    return row == table.end() ? unknown : row->name;
+    const Named_Code* row = Find_Row(table, code, &Named_Code::code);
+    return row ? row->name : unknown;
 }
+
+std::string Time_Stamp_Text(int64_t seconds) { return seconds == 0 ? "" : Local_Time_Text(seconds); }
 
 std::optional<std::string> Name_If_Known(const Bytes& block, const Dump_Field& field) {
     const char* name = Code_Name(field.names, Saturate<int64_t>(Number_At(block, field.offset, field.type)), nullptr);
@@ -87,11 +90,16 @@ std::optional<std::string> Name_If_Known(const Bytes& block, const Dump_Field& f
 }
 
 std::optional<std::string> Instant_Text(const Bytes& block, const Dump_Field& field) {
-    const auto instant = Saturate<int64_t>(Number_At(block, field.offset, field.type));
-    return instant == 0 ? "" : Local_Time_Text(instant);
+    return Time_Stamp_Text(Saturate<int64_t>(Number_At(block, field.offset, field.type)));
 }
 
 bool Dump_Wanted() { return Message_Wanted(Header_Dump_Level); }
+
+Lowered_Dump::Lowered_Dump(int steps) : before_(Header_Dump_Level) {
+    if (steps > 0) Header_Dump_Level = std::max(Level{To_Number(before_) - steps}, Level::Trace_0);
+}
+
+Lowered_Dump::~Lowered_Dump() { Header_Dump_Level = before_; }
 
 void Header_Dump(Window_Handle context, const char* name, const Bytes& block, std::span<const Dump_Field> fields,
                  const Dump_Style& style) {

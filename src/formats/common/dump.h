@@ -47,6 +47,9 @@ struct Named_Code {
 };
 const char* Code_Name(std::span<const Named_Code> table, int64_t code, const char* unknown = "?");
 
+/// The local time of a count of seconds since 1970, as "05 Mar 1999  10:20:05"; empty for 0.
+std::string Time_Stamp_Text(int64_t seconds);
+
 struct Dump_Field {
     int offset;
     Field_Type type;
@@ -69,7 +72,7 @@ struct Dump_Field {
 /// The name of the code; a code without one leaves the line out.
 std::optional<std::string> Name_If_Known(const Bytes& block, const Dump_Field& field);
 
-/// The local time of a count of seconds since 1970; empty for 0.
+/// The `Time_Stamp_Text` of the field.
 std::optional<std::string> Instant_Text(const Bytes& block, const Dump_Field& field);
 
 struct Dump_Style {
@@ -80,6 +83,18 @@ struct Dump_Style {
 
 /// Whether the dump goes anywhere, for lines that are costly to make.
 bool Dump_Wanted();
+
+/// Lowers `Header_Dump_Level` while it lives, for what repeats with every frame.
+class Lowered_Dump {
+public:
+    explicit Lowered_Dump(int steps);
+    ~Lowered_Dump();
+    Lowered_Dump(const Lowered_Dump&) = delete;
+    Lowered_Dump& operator=(const Lowered_Dump&) = delete;
+
+private:
+    Level before_;
+};
 
 /// A whole listing: "------ ------ <name> Header ------ ------", the fields and the closing rule.
 void Header_Dump(Window_Handle context, const char* name, const Bytes& block, std::span<const Dump_Field> fields,

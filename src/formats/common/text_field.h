@@ -3,6 +3,7 @@
 #include <string>
 
 #include "formats/common/dump.h"
+#include "formats/common/fields.h"
 #include "foundation/bytes.h"
 #include "foundation/format.h"
 #include "foundation/numbers.h"
@@ -17,6 +18,7 @@ struct Text_Field {
     std::string Raw(const Bytes& block) const { return block.text(at, width); }
     std::string Trimmed(const Bytes& block) const { return block.trimmed(at, width); }
     int32_t Integer(const Bytes& block) const { return To_Int(Raw(block)); }
+    uint16_t Count(const Bytes& block) const { return To_Count(Raw(block)); }
     float Real(const Bytes& block) const { return To_Float(Raw(block)); }
 
     /// With its full width, for joining to other fields.

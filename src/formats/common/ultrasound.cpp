@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "formats/common/units.h"
 #include "image/reader.h"
 
 namespace pelm {
@@ -32,12 +33,14 @@ void Set_Ultrasound_Region(Image_Header& ima) {
     region.max_x1 = static_cast<uint32_t>(ima.x - 1);
     region.max_y1 = static_cast<uint32_t>(ima.y - 1);
     if (Is_Set(spacing.x)) {
-        region.delta_x = spacing.x / 10;
-        region.reference_value_x = ima.g1.position.x / 10 + spacing.x / 20;
+        region.delta_x = spacing.x / Millimetres_Per_Centimetre;
+        region.reference_value_x =
+            ima.g1.position.x / Millimetres_Per_Centimetre + spacing.x / (2 * Millimetres_Per_Centimetre);
     }
     if (Is_Set(spacing.y)) {
-        region.delta_y = spacing.y / 10;
-        region.reference_value_y = ima.g1.position.y / 10 + spacing.y / 20;
+        region.delta_y = spacing.y / Millimetres_Per_Centimetre;
+        region.reference_value_y =
+            ima.g1.position.y / Millimetres_Per_Centimetre + spacing.y / (2 * Millimetres_Per_Centimetre);
     }
     ima.g4.us.region = {region};
 }

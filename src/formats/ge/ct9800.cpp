@@ -5,6 +5,7 @@
 
 #include "formats/common/dump.h"
 #include "formats/common/fields.h"
+#include "formats/common/geometry.h"
 #include "foundation/numbers.h"
 #include "foundation/strings.h"
 #include "platform/clock.h"
@@ -429,8 +430,7 @@ bool GE_CT9800_Read_Header(Window_Handle context, Image_Header& ima) {
     Trace_Entry(context, Level::Trace_3);
     ima.z = ima.t = 1;
     ima.modality = Modality::CT;
-    ima.image_flags |=
-        Image_Flag::SLICE_ORG_CENTER_HORIZ | Image_Flag::SLICE_ORG_CENTER_VERT | Image_Flag::Head_First_Axial;
+    ima.image_flags |= Position_Is_Centre | Image_Flag::Head_First_Axial;
     ima.g2.pix_swap = Byte_Order::Big;
     Set_If_Empty(ima.g4.manufacturer, "GE");
     Set_If_Empty(ima.g4.model, "9800");

@@ -1,7 +1,7 @@
 #include <algorithm>
 
 #include "codecs/decoders.h"
-#include "formats/common/expansion.h"
+#include "formats/common/checks.h"
 #include "formats/ge/ct9800.h"
 
 namespace pelm {

@@ -45,15 +45,12 @@ void GE_GEMS_PET_Group_Dump(std::string_view group, GEMS_PET_Fields fields, bool
     constexpr Dump_Style Style{.label_width = 20, .before_value = " = " MARK_BLUE};
     constexpr size_t Longest_Label = 255;  // a name is declared once, but listed for every line
 
-    const Level usual = Header_Dump_Level;
-    if (is_repeat) Header_Dump_Level = std::max(static_cast<Level>(To_Number(usual) - 1), Level::Trace_0);
-    if (Dump_Wanted()) {
-        Dump_Heading(Main_Window, "---- ---- Group: " + std::string(group) + " ---- ----");
-        for (const auto& [name, value] : fields) {
-            Dump_Value(Main_Window, Style, name.substr(0, Longest_Label), "%s", std::string(value).c_str());
-        }
+    const Lowered_Dump lowered(is_repeat ? 1 : 0);
+    if (!Dump_Wanted()) return;
+    Dump_Heading(Main_Window, "---- ---- Group: " + std::string(group) + " ---- ----");
+    for (const auto& [name, value] : fields) {
+        Dump_Value(Main_Window, Style, name.substr(0, Longest_Label), "%s", std::string(value).c_str());
     }
-    Header_Dump_Level = usual;
 }
 
 constexpr Keyword<Image_Header&, GEMS_PET_Fields> Shared_Groups[] = {

@@ -6,6 +6,7 @@
 #include "dicom/value_cleanup.h"
 #include "formats/common/fields.h"
 #include "formats/common/text_header.h"
+#include "formats/common/units.h"
 #include "foundation/numbers.h"
 
 namespace pelm {
@@ -54,7 +55,7 @@ void Set_If_Given(float& field, Value text, float divisor = 1) {
     if (!text.empty()) field = To_Float(text) / divisor;
 }
 
-float From_Centimetres(Value text) { return To_Float(text) * 10; }
+float From_Centimetres(Value text) { return To_Float(text) * Millimetres_Per_Centimetre; }
 
 void Set_Sex(Record& ima, Value code) {
     if (!code.empty()) ima.g3.patient_sex = code.starts_with('1') ? 'F' : 'M';

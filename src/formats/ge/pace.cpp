@@ -2,9 +2,12 @@
 
 #include <array>
 
+#include "formats/common/checks.h"
 #include "formats/common/dump.h"
 #include "formats/common/fields.h"
+#include "formats/common/patient.h"
 #include "formats/common/text_field.h"
+#include "formats/common/units.h"
 #include "foundation/numbers.h"
 #include "foundation/strings.h"
 
@@ -19,7 +22,6 @@ constexpr int Image_Size = 1024;
 
 constexpr const char* Date_Template = "yyyy/mm/dd";
 constexpr const char* Time_Template = "hh:mm:ss.fff";
-constexpr float Millimetres_Per_Centimetre = 10;
 
 constexpr Dump_Style Style{.label_width = -26, .before_value = MARK_BLUE};
 constexpr Dump_Style Continuation{.label_width = -26, .before_label = "", .before_value = MARK_BLUE};
@@ -80,14 +82,14 @@ void Set_Patient(const Bytes& block, Image_Group_Patient& g3) {
     Set_If_Empty(g3.hospital_name, Hospital.Trimmed(block));
     Set_Name(g3.patient_name, block, Patient_Name.at, Patient_Name.width);
     Set_If_Empty(g3.patient_ID, Patient_ID.Trimmed(block));
-    g3.patient_sex = static_cast<char>(block.u8(Sex_At));
+    g3.patient_sex = block.get<char>(Sex_At);
     g3.patient_weight = static_cast<float>(Weight.Integer(block));
     Pelm_Date_Set_Str(g3.birth_date, Birth_Date.Raw(block), Date_Template);
 
     const std::string age = Age.Raw(block);
     const auto parts = Split_Words(age, ";");
-    if (!parts.empty()) g3.age_years = Saturate<uint16_t>(To_Int(parts[0]));
-    if (parts.size() > 1) g3.age_days = Saturate<uint16_t>(To_Int(parts[1]));
+    if (!parts.empty()) g3.age_years = To_Count(parts[0]);
+    if (parts.size() > 1) g3.age_days = To_Count(parts[1]);
 }
 
 bool GE_PACE_Read_Header_Study(Window_Handle context, const Bytes& block, Image_Header& ima) {
@@ -351,13 +353,7 @@ Scan_Type Plane(std::string_view code) {
 
 void Set_Posture(const Bytes& block, Image_Group_Patient& g3) {
     g3.patient_entry = block.matches(Head_Feet.at, "F") ? Patient_Entry::Feet_First : Patient_Entry::Head_First;
-    switch (block.u8(Attitude.at)) {
-        case 'S': g3.patient_position = Patient_Position::Supine; break;
-        case 'P': g3.patient_position = Patient_Position::Prone; break;
-        case 'L': g3.patient_position = Patient_Position::Decubitus_Left; break;
-        case 'R': g3.patient_position = Patient_Position::Decubitus_Right; break;
-        default: break;
-    }
+    Set_Posture_From_Letter(g3, block.get<char>(Attitude.at));
 }
 
 /// From the scanner's axes to the patient's.
@@ -470,8 +466,8 @@ void Set_MR(const Bytes& block, Image_Header& ima) {
     ima.g4.scan_time = Seconds(Scan_Time.Raw(block));
 
     Image_MR_Info& mr = ima.g4.mr;
-    mr.echo_number = Saturate<uint16_t>(Echo_Number.Integer(block));
-    mr.echo_train_length = Saturate<uint16_t>(Echo_Count.Integer(block));
+    mr.echo_number = Echo_Number.Count(block);
+    mr.echo_train_length = Echo_Count.Count(block);
     mr.averages = Averages(Excitations.Raw(block));
     mr.repetition_time = Repetition_Time.Real(block);
     mr.inversion_time = Inversion_Time.Real(block);
@@ -508,7 +504,7 @@ bool GE_PACE_Read_Header_Image(Window_Handle context, const Bytes& block, Image_
     Dump_Image_Block(context, block, is_CT);
 
     if (!Image_Set_Size(context, ima, block.i16(Columns_At), block.i16(Rows_At))) return false;
-    if (Image_Frame_Pixels(ima) == 0) return Report_Invalid_Resolution(context, ima.x, ima.y, ima.z, ima.t);
+    if (!Require_Nonzero_Size(context, ima)) return false;
 
     Set_Identity(block, ima.g1);
     Set_Posture(block, ima.g3);

@@ -4,6 +4,8 @@
 
 #include "formats/common/dump.h"
 #include "formats/common/fields.h"
+#include "formats/common/tables.h"
+#include "formats/common/units.h"
 #include "foundation/format.h"
 #include "foundation/numbers.h"
 #include "foundation/strings.h"
@@ -127,12 +129,6 @@ void Dump_Block(Window_Handle context, const char* name, const Bytes& block, std
     Dump_Table(context, block, fields, Style);
 }
 
-/// A code outside the table leaves the field as it is.
-template <class T, size_t Count>
-void Set_From_Code(T& field, const T (&values)[Count], size_t code) {
-    if (code < Count) field = values[code];
-}
-
 std::string Coil_Text(const Bytes& block) {
     const std::string name = block.text(serie::Coil_Name_At, 16);
     if (const char* type = Code_Name(Coil_Types, block.i16(serie::Coil_Type_At), nullptr)) {
@@ -166,7 +162,7 @@ bool GE_SIGNA_3_Read_Header_Serie(Window_Handle context, const Bytes& block, Ima
     Set_If_Empty(ima.g1.series_comment, block.trimmed(Description_At, 60));
     Set_If_Empty(ima.g3.comments[1], block.trimmed(Description_2_At, 60));
     ima.g4.mr.receiving_coil = Coil_Text(block);
-    ima.g4.mr.field_strength = static_cast<float>(block.i16(Field_Strength_At)) / 10000;
+    ima.g4.mr.field_strength = static_cast<float>(block.i16(Field_Strength_At)) / Gauss_Per_Tesla;
     Set_If_Empty(ima.g4.anatomical_reference, block.trimmed(Anatomical_Reference_At, 32));
 
     // The file has no direction vectors: the pipeline derives them from these three.

@@ -1,10 +1,11 @@
 #include <vector>
 
+#include "formats/common/dump.h"
 #include "formats/common/fields.h"
+#include "formats/common/tables.h"
 #include "formats/ge/signa_5_dump.h"
 #include "formats/ge/signa_blocks.h"
 #include "formats/ge/signa_fields.h"
-#include "platform/clock.h"
 
 namespace pelm {
 namespace {
@@ -202,9 +203,7 @@ void GE_SIGNA_5_Header_Serie(Window_Handle context, const Bytes& block, Image_He
     Trace_Entry(context, Level::Trace_4);
     Decode_Serie(context, block, ima);
     if (ima.modality == Modality::CT) ima.scan_type |= CT_Scan_Type_Of(block.i16(serie::Scan_Type_At));
-    if (const size_t type = block.u16(serie::Type_At); type < std::size(serie::Type_Bits)) {
-        ima.scan_type |= serie::Type_Bits[type];
-    }
+    if (const Scan_Type* bits = Row_Of(serie::Type_Bits, block.u16(serie::Type_At))) ima.scan_type |= *bits;
 }
 
 bool GE_SIGNA_5_Header_Image(Window_Handle context, const Bytes& block, Image_Header& ima) {
@@ -218,8 +217,7 @@ void GE_SIGNA_5B_Header_Exam(Window_Handle context, const Bytes& block, Image_He
     Trace_Entry(context, Level::Trace_4);
     const Bytes fields = Without_Padding(block, Exam_5B);
     Set_Exam(fields, ima);
-    const int32_t date = fields.i32(exam::Date_At);
-    genesis::Dump_Exam(context, fields, ima, date == 0 ? "" : Local_Time_Text(date));
+    genesis::Dump_Exam(context, fields, ima, Time_Stamp_Text(fields.i32(exam::Date_At)));
 }
 
 void GE_SIGNA_5B_Header_Serie(Window_Handle context, const Bytes& block, Image_Header& ima) {

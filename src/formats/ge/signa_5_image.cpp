@@ -1,7 +1,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "formats/common/expansion.h"
+#include "formats/common/checks.h"
 #include "formats/common/sign_extend.h"
 #include "formats/ge/signa_5.h"
 

@@ -1,8 +1,8 @@
 #include "formats/ge/signa_fields.h"
 
-#include <algorithm>
-
 #include "formats/common/fields.h"
+#include "formats/common/tables.h"
+#include "formats/common/units.h"
 #include "foundation/numbers.h"
 
 namespace pelm::signa {
@@ -36,8 +36,8 @@ constexpr Meaning<Scan_Type> Planes[] = {
 
 template <class T, size_t Count>
 T Value_Of(const Meaning<T> (&table)[Count], int code) {
-    const auto* entry = std::ranges::find(table, code, &Meaning<T>::code);
-    return entry == std::end(table) ? T{} : entry->value;
+    const auto* entry = Find_Row(table, code, &Meaning<T>::code);
+    return entry ? entry->value : T{};
 }
 
 float Quotient_At(const Bytes& block, int64_t at, double divisor) {
@@ -48,7 +48,7 @@ float Quotient_At(const Bytes& block, int64_t at, double divisor) {
 
 Modality Modality_At(const Bytes& block, int64_t at) { return block.matches(at, "CT") ? Modality::CT : Modality::MR; }
 
-float Tesla_At(const Bytes& block, int64_t at) { return Quotient_At(block, at, 10000); }
+float Tesla_At(const Bytes& block, int64_t at) { return Quotient_At(block, at, Gauss_Per_Tesla); }
 
 float Seconds_At(const Bytes& block, int64_t at, Modality modality) {
     return modality == Modality::CT ? block.f32(at) : block.f32(at) / 1e6F;

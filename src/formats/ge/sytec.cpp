@@ -2,6 +2,7 @@
 
 #include "formats/common/dump.h"
 #include "formats/common/fields.h"
+#include "formats/common/fixed_header.h"
 #include "foundation/numbers.h"
 
 namespace pelm {
@@ -184,11 +185,8 @@ bool GE_Sytec_Read_Header(Window_Handle context, Image_Header& ima) {
     Set_If_Empty(ima.g4.manufacturer, "GE");
     Set_If_Empty(ima.g4.model, "Sytec");
 
-    auto input = Image_Open(context, ima);
-    const auto header = input ? input->Read(Header_Size, Byte_Order::Big) : std::nullopt;
-    if (!header) return false;
-    ima.ima_offset = Header_Size;
-    return GE_Sytec_Read_Header_2(context, *header, ima);
+    const auto header = Read_Fixed_Header(context, ima, Header_Size, Byte_Order::Big);
+    return header && GE_Sytec_Read_Header_2(context, *header, ima);
 }
 
 }  // namespace pelm

@@ -6,6 +6,7 @@
 #include "formats/common/companion.h"
 #include "formats/common/dump.h"
 #include "formats/common/fields.h"
+#include "formats/common/tables.h"
 #include "foundation/format.h"
 #include "foundation/numbers.h"
 #include "foundation/strings.h"
@@ -90,8 +91,9 @@ void Dump_Dimensions(Window_Handle context, const Bytes& block) {
     if (!Dump_Wanted()) return;
     const int count = std::min(Dim(block, 0), Most_Dimensions);
     Dump_Value(context, Style, "number of dimensions:", "%d", Dim(block, 0));
-    for (int i = 1; i <= count; ++i)
+    for (int i = 1; i <= count; ++i) {
         Dump_Value(context, Style, String_Format("image dim[%d]:", i), "%d", Dim(block, i));
+    }
     Dump_Table(context, block, Type_Fields, Style);
     for (int i = 1; i <= count; ++i) {
         Dump_Value(context, Style, String_Format("pix dim[%d]:", i), "%.2f", Pixdim(block, i));
@@ -100,8 +102,8 @@ void Dump_Dimensions(Window_Handle context, const Bytes& block) {
 }
 
 bool Set_Datatype(Window_Handle context, int code, Image_Header& ima) {
-    const auto* type = std::ranges::find(Datatypes, code, &Datatype::code);
-    if (type == std::end(Datatypes)) {
+    const auto* type = Find_Row(Datatypes, code, &Datatype::code);
+    if (!type) {
         return Report_Error(context, "Unsupported pixel data type! (val=" MARK_BLUE "%d" MARK_BLACK ")", code);
     }
     ima.g2.pix_size = type->bits;
@@ -150,9 +152,9 @@ bool Analyze_Read_Header_Dimension(Window_Handle context, const Bytes& block, Im
 bool Analyze_Read_Header_History(Window_Handle context, const Bytes& block, Image_Header& ima) {
     Trace_Entry(context, Level::Trace_4);
 
-    size_t orient = block.u8(Orient_At);
+    int orient = block.u8(Orient_At);
     if (Is_Digit(static_cast<char>(orient))) orient -= '0';  // some writers store the code as a character
-    const Orientation* orientation = orient < std::size(Orientations) ? &Orientations[orient] : nullptr;
+    const Orientation* orientation = Row_Of(Orientations, orient);
 
     Dump_Value(context, Style, "orientation:", "%s", orientation ? orientation->name : "?");
     Dump_Table(context, block, History_Fields, Style);

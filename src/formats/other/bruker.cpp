@@ -5,6 +5,7 @@
 #include "formats/common/companion.h"
 #include "formats/common/dump.h"
 #include "formats/common/fields.h"
+#include "formats/common/geometry.h"
 #include "formats/common/text_header.h"
 #include "formats/other/bruker_parameters.h"
 #include "foundation/allocate.h"
@@ -193,9 +194,7 @@ void Place_Slices(Window_Handle context, Header_List& list) {
     for (size_t i = 0; i < list.size(); ++i) {
         Image_Group_Study& g1 = list[i].g1;
         g1.image_num = static_cast<int32_t>(i + 1);
-        if (Same_Point(g1.direction_n, {})) {
-            Image_Orientation(context, list[i], g1.direction_h, g1.direction_v, g1.direction_n);
-        }
+        if (Same_Point(g1.direction_n, {})) Complete_Directions(context, list[i]);
         if (i == 0 || !Same_Point(g1.position, list.front().g1.position)) continue;
 
         const Image_Group_Study& previous = list[i - 1].g1;

@@ -5,7 +5,9 @@
 #include <cmath>
 
 #include "formats/common/fields.h"
+#include "formats/common/tables.h"
 #include "formats/common/text_header.h"
+#include "formats/common/units.h"
 #include "foundation/numbers.h"
 #include "foundation/strings.h"
 #include "image/header_copy.h"
@@ -18,8 +20,6 @@ namespace {
 using Data_Set = Bruker_Data_Set;
 using Entry = Bruker_Entry;
 using Text = std::string_view;
-
-constexpr float Millimetres_Per_Centimetre = 10;
 
 /// What the image count of a record can hold.
 constexpr int64_t Most_Images = UINT16_MAX;
@@ -190,9 +190,7 @@ Byte_Order Big_If(bool is_big) { return is_big ? Byte_Order::Big : Byte_Order::L
 
 // ---- subject ----
 
-void Set_Patient_Name(Image_Header& ima, Text text) {
-    if (!ima.g3.patient_name.defined) Make_Pelm_Name(ima.g3.patient_name, text);
-}
+void Set_Patient_Name(Image_Header& ima, Text text) { Set_Name_Parts(ima.g3.patient_name, text); }
 
 void Set_Birth_Date(Image_Header& ima, Text text) {
     constexpr std::string_view Form = "dd/mm/yyyy";
@@ -441,8 +439,8 @@ constexpr Data_Type Data_Types[] = {{"ip_byt", 8, 2}, {"ip_cha", 8}, {"ip_sho", 
 void Read_Data_Type(Data_Set& set, std::string_view value) {
     const Data_Type* named = Find_Keyword(Data_Types, value.substr(0, 6));
     const int code = To_Int(value);
-    const Data_Type* type = named ? named : std::ranges::find(Data_Types, std::optional(code), &Data_Type::code);
-    if (type == std::end(Data_Types)) {
+    const Data_Type* type = named ? named : Find_Row(Data_Types, std::optional(code), &Data_Type::code);
+    if (!type) {
         Report_Warning(set.context, "Unrecognized value for DATTYPE (=" MARK_BLUE "%d" MARK_BLACK ") !", code);
         return;
     }

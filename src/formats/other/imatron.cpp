@@ -5,6 +5,7 @@
 
 #include "formats/common/dump.h"
 #include "formats/common/fields.h"
+#include "formats/common/tables.h"
 #include "formats/common/text_header.h"
 #include "foundation/format.h"
 #include "foundation/strings.h"
@@ -89,12 +90,8 @@ void Apply(const Key<Target> (&keys)[Count], const Entry& entry, Target& target)
 
 // The file header.
 
-struct Study_Type {
-    int code;
-    const char* name;
-};
 constexpr int Localization = 1;
-constexpr Study_Type Study_Types[] = {
+constexpr Named_Code Study_Types[] = {
     {-1, "SCREEN SAVE"},
     {0, "SPECIAL STUDY"},
     {Localization, "LOCALIZATION"},
@@ -118,8 +115,7 @@ constexpr Study_Type Study_Types[] = {
 
 void Set_Study_Type(Image_Header& ima, const Entry& entry) {
     if (!ima.g1.study_comment.empty()) return;
-    const auto* type = std::ranges::find(Study_Types, entry.integer(), &Study_Type::code);
-    ima.g1.study_comment = type != std::end(Study_Types) ? type->name : "Test & Calibration";
+    ima.g1.study_comment = Code_Name(Study_Types, entry.integer(), "Test & Calibration");
     if (entry.integer() == Localization) ima.scan_type = Scan_Type::Scout;
 }
 
@@ -128,9 +124,9 @@ void Set_Pixel_Format(Image_Header& ima, const Entry& entry) {
     constexpr std::pair<uint16_t, uint16_t> Allocated_And_Stored[] = {
         {16, 16}, {16, 16}, {32, 32}, {16, 12}, {32, 32}, {16, 16}, {8, 8}, {16, 16}, {16, 12},
     };
-    const int code = entry.integer();
-    if (code < 0 || code >= std::ssize(Allocated_And_Stored)) return;
-    const auto [allocated, stored] = Allocated_And_Stored[code];
+    const auto* bits = Row_Of(Allocated_And_Stored, entry.integer());
+    if (!bits) return;
+    const auto [allocated, stored] = *bits;
     Image_Set_Bits(ima, allocated, stored, false);
 
     // Float pixels are IEEE, unlike the floats of the headers.

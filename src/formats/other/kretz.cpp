@@ -7,6 +7,7 @@
 #include "formats/common/dump.h"
 #include "formats/common/fields.h"
 #include "formats/common/ultrasound.h"
+#include "formats/common/units.h"
 #include "foundation/format.h"
 #include "foundation/strings.h"
 
@@ -66,11 +67,7 @@ constexpr auto Z_In_Angles = Orient_Code{0x6548};
 constexpr auto Z_In_Distances = Orient_Code{0x0544};
 constexpr auto Y_In_Distances = Orient_Code{0x6144};
 
-struct File_Type {
-    uint16_t code;
-    const char* name;
-};
-constexpr File_Type File_Types[] = {
+constexpr Named_Code File_Types[] = {
     {1, "CARTESIAN GRAY"}, {2, "CARTESIAN CFM"}, {4, "CARTESIAN ANGIO"}, {15, "CARTESIAN"},
     {0x11, "GRAY"},        {0x22, "CFM"},        {0x44, "ANGIO"},        {0xFF00, "No Of Volume Types"},
 };
@@ -258,10 +255,10 @@ bool Parser::Apply_Value(const Record& record) {
 void Parser::Apply_File_Type(const Record& record) {
     if (record.element != File_Type_Element || !record.value.has(0, 2)) return Dump_Unknown(record);
     const uint16_t code = record.value.u16(0);
-    const auto* type = std::ranges::find(File_Types, code, &File_Type::code);
-    if (type == std::end(File_Types)) return List(record, "file type:", String_Format("Unknown (elem=%04x)", code));
-    List(record, "file type:", type->name);
-    ima_.g4.us.technique = type->name;
+    const char* name = Code_Name(File_Types, code, nullptr);
+    if (!name) return List(record, "file type:", String_Format("Unknown (elem=%04x)", code));
+    List(record, "file type:", name);
+    ima_.g4.us.technique = name;
 }
 
 bool Parser::Apply_Compression(const Record& record) {
@@ -279,20 +276,14 @@ void Parser::Apply_Description(const Record& record) {
         case Patient_Name:
             Make_Pelm_Name_From_Str(ima_.g3.patient_name, text);
             return List(record, "Patient Name", text);
-        case Birth_Date:
-            if (!Is_Set(ima_.g3.birth_date)) Pelm_Date_Set_Str(ima_.g3.birth_date, text, "yyyymmdd");
-            return List(record, "Patient DoB", text);
+        case Birth_Date: Set_If_Empty(ima_.g3.birth_date, text, "yyyymmdd"); return List(record, "Patient DoB", text);
         case Hospital_Name: Set_If_Empty(ima_.g3.hospital_name, text); return List(record, "Hospital name", text);
         case Series_Description:
             Set_If_Empty(ima_.g1.series_comment, text);
             return List(record, "Series Description", text);
         case Model_Name: Set_If_Empty(ima_.g4.model, text); return List(record, "Model name", text);
-        case Image_Date:
-            if (!Is_Set(ima_.g1.image_date)) Pelm_Date_Set_Str(ima_.g1.image_date, text, "yyyymmdd");
-            return List(record, "Image Date", text);
-        case Image_Time:
-            if (!Is_Set(ima_.g1.image_time)) Pelm_Time_Set_Str(ima_.g1.image_time, text, "hhmmss");
-            return List(record, "Image Time", text);
+        case Image_Date: Set_If_Empty(ima_.g1.image_date, text, "yyyymmdd"); return List(record, "Image Date", text);
+        case Image_Time: Set_If_Empty(ima_.g1.image_time, text, "hhmmss"); return List(record, "Image Time", text);
         case Repetition_Frequency: return Apply_Frequency(record);
         default: Dump_Unknown(record);
     }
@@ -324,7 +315,7 @@ bool Parser::Apply_Resolution(const Record& record) {
 
 void Parser::Apply_Voxel_Size(const Record& record) {
     if (!record.value.has(0, 8)) return;
-    const auto size = static_cast<float>(record.value.f64(0) * 1000);
+    const auto size = static_cast<float>(record.value.f64(0) * Millimetres_Per_Metre);
     Error_Fct(context_, Level::Trace_2, "--> %s ", Hex_Groups(record.value, 8).c_str());
     List(record, "voxel dimensions", String_Format("%f mm", size));
     if (record.volume() != 0) return;

@@ -2,6 +2,7 @@
 
 #include "formats/common/dump.h"
 #include "formats/common/fields.h"
+#include "formats/common/fixed_header.h"
 #include "foundation/numbers.h"
 #include "foundation/strings.h"
 
@@ -127,11 +128,9 @@ bool Lumisys_Read_Header(Window_Handle context, Image_Header& ima) {
     Set_If_Empty(ima.g4.sc.manufacturer, "Lumisys");
     ima.g4.sc.conversion_type = Conversion_Type::SI;
 
-    auto input = Image_Open(context, ima);
-    const auto header = input ? input->Read(Header_Size, Byte_Order::Big) : std::nullopt;
+    const auto header = Read_Fixed_Header(context, ima, Header_Size, Byte_Order::Big);
     if (!header) return false;
     Lumisys_Read_Header_2(context, ima, *header);
-    ima.ima_offset = Header_Size;
     return true;
 }
 

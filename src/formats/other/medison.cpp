@@ -2,6 +2,7 @@
 
 #include "formats/common/dump.h"
 #include "formats/common/fields.h"
+#include "formats/common/fixed_header.h"
 #include "formats/common/ultrasound.h"
 #include "foundation/strings.h"
 
@@ -91,11 +92,8 @@ bool Medison_Read_Header_2(Window_Handle context, const Bytes& header, Image_Hea
 
 bool Medison_Read_Header(Window_Handle context, Image_Header& ima) {
     Trace_Entry(context, Level::Trace_3);
-    auto input = Image_Open(context, ima);
-    const auto header = input ? input->Read(Header_Size, Byte_Order::Big) : std::nullopt;
-    if (!header || !Medison_Read_Header_2(context, *header, ima)) return false;
-    ima.ima_offset = Header_Size;
-    return true;
+    const auto header = Read_Fixed_Header(context, ima, Header_Size, Byte_Order::Big);
+    return header && Medison_Read_Header_2(context, *header, ima);
 }
 
 }  // namespace pelm

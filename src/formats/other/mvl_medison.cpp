@@ -2,8 +2,11 @@
 
 #include <algorithm>
 
+#include "formats/common/checks.h"
 #include "formats/common/dump.h"
 #include "formats/common/fields.h"
+#include "formats/common/geometry.h"
+#include "formats/common/tables.h"
 #include "formats/common/ultrasound.h"
 #include "foundation/format.h"
 #include "foundation/numbers.h"
@@ -73,8 +76,8 @@ void Dump_Section(Window_Handle context, int offset) {
 void Dump_Doubles(Window_Handle context, const Section& section, const Bytes& table, std::span<const Label> labels) {
     if (!Dump_Wanted()) return;
     for (int i = 0; i < section.count && table.has(8 * i, 8); ++i) {
-        const auto found = std::ranges::find(labels, i, &Label::index);
-        const Label label = found == labels.end() ? Label{i, ""} : *found;
+        const Label* found = Find_Row(labels, i, &Label::index);
+        const Label label = found ? *found : Label{i, ""};
         const double value = Entry(table, i);
         const std::string place = String_Format("%04X [%03d]:", section.offset, i);
         if (label.shown == Label::As_Integer) {
@@ -134,7 +137,7 @@ bool Apply_Volume_Table(Window_Handle context, const Bytes& table, int code, Ima
     }
     // What is no number at all becomes 0.
     if (!Image_Set_Size(context, ima, Saturate<int64_t>(x), Saturate<int64_t>(y), Saturate<int64_t>(z))) return false;
-    return Image_Pixel_Count(ima) != 0 || Report_Invalid_Resolution(context, ima.x, ima.y, ima.z, ima.t);
+    return Require_Nonzero_Size(context, ima);
 }
 
 void Apply_Probe_Table(const Bytes& table, Image_Header& ima) {
@@ -216,7 +219,7 @@ bool MVL_Medison_Read_Header(Window_Handle context, Image_Header& ima) {
     auto input = Image_Open(context, ima);
     if (!input || !MVL_Read_Header_2(context, *input, ima)) return false;
     if (!Is_Sector_Volume(ima)) {
-        ima.image_flags |= Image_Flag::SLICE_ORG_CENTER_HORIZ | Image_Flag::SLICE_ORG_CENTER_VERT;
+        ima.image_flags |= Position_Is_Centre;
     }
     Set_Ultrasound_Region(ima);
     return true;

@@ -8,6 +8,7 @@
 #include "formats/common/keywords.h"
 #include "formats/common/text_header.h"
 #include "formats/common/ultrasound.h"
+#include "formats/common/units.h"
 #include "foundation/format.h"
 #include "foundation/numbers.h"
 #include "foundation/strings.h"
@@ -280,7 +281,7 @@ void MVL_Samsung_List_Entry(const Container& file, const Label& label) {
 
 void Set_Voxel_Size(Image_Header& ima, double metres) {
     Vect& spacing = ima.g1.spacing;
-    if (!Is_Set(spacing.x)) spacing.x = spacing.y = spacing.z = static_cast<float>(metres * 1000);
+    if (!Is_Set(spacing.x)) spacing.x = spacing.y = spacing.z = static_cast<float>(metres * Millimetres_Per_Metre);
 }
 
 void Set_Swing_Angle(Image_Header& ima, double radians) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "codecs/jpeg.h"
+#include "formats/common/checks.h"
 #include "formats/common/companion.h"
 #include "formats/common/dump.h"
 #include "formats/common/fields.h"
@@ -177,11 +178,7 @@ void Place_Frame(Image_Header& ima, int index, int64_t offset) {
 
 /// Only the first frame's markers are listed with the header.
 JPEG_Decoder_Code Analyse_Frame(const Bytes& frame, int index, Image_Header& ima) {
-    const struct Restore {
-        Level level = Header_Dump_Level;
-        ~Restore() { Header_Dump_Level = level; }
-    } before;
-    if (index > 0) Header_Dump_Level = std::max(static_cast<Level>(To_Number(before.level) - 1), Level::Trace_0);
+    const Lowered_Dump lowered(index > 0 ? 1 : 0);
     return JPEG_Analyse_Header(frame, ima);
 }
 
@@ -231,8 +228,8 @@ bool Lay_Out_Plain_Frames(Window_Handle context, const Input& input, Header_List
     Image_Header& first = list.front();
     first.g2.pix_signed = false;
     first.g2.pix_store = 8;
+    if (!Require_Nonzero_Size(context, first)) return false;
     const int64_t frame_size = Image_Frame_Pixels(first);
-    if (frame_size == 0) return Report_Invalid_Resolution(context, first.x, first.y, first.z, first.t);
     if (!input.Require(0, frame_size) || !Pelm_Image_Header_Adjust_NbSlices(list, input.Size() / frame_size)) {
         return false;
     }

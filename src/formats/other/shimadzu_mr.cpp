@@ -2,6 +2,7 @@
 
 #include "formats/common/dump.h"
 #include "formats/common/fields.h"
+#include "formats/common/geometry.h"
 #include "foundation/format.h"
 #include "image/orientation.h"
 
@@ -103,7 +104,7 @@ void Set_Orientation(Window_Handle context, const Bytes& header, Image_Header& i
         if (header.matches(Plane_At, prefix)) ima.scan_type = scan_type;
     }
     g1.direction_h = g1.direction_v = g1.direction_n = Vect();
-    Image_Orientation(context, ima, g1.direction_h, g1.direction_v, g1.direction_n);
+    Complete_Directions(context, ima);
     if (g1.slice_org_horiz != None && g1.slice_org_vert != None) ima.image_flags |= Image_Flag::Directions_Given;
 }
 
@@ -171,7 +172,7 @@ bool Shimadzu_MR_Read_Header_2(Window_Handle context, Input& input, Image_Header
 bool Shimadzu_MR_Read_Header(Window_Handle context, Header_List& list) {
     Trace_Entry(context, Level::Trace_3);
     Image_Header& ima = list.front();
-    ima.image_flags |= Image_Flag::SLICE_ORG_CENTER_HORIZ | Image_Flag::SLICE_ORG_CENTER_VERT;
+    ima.image_flags |= Position_Is_Centre;
     ima.z = ima.t = 1;
     auto input = Image_Open(context, ima);
     if (!input || !Shimadzu_MR_Read_Header_2(context, *input, ima)) return false;

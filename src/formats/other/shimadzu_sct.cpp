@@ -2,9 +2,11 @@
 
 #include <algorithm>
 
+#include "formats/common/checks.h"
 #include "formats/common/dump.h"
-#include "formats/common/expansion.h"
 #include "formats/common/fields.h"
+#include "formats/common/geometry.h"
+#include "formats/common/tables.h"
 #include "foundation/numbers.h"
 
 namespace pelm {
@@ -59,19 +61,12 @@ constexpr int64_t Word_Size = 2;
 constexpr uint16_t Row_Separator = 0x8080;
 constexpr int8_t End_Of_Deltas = -128;
 
-constexpr Image_Flag Centred = Image_Flag::SLICE_ORG_CENTER_HORIZ | Image_Flag::SLICE_ORG_CENTER_VERT;
-
 // By code, from 1.
 constexpr Patient_Entry Entries[] = {Patient_Entry::Head_First, Patient_Entry::Feet_First};
 constexpr Patient_Position Postures[] = {Patient_Position::Supine, Patient_Position::Prone,
                                          Patient_Position::Decubitus_Right, Patient_Position::Decubitus_Left};
 constexpr float Scan_Times[] = {1.4F, 2, 3, 4, 6};
 constexpr Scan_Type Scout_Planes[] = {Scan_Type::Sagittal, Scan_Type::Coronal};
-
-template <class Value, size_t Count>
-std::optional<Value> By_Code(const Value (&values)[Count], int code) {
-    return code >= 1 && code <= std::ssize(values) ? std::optional(values[code - 1]) : std::nullopt;
-}
 
 struct Side {
     char letter;
@@ -105,10 +100,7 @@ constexpr Image_Type Image_Types[] = {
     {6, "other image", Scan_Type::None},
 };
 
-const Image_Type* Find_Image_Type(int code) {
-    const auto* type = std::ranges::find(Image_Types, code, &Image_Type::code);
-    return type != std::end(Image_Types) ? type : nullptr;
-}
+const Image_Type* Find_Image_Type(int code) { return Find_Row(Image_Types, code, &Image_Type::code); }
 
 std::optional<std::string> Image_Type_Name(const Bytes& header, const Dump_Field& field) {
     const Image_Type* type = Find_Image_Type(header.i16(field.offset));
@@ -185,7 +177,7 @@ void Warn_Bad_Value(Window_Handle context, const char* name, int value) {
 
 template <class Value, size_t Count>
 void Set_By_Code(Window_Handle context, Value& field, const Value (&values)[Count], int code, const char* name) {
-    const auto value = By_Code(values, code);
+    const Value* value = Row_Of(values, code - 1);
     if (!value) return Warn_Bad_Value(context, name, code);
     field = *value;
 }
@@ -194,10 +186,10 @@ void Set_By_Code(Window_Handle context, Value& field, const Value (&values)[Coun
 void Set_Sex_And_Age(Image_Group_Patient& g3, const std::string& text) {
     if (text.size() > 1 && text[1] == '/') {
         g3.patient_sex = text[0];
-        g3.age_years = Saturate<uint16_t>(To_Int(text.substr(2)));
+        g3.age_years = To_Count(text.substr(2));
     } else if (text.size() > 2 && text[2] == '/') {
         g3.patient_sex = text[3];
-        g3.age_years = Saturate<uint16_t>(To_Int(text));
+        g3.age_years = To_Count(text);
     }
 }
 
@@ -255,7 +247,7 @@ void Set_Image_Type(Window_Handle context, const Bytes& header, Image_Header& im
 
     ima.scan_type = type->scan_type;
     if (code == Scanogram || code == Scanogram_With_Cursor) {
-        ima.scan_type |= By_Code(Scout_Planes, header.i16(Scout_Plane_At)).value_or(Scan_Type::None);
+        if (const Scan_Type* plane = Row_Of(Scout_Planes, header.i16(Scout_Plane_At) - 1)) ima.scan_type |= *plane;
     }
     if (code == Scanogram_With_Cursor) ima.ima_offset = Size_With_Cursor;
     if (code == No_Image_Data) ima.z = 0;
@@ -356,7 +348,7 @@ bool Decode_Rows(Window_Handle context, const Input& input, const Bytes& stream,
 
 bool Shimadzu_Read_Header(Window_Handle context, Image_Header& ima) {
     Trace_Entry(context, Level::Trace_3);
-    ima.image_flags |= Centred;
+    ima.image_flags |= Position_Is_Centre;
     ima.z = ima.t = 1;
     ima.ima_offset = Header_Size;
     auto input = Image_Open(context, ima);
@@ -366,7 +358,7 @@ bool Shimadzu_Read_Header(Window_Handle context, Image_Header& ima) {
 
 bool Shimadzu_Read_Image(Window_Handle context, Image_Header& ima) {
     Trace_Entry(context, Level::Trace_3);
-    ima.image_flags |= Centred;
+    ima.image_flags |= Position_Is_Centre;
     auto input = Image_Open(context, ima);
     const auto stream = input && input->Seek(ima.ima_offset) ? input->Read_Rest(Byte_Order::Big) : std::nullopt;
     if (!stream || !Require_Plausible_Expansion(context, ima, stream->size())) return false;

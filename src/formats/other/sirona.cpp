@@ -4,9 +4,10 @@
 #include <cmath>
 
 #include "codecs/deflate.h"
+#include "formats/common/checks.h"
 #include "formats/common/dump.h"
-#include "formats/common/expansion.h"
 #include "formats/common/fields.h"
+#include "formats/common/geometry.h"
 #include "foundation/files.h"
 #include "foundation/format.h"
 #include "foundation/numbers.h"
@@ -91,7 +92,7 @@ bool Sirona_Read_Vol_Header(Window_Handle context, std::string_view text, Image_
     const Value x = element("VolSizeX");
     const Value y = element("VolSizeY");
     if (!Image_Set_Size(context, ima, x ? To_Int(*x) : ima.x, y ? To_Int(*y) : ima.y)) return false;
-    if (const Value z = element("VolSizeZ")) g1.images_in_acquisition = Saturate<uint16_t>(To_Int(*z));
+    if (const Value z = element("VolSizeZ")) g1.images_in_acquisition = To_Count(*z);
     for (const char* name : {"ImageInSizeX", "ImageInSizeY", "ImageInCount", "ImageInBitDepth"}) element(name);
 
     Store(element("VoxelSizeX"), g1.voxel_size.x);
@@ -148,7 +149,7 @@ void Set_Defaults(Image_Header& ima) {
     ima.z = ima.t = 1;
     ima.modality = Modality::CT;
     ima.scan_type = Scan_Type::Axial;
-    ima.image_flags |= Directions_Given | Trusted_Pixels | SLICE_ORG_CENTER_HORIZ | SLICE_ORG_CENTER_VERT;
+    ima.image_flags |= Directions_Given | Trusted_Pixels | Position_Is_Centre;
     ima.g1.direction_h = {1, 0, 0};
     ima.g1.direction_v = {0, 1, 0};
     Image_Set_Bits(ima, 16, 16, true);

@@ -5,7 +5,9 @@
 
 #include "formats/common/dump.h"
 #include "formats/common/fields.h"
+#include "formats/common/geometry.h"
 #include "formats/common/keywords.h"
+#include "formats/common/tables.h"
 #include "foundation/path.h"
 #include "foundation/strings.h"
 
@@ -47,13 +49,12 @@ constexpr Image_Code Image_Codes[] = {
 };
 
 void Set_Pixel_Type(const Bytes& block, Image_Header& ima) {
-    const size_t index = block.u16(Image_Code_At);
-    if (index >= std::size(Image_Codes)) return;
-    const Image_Code& code = Image_Codes[index];
-    const uint16_t stored = code.bits == 16 ? Saturate<uint16_t>(block.i8(Bits_Stored_At)) : code.bits;
-    Image_Set_Bits(ima, code.bits, stored, code.is_signed);
-    ima.g2.pix_type = code.float_type;
-    if (Is_Float(code.float_type)) ima.g2.pix_kind = Pixel_Kind::Float_IEEE;
+    const Image_Code* code = Row_Of(Image_Codes, block.u16(Image_Code_At));
+    if (!code) return;
+    const uint16_t stored = code->bits == 16 ? Saturate<uint16_t>(block.i8(Bits_Stored_At)) : code->bits;
+    Image_Set_Bits(ima, code->bits, stored, code->is_signed);
+    ima.g2.pix_type = code->float_type;
+    if (Is_Float(code->float_type)) ima.g2.pix_kind = Pixel_Kind::Float_IEEE;
 }
 
 bool SMIS_Read_Header_2a(Window_Handle context, const Bytes& block, Image_Header& ima) {
@@ -306,7 +307,7 @@ void Trace_Part(Window_Handle context, int number, int64_t size, int64_t start) 
 
 bool SMIS_Read_Header(Window_Handle context, Image_Header& ima) {
     Trace_Entry(context, Level::Trace_3);
-    ima.image_flags |= Image_Flag::SLICE_ORG_CENTER_HORIZ | Image_Flag::SLICE_ORG_CENTER_VERT;
+    ima.image_flags |= Position_Is_Centre;
     ima.z = ima.t = 1;
     ima.g2.pix_swap = Byte_Order::Little;
 

@@ -7,6 +7,7 @@
 #include "formats/common/dump.h"
 #include "formats/common/fields.h"
 #include "formats/common/keywords.h"
+#include "formats/common/units.h"
 #include "formats/other/varian_parameters.h"
 #include "foundation/allocate.h"
 #include "foundation/files.h"
@@ -22,15 +23,14 @@ namespace {
 using Text = std::string_view;
 
 constexpr const char* Rules_File = "Varian_rules.txt";
-constexpr float Centimetre = 10;
 
 /// The state of one header read. A line works with what the lines before it have left here.
 struct FDF_Header {
     Window_Handle context;
     Image_Header& ima;
     Varian_Names names = {};
-    bool rank_3 = false;                             ///< then the file's first axis runs down the columns
-    Vect scale{Centimetre, Centimetre, Centimetre};  ///< millimetres per unit along the file's axes
+    bool rank_3 = false;                     ///< then the file's first axis runs down the columns
+    Vect scale{Millimetres_Per_Centimetre};  ///< millimetres per unit along the file's axes
     Vect origin = {};
     Vect location = {};
     std::string storage = {};
@@ -138,12 +138,12 @@ bool Settle_Pixel_Type(FDF_Header& fdf) {
 
 // ---- Geometry ----
 
-constexpr Named_Value<float> Units[] = {{"in", 25.3998F}, {"cm", Centimetre}, {"mm", 1}};
+constexpr Named_Value<float> Units[] = {{"in", 25.3998F}, {"cm", Millimetres_Per_Centimetre}, {"mm", 1}};
 
 void Set_Units(FDF_Header& fdf, Text value) {
     const std::string clean = Varian_Clean_Value(value);
     const auto words = Split_Words(clean);
-    if (!words.empty() && words[0].starts_with("cm")) fdf.scale.z = Centimetre;
+    if (!words.empty() && words[0].starts_with("cm")) fdf.scale.z = Millimetres_Per_Centimetre;
     if (words.size() < 2) return;
     for (int axis = 0; axis < 3 && axis < std::ssize(words); ++axis) {
         Set_Named_Value(fdf.scale[axis], Units, words[axis].substr(0, 2));

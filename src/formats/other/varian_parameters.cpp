@@ -201,7 +201,7 @@ float Seconds_In(Text duration) {
 }
 
 void Set_Birth_Date(Image_Header& ima, Text value) { Pelm_Date_Set_Str(ima.g3.birth_date, value, "yyyymmdd"); }
-void Set_Age(Image_Header& ima, Text value) { ima.g3.age_years = To_Count(value); }
+void Set_Patient_Age(Image_Header& ima, Text value) { ima.g3.age_years = To_Count(value); }
 void Set_Sex(Image_Header& ima, Text value) {
     ima.g3.patient_sex = value.starts_with('m') ? 'M' : value.starts_with('f') ? 'F' : 'O';
 }
@@ -224,7 +224,7 @@ constexpr Parameter_Key Parameter_Keys[] = {
     {"weight", [](Image_Header& ima, Text v) { return Fill(ima.g3.patient_weight, To_Float(v) / 1000); }},
     {"height", [](Image_Header& ima, Text v) { return Fill(ima.g3.patient_size, To_Float(v) / 100); }},
     {"birthday", Always<Set_Birth_Date, false>},
-    {"age", Always<Set_Age, false>},
+    {"age", Always<Set_Patient_Age, false>},
     {"gender", Always<Set_Sex, false>},
     {"position1", Always<Varian_Set_Patient_Entry>},
     {"position2", Always<Varian_Set_Patient_Position>},

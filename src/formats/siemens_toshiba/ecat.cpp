@@ -3,6 +3,9 @@
 #include <algorithm>
 
 #include "formats/common/fields.h"
+#include "formats/common/geometry.h"
+#include "formats/common/tables.h"
+#include "formats/common/units.h"
 #include "formats/siemens_toshiba/siemens_common.h"
 #include "foundation/format.h"
 #include "foundation/numbers.h"
@@ -21,7 +24,6 @@ constexpr int Block_Size = 512;
 constexpr int Main_Block = 1;
 constexpr int First_Directory_Block = 2;
 
-constexpr float Millimetres_Per_Centimetre = 10;
 constexpr float MBq_Per_Millicurie = 37;
 
 // Main header.
@@ -144,12 +146,6 @@ constexpr Data_Type Data_Types[] = {
     {16, Byte_Order::Big},
     {32, Byte_Order::Big},
 };
-
-/// The row for a code that counts from 0, or null.
-template <class Row, size_t Count>
-const Row* Row_Of(const Row (&table)[Count], int code) {
-    return code >= 0 && code < std::ssize(table) ? &table[code] : nullptr;
-}
 
 constexpr Dump_Style Style{.label_width = -25};
 constexpr Dump_Field Main_Fields[] = {

@@ -1,7 +1,9 @@
 #include "formats/siemens_toshiba/numaris_1.h"
 
+#include "formats/common/checks.h"
 #include "formats/common/fields.h"
-#include "formats/common/pixel_offset.h"
+#include "formats/common/fixed_header.h"
+#include "formats/common/tables.h"
 #include "formats/siemens_toshiba/siemens_common.h"
 #include "foundation/format.h"
 #include "foundation/numbers.h"
@@ -188,8 +190,7 @@ bool NUMARIS_1_Measurement(Window_Handle context, const Bytes& section, Image_He
     const int echo_time_at = Echo_Times_At + F32_VAX.size * (mr.echo_number - 1);
     if (mr.echo_number >= 1 && section.has(echo_time_at, F32_VAX.size)) mr.echo_time = section.f32_vax(echo_time_at);
 
-    const int plane = section.i16(Plane_At);
-    if (plane >= 1 && plane <= std::ssize(Planes)) ima.scan_type = Planes[plane - 1];
+    Set_From_Code(ima.scan_type, Planes, section.i16(Plane_At) - 1);
     ima.g4.scan_time = section.f32_vax(Minutes_At) * 60;
     ima.g1.image_num = section.i16(Slice_Number_At);
     ima.g1.voxel_size.z = section.f32_vax(Thickness_At);

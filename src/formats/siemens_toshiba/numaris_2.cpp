@@ -2,8 +2,10 @@
 
 #include <algorithm>
 
+#include "formats/common/checks.h"
 #include "formats/common/fields.h"
-#include "formats/common/pixel_offset.h"
+#include "formats/common/fixed_header.h"
+#include "formats/common/tables.h"
 #include "formats/siemens_toshiba/siemens_common.h"
 #include "foundation/format.h"
 #include "foundation/numbers.h"
@@ -289,8 +291,7 @@ void Take_Real(float& target, const Bytes& section, int at) {
 }
 
 const Mode* Mode_Of(const Bytes& section) {
-    const Mode* mode = std::ranges::find(Modes, Number_At<int32_t>(section, Mode_At).value_or(0), &Mode::code);
-    return mode == std::end(Modes) ? nullptr : mode;
+    return Find_Row(Modes, Number_At<int32_t>(section, Mode_At).value_or(0), &Mode::code);
 }
 
 using Field_Dumper = void (*)(Window_Handle, const Bytes& section, const Dump_Field& field);

@@ -1,6 +1,8 @@
 #include "formats/siemens_toshiba/rda.h"
 
 #include "formats/common/fields.h"
+#include "formats/common/geometry.h"
+#include "formats/common/patient.h"
 #include "formats/common/text_header.h"
 #include "formats/siemens_toshiba/siemens_common.h"
 #include "foundation/allocate.h"
@@ -34,13 +36,7 @@ void Set_Patient_Name(Record ima, Value value) {
 /// "HFS", "FFP" and the like.
 void Set_Patient_Position(Record ima, Value value) {
     ima.g3.patient_entry = value.starts_with('F') ? Patient_Entry::Feet_First : Patient_Entry::Head_First;
-    switch (Letter(value, 2)) {
-        case 'S': ima.g3.patient_position = Patient_Position::Supine; break;
-        case 'P': ima.g3.patient_position = Patient_Position::Prone; break;
-        case 'L': ima.g3.patient_position = Patient_Position::Decubitus_Left; break;
-        case 'R': ima.g3.patient_position = Patient_Position::Decubitus_Right; break;
-        default: break;
-    }
+    Set_Posture_From_Letter(ima.g3, Letter(value, 2));
 }
 
 constexpr Keyword<Record, Value> Keywords[] = {
@@ -51,7 +47,7 @@ constexpr Keyword<Record, Value> Keywords[] = {
     {"StudyDate", [](Record r, Value v) { Set_Date(r.g1.study_date, v); }},
     {"StudyTime", [](Record r, Value v) { Set_Time(r.g1.study_time, v); }},
     {"StudyDescription", [](Record r, Value v) { r.g1.study_comment = v; }},
-    {"PatientAge", [](Record r, Value v) { Set_Age(r, To_Int(v), Letter(v, 3)); }},
+    {"PatientAge", [](Record r, Value v) { Set_Age(r.g3, To_Int(v), Letter(v, 3)); }},
     {"PatientWeight", [](Record r, Value v) { r.g3.patient_weight = To_Float(v); }},
     {"SeriesDate", [](Record r, Value v) { Set_Date(r.g1.series_date, v); }},
     {"SeriesTime", [](Record r, Value v) { Set_Time(r.g1.series_time, v); }},

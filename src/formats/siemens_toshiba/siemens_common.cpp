@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "formats/common/fields.h"
+#include "formats/common/tables.h"
 #include "foundation/numbers.h"
 #include "foundation/strings.h"
 
@@ -15,13 +16,6 @@ void Start_Record(Image_Header& ima, Modality modality) {
     Set_If_Empty(ima.g4.manufacturer, "SIEMENS");
 }
 
-std::optional<Bytes> Read_Fixed_Header(Window_Handle context, Image_Header& ima, int size, Byte_Order order) {
-    auto input = Image_Open(context, ima);
-    auto header = input ? input->Read(size, order) : std::nullopt;
-    if (header) ima.ima_offset = size;
-    return header;
-}
-
 void Set_CT_Pixels(Image_Header& ima) {
     Image_Set_Bits(ima, 16, 12, false);
     ima.g2.pix_plane = 1;
@@ -29,20 +23,10 @@ void Set_CT_Pixels(Image_Header& ima) {
     ima.g2.slope = 1;
 }
 
-void Set_Age(Image_Header& ima, int count, char unit) {
-    const auto age = Saturate<uint16_t>(count);
-    switch (To_Upper(unit)) {
-        case 'Y': ima.g3.age_years = age; break;
-        case 'M': ima.g3.age_months = age; break;
-        case 'D': ima.g3.age_days = age; break;
-        default: break;
-    }
-}
-
 void Set_Posture(Image_Header& ima, int code) {
     using enum Patient_Position;
     constexpr Patient_Position Postures[] = {Supine, Prone, Decubitus_Right, Decubitus_Left};
-    if (code >= 1 && code <= std::ssize(Postures)) ima.g3.patient_position = Postures[code - 1];
+    Set_From_Code(ima.g3.patient_position, Postures, code - 1);
 }
 
 void Set_Bits_From_Depth(Image_Header& ima, int depth) {

@@ -10,8 +10,6 @@
 
 namespace pelm::siemens {
 
-inline constexpr Image_Flag Position_Is_Centre = Image_Flag::SLICE_ORG_CENTER_HORIZ | Image_Flag::SLICE_ORG_CENTER_VERT;
-
 /// A stored CT value plus this is in Hounsfield units.
 inline constexpr float CT_Intercept = -1024;
 
@@ -21,14 +19,8 @@ inline constexpr const char* Time_Template = "hh:mm:ss.ff";
 /// Names the maker and makes the record one image.
 void Start_Record(Image_Header& ima, Modality modality);
 
-/// The first `size` bytes of the input. `ima_offset` is set to what follows them.
-std::optional<Bytes> Read_Fixed_Header(Window_Handle context, Image_Header& ima, int size, Byte_Order order);
-
 /// Unsigned 12-bit values in 16-bit words, 0 being air.
 void Set_CT_Pixels(Image_Header& ima);
-
-/// Stores an age whose unit is 'Y', 'M' or 'D' in either case, and no other.
-void Set_Age(Image_Header& ima, int count, char unit);
 
 /// 1 supine, 2 prone, 3 on the right side, 4 on the left; any other code changes nothing.
 void Set_Posture(Image_Header& ima, int code);

@@ -2,8 +2,9 @@
 
 #include <algorithm>
 
-#include "formats/common/expansion.h"
+#include "formats/common/checks.h"
 #include "formats/common/fields.h"
+#include "formats/common/fixed_header.h"
 #include "formats/siemens_toshiba/siemens_common.h"
 #include "foundation/numbers.h"
 

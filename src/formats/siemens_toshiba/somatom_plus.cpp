@@ -1,6 +1,8 @@
 #include "formats/siemens_toshiba/somatom_plus.h"
 
 #include "formats/common/fields.h"
+#include "formats/common/fixed_header.h"
+#include "formats/common/geometry.h"
 #include "formats/siemens_toshiba/siemens_common.h"
 #include "foundation/numbers.h"
 #include "foundation/strings.h"
@@ -217,10 +219,7 @@ bool Set_Field_Of_View(const Bytes& header, float scale, Image_Header& ima) {
 void Set_Geometry(Window_Handle context, const Bytes& header, Image_Header& ima) {
     Image_Group_Study& g1 = ima.g1;
     ima.image_flags |= Image_Flag::Directions_Given;
-    Vect across = g1.direction_h;
-    Vect down = g1.direction_v;
-    Vect normal = g1.direction_n;
-    Image_Orientation(context, ima, across, down, normal);
+    const auto [across, down, normal] = Completed_Directions(context, ima);
 
     if (ima.scan_type == Scan_Type::Axial) {
         ima.image_flags |= Position_Is_Centre;

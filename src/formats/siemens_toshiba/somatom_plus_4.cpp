@@ -1,6 +1,7 @@
 #include "formats/siemens_toshiba/somatom_plus_4.h"
 
 #include "formats/common/fields.h"
+#include "formats/common/fixed_header.h"
 #include "formats/siemens_toshiba/siemens_common.h"
 #include "foundation/numbers.h"
 #include "foundation/strings.h"

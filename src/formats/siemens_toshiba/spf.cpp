@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-#include "formats/common/pixel_offset.h"
+#include "formats/common/checks.h"
+#include "formats/common/geometry.h"
 #include "formats/common/text_header.h"
 #include "formats/siemens_toshiba/siemens_common.h"
 #include "foundation/numbers.h"

@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "dicom_reader/nema.h"
+#include "formats/common/checks.h"
 #include "formats/common/companion.h"
 #include "image/header_copy.h"
 #include "image/reformat.h"
@@ -18,9 +19,6 @@ constexpr int Length_At = 4;
 constexpr int Pixels_At = 6;
 constexpr int Used_Count_At = 26;
 constexpr int Unit = 1024;
-
-/// Headers may share their pixels, but a file that is read this many times over is damaged.
-constexpr int Most_Passes = 8;
 
 struct Header_Block {
     Bytes bytes;  ///< with its directory

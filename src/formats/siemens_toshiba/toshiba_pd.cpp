@@ -3,6 +3,7 @@
 #include "formats/common/companion.h"
 #include "formats/common/dump.h"
 #include "formats/common/fields.h"
+#include "formats/common/geometry.h"
 #include "formats/common/text_header.h"
 #include "foundation/files.h"
 #include "foundation/format.h"
@@ -232,13 +233,13 @@ void Read_Study_Block(Window_Handle context, const Bytes& block, Image_Header& i
     Dump_Table(context, block, Study_Fields, Style);
     ima.modality = Modality::MR;
     ima.g2.pix_store = 16;
-    ima.image_flags = Image_Flag::SLICE_ORG_CENTER_HORIZ | Image_Flag::SLICE_ORG_CENTER_VERT;
+    ima.image_flags = Position_Is_Centre;
     Set_If_Empty(ima.g4.manufacturer, "Toshiba");
     Set_If_Empty(ima.g1.study_ID, Text_To_End(block, Study_ID_At));
     Set_Name(ima.g3.patient_name, block, Patient_Name_At, Name_Size);
     Set_If_Empty(ima.g1.study_comment, block.trimmed(Description_At, Name_Size));
     Set_If_Empty(ima.g3.hospital_name, Text_To_End(block, Hospital_At));
-    ima.g3.patient_sex = static_cast<char>(block.u8(Sex_At));
+    ima.g3.patient_sex = block.get<char>(Sex_At);
 }
 
 /// Appends a copy of `study` for each series whose pixels are there.

@@ -4,9 +4,11 @@
 #include <cmath>
 #include <map>
 
+#include "formats/common/checks.h"
 #include "formats/common/companion.h"
 #include "formats/common/dump.h"
 #include "formats/common/fields.h"
+#include "formats/common/geometry.h"
 #include "formats/siemens_toshiba/toshiba_vf_database.h"
 #include "formats/siemens_toshiba/toshiba_vf_row_length.h"
 #include "formats/siemens_toshiba/toshiba_vf_tags.h"
@@ -34,9 +36,6 @@ constexpr int32_t Companion_Pixels_At = 0xC000;
 constexpr int Fewest_Guessed_Rows = 32;
 constexpr int Most_Guessed_Rows = 514;
 constexpr int Smallest_Slice = 200 * 200;  // pixels
-
-/// Blocks may share their tables and pixels, but a file that is read this many times over is damaged.
-constexpr int Most_Passes = 8;
 
 // ---- Records ----
 
@@ -469,8 +468,7 @@ VF_Scan_State Scan_Blocks(Window_Handle context, const Bytes& file) {
 bool Toshiba_VF_Read_Header(Window_Handle context, Header_List& list) {
     Trace_Entry(context, Level::Trace_3);
     Image_Header first = list.front();
-    first.image_flags |= Image_Flag::Mirror_Columns | Image_Flag::Mirror_Rows | Image_Flag::SLICE_ORG_CENTER_HORIZ |
-                         Image_Flag::SLICE_ORG_CENTER_VERT;
+    first.image_flags |= Image_Flag::Mirror_Columns | Image_Flag::Mirror_Rows | Position_Is_Centre;
     first.modality = Modality::MR;
     first.scan_type = Scan_Type::Axial;
     first.g2.pix_size = 16;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "formats/common/tables.h"
+
 namespace pelm {
 namespace {
 
@@ -225,8 +227,7 @@ VF_Tag VF_Tag_At(const Bytes& tags, int64_t at) {
 }
 
 const VF_Value_Layout* VF_Layout_Of(VF_Type type) {
-    const auto* layout = std::ranges::find(Value_Layouts, To_Number(type), &VF_Value_Layout::type);
-    return layout == std::end(Value_Layouts) ? nullptr : layout;
+    return Find_Row(Value_Layouts, To_Number(type), &VF_Value_Layout::type);
 }
 
 std::optional<Bytes> VF_Tag_Data(const Bytes& file, const VF_Tag& tag, const VF_Value_Layout& layout) {

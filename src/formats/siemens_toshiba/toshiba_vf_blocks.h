@@ -121,9 +121,6 @@ std::optional<VF_Allocation> VF_Allocation_At(const Bytes& file, int64_t offset)
 
 // ---- Traces ----
 
-/// "05 Mar 1999  10:20:05" in local time; empty for 0.
-std::string VF_Time_Text(int32_t seconds);
-
 /// The banner that opens a step of the read.
 void VF_Trace_Step(Window_Handle context, const char* title);
 

@@ -162,15 +162,9 @@ void Apply_Record(Window_Handle context, const Record& record, Image_Header& ima
                 Pelm_Name_Free(name);
                 Make_Pelm_Name_From_Str(name, text);
                 break;
-            case Code::Birth_Date:
-                if (!Is_Set(ima.g3.birth_date)) Pelm_Date_Set_Str(ima.g3.birth_date, text, "mm/dd/yyyy");
-                break;
-            case Code::Exam_Date:
-                if (!Is_Set(ima.g1.study_date)) Pelm_Date_Set_Str(ima.g1.study_date, text, "mm/dd/yyyy");
-                break;
-            case Code::Exam_Time:
-                if (!Is_Set(ima.g1.study_time)) Pelm_Time_Set_Str(ima.g1.study_time, text, "hh:mm:ss");
-                break;
+            case Code::Birth_Date: Set_If_Empty(ima.g3.birth_date, text, "mm/dd/yyyy"); break;
+            case Code::Exam_Date: Set_If_Empty(ima.g1.study_date, text, "mm/dd/yyyy"); break;
+            case Code::Exam_Time: Set_If_Empty(ima.g1.study_time, text, "hh:mm:ss"); break;
             case Code::Comment:
                 if (!field.Is_Number_Pair()) Set_If_Empty(ima.g1.study_comment, text);
                 break;

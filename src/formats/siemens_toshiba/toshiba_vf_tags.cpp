@@ -1,17 +1,17 @@
 #include "formats/siemens_toshiba/toshiba_vf_tags.h"
 
-#include <algorithm>
 #include <array>
 
 #include "dicom/attribute_add.h"
 #include "formats/common/dump.h"
 #include "formats/common/fields.h"
+#include "formats/common/tables.h"
+#include "formats/common/units.h"
 #include "foundation/strings.h"
 
 namespace pelm {
 namespace {
 
-constexpr float Millimetres_Per_Metre = 1000;
 constexpr int Series_Step = 100;
 constexpr int Image_Number_Step = 10;
 constexpr int32_t No_Time = -1;
@@ -122,7 +122,7 @@ void Dump_Tag(Window_Handle context, const Known_Tag& tag, const Scratch& value)
         case Shown::Image_Number: return Dump_Value(context, Style, tag.label, "%d", integer / Image_Number_Step);
         case Shown::Text: return Dump_Value(context, Style, tag.label, "%s", value.text.c_str());
         case Shown::Time:
-            if (integer != No_Time) Dump_Value(context, Style, tag.label, "%s", VF_Time_Text(integer).c_str());
+            if (integer != No_Time) Dump_Value(context, Style, tag.label, "%s", Time_Stamp_Text(integer).c_str());
             break;
         case Shown::Direction:
         case Shown::Position: {
@@ -213,8 +213,8 @@ bool VF_Apply_Tags(Window_Handle context, const Bytes& file, const VF_Header& he
             value.Take(layout->kind, *data);
         }
 
-        const auto* known = std::ranges::find(Known_Tags, tag.identifier, &Known_Tag::identifier);
-        if (known == std::end(Known_Tags)) continue;
+        const auto* known = Find_Row(Known_Tags, tag.identifier, &Known_Tag::identifier);
+        if (!known) continue;
         if (Dump_Wanted()) Dump_Tag(context, *known, value);
         Apply_To_State(known->meaning, value, state);
         Apply_To_Record(context, known->meaning, value, next);

@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "formats/common/dump.h"
 #include "formats/siemens_toshiba/toshiba_vf_blocks.h"
 #include "foundation/date_time.h"
 #include "foundation/format.h"
@@ -42,7 +43,7 @@ std::string Value_Text(const VF_Tag& tag, const VF_Value_Layout& layout, const B
     if (layout.size != 0 && tag.size != layout.size) {
         return layout.is_structure ? String_Format(ERROR_HEADING " Expecting %d bytes", layout.size) : "";
     }
-    if (tag.type() == VF_Type::Time && data.size() == 4) return VF_Time_Text(tag.value);
+    if (tag.type() == VF_Type::Time && data.size() == 4) return Time_Stamp_Text(tag.value);
     switch (layout.kind) {
         case Integers: return Array_Text<int32_t>(data, data.size() == 4 ? "%-d" : "%-8d");
         case Floats: return Array_Text<float>(data, layout.size != 0 && !layout.is_structure ? "%-12.9f" : "%-16.8g");
@@ -83,14 +84,6 @@ void Trace_Bound(Window_Handle context, const char* prefix, Level level, const c
 }
 
 }  // namespace
-
-std::string VF_Time_Text(int32_t seconds) {
-    Pelm_Date date;
-    Pelm_Time time;
-    if (seconds == 0 || !Pelm_Date_Set_Time(date, seconds) || !Pelm_Time_Set_Time(time, seconds)) return {};
-    return String_Format("%02d %s %d  %02d:%02d:%02.0f", date.day, Month_Name(date.month), date.year, time.hour,
-                         time.minute, time.second);
-}
 
 void VF_Trace_Step(Window_Handle context, const char* title) {
     const std::string rule(Banner_Width, '=');

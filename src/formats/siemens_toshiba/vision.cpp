@@ -4,6 +4,9 @@
 #include <cinttypes>
 
 #include "formats/common/fields.h"
+#include "formats/common/fixed_header.h"
+#include "formats/common/geometry.h"
+#include "formats/common/patient.h"
 #include "formats/siemens_toshiba/siemens_common.h"
 #include "foundation/format.h"
 #include "foundation/numbers.h"
@@ -117,7 +120,6 @@ constexpr Dump_Field MR_Fields[] = {
 };
 
 float Real_At(const Bytes& header, int at) { return static_cast<float>(header.f64(at)); }
-char Letter_At(const Bytes& header, int at) { return header.get<char>(at); }
 
 void Dump_Date(Window_Handle context, const char* label, const Bytes& header, int at) {
     Dump_Value(context, Style, label, "%02d/%02d/%04d", header.i32(at + 8), header.i32(at + 4), header.i32(at));
@@ -144,8 +146,8 @@ void Set_Patient(const Bytes& header, Image_Header& ima) {
     Set_If_Empty(ima.g3.hospital_name, header.trimmed(Hospital_At, 25));
     Set_Name(ima.g3.patient_name, header, Patient_Name_At, 25);
     Set_If_Empty(ima.g3.patient_ID, header.trimmed(Patient_ID_At, 12));
-    Set_Age(ima, To_Int(header.text(Age_At, 3)), Letter_At(header, Age_Unit_At));
-    ima.g3.patient_sex = Letter_At(header, Sex_At);
+    Set_Age(ima.g3, To_Int(header.text(Age_At, 3)), header.get<char>(Age_Unit_At));
+    ima.g3.patient_sex = header.get<char>(Sex_At);
     Set_If_Empty(ima.g3.comments[0], header.trimmed(Sequence_Name_At, 32));
 }
 
@@ -156,7 +158,7 @@ void Set_MR(const Bytes& header, Image_MR_Info& mr) {
     mr.field_strength = Real_At(header, Field_Strength_At);
     Set_If_Empty(mr.receiving_coil, header.trimmed(Coil_At, 16));
     Set_If_Empty(mr.imaging_nucleus, header.trimmed(Nucleus_At, 4));
-    const char echo = Letter_At(header, Echo_Number_At);
+    const char echo = header.get<char>(Echo_Number_At);
     if (Is_Digit(echo)) mr.echo_number = static_cast<uint16_t>(echo - '0');
 }
 

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "formats/common/checks.h"
 #include "formats/common/dump.h"
 #include "formats/common/fields.h"
+#include "formats/common/tables.h"
 #include "foundation/allocate.h"
 #include "foundation/format.h"
 #include "foundation/numbers.h"
@@ -182,8 +184,8 @@ std::optional<Entry> Read_Entry(Window_Handle context, const Bytes& block, int i
 
 void Dump_Entry(Window_Handle context, const Entry& entry, bool is_first_block) {
     if (!Dump_Wanted() || !entry.Has_Known_Type()) return;
-    const auto* known = std::ranges::find(Key_Labels, entry.key, &Key_Label::key);
-    const char* label = known == std::end(Key_Labels) ? "?" : known->label;
+    const auto* known = Find_Row(Key_Labels, entry.key, &Key_Label::key);
+    const char* label = known ? known->label : "?";
     if (entry.key == Key::Frames && !is_first_block) label = "t resolution";
 
     const std::string value = entry.type == Value_Type::String  ? '"' + entry.text + '"'
@@ -300,8 +302,8 @@ bool ADAC_Read_Header_Block(Window_Handle context, Input& input, Acquisition& sc
         return Report_Error(context, "Reading header (str=%6.6s)", head->text(0, Signature.size()).c_str());
     }
     const int count = head->u16(Entry_Count_At);
-    const auto* layout = std::ranges::find(Block_Layouts, count, &Block_Layout::entries);
-    if (layout == std::end(Block_Layouts)) return Report_Error(context, "Unkown header type (0x%02X)", count);
+    const auto* layout = Find_Row(Block_Layouts, count, &Block_Layout::entries);
+    if (!layout) return Report_Error(context, "Unkown header type (0x%02X)", count);
     const auto block = input.Read_At(start, layout->size, Byte_Order::Big);
     if (!block) return false;
 
@@ -323,8 +325,7 @@ bool ADAC_Read_Header_Block(Window_Handle context, Input& input, Acquisition& sc
 // ---- The acquisition ----
 
 bool Set_Size(Window_Handle context, const Acquisition& scan, Image_Header& ima) {
-    return Image_Set_Size(context, ima, scan.x, scan.y, scan.z, scan.t) &&
-           (Image_Pixel_Count(ima) != 0 || Report_Invalid_Resolution(context, ima.x, ima.y, ima.z, ima.t));
+    return Image_Set_Size(context, ima, scan.x, scan.y, scan.z, scan.t) && Require_Nonzero_Size(context, ima);
 }
 
 /// A gated study has a further block for each view or time slot.

@@ -165,11 +165,11 @@ bool Camtronics_XA_Read_Header_File(Window_Handle context, const Bytes& file, Im
 
     const auto text = [&](int at) { return file.text(at, file.size() - at); };
     Image_Group_Patient& g3 = ima.g3;
-    if (!g3.patient_name.defined) Make_Pelm_Name(g3.patient_name, text(Last_Name_At), text(First_Name_At));
-    if (!g3.physician_name.defined) Make_Pelm_Name(g3.physician_name, text(Physician_At));
+    Set_Name_Parts(g3.patient_name, text(Last_Name_At), text(First_Name_At));
+    Set_Name_Parts(g3.physician_name, text(Physician_At));
     Set_If_Empty(g3.patient_ID, text(Patient_ID_At));
     Set_If_Empty(g3.hospital_name, text(Hospital_At));
-    g3.patient_sex = static_cast<char>(file.u8(Sex_At));
+    g3.patient_sex = file.get<char>(Sex_At);
     Pelm_Date_Set_Str(g3.birth_date, file.text(Birth_Date_At, Date_Size), "yyyymmdd");
     Pelm_Date_Set_Str(ima.g1.study_date, file.text(Study_Date_At, Date_Size), "yyyymmdd");
     Pelm_Time_Set_Str(ima.g1.study_time, file.text(Study_Time_At, Time_Size), "hhmmss");
@@ -230,20 +230,6 @@ bool Camtronics_XA_Read_Series_Header(Window_Handle context, const Bytes& header
 }
 
 // ---- Frames ----
-
-/// Lowers `Header_Dump_Level` while it lives.
-class Lowered_Dump {
-public:
-    explicit Lowered_Dump(int steps) {
-        if (steps > 0) Header_Dump_Level = std::max(Level{To_Number(before_) - steps}, Level::Trace_0);
-    }
-    ~Lowered_Dump() { Header_Dump_Level = before_; }
-    Lowered_Dump(const Lowered_Dump&) = delete;
-    Lowered_Dump& operator=(const Lowered_Dump&) = delete;
-
-private:
-    Level before_ = Header_Dump_Level;
-};
 
 bool Describe_JPEG_Frame(Window_Handle context, const Bytes& stream, bool is_first, Image_Header& frame) {
     const JPEG_Decoder_Code code = [&] {

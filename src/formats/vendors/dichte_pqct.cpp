@@ -4,10 +4,10 @@
 #include <array>
 #include <chrono>
 
+#include "formats/common/checks.h"
 #include "formats/common/companion.h"
 #include "formats/common/dump.h"
 #include "formats/common/fields.h"
-#include "formats/common/pixel_offset.h"
 #include "formats/common/text_header.h"
 #include "foundation/format.h"
 #include "foundation/numbers.h"
@@ -178,7 +178,7 @@ void Dichte_pQCT_Read_Patient_File(Window_Handle context, Image_Header& ima, con
     Dump_Heading(context, "------ ------ Dichte pQCT Patient File ------ ------");
     const Lines lines = Read_Lines(context, file, 79);
     Set_If_Empty(ima.g3.patient_ID, lines[ID]);
-    if (!ima.g3.patient_name.defined) Make_Pelm_Name(ima.g3.patient_name, lines[Last_Name], lines[First_Name]);
+    Set_Name_Parts(ima.g3.patient_name, lines[Last_Name], lines[First_Name]);
     Set_Day(ima.g3.birth_date, lines[Birth_Day]);
     Set_Sex(To_Int(lines[Sex]), ima);
 }

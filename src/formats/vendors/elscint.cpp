@@ -2,9 +2,10 @@
 
 #include <algorithm>
 
+#include "formats/common/checks.h"
 #include "formats/common/dump.h"
-#include "formats/common/expansion.h"
 #include "formats/common/fields.h"
+#include "formats/common/geometry.h"
 #include "formats/common/sign_extend.h"
 #include "foundation/format.h"
 #include "image/orientation.h"
@@ -82,11 +83,7 @@ Pelm_Date Birth_Date(const Bytes& header) {
 
 using Line = std::optional<std::string>;
 
-struct Slice_Type {
-    int code;
-    const char* name;
-};
-constexpr Slice_Type Slice_Types[] = {
+constexpr Named_Code Slice_Types[] = {
     {0, "rotational"},
     {1, "surview"},
     {2, "surview planned"},
@@ -110,8 +107,8 @@ constexpr Slice_Type Slice_Types[] = {
 };
 
 Line Slice_Type_Text(const Bytes& header, const Dump_Field& field) {
-    const auto* type = std::ranges::find(Slice_Types, header.u8(field.offset), &Slice_Type::code);
-    return type == std::end(Slice_Types) ? Line() : String_Format(" %s", type->name);
+    const char* name = Code_Name(Slice_Types, header.u8(field.offset), nullptr);
+    return name ? String_Format(" %s", name) : Line();
 }
 
 Line Birth_Date_Text(const Bytes& header, const Dump_Field& field) {
@@ -119,15 +116,6 @@ Line Birth_Date_Text(const Bytes& header, const Dump_Field& field) {
     if (!Is_Set(date)) return "not present";
     return String_Format("%s" MARK_BLACK " (from %02X %02X)", Pelm_Date_Time_To_Str(date, {}).c_str(),
                          header.u8(field.offset), header.u8(field.offset + 1));
-}
-
-Line Scan_Date_Text(const Bytes& header, const Dump_Field& field) {
-    const int32_t instant = header.i32(field.offset);
-    Pelm_Date date;
-    Pelm_Time time;
-    if (instant == 0 || !Pelm_Date_Set_Time(date, instant) || !Pelm_Time_Set_Time32(time, instant)) return "";
-    return String_Format("%02d %s %d  %02d:%02d:%02.0f", date.day, Month_Name(date.month), date.year, time.hour,
-                         time.minute, time.second);
 }
 
 constexpr Dump_Style Style{.before_value = MARK_BLUE};
@@ -144,7 +132,7 @@ constexpr Dump_Field Patient_Fields[] = {
 constexpr Dump_Field Size_Fields[] = {
     {Study_Number_At, U16, "Study number:     "},
     {Image_Number_At, U16, "Image number:     "},
-    {.offset = Scan_Date_At, .type = I32, .label = "Date of scan:     ", .to_text = Scan_Date_Text},
+    {.offset = Scan_Date_At, .type = I32, .label = "Date of scan:     ", .to_text = Instant_Text},
     {Columns_At, I16, "Image resol x:   ", " %-d"},
     {Rows_At, I16, "Image resol y:   ", " %-d"},
     {Pixel_Size_At, I16, "Image x pix size:", " %-.4g mm", {}, Pixel_Size_Unit},
@@ -280,10 +268,7 @@ void Set_Position(Window_Handle context, const Bytes& header, Image_Header& ima)
     if (ima.scan_type != Scan_Type::Axial) centre.z += Tenths(header, Bed_Travel_At) / 2;
     if (ima.g3.patient_entry == Patient_Entry::Feet_First) centre.z = -centre.z;
 
-    Vect h = ima.g1.direction_h;
-    Vect v = ima.g1.direction_v;
-    Vect n = ima.g1.direction_n;
-    Image_Orientation(context, ima, h, v, n);
+    const auto [h, v, n] = Completed_Directions(context, ima);
     ima.g1.position = centre - h * Hundredths(header, X_Center_At) + v * Hundredths(header, Y_Center_At);
 }
 
@@ -360,7 +345,7 @@ bool Decode_Row(const Bytes& coded, std::span<int16_t> pixels) {
 
 bool Elscint_Read_Header(Window_Handle context, Image_Header& ima) {
     Trace_Entry(context, Level::Trace_3);
-    ima.image_flags |= Image_Flag::SLICE_ORG_CENTER_HORIZ | Image_Flag::SLICE_ORG_CENTER_VERT;
+    ima.image_flags |= Position_Is_Centre;
     ima.z = ima.t = 1;
     ima.g2.pix_swap = Byte_Order::Little;
     ima.ima_offset = Pixels_At;

@@ -7,6 +7,7 @@
 #include "formats/common/companion.h"
 #include "formats/common/dump.h"
 #include "formats/common/fields.h"
+#include "formats/common/geometry.h"
 #include "formats/common/text_header.h"
 #include "foundation/format.h"
 #include "foundation/numbers.h"
@@ -320,7 +321,7 @@ bool Elscint_Esteen_Read_Header(Window_Handle context, Image_Header& ima) {
     Trace_Entry(context, Level::Trace_3);
     if (!Require_File_Input(context, ima)) return false;
 
-    ima.image_flags |= Image_Flag::SLICE_ORG_CENTER_HORIZ | Image_Flag::SLICE_ORG_CENTER_VERT;
+    ima.image_flags |= Position_Is_Centre;
     ima.z = ima.t = 1;
     ima.modality = Modality::MR;
     ima.scan_type = Scan_Type::Axial;

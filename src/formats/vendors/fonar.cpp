@@ -9,7 +9,9 @@
 #include "formats/common/companion.h"
 #include "formats/common/dump.h"
 #include "formats/common/fields.h"
+#include "formats/common/geometry.h"
 #include "formats/common/text_header.h"
+#include "formats/common/units.h"
 #include "foundation/files.h"
 #include "foundation/format.h"
 #include "foundation/numbers.h"
@@ -72,7 +74,7 @@ bool Fonar_Read_Index(Walk& walk, const Bytes& record) {
 // ---- Patient and scan ----
 
 /// A text, and where it goes in every series.
-struct Text_Field {
+struct Series_Text {
     const char* label;
     int at;
     int width;
@@ -94,7 +96,7 @@ void Set_Series_Comment(Image_Header& ima, const std::string& text) { Set_If_Emp
 void Set_Coil(Image_Header& ima, const std::string& text) { Set_If_Empty(ima.g4.mr.receiving_coil, text); }
 
 void Set_Birth_Date(Image_Header& ima, const std::string& text, const char* layout) {
-    if (!Is_Set(ima.g3.birth_date)) Pelm_Date_Set_Str(ima.g3.birth_date, text, layout);
+    Set_If_Empty(ima.g3.birth_date, text, layout);
 }
 
 /// "01:30 PM" is 13:30, and "12:30 AM" is 00:30.
@@ -116,7 +118,7 @@ void Set_Protocol(Image_Header& ima, const std::string& text) {
 constexpr int Protocol_Size = 40;
 constexpr int Scan_02_Protocol_At = 104;
 
-constexpr Text_Field Patient_00_Fields[] = {
+constexpr Series_Text Patient_00_Fields[] = {
     {"Patient name:", 14, 40, Set_Patient},
     {"Patient ID:", 54, 20, Set_ID},
     {"Birth date:", 74, 12, [](auto& ima, auto& text) { Set_Birth_Date(ima, text, "dd-ccc-yy"); }},
@@ -127,7 +129,7 @@ constexpr Text_Field Patient_00_Fields[] = {
     {"Hospital:", 178, 40, Set_Hospital},
     {"Scanner model:", 218, 16, Set_Model},
 };
-constexpr Text_Field Patient_03_Fields[] = {
+constexpr Series_Text Patient_03_Fields[] = {
     {"Patient name:", 14, 40, Set_Patient},
     {"Patient ID:", 84, 20, Set_ID},
     {"Birth date:", 149, 12, [](auto& ima, auto& text) { Set_Birth_Date(ima, text, "dd-ccc-yyyy"); }},
@@ -137,7 +139,7 @@ constexpr Text_Field Patient_03_Fields[] = {
     {"Scanner model:", 373, 16, Set_Model},
     {"Study comment:", 484, 30, Set_Study_Comment},
 };
-constexpr Text_Field Scan_02_Fields[] = {
+constexpr Series_Text Scan_02_Fields[] = {
     {"Series date:", 24, 12, [](auto& ima, auto& text) { Pelm_Date_Set_Str(ima.g1.series_date, text, "dd-ccc-yy"); }},
     {"Series time:", 34, 10, Set_Series_Time},
     {"Series duration:", 44, 6},
@@ -146,7 +148,7 @@ constexpr Text_Field Scan_02_Fields[] = {
     {"Series comment:", 194, 28, Set_Series_Comment},
     {"Receiving coil:", 256, 20, Set_Coil},
 };
-constexpr Text_Field Scan_03_Fields[] = {
+constexpr Series_Text Scan_03_Fields[] = {
     {"Series date:", 26, 12, [](auto& ima, auto& text) { Pelm_Date_Set_Str(ima.g1.series_date, text, "ccc-dd-yyyy"); }},
     {"Series time:", 38, 10, Set_Series_Time},
     {"Series duration:", 48, 6},
@@ -157,7 +159,7 @@ constexpr Text_Field Scan_03_Fields[] = {
 };
 
 /// These concern the pilot's own series alone.
-constexpr Text_Field Pilot_02_Fields[] = {
+constexpr Series_Text Pilot_02_Fields[] = {
     {"String  :", 116, 4},
     {"String  :", 130, 14},
     {"String  :", 154, 20},
@@ -168,15 +170,15 @@ constexpr Text_Field Pilot_02_Fields[] = {
     {"Receiving coil:", 332, 20, [](auto& ima, auto& text) { ima.g4.mr.receiving_coil = text; }},
 };
 
-constexpr int End_Of(std::span<const Text_Field> fields) {
+constexpr int End_Of(std::span<const Series_Text> fields) {
     int end = 0;
-    for (const Text_Field& field : fields) end = std::max(end, field.at + field.width);
+    for (const Series_Text& field : fields) end = std::max(end, field.at + field.width);
     return end;
 }
 
-bool Read_Texts(const Walk& walk, const Bytes& record, std::span<const Text_Field> fields,
+bool Read_Texts(const Walk& walk, const Bytes& record, std::span<const Series_Text> fields,
                 std::span<Image_Header> targets) {
-    for (const Text_Field& field : fields) {
+    for (const Series_Text& field : fields) {
         Dump_Text(walk, field.label, record, field.at, field.width);
         if (!field.set) continue;
         const std::string text = record.trimmed(field.at, field.width);
@@ -320,7 +322,7 @@ bool Start_Series(Walk& walk, const Bytes& record) {
     ima.image_flags &= ~Image_Flag::Directions_Given;
     g1.position = g1.direction_h = g1.direction_v = Vect();
 
-    g1.image_extent.x = g1.image_extent.y = record.f32(Field_Of_View_At) * 10;
+    g1.image_extent.x = g1.image_extent.y = record.f32(Field_Of_View_At) * Millimetres_Per_Centimetre;
     g1.voxel_size.z = record.f32(Thickness_At);
     g1.spacing.z = record.f32(Spacing_At);
     ima.g4.mr.echo_time = record.i16(TE_At);
@@ -447,7 +449,7 @@ bool Fonar_Read_Header_2(Window_Handle context, const Bytes& header, Header_List
 }
 
 void Set_Defaults(Image_Header& ima) {
-    ima.image_flags |= Image_Flag::SLICE_ORG_CENTER_HORIZ | Image_Flag::SLICE_ORG_CENTER_VERT;
+    ima.image_flags |= Position_Is_Centre;
     ima.x = ima.y = 256;
     ima.z = ima.t = 1;
     ima.modality = Modality::MR;

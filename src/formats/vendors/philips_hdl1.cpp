@@ -5,6 +5,7 @@
 
 #include "formats/common/dump.h"
 #include "formats/common/fields.h"
+#include "formats/common/geometry.h"
 #include "formats/common/text_field.h"
 #include "formats/common/text_header.h"
 #include "foundation/format.h"
@@ -217,15 +218,14 @@ void Dump_Fields(Window_Handle context, const Bytes& header, Modality modality) 
 
 // ---- The record ----
 
-char Letter(const Bytes& header, int at) { return static_cast<char>(header.u8(at)); }
 float Whole(const Bytes& header, Text_Field field) { return static_cast<float>(field.Integer(header)); }
 float Tenths(const Bytes& header, Text_Field field) { return Whole(header, field) / 10; }
 float Thousandths(const Bytes& header, int at) { return static_cast<float>(header.u16(at)) / 1000; }
 
-bool Is_Scanogram(const Bytes& header) { return Letter(header, Scanogram_At) != 'C'; }
+bool Is_Scanogram(const Bytes& header) { return header.get<char>(Scanogram_At) != 'C'; }
 
 Modality Modality_Of(Window_Handle context, const Bytes& header) {
-    const char code = Letter(header, Image_Code_At);
+    const char code = header.get<char>(Image_Code_At);
     if (Contains("AIPR", code)) return MR;
     if (!Contains(" Z", code)) Report_Error(context, "Unrecognize image code: " MARK_BLUE "%c", code);
     return CT;
@@ -242,14 +242,14 @@ void Read_Patient(const Bytes& header, Image_Group_Patient& g3) {
     Set_If_Empty(g3.hospital_name, Hospital.Trimmed(header));
     Set_Name(g3.patient_name, header, Patient_Name.at, Patient_Name.width);
     Set_If_Empty(g3.patient_ID, Patient_ID.Trimmed(header));
-    if (const char sex = Letter(header, Sex_At); Contains("FM", sex)) g3.patient_sex = sex;
+    if (const char sex = header.get<char>(Sex_At); Contains("FM", sex)) g3.patient_sex = sex;
     Pelm_Date_Set_Str(g3.birth_date, Birth_Date.Raw(header), "yymmdd");
     for (size_t i = 0; i < std::size(Comments); ++i) Set_If_Empty(g3.comments[i], Comments[i].Trimmed(header));
 }
 
 void Read_Image_Fields(const Bytes& header, Image_Header& ima) {
     Image_Group_Study& g1 = ima.g1;
-    if (const char code = Letter(header, Compression_At); code != ' ') {
+    if (const char code = header.get<char>(Compression_At); code != ' ') {
         ima.g2.storage_kind = static_cast<Storage_Kind>(code - '0');
     }
     g1.image_num = Slice_Number.Integer(header);
@@ -269,7 +269,7 @@ void Read_Image_Fields(const Bytes& header, Image_Header& ima) {
 
 void Set_Directions(const Bytes& header, Image_Header& ima, Direction_Codes sagittal) {
     using enum Direction_Code;
-    const char side = Letter(header, Left_Right_At);
+    const char side = header.get<char>(Left_Right_At);
     const Direction_Code across = side == 'R' ? From_Left : side == 'L' ? From_Right : None;
     const auto set = [&](Direction_Codes codes) {
         ima.g1.slice_org_horiz = codes.horizontal;
@@ -315,7 +315,7 @@ void Read_MR_Fields(const Bytes& header, Image_Header& ima) {
     }
 
     if (Is_Scanogram(header)) ima.scan_type |= Scan_Type::Scout;
-    switch (Letter(header, Slice_Plane_At)) {
+    switch (header.get<char>(Slice_Plane_At)) {
         case 'S': ima.scan_type |= Scan_Type::Sagittal; break;
         case 'C': ima.scan_type |= Scan_Type::Coronal; break;
         case 'T': ima.scan_type |= Scan_Type::Axial; break;
@@ -325,15 +325,15 @@ void Read_MR_Fields(const Bytes& header, Image_Header& ima) {
 
     const std::string sequence = Pulse_Sequence.Trimmed(header);
     Set_If_Empty(g4.scanning_sequence, sequence == "SR" ? "SE" : sequence);
-    if (const char first = Letter(header, Protocol_At)) {
-        Set_If_Empty(ima.g1.series_comment, Protocol_Text(first, Letter(header, Protocol_At + 1)));
+    if (const char first = header.get<char>(Protocol_At)) {
+        Set_If_Empty(ima.g1.series_comment, Protocol_Text(first, header.get<char>(Protocol_At + 1)));
     }
-    ima.g1.images_in_acquisition = Saturate<uint16_t>(Slice_Count.Integer(header));
+    ima.g1.images_in_acquisition = Slice_Count.Count(header);
     g4.mr.repetition_time = Whole(header, TR);
     g4.mr.echo_time = Whole(header, TE);
     g4.mr.inversion_time = Whole(header, TI);
-    g4.mr.echo_number = Saturate<uint16_t>(Echo_Number.Integer(header));
-    g4.mr.echo_train_length = Saturate<uint16_t>(Echo_Count.Integer(header));
+    g4.mr.echo_number = Echo_Number.Count(header);
+    g4.mr.echo_train_length = Echo_Count.Count(header);
     g4.mr.averages = header.i8(Averages_At);
     g4.mr.field_strength = static_cast<float>(header.i16(Field_Strength_At)) / 100;
     g4.mr.imaging_frequency = static_cast<float>(header.u32(Frequency_At));
@@ -342,10 +342,6 @@ void Read_MR_Fields(const Bytes& header, Image_Header& ima) {
 }
 
 // ---- Geometry: the header gives the centre of the slice, the record wants its first pixel ----
-
-void Orient(Window_Handle context, Image_Header& ima) {
-    Image_Orientation(context, ima, ima.g1.direction_h, ima.g1.direction_v, ima.g1.direction_n);
-}
 
 void Move_To_Zoom_Centre(const Bytes& header, Image_Group_Study& g1, float scale_x, float scale_y) {
     const auto millimetres = [&](int centre_at, int pixel_size_at) {
@@ -364,11 +360,11 @@ void Place_CT(Window_Handle context, const Bytes& header, Image_Header& ima) {
     const float inward = ima.g3.patient_entry == Patient_Entry::Feet_First ? -1 : 1;
 
     // The table moves along the normal as it is before the gantry tilts.
-    Orient(context, ima);
+    Complete_Directions(context, ima);
     g1.position.z += inward * ima.g4.table_position * g1.direction_n.z;
     ima.g4.gantry_tilt = -Tenths(header, Gantry_Tilt);
     g1.direction_h = g1.direction_v = g1.direction_n = Vect();
-    Orient(context, ima);
+    Complete_Directions(context, ima);
     Move_To_Zoom_Centre(header, g1, 1, 1);
 
     // Along the table, a scanogram is placed by where it starts.
@@ -386,7 +382,7 @@ Matrix Angulation(const Bytes& header) {
     Matrix turn;
     for (int i = 0; i < count; ++i) {
         const float angle = Tenths(header, Angulations[i]) * Radians_Per_Degree;
-        switch (Letter(header, Angulation_Axes_At + i)) {
+        switch (header.get<char>(Angulation_Axes_At + i)) {
             case 'C': turn.Rotate_Y(-angle, Matrix_Mode::After); break;
             case 'S': turn.Rotate_X(angle, Matrix_Mode::After); break;
             case 'T': turn.Rotate_Z(-angle, Matrix_Mode::After); break;
@@ -398,13 +394,13 @@ Matrix Angulation(const Bytes& header) {
 
 void Place_MR(Window_Handle context, const Bytes& header, Image_Header& ima) {
     Image_Group_Study& g1 = ima.g1;
-    Orient(context, ima);
+    Complete_Directions(context, ima);
     const Matrix turn = Angulation(header);
     g1.direction_h *= turn;
     g1.direction_v *= turn;
     g1.direction_n = Vect_Cross(g1.direction_h, g1.direction_v);
 
-    const float sense = Contains("ST", Letter(header, Slice_Plane_At)) ? -1 : 1;
+    const float sense = Contains("ST", header.get<char>(Slice_Plane_At)) ? -1 : 1;
     g1.position += sense * ima.g4.table_position * g1.direction_n;
 
     constexpr float Display_Matrix = 512;  // in whose pixels the zoom centre is given
@@ -444,7 +440,8 @@ bool Has_Long_Header(const Image_Header& ima) {
     const int64_t plain_size = Header_Size + 2 * Image_Frame_Pixels(ima);
     if (ima.modality == MR) return ima.file_size > plain_size;
     if (ima.g2.storage_kind == Storage_Kind::Plain && ima.file_size == plain_size) return false;
-    return (ima.x == 512 && ima.file_size >= 424960) || (ima.x == 320 && ima.file_size >= 171008);
+    constexpr int Smallest_Long_512 = 424960, Smallest_Long_320 = 171008;
+    return (ima.x == 512 && ima.file_size >= Smallest_Long_512) || (ima.x == 320 && ima.file_size >= Smallest_Long_320);
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "formats/common/expansion.h"
+#include "formats/common/checks.h"
+#include "formats/common/tables.h"
 #include "formats/vendors/philips_hdl1.h"
 #include "foundation/numbers.h"
 
@@ -25,7 +26,8 @@ int16_t Limited(int16_t value) {
 
 /// Only its size tells a PACK stream, which is not compressed, from a COMPACK one.
 bool Is_Pack(const Image_Header& ima, int64_t size) {
-    return (ima.x == 512 && size > 400000) || (ima.x == 320 && size > 160000);
+    constexpr int Largest_Compack_512 = 400000, Largest_Compack_320 = 160000;
+    return (ima.x == 512 && size > Largest_Compack_512) || (ima.x == 320 && size > Largest_Compack_320);
 }
 
 /// Decodes the values of one row, from pixel `first` on. False when the stream ends inside them.
@@ -115,10 +117,7 @@ bool Read_Packed(Window_Handle context, Image_Header& ima, Input& input) {
 
 }  // namespace
 
-const HDL1_Pilot* Philips_HDL1_Find_Pilot(Storage_Kind kind) {
-    const HDL1_Pilot* pilot = std::ranges::find(Pilots, kind, &HDL1_Pilot::kind);
-    return pilot == std::end(Pilots) ? nullptr : pilot;
-}
+const HDL1_Pilot* Philips_HDL1_Find_Pilot(Storage_Kind kind) { return Find_Row(Pilots, kind, &HDL1_Pilot::kind); }
 
 bool Philips_HDL1_Read_Image(Window_Handle context, Image_Header& ima) {
     Trace_Entry(context, Level::Trace_3);

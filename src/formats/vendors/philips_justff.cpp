@@ -4,6 +4,9 @@
 
 #include "formats/common/dump.h"
 #include "formats/common/fields.h"
+#include "formats/common/geometry.h"
+#include "formats/common/patient.h"
+#include "formats/common/tables.h"
 #include "foundation/format.h"
 #include "foundation/numbers.h"
 
@@ -96,15 +99,8 @@ void JUSTFF_Value_Time(Pelm_Time& time, const Field& field) {
 
 // ---- What the tags mean ----
 
-void Set_Age(Image_Header& ima, std::string_view text) {
-    const auto number = Saturate<uint16_t>(To_Int(text));
-    if (text.ends_with('Y')) ima.g3.age_years = number;
-    if (text.ends_with('M')) ima.g3.age_months = number;
-    if (text.ends_with('D')) ima.g3.age_days = number;
-}
-
-void Set_Family_Name(Pelm_Name& name, std::string_view text) {
-    if (!name.defined) Make_Pelm_Name(name, text);
+void Set_Patient_Age(Image_Header& ima, std::string_view text) {
+    if (!text.empty() && Is_Upper(text.back())) Set_Age(ima.g3, To_Int(text), text.back());
 }
 
 void Set_Window_Center(Image_Header& ima, float value) { ima.g2.window_center = Saturate<int32_t>(value); }
@@ -148,13 +144,13 @@ const char* Set_Image_Type(Image_Header& ima, int32_t code) {
             return "PILOT";
         case Axial:
             ima.scan_type = Scan_Type::Axial;
-            ima.image_flags |= SLICE_ORG_CENTER_HORIZ | SLICE_ORG_CENTER_VERT;
+            ima.image_flags |= Position_Is_Centre;
             ima.g1.slice_org_horiz = Direction_Code::From_Right;
             ima.g1.slice_org_vert = Direction_Code::From_Anterior;
             return "AXIAL";
         case Derived:
             ima.scan_type = Scan_Type::Derived;
-            ima.image_flags |= SLICE_ORG_CENTER_HORIZ | SLICE_ORG_CENTER_VERT;
+            ima.image_flags |= Position_Is_Centre;
             return "DERIVED";
         default: return "Unknown";
     }
@@ -170,9 +166,9 @@ struct Tag {
 constexpr Tag<std::string_view> Text_Tags[] = {
     {1, "Patient name:", [](auto& ima, auto text) { Make_Pelm_Name_From_Str(ima.g3.patient_name, text); }},
     {2, "Patient ID:", [](auto& ima, auto text) { Set_If_Empty(ima.g3.patient_ID, text); }},
-    {5, "Patient age:", Set_Age},
-    {7, "ref. phys. name:", [](auto& ima, auto text) { Set_Family_Name(ima.g3.referring_physician, text); }},
-    {8, "Operator name:", [](auto& ima, auto text) { Set_Family_Name(ima.g3.operator_name, text); }},
+    {5, "Patient age:", Set_Patient_Age},
+    {7, "ref. phys. name:", [](auto& ima, auto text) { Set_Name_Parts(ima.g3.referring_physician, text); }},
+    {8, "Operator name:", [](auto& ima, auto text) { Set_Name_Parts(ima.g3.operator_name, text); }},
     {9, "study comments ?:"},
     {11, "scan protocol:", [](auto& ima, auto text) { Set_If_Empty(ima.g4.scan_protocol, text); }},
     {210, "convolution kernel:", [](auto& ima, auto text) { Set_If_Empty(ima.g4.convolution_kernel, text); }},
@@ -236,8 +232,8 @@ void Dump_Unknown(const Field& field) {
 /// Whether the table has the field's tag.
 template <class Value, size_t Count>
 bool Apply_Tag(const Tag<Value> (&table)[Count], auto get_value, const Field& field, Image_Header& ima) {
-    const auto* tag = std::ranges::find(table, field.tag, &Tag<Value>::number);
-    if (tag == std::end(table)) return false;
+    const auto* tag = Find_Row(table, field.tag, &Tag<Value>::number);
+    if (!tag) return false;
     const auto value = get_value(field);
     Dump_Line(field, tag->label, value);
     if (tag->apply) tag->apply(ima, value);
@@ -312,8 +308,7 @@ bool Read_Fields(Window_Handle context, Input& input, Image_Header& ima) {
 
 bool Philips_JUSTFF_Read_Header(Window_Handle context, Image_Header& ima) {
     Trace_Entry(context, Level::Trace_3);
-    ima.image_flags |=
-        Image_Flag::Trusted_Pixels | Image_Flag::SLICE_ORG_CENTER_HORIZ | Image_Flag::SLICE_ORG_CENTER_VERT;
+    ima.image_flags |= Image_Flag::Trusted_Pixels | Position_Is_Centre;
     ima.modality = Modality::CT;
     ima.z = ima.t = 1;
     ima.g1.orient_code = Orient_Code::None;

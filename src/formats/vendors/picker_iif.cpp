@@ -9,6 +9,7 @@
 
 #include "formats/common/dump.h"
 #include "formats/common/fields.h"
+#include "formats/common/geometry.h"
 #include "formats/common/keywords.h"
 #include "foundation/format.h"
 #include "foundation/numbers.h"
@@ -189,11 +190,7 @@ void Dump_Code_Table(const Tail& tail, Level level) {
 
 constexpr Dump_Style Style{.label_width = -21, .before_label = "", .before_value = MARK_BLUE};
 
-struct Listed_Code {
-    int code;
-    const char* label;
-};
-constexpr Listed_Code Listed_Codes[] = {
+constexpr Named_Code Listed_Codes[] = {
     {12355, "Horizontal offset:"},
     {12356, "Vertical offset:"},
     {17, "Protocol:"},
@@ -607,7 +604,7 @@ std::optional<int64_t> Find_First_Entry(Window_Handle context, const Bytes& file
 }
 
 void Set_Defaults(Image_Header& ima) {
-    ima.image_flags |= Image_Flag::SLICE_ORG_CENTER_HORIZ | Image_Flag::SLICE_ORG_CENTER_VERT;
+    ima.image_flags |= Position_Is_Centre;
     ima.modality = Modality::MR;
     ima.x = ima.y = 0;
     ima.z = ima.t = 1;

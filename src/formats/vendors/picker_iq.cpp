@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cinttypes>
 
+#include "formats/common/checks.h"
 #include "formats/common/dump.h"
-#include "formats/common/expansion.h"
 #include "formats/common/fields.h"
-#include "formats/common/pixel_offset.h"
+#include "formats/common/geometry.h"
 #include "formats/common/sign_extend.h"
 #include "formats/common/text_header.h"
 #include "foundation/numbers.h"
@@ -273,10 +273,7 @@ void Finish_Geometry(Window_Handle context, const State& state) {
     if (ima.g3.patient_position == Patient_Position::Prone) ima.g4.gantry_tilt = -ima.g4.gantry_tilt;
 
     // The record's own directions are left to the post-processing, which comes after the rules.
-    Vect h = g1.direction_h;
-    Vect v = g1.direction_v;
-    Vect n = g1.direction_n;
-    Image_Orientation(context, ima, h, v, n);
+    const auto [h, v, n] = Completed_Directions(context, ima);
     if (!is_scout) g1.position = g1.position + state.shift_h * h + state.shift_v * v;
 
     ima.image_flags |= Image_Flag::Directions_Given | Image_Flag::Trusted_Pixels;
@@ -379,7 +376,7 @@ bool Picker_Read_Header(Window_Handle context, Image_Header& ima) {
     ima.g2.pix_store = 16;
     ima.g2.pix_swap = Byte_Order::Big;
     Set_If_Empty(ima.g4.manufacturer, "Picker");
-    ima.image_flags |= Image_Flag::SLICE_ORG_CENTER_HORIZ | Image_Flag::SLICE_ORG_CENTER_VERT;
+    ima.image_flags |= Position_Is_Centre;
 
     State state{ima};
     auto input = Image_Open(context, ima);

@@ -2,6 +2,7 @@
 
 #include <gmock/gmock.h>
 
+#include "support/formats/expect.h"
 #include "support/formats/ge_files.h"
 
 namespace pelm::test {
@@ -11,8 +12,6 @@ using testing::ElementsAre;
 using testing::HasSubstr;
 using testing::Not;
 
-std::array<float, 3> XYZ(const Vect& v) { return {v.x, v.y, v.z}; }
-
 Image_Header Open(const File_Builder& file) {
     Loaded loaded = Load(GE_File(file));
     EXPECT_EQ(loaded.messages, "");
@@ -20,11 +19,7 @@ Image_Header Open(const File_Builder& file) {
 }
 
 void Expect_Refusals(std::initializer_list<std::pair<File_Builder, const char*>> cases) {
-    for (const auto& [file, reason] : cases) {
-        const Loaded loaded = Load(GE_File(file));
-        EXPECT_TRUE(loaded.images.empty()) << reason;
-        EXPECT_THAT(loaded.messages, HasSubstr(reason));
-    }
+    for (const auto& [file, reason] : cases) Expect_Refused(Load(GE_File(file)), reason);
 }
 
 TEST(PACE, OpensACTSlice) {

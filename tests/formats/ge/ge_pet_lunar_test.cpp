@@ -1,5 +1,6 @@
 #include <gmock/gmock.h>
 
+#include "support/formats/expect.h"
 #include "support/formats/ge_files.h"
 #include "support/scoped.h"
 
@@ -12,13 +13,7 @@ using testing::Not;
 
 Loaded Load_PET(const std::string& data_lines) { return Load(GE_File(GEMS_PET_Start() + data_lines)); }
 
-std::vector<int> First_Pixels(const Loaded& loaded) {
-    std::vector<int> values;
-    for (const Image_Header& image : loaded.images) values.push_back(Pixels(image)[0]);
-    return values;
-}
-
-TEST(GemsPet, GivesARecordPerImageInFrameAndSliceOrder) {
+TEST(GEMS_PET, GivesARecordPerImageInFrameAndSliceOrder) {
     const Loaded loaded =
         Load_PET(GEMS_PET_Slice("F2", 1, 30) + GEMS_PET_Slice("F1", 2, 20) + GEMS_PET_Slice("F1", 1, '\n'));
     EXPECT_THAT(loaded.messages, Not(testing::ContainsRegex("ERROR|WARNING")));
@@ -48,7 +43,7 @@ TEST(GemsPet, GivesARecordPerImageInFrameAndSliceOrder) {
     }
 }
 
-TEST(GemsPet, KeepsTheGoodImagesOfAFaultyFile) {
+TEST(GEMS_PET, KeepsTheGoodImagesOfAFaultyFile) {
     const Scoped trace(Trace_Level, 1);  // the trace of the slots must not follow their claimed number
     const std::string line = "image|F1|2|blob9|2|1|16\n";
     const std::tuple<std::string, std::vector<int>, const char*> cases[] = {
@@ -70,13 +65,13 @@ TEST(GemsPet, KeepsTheGoodImagesOfAFaultyFile) {
     }
 }
 
-TEST(GemsPet, DoesNotCopyAnEndlessTextIntoEveryRecord) {
+TEST(GEMS_PET, DoesNotCopyAnEndlessTextIntoEveryRecord) {
     std::string text = GEMS_PET_Start() + GEMS_PET_Slice("F1", 1, 5);
     text.insert(text.find("ID-7"), 100'000, 'x');
     EXPECT_EQ(Load(GE_File(text)).images.at(0).g3.patient_ID.size(), 1024U);
 }
 
-TEST(GemsPet, SaysWhyItRefuses) {
+TEST(GEMS_PET, SaysWhyItRefuses) {
     std::string declared_twice = GEMS_PET_Start();
     declared_twice.insert(declared_twice.find("curve"), "exam|again\n");
     const std::pair<Loaded, const char*> cases[] = {
@@ -84,13 +79,10 @@ TEST(GemsPet, SaysWhyItRefuses) {
         {Load_PET(GEMS_PET_Slice("F1", 1, 5) + "-12\nbinary\n"), "Invalid block length (-12)"},
         {Load_PET("image|F1|1|blob1|2|1|16\n"), "The file holds no image"},
     };
-    for (const auto& [loaded, reason] : cases) {
-        EXPECT_TRUE(loaded.images.empty());
-        EXPECT_THAT(loaded.messages, HasSubstr(reason));
-    }
+    for (const auto& [loaded, reason] : cases) Expect_Refused(loaded, reason);
 }
 
-TEST(GemsPet, DumpsItsGroups) {
+TEST(GEMS_PET, DumpsItsGroups) {
     EXPECT_THAT(Dump(GE_File(GEMS_PET_Start())),
                 HasSubstr("---- ---- Group: patient ---- ----\n        patient_name = DOE^JANE\n"));
 }

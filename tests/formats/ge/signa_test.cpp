@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "support/formats/expect.h"
 #include "support/formats/signa_files.h"
 
 namespace pelm::test {
@@ -17,7 +18,6 @@ constexpr Genesis::Family Families[] = {Signa_4, Genesis_5, Genesis_5B};
 
 Loaded Open(const File_Builder& file) { return Load(Signa_Files(file)); }
 Image_Header Image_Of(const Genesis& genesis) { return Open(genesis.File()).images.at(0); }
-std::array<float, 3> XYZ(const Vect& v) { return {v.x, v.y, v.z}; }
 
 File_Builder Changed(Genesis genesis, const std::function<void(Genesis&)>& change) {
     change(genesis);
@@ -206,11 +206,7 @@ TEST(Genesis, SaysWhyItRefuses) {
         {Genesis().Stored_As(3).File().i32(8, 30000).i32(12, 30000), "Too little data"},
         {Signa_3_File().resize(14000), "End of File while reading: (688 /vs/ 1024)"},
     };
-    for (const auto& [file, reason] : cases) {
-        const Loaded loaded = Open(file);
-        EXPECT_TRUE(loaded.images.empty()) << reason;
-        EXPECT_THAT(loaded.messages, HasSubstr(reason));
-    }
+    for (const auto& [file, reason] : cases) Expect_Refused(Open(file), reason);
 }
 
 TEST(Genesis, DumpsCodesByName) {

@@ -4,6 +4,7 @@
 
 #include "image/pixels.h"
 #include "support/formats/analyze_files.h"
+#include "support/formats/expect.h"
 
 namespace pelm::test {
 namespace {
@@ -65,10 +66,7 @@ TEST(Analyze, SaysWhyItRefuses) {
         {Load({{{"head.hdr", Analyze_Header(Big)}}}), "head.img"},
         {Load_From_Memory({{{"", Analyze_Header(Big)}}}), "needs its \".img\" file"},
     };
-    for (const auto& [loaded, reason] : cases) {
-        EXPECT_TRUE(loaded.images.empty());
-        EXPECT_THAT(loaded.messages, HasSubstr(reason));
-    }
+    for (const auto& [loaded, reason] : cases) Expect_Refused(loaded, reason);
 }
 
 TEST(Analyze, DumpsItsHeader) {

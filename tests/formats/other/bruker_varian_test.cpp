@@ -4,6 +4,7 @@
 #include "foundation/program.h"
 #include "image/pixels.h"
 #include "support/formats/bruker_varian_files.h"
+#include "support/formats/expect.h"
 #include "support/rules_state.h"
 
 namespace pelm::test {
@@ -11,18 +12,6 @@ namespace {
 
 using testing::ElementsAre;
 using testing::HasSubstr;
-
-MATCHER_P3(Is_At, x, y, z, "") {
-    *result_listener << "is " << arg.x << ", " << arg.y << ", " << arg.z;
-    return Vect(arg.x, arg.y, arg.z).Distance(Vect(x, y, z)) < 1e-3;
-}
-
-void Expect_Refused(std::initializer_list<std::pair<Loaded, const char*>> cases) {
-    for (const auto& [loaded, reason] : cases) {
-        EXPECT_TRUE(loaded.images.empty()) << reason;
-        EXPECT_THAT(loaded.messages, HasSubstr(reason));
-    }
-}
 
 // ---- Bruker ----
 

@@ -93,7 +93,7 @@ TEST(Sirona, FitsTheSliceToItsSize) {
     EXPECT_THAT(unsized.data.samples<int16_t>(), ElementsAre(1, 2, 3, -4));
 }
 
-TEST(DentalVolumes, SayWhyTheyRefuse) {
+TEST(Dental_Volumes, SayWhyTheyRefuse) {
     constexpr size_t Marker_At = 25 + 4096 - 32;
     const auto morita = [](const File_Builder& volume) { return Load(With(JMorita_Files(), 0, volume.content())); };
     File_Set damaged_slice = Sirona_Files();

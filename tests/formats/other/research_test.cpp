@@ -3,6 +3,7 @@
 #include "convert/header_read.h"
 #include "foundation/strings.h"
 #include "image/pixels.h"
+#include "support/formats/expect.h"
 #include "support/formats/research_files.h"
 #include "support/message_log.h"
 
@@ -10,16 +11,10 @@ namespace pelm::test {
 namespace {
 
 using testing::ElementsAre;
-using testing::FloatNear;
 using testing::HasSubstr;
 
 constexpr auto Big = Byte_Order::Big;
 constexpr size_t End = File_Builder::End;
-
-std::array<float, 3> XYZ(const Vect& v) { return {v.x, v.y, v.z}; }
-auto Is_Near(float x, float y, float z) {
-    return ElementsAre(FloatNear(x, 1e-4F), FloatNear(y, 1e-4F), FloatNear(z, 1e-4F));
-}
 
 /// The records before they are moved to their first pixel and split.
 Header_List Records(const File_Set& set) {
@@ -141,11 +136,7 @@ TEST(Research_Formats, SayWhyTheyRefuse) {
         {{{{"a", File_Builder().raw(0, SMIS_File("").files[0].content).resize(1200)}}}, "(110 /vs/ 120)"},
         {TAR_File(), "Invalid image resolution"},
     };
-    for (const auto& [set, reason] : cases) {
-        const Loaded loaded = Load(set);
-        EXPECT_TRUE(loaded.images.empty()) << reason;
-        EXPECT_THAT(loaded.messages, HasSubstr(reason));
-    }
+    for (const auto& [set, reason] : cases) Expect_Refused(Load(set), reason);
 }
 
 TEST(Research_Formats, DumpTheirHeaders) {
@@ -302,8 +293,8 @@ TEST(SMIS, ReadsTheParameterFile) {
     EXPECT_EQ(mr.pulse_seq, "se");
     EXPECT_EQ(record.g2.pix_size, 12);
     EXPECT_THAT(XYZ(record.g1.spacing), ElementsAre(2, 1, 5));
-    EXPECT_THAT(XYZ(record.g1.direction_h), Is_Near(0, 0, 1));
-    EXPECT_THAT(XYZ(record.g1.direction_v), Is_Near(1, 0, 0));
+    EXPECT_THAT(record.g1.direction_h, Is_At(0, 0, 1));
+    EXPECT_THAT(record.g1.direction_v, Is_At(1, 0, 0));
 
     EXPECT_EQ(Records(SMIS_File(" :NO_VIEWS_2 32")).at(0).g4.mr.acquisition_type, "");
 }

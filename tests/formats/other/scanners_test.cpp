@@ -259,7 +259,7 @@ Words Row(const Image_Header& image, int row) {
     return {pixels.begin() + row * image.x, pixels.begin() + (row + 1) * image.x};
 }
 
-TEST(ShimadzuCT, DecodesItsRowsFromTheBottom) {
+TEST(Shimadzu_CT, DecodesItsRowsFromTheBottom) {
     const Loaded loaded = Open(Shimadzu_CT_File());
     EXPECT_EQ(loaded.messages, "");
     const Image_Header& image = loaded.images.at(0);
@@ -277,7 +277,7 @@ TEST(ShimadzuCT, DecodesItsRowsFromTheBottom) {
                 HasSubstr(" posture 2:              Right lateral\n Scan date:              03/15/1998\n"));
 }
 
-TEST(ShimadzuCT, FindsAScanogramBehindItsCursor) {
+TEST(Shimadzu_CT, FindsAScanogramBehindItsCursor) {
     File_Builder file = Shimadzu_CT_File().i16(356, -1).i16(314, 2).i16(282, 7).i16(512, 0);
     const Loaded loaded = Open(file.words(1536, {0x8080, 0, 77, 0x8080, 0x8080}));
     EXPECT_THAT(loaded.messages, HasSubstr("WARNING: Bad \"patient posture 2\": (val=7)"));
@@ -285,7 +285,7 @@ TEST(ShimadzuCT, FindsAScanogramBehindItsCursor) {
     EXPECT_EQ(loaded.images[0].scan_type, Scan_Type::Scout | Scan_Type::Coronal);
 }
 
-TEST(ShimadzuCT, CountsTheContrastDelayBackFromTheScan) {
+TEST(Shimadzu_CT, CountsTheContrastDelayBackFromTheScan) {
     const std::pair<Words, const char*> cases[] = {
         {{1, 10, 0}, "095530"}, {{1, 0, 45}, "100445"}, {{1, 606, 0}, "235930"}};
     for (const auto& [delay, start] : cases) {
@@ -294,7 +294,7 @@ TEST(ShimadzuCT, CountsTheContrastDelayBackFromTheScan) {
     }
 }
 
-TEST(ShimadzuCT, KeepsTextsAndPixelsInTheirPlace) {
+TEST(Shimadzu_CT, KeepsTextsAndPixelsInTheirPlace) {
     const File_Set unended{{{"image", Shimadzu_CT_File().text(0, std::string(26, 'A'))}}, Format_Code::Shimadzu_CT};
     EXPECT_EQ(Pelm_Name_To_Str(Load(unended).images.at(0).g3.patient_name), std::string(26, 'A'));
 
@@ -322,7 +322,7 @@ TEST(ShimadzuCT, KeepsTextsAndPixelsInTheirPlace) {
     });
 }
 
-TEST(ShimadzuMR, OpensEachImageAtItsOffsetAndPlace) {
+TEST(Shimadzu_MR, OpensEachImageAtItsOffsetAndPlace) {
     for (const auto& [count, head_size] : {std::pair{1, 4096}, {8, 4096}, {9, 8192}}) {
         const Loaded loaded = Open(Shimadzu_MR_File(count, head_size));
         ASSERT_EQ(std::ssize(loaded.images), count) << loaded.messages;
@@ -337,13 +337,13 @@ TEST(ShimadzuMR, OpensEachImageAtItsOffsetAndPlace) {
     EXPECT_THAT(Dump(Scanner_File(Shimadzu_MR_File(1))), HasSubstr("\n TE:                     TE=20   \n"));
 }
 
-TEST(ShimadzuMR, BigEndianPixelsComeOutRight) {
+TEST(Shimadzu_MR, BigEndianPixelsComeOutRight) {
     Words ramp(64 * 64);
     for (size_t i = 0; i < ramp.size(); ++i) ramp[i] = static_cast<int>(i % 64 * 13 + i / 64 * 7);
     EXPECT_EQ(Pixels(Open(Shimadzu_MR_File(1).words(0x10A, {64, 64}).words(4096, ramp)).images.at(0)), ramp);
 }
 
-TEST(ShimadzuMR, SaysWhyItRefuses) {
+TEST(Shimadzu_MR, SaysWhyItRefuses) {
     Expect_Refused({
         {Open(Shimadzu_MR_File(3).i16(2048, -9)), "Bad size (-512 bytes) for image #1"},
         {Open(Shimadzu_MR_File(3).i16(0x104, -1)), "Invalid image resolution"},

@@ -14,16 +14,10 @@ namespace pelm::test {
 namespace {
 
 using testing::ElementsAre;
-using testing::FloatNear;
 using testing::HasSubstr;
 using testing::Not;
 
 constexpr double Radian = 57.29578;
-
-auto Near(double x, double y, double z) {
-    const auto near = [](double value) { return FloatNear(static_cast<float>(value), 1e-3F); };
-    return ElementsAre(near(x), near(y), near(z));
-}
 
 Loaded Open(const File_Builder& file, const char* name = "volume") { return Load({{{name, file}}}); }
 
@@ -71,8 +65,8 @@ TEST(Kretz, OpensVoxelsOfEveryDepth) {
 
 TEST(Kretz, SweepsAreAnglesOrDistances) {
     const Image_Header sector = Kretz_Header(Kretz_Sector());
-    EXPECT_THAT(XYZ(sector.g1.position), Near(8, 2 * Radian, Radian));
-    EXPECT_THAT(XYZ(sector.g1.spacing), Near(0.5, -0.75 * Radian, 0.5 * Radian));
+    EXPECT_THAT(sector.g1.position, Is_At(8, 2 * Radian, Radian));
+    EXPECT_THAT(sector.g1.spacing, Is_At(0.5, -0.75 * Radian, 0.5 * Radian));
     EXPECT_EQ(sector.g1.spacing.t, 0.25);
     EXPECT_EQ(sector.g1.aux_float, -2);
     EXPECT_EQ(To_Number(sector.g1.orient_code), 0x6548);
@@ -97,7 +91,7 @@ TEST(Kretz, MakesNothingOfValuesThatAreMissing) {
     EXPECT_EQ(ima.x, 3);
     EXPECT_EQ(ima.g3.patient_ID, "K42");
     EXPECT_EQ(ima.g1.spacing, Vect(Unset));
-    EXPECT_THAT(XYZ(ima.g1.position), Near(0, 0, Radian));
+    EXPECT_THAT(ima.g1.position, Is_At(0, 0, Radian));
     EXPECT_EQ(ima.g4.us.region.at(0).delta_x, 0);
     EXPECT_EQ(ima.g4.us.region.at(0).reference_value_y, 0);
 }
@@ -138,13 +132,13 @@ TEST(Medison, Opens) {
     const Loaded loaded = Open(Medison_File());
     Expect_Two_Slices(loaded, Format_Code::Medison);
     const Image_Header& image = loaded.images.at(0);
-    EXPECT_THAT(XYZ(image.g1.spacing), Near(0.25, 0.5, 0.75));
+    EXPECT_THAT(image.g1.spacing, Is_At(0.25, 0.5, 0.75));
     EXPECT_EQ(Pelm_Name_To_DICOM(image.g3.patient_name), "DOE^JANE");
     EXPECT_EQ(image.g3.hospital_name, "The General Hospital of Seoul");
     EXPECT_EQ(Open(Medison_File().words(3130, {3, 1, 4})).images.at(0).y, 4);
 }
 
-TEST(MVLMedison, OpensCartesianAndSectorVolumes) {
+TEST(MVL_Medison, OpensCartesianAndSectorVolumes) {
     for (const int code : {3, 0, 65}) {
         const Loaded loaded = Open(MVL_Medison_File(code), "a.mvl");
         Expect_Two_Slices(loaded, Format_Code::MVL_Medison);
@@ -154,18 +148,18 @@ TEST(MVLMedison, OpensCartesianAndSectorVolumes) {
         EXPECT_EQ(Pelm_Date_Time_To_DICOM(image.g1.study_date, image.g1.study_time), "20190305102005");
     }
     const Image_Header cartesian = Open(MVL_Medison_File(3), "a.mvl").images.at(0);
-    EXPECT_THAT(XYZ(cartesian.g1.position), Near(0, -0.25, 0.25));
+    EXPECT_THAT(cartesian.g1.position, Is_At(0, -0.25, 0.25));
 
     const Image_Header sector = Records(MVL_Medison_Read_Header, MVL_Medison_File(0)).front();
-    EXPECT_THAT(XYZ(sector.g1.position), Near(12, Radian, -0.5 * Radian));
-    EXPECT_THAT(XYZ(sector.g1.spacing), Near(1.5, 0.25 * Radian, 0.5 * Radian));
+    EXPECT_THAT(sector.g1.position, Is_At(12, Radian, -0.5 * Radian));
+    EXPECT_THAT(sector.g1.spacing, Is_At(1.5, 0.25 * Radian, 0.5 * Radian));
     EXPECT_EQ(sector.g1.aux_float, -7);
 
     const Image_Header single = Records(MVL_Medison_Read_Header, MVL_Medison_File(0, 1, 1, 1)).front();
-    EXPECT_THAT(XYZ(single.g1.spacing), Near(0.3977, 0.3977, 0.3977));
+    EXPECT_THAT(single.g1.spacing, Is_At(0.3977, 0.3977, 0.3977));
 }
 
-TEST(MVLMedison, SaysWhyItRefuses) {
+TEST(MVL_Medison, SaysWhyItRefuses) {
     const auto with_slices = [](double z) { return Open(MVL_Medison_File(0).f64(4 + 8 * 58, z), "a.mvl"); };
     Expect_Refused({
         {Open(MVL_Medison_File(66), "a.mvl"), "Invalid MVL scan code (66)"},
@@ -175,28 +169,28 @@ TEST(MVLMedison, SaysWhyItRefuses) {
     });
 }
 
-TEST(MVLSamsung, CentresACartesianVolume) {
+TEST(MVL_Samsung, CentresACartesianVolume) {
     const File_Builder file = MVL_Samsung_File(MVL_Sized({MVL_Integer("nVolumeWidth", 2),
                                                           {"dVoxelSize", Doubles({0.0005})},
                                                           {"dProbeViewAngle", Doubles({1})},
                                                           MVL_Voxels("Data")}));
     const Loaded loaded = Open(file, "a.mvl");
     Expect_Two_Slices(loaded, Format_Code::MVL_Samsung);
-    EXPECT_THAT(XYZ(loaded.images.at(0).g1.position), Near(-0.5, -0.5, -0.5));
+    EXPECT_THAT(loaded.images.at(0).g1.position, Is_At(-0.5, -0.5, -0.5));
 
     const Header_List unsized = Records(MVL_Samsung_Read_Header, MVL_Samsung_File(MVL_Sized({MVL_Voxels("Data")})));
-    EXPECT_THAT(XYZ(unsized[0].g1.position), Near(0, 0, 0));
+    EXPECT_THAT(unsized[0].g1.position, Is_At(0, 0, 0));
 }
 
-TEST(MVLSamsung, SpreadsAnglesOverTheLinesKnownSoFar) {
+TEST(MVL_Samsung, SpreadsAnglesOverTheLinesKnownSoFar) {
     const MVL_Streams sector = {{"dMotorSwingAngle", Doubles({1})},
                                 {"dProbeViewAngle", Doubles({0.5})},
                                 {"dImagescanOffset", Doubles({100})},
                                 {"dZOffset", Doubles({30})},
                                 MVL_Voxels("Data")};
     const Image_Header sized = Records(MVL_Samsung_Read_Header, MVL_Samsung_File(MVL_Sized(sector))).front();
-    EXPECT_THAT(XYZ(sized.g1.position), Near(13, 90 + Radian / 4, 90 - Radian / 2));
-    EXPECT_THAT(XYZ(sized.g1.spacing), Near(Unset, -Radian / 2, Radian));
+    EXPECT_THAT(sized.g1.position, Is_At(13, 90 + Radian / 4, 90 - Radian / 2));
+    EXPECT_THAT(sized.g1.spacing, Is_At(Unset, -Radian / 2, Radian));
     EXPECT_EQ(sized.g1.aux_float, -3);
 
     const Image_Header early = Records(MVL_Samsung_Read_Header, MVL_Samsung_File(sector)).front();
@@ -204,7 +198,7 @@ TEST(MVLSamsung, SpreadsAnglesOverTheLinesKnownSoFar) {
     EXPECT_EQ(early.g1.spacing, Vect(Unset));
 }
 
-TEST(MVLSamsung, GivesEveryCineVolumeARecord) {
+TEST(MVL_Samsung, GivesEveryCineVolumeARecord) {
     MVL_Streams cine;
     for (int i = 0; i < 12; ++i) cine.push_back(MVL_Voxels("VolumeCine" + std::to_string(1000 + i), 10 * i));
     const Loaded loaded = Open(MVL_Samsung_File(MVL_Sized(cine)), "scan3_045b.mvl");
@@ -218,7 +212,7 @@ TEST(MVLSamsung, GivesEveryCineVolumeARecord) {
     EXPECT_EQ(loaded.images[0].g1.acquisitions_in_study, 11);
 }
 
-TEST(MVLSamsung, TakesNoMoreVolumesThanTheFileCouldHold) {
+TEST(MVL_Samsung, TakesNoMoreVolumesThanTheFileCouldHold) {
     File_Builder file = MVL_Samsung_File(MVL_Sized({MVL_Voxels("Data"), MVL_Integer("VolumeCine0001", 0)}));
     constexpr int Data_At = 1024 + 4 * 128, Cine_At = Data_At + 128;
     const Loaded loaded =
@@ -227,7 +221,7 @@ TEST(MVLSamsung, TakesNoMoreVolumesThanTheFileCouldHold) {
     EXPECT_THAT(loaded.messages, HasSubstr("too short for all its volumes"));
 }
 
-TEST(MVLSamsung, SaysWhyItRefuses) {
+TEST(MVL_Samsung, SaysWhyItRefuses) {
     const auto open = [](const MVL_Streams& more) { return Open(MVL_Samsung_File(MVL_Sized(more)), "a.mvl"); };
     const File_Builder cut = MVL_Samsung_File(MVL_Sized({MVL_Voxels("Data")})).resize(6000);
     MVL_Streams repeated(8, MVL_Voxels("Data"));
@@ -244,7 +238,7 @@ TEST(MVLSamsung, SaysWhyItRefuses) {
     EXPECT_THAT(Open(cut, "a.mvl").messages, Not(HasSubstr("Problem reading")));  // once in a run
 }
 
-TEST(UltrasoundVolumes, DumpTheirHeaders) {
+TEST(Ultrasound_Volumes, DumpTheirHeaders) {
     const std::pair<File_Builder, const char*> cases[] = {
         {Kretz_Stream(Kretz_Sector()), " note\n(1234,0001) (8 bytes)            val:2.5"},
         {Medison_File().u8(1220, 6).u8(688, 4), "Palette for CFM mode:4\n"},

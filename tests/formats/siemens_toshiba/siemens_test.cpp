@@ -5,6 +5,7 @@
 #include "formats/siemens_toshiba/numaris_2.h"
 #include "image/pixels.h"
 #include "support/dicom_builder.h"
+#include "support/formats/expect.h"
 #include "support/formats/siemens_files.h"
 #include "support/message_log.h"
 #include "support/samples.h"
@@ -29,7 +30,6 @@ Image_Header Header(const File_Builder& file, Format_Code forced = {}) {
     return list.empty() ? Image_Header() : list.front();
 }
 
-std::array<float, 3> XYZ(const Vect& v) { return {v.x, v.y, v.z}; }
 std::string Text(const Pelm_Date& date, const Pelm_Time& time = {}) { return Pelm_Date_Time_To_DICOM(date, time); }
 
 TEST(Siemens, EveryFormatOpensWithItsPixelsAndPatient) {
@@ -110,8 +110,7 @@ TEST(Siemens, SaysWhyItRefuses) {
         {Open(SPF_File(std::string(1024, 'x'))), "[max= 1024 char]"},
     };
     for (const auto& [loaded, reason] : cases) {
-        EXPECT_TRUE(loaded.images.empty()) << reason;
-        EXPECT_THAT(loaded.messages, HasSubstr(reason));
+        Expect_Refused(loaded, reason);
         EXPECT_THAT(loaded.messages, Not(HasSubstr("no pixel data")));
     }
 }

@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 
 #include "image/pixels.h"
+#include "support/formats/expect.h"
 #include "support/formats/toshiba_files.h"
 
 namespace pelm::test {
@@ -11,7 +12,7 @@ using testing::HasSubstr;
 
 File_Set NM_Set(const File_Builder& file) { return {{{"scan", file}}}; }
 
-TEST(ToshibaNM, MergesItsHeadersFromAFileOrFromMemory) {
+TEST(Toshiba_NM, MergesItsHeadersFromAFileOrFromMemory) {
     DICOM_Builder second = Toshiba_NM_Header(1);
     second.erase(0x00100020).text(0x00200011, VR::IS, "4").us(0x00280011, 2);
     const File_Set set = NM_Set(Toshiba_NM_File({Toshiba_NM_Header(2), second}));
@@ -29,7 +30,7 @@ TEST(ToshibaNM, MergesItsHeadersFromAFileOrFromMemory) {
     }
 }
 
-TEST(ToshibaNM, DropsAnEmptyBlock) {
+TEST(Toshiba_NM, DropsAnEmptyBlock) {
     const File_Builder good = Toshiba_NM_File({Toshiba_NM_Header(1), Toshiba_NM_Header(1)});
     File_Builder file(Byte_Order::Big);
     file.raw(0, std::span(good.content()).first(1024)).raw(1024 + 64, std::span(good.content()).subspan(1024, 1024));
@@ -39,7 +40,7 @@ TEST(ToshibaNM, DropsAnEmptyBlock) {
     EXPECT_EQ(Pixels(loaded.images[1])[0], 7);
 }
 
-TEST(ToshibaNM, HighBit32MeansFloats) {
+TEST(Toshiba_NM, HighBit32MeansFloats) {
     File_Builder file = Toshiba_NM_File({Toshiba_NM_Header(1).bits(32, 32).us(0x00280102, 32)});
     for (size_t i = 0; i < 6; ++i) file.f32(1024 + 4 * i, 1.5 * static_cast<double>(i));
     const Image_Header image = Load(NM_Set(file)).images.at(0);
@@ -47,7 +48,7 @@ TEST(ToshibaNM, HighBit32MeansFloats) {
                 0.01);
 }
 
-TEST(ToshibaNM, SaysWhyItRefuses) {
+TEST(Toshiba_NM, SaysWhyItRefuses) {
     const auto good = [] { return Toshiba_NM_File({Toshiba_NM_Header(1)}); };
     const std::pair<File_Builder, const char*> cases[] = {
         {good().i16(4, 0), "Problem reading Hitachi NM header"},
@@ -55,14 +56,10 @@ TEST(ToshibaNM, SaysWhyItRefuses) {
         {Toshiba_NM_File({Toshiba_NM_Header(1), Toshiba_NM_Header(1)}).i16(6, 1), "Problem reading"},  // the next one
         {good().i16(26, 2), "End of File"},
     };
-    for (const auto& [file, reason] : cases) {
-        const Loaded loaded = Load({{{"scan", file}}, Format_Code::Toshiba_NM});
-        EXPECT_TRUE(loaded.images.empty());
-        EXPECT_THAT(loaded.messages, HasSubstr(reason));
-    }
+    for (const auto& [file, reason] : cases) Expect_Refused(Load({{{"scan", file}}, Format_Code::Toshiba_NM}), reason);
 }
 
-TEST(ToshibaPD, MakesARecordOfEachSeries) {
+TEST(Toshiba_PD, MakesARecordOfEachSeries) {
     const Loaded loaded = Load(Toshiba_PD_Files());
     EXPECT_EQ(loaded.messages, "");
     ASSERT_EQ(loaded.images.size(), 3U);
@@ -87,7 +84,7 @@ TEST(ToshibaPD, MakesARecordOfEachSeries) {
     EXPECT_THAT(Dump(Toshiba_PD_Files()), HasSubstr("    Series[1]: Not present\n"));
 }
 
-TEST(ToshibaPD, PilotIsOneImageBehindASeriesOfTwo) {
+TEST(Toshiba_PD, PilotIsOneImageBehindASeriesOfTwo) {
     File_Set set = Toshiba_PD_Files();
     set.files[2] = {"STUDY.G01;3", Toshiba_PD_Pilot()};  // in place of the second series' pixels
     set.files.emplace_back("STUDY.S00", "no orientation");
@@ -103,18 +100,14 @@ TEST(ToshibaPD, PilotIsOneImageBehindASeriesOfTwo) {
                 ElementsAre(2, 4, 9));
 }
 
-TEST(ToshibaPD, SaysWhyItRefuses) {
+TEST(Toshiba_PD, SaysWhyItRefuses) {
     const std::pair<File_Builder, const char*> cases[] = {
         {Toshiba_PD_Directory().words(208, {0, 0, 0}), "no series"},
         {Toshiba_PD_Directory().i16(206, 103), "Invalid number of series (103)"},
         {Toshiba_PD_Directory().i16(512 + 314, 99), "Invalid number of images (99)"},
         {Toshiba_PD_Directory().i16(512 + 316, 6), "End of File"},
     };
-    for (const auto& [directory, reason] : cases) {
-        const Loaded loaded = Load(Toshiba_PD_Files(directory));
-        EXPECT_TRUE(loaded.images.empty());
-        EXPECT_THAT(loaded.messages, HasSubstr(reason));
-    }
+    for (const auto& [directory, reason] : cases) Expect_Refused(Load(Toshiba_PD_Files(directory)), reason);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "convert/header_read.h"
 #include "formats/siemens_toshiba/toshiba_vf_blocks.h"
+#include "support/formats/expect.h"
 #include "support/formats/toshiba_files.h"
 #include "support/message_log.h"
 
@@ -9,20 +10,14 @@ namespace pelm::test {
 namespace {
 
 using testing::ElementsAre;
-using testing::FloatNear;
 using testing::HasSubstr;
-using testing::Pointwise;
 
 constexpr auto Big = Byte_Order::Big;
 constexpr size_t End = File_Builder::End;
 
 Loaded Load_As(const char* name, const File_Builder& file) { return Load({{{name, file}}}); }
 
-void Expect_Near(const Vect& v, std::array<float, 3> wanted) {
-    EXPECT_THAT((std::array{v.x, v.y, v.z}), Pointwise(FloatNear(1e-4F), wanted));
-}
-
-TEST(ToshibaVF, OpensInBothByteOrders) {
+TEST(Toshiba_VF, OpensInBothByteOrders) {
     for (const Byte_Order order : {Big, Byte_Order::Little}) {
         const Loaded loaded = Load_As("R1234.150", Toshiba_VF_Study(order));
         ASSERT_EQ(loaded.images.size(), 3U) << loaded.messages;
@@ -33,7 +28,7 @@ TEST(ToshibaVF, OpensInBothByteOrders) {
         EXPECT_THAT(Pixels(last), ElementsAre(-6, -5, -4, -3, -2, -1));
         EXPECT_THAT((std::array{first.g1.series_num, last.g1.series_num}), ElementsAre(251, 351));
         EXPECT_THAT((std::array{first.g1.image_num, second.g1.image_num, last.g1.image_num}), ElementsAre(1, 7, 1));
-        Expect_Near(second.g1.voxel_size, {1, 2, 5});
+        EXPECT_THAT(second.g1.voxel_size, Is_At(1, 2, 5));
 
         EXPECT_EQ(Pelm_Name_To_DICOM(last.g3.patient_name), "DOE^JANE");
         EXPECT_EQ(last.g3.patient_ID, "ID-42");
@@ -46,24 +41,24 @@ TEST(ToshibaVF, OpensInBothByteOrders) {
     }
 }
 
-TEST(ToshibaVF, PlacesTheCentreOfEachImage) {
+TEST(Toshiba_VF, PlacesTheCentreOfEachImage) {
     const Temp_Dir folder;
     const Message_Log log;
     const Header_List records = Pelm_Image_Header_Read(nullptr, folder.Write("scan", Toshiba_VF_Study(Big).content()));
     ASSERT_EQ(records.size(), 3U);
-    Expect_Near(records[1].g1.direction_v, {0, 1, 0});
-    Expect_Near(records[1].g1.position, {-4, -5, 20});
-    Expect_Near(records[2].g1.direction_v, {0, 0, -1});
-    Expect_Near(records[2].g1.position, {-20, -5, 500});
+    EXPECT_THAT(records[1].g1.direction_v, Is_At(0, 1, 0));
+    EXPECT_THAT(records[1].g1.position, Is_At(-4, -5, 20));
+    EXPECT_THAT(records[2].g1.direction_v, Is_At(0, 0, -1));
+    EXPECT_THAT(records[2].g1.position, Is_At(-20, -5, 500));
 
     // Nothing of that file is left for one without directions or a series time.
     const Image_Header bare = Pelm_Image_Header_Read(nullptr, Toshiba_VF_With_Companions().Write(folder)).at(0);
-    Expect_Near(bare.g1.position, {0, 0, 0});
+    EXPECT_THAT(bare.g1.position, Is_At(0, 0, 0));
     EXPECT_EQ(bare.g1.direction_n.Length(), 1);
     EXPECT_FALSE(Is_Set(bare.g1.image_date));
 }
 
-TEST(ToshibaVF, FindsItsStudyInTheDatabase) {
+TEST(Toshiba_VF, FindsItsStudyInTheDatabase) {
     File_Set set = Toshiba_VF_With_Companions();
     const Image_Header image = Load(set).images.at(0);
     EXPECT_THAT(Pixels(image), ElementsAre(6, 5, 4, 3, 2, 1));
@@ -82,7 +77,7 @@ TEST(ToshibaVF, FindsItsStudyInTheDatabase) {
     EXPECT_THAT(renamed("Sun555").messages, HasSubstr("unable to find \"Sun555\" in the database"));
 }
 
-TEST(ToshibaVF, CompanionHoldsThePixelsOnlyForItsOwnTopLevelBlock) {
+TEST(Toshiba_VF, CompanionHoldsThePixelsOnlyForItsOwnTopLevelBlock) {
     VF_Builder vf;
     const int64_t own = vf.Block({vf.Image({7, 8, 9, 10, 11, 12})});
     vf.file.u8(own + 2, 1);
@@ -97,7 +92,7 @@ TEST(ToshibaVF, CompanionHoldsThePixelsOnlyForItsOwnTopLevelBlock) {
     EXPECT_THAT(without.messages, HasSubstr("Unable to open: "));
 }
 
-TEST(ToshibaVF, GuessesTheSizeOfUnclaimedBlocks) {
+TEST(Toshiba_VF, GuessesTheSizeOfUnclaimedBlocks) {
     VF_Builder vf;
     vf.file.resize(48);
     vf.Image(Stripes(200, 2 * 202));
@@ -119,14 +114,14 @@ TEST(ToshibaVF, GuessesTheSizeOfUnclaimedBlocks) {
     EXPECT_THAT(Load_As("scan", vf.Root({}, {{5, 1}})).messages, HasSubstr("holds no image"));
 }
 
-TEST(ToshibaVF, FollowsAVeryLongChainOfLinks) {
+TEST(Toshiba_VF, FollowsAVeryLongChainOfLinks) {
     VF_Builder vf;
     int64_t block = vf.Block({vf.Image({1, 2, 3, 4, 5, 6})});
     for (int i = 0; i < 30000; ++i) block = vf.Block({vf.Links({block})});
     EXPECT_EQ(Load_As("scan", vf.Root({vf.Integers(103, {2, 3}), vf.Links({block})})).images.size(), 1U);
 }
 
-TEST(ToshibaVF, ScanBoundsAllocationBlocksAndLinkChains) {
+TEST(Toshiba_VF, ScanBoundsAllocationBlocksAndLinkChains) {
     File_Builder file(Big, 400);
     file.text(0, "VF").words(8, {32, 32, 0, 32}).i32(32, 0xFFFFF002).i32(44, 99);  // two links, the first one wrong
     const auto allocation = [&](size_t at, int count) {
@@ -153,7 +148,7 @@ TEST(ToshibaVF, ScanBoundsAllocationBlocksAndLinkChains) {
     EXPECT_THAT(log.Text(), HasSubstr(" 0000 56 46 00 --  -- -- -- --   --"));
 }
 
-TEST(ToshibaVF, SaysWhyItRefuses) {
+TEST(Toshiba_VF, SaysWhyItRefuses) {
     const File_Builder study = Toshiba_VF_Study(Big);
     VF_Builder vf;
     const VF_Builder::Tag matrix = vf.Integers(103, {2, 3});
@@ -170,13 +165,10 @@ TEST(ToshibaVF, SaysWhyItRefuses) {
         {Load_As("scan", vf.Root({matrix, {100, 34, 12, 99999}})), "12 bytes at 99999 lies outside"},
         {Load_As("scan", vf.Root(repeated)), "over and over"},
     };
-    for (const auto& [loaded, reason] : cases) {
-        EXPECT_TRUE(loaded.images.empty()) << reason;
-        EXPECT_THAT(loaded.messages, HasSubstr(reason));
-    }
+    for (const auto& [loaded, reason] : cases) Expect_Refused(loaded, reason);
 }
 
-TEST(ToshibaVF, DumpsAndTracesItsTags) {
+TEST(Toshiba_VF, DumpsAndTracesItsTags) {
     const Scoped trace(Trace_Level, 2);
     const std::string dump = Dump({{{"scan", Toshiba_VF_Study(Big)}}});
     for (const char* line : {"    Filed Of View:          3.00 4.00\n", " 00000067 00000004 00000008 ",

@@ -2,6 +2,7 @@
 
 #include "convert/header_read.h"
 #include "support/formats/adac_files.h"
+#include "support/formats/expect.h"
 #include "support/message_log.h"
 
 namespace pelm::test {
@@ -71,11 +72,7 @@ TEST(ADAC, SaysWhyItRefuses) {
         {ADAC_File().i16(Columns_Offset_At, 1663), "lies outside its header"},
         {ADAC_File({{41, 65535}}, {{{41, 65535}}, {}}), "End of File"},
     };
-    for (const auto& [file, reason] : cases) {
-        const Loaded loaded = Load_File(file);
-        EXPECT_TRUE(loaded.images.empty());
-        EXPECT_THAT(loaded.messages, HasSubstr(reason));
-    }
+    for (const auto& [file, reason] : cases) Expect_Refused(Load_File(file), reason);
 }
 
 }  // namespace

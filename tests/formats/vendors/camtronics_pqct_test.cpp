@@ -3,6 +3,7 @@
 #include "convert/header_read.h"
 #include "formats/vendors/dichte_pqct.h"
 #include "support/formats/camtronics_files.h"
+#include "support/formats/expect.h"
 #include "support/formats/pqct_files.h"
 #include "support/message_log.h"
 
@@ -79,11 +80,7 @@ TEST(Camtronics, SaysWhyItRefuses) {
         {{{{"run", Camtronics_Run({Raw})}, {"header.dat", "short"}}}, "Error reading file \"header\""},
         {{{{"HEADER", Camtronics_Run({Raw})}}, Format_Code::Camtronics_XA}, "process the header file"},
     };
-    for (const auto& [set, reason] : cases) {
-        const Loaded loaded = Load(set);
-        EXPECT_TRUE(loaded.images.empty());
-        EXPECT_THAT(loaded.messages, HasSubstr(reason));
-    }
+    for (const auto& [set, reason] : cases) Expect_Refused(Load(set), reason);
 }
 
 TEST(PQCT, OpensASingleImageWithOrWithoutCompanions) {
@@ -148,11 +145,7 @@ TEST(PQCT, SaysWhyItRefuses) {
         {PQCT_Image().i32(1077, 220).u8(1077 + 218, 2), "record too short (220 /vs/ 221)"},
         {PQCT_Image().i32(1597, -12), "record too short"},
     };
-    for (const auto& [file, reason] : cases) {
-        const Loaded loaded = Load(PQCT_Files(file));
-        EXPECT_TRUE(loaded.images.empty());
-        EXPECT_THAT(loaded.messages, HasSubstr(reason));
-    }
+    for (const auto& [file, reason] : cases) Expect_Refused(Load(PQCT_Files(file)), reason);
 }
 
 }  // namespace

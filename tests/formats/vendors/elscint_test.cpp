@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 
 #include "support/formats/elscint_files.h"
+#include "support/formats/expect.h"
 
 namespace pelm::test {
 namespace {
@@ -25,8 +26,9 @@ TEST(Elscint, OpensAPlainSlice) {
     EXPECT_EQ(image.g3.patient_ID, "ID-123456789");
     EXPECT_EQ(Pelm_Date_Time_To_DICOM(image.g3.birth_date, {}), "19411001");
 
-    for (const int coding : {255, 256})
+    for (const int coding : {255, 256}) {
         EXPECT_EQ(Pixels(Load_Slice(Elscint_Plain().i16(376, coding)).images.at(0))[7], 8);
+    }
     EXPECT_THAT(Dump({{{"slice", Elscint_Plain()}}}),
                 AllOf(HasSubstr("Slice type:       rotational\n"), HasSubstr(" (from 41 53)\n"),
                       HasSubstr("Bed Increment:    8.00 mm\n"), HasSubstr("Image x pix size: 0.5 mm\n")));
@@ -79,11 +81,7 @@ TEST(Elscint, RefusesBadRows) {
         {second_row(3).words(370, {30000, 1000}), "Too little data"},
         {second_row(3).i16(370, -9), "Invalid image resolution"},
     };
-    for (const auto& [file, reason] : cases) {
-        const Loaded loaded = Load_Slice(file);
-        EXPECT_TRUE(loaded.images.empty());
-        EXPECT_THAT(loaded.messages, HasSubstr(reason));
-    }
+    for (const auto& [file, reason] : cases) Expect_Refused(Load_Slice(file), reason);
 }
 
 TEST(Esteen, GathersAnImageFromItsSixFiles) {
@@ -133,11 +131,7 @@ TEST(Esteen, SaysWhyItRefuses) {
         {{{{"a.vff", Esteen_VFF("\f\n")}}}, "Expecting 0x20 but got 0x0A"},
         {{{{"a.vff", Esteen_VFF("size=65538 2")}}}, "Invalid image resolution"},
     };
-    for (const auto& [files, reason] : cases) {
-        const Loaded loaded = Load(files);
-        EXPECT_TRUE(loaded.images.empty());
-        EXPECT_THAT(loaded.messages, HasSubstr(reason));
-    }
+    for (const auto& [files, reason] : cases) Expect_Refused(Load(files), reason);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gmock/gmock.h>
 
+#include "support/formats/expect.h"
 #include "support/formats/fonar_files.h"
 
 namespace pelm::test {
@@ -95,11 +96,7 @@ TEST(Fonar, SaysWhyItRefuses) {
         {Fonar_Files({Image(0).resize(60), Image(0)}), "Invalid record length"},
         {Fonar_Files({Image(0), Image(0).i16(50, -2)}), "Invalid image resolution"},
     };
-    for (const auto& [files, reason] : cases) {
-        const Loaded loaded = Load(files);
-        EXPECT_TRUE(loaded.images.empty());
-        EXPECT_THAT(loaded.messages, HasSubstr(reason));
-    }
+    for (const auto& [files, reason] : cases) Expect_Refused(Load(files), reason);
 }
 
 }  // namespace

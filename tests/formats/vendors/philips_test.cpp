@@ -1,5 +1,6 @@
 #include <gmock/gmock.h>
 
+#include "support/formats/expect.h"
 #include "support/formats/philips_files.h"
 
 namespace pelm::test {
@@ -17,17 +18,13 @@ Image_Header Open(const File_Builder& file) {
     return loaded.images.at(0);
 }
 
-void Expect_At(const Vect& v, float x, float y, float z) {
-    EXPECT_LT(v.Distance({x, y, z}), 0.001) << v.x << ", " << v.y << ", " << v.z;
-}
-
 File_Builder With_Pixels(File_Builder header) { return header.words(1024, {1, 2, 3, 4, 5, 6, 7, -8}); }
 
 TEST(HDL1, OpensACTSlice) {
     const Image_Header image = Open(With_Pixels(HDL1_CT_Header(4, 2)));
     EXPECT_THAT(Pixels(image), ElementsAre(1, 2, 3, 4, 5, 6, 7, -8));
-    Expect_At(image.g1.voxel_size, 0.5, 0.25, 2.5);
-    Expect_At(image.g1.position, 2 - 0.75, 20.5 - 2 - 0.125, 12.5);
+    EXPECT_THAT(image.g1.voxel_size, Is_At(0.5, 0.25, 2.5));
+    EXPECT_THAT(image.g1.position, Is_At(2 - 0.75, 20.5 - 2 - 0.125, 12.5));
     EXPECT_EQ(image.g4.model, "TOMOSCAN LX");
     EXPECT_EQ(image.g4.scan_time, 1.5);
     EXPECT_EQ(image.g3.hospital_name, "General");
@@ -44,9 +41,9 @@ TEST(HDL1, OpensAnAngledMRSlice) {
     const auto file = With_Pixels(HDL1_MR_Header(4, 2).words(422, {0, 0}).text(242, "T  900").text(269, "9"));
     const Image_Header image = Open(file);
     EXPECT_EQ(image.format, Format_Code::Hitachi_MPR);
-    Expect_At(image.g1.direction_h, 1, 0, 0);
-    Expect_At(image.g1.direction_v, 0, 0, -1);
-    Expect_At(image.g1.position, -0.75, -12.5, 0.125);
+    EXPECT_THAT(image.g1.direction_h, Is_At(1, 0, 0));
+    EXPECT_THAT(image.g1.direction_v, Is_At(0, 0, -1));
+    EXPECT_THAT(image.g1.position, Is_At(-0.75, -12.5, 0.125));
     EXPECT_EQ(image.g4.model, "AIRIS");
     EXPECT_EQ(image.g4.scanning_sequence, "SE");
     EXPECT_EQ(image.g1.series_comment, "Protocol: 3=SE, 7=Other");
@@ -63,7 +60,7 @@ TEST(HDL1, MovesAnMRSliceToItsZoomCentre) {
         return Open(With_Pixels(file)).g1.position;
     };
     // The centre counts in sixteenths of a pixel of a 512 matrix, and a count that is no digit turns nothing.
-    Expect_At(position(16 * 128, 16 * 256) - position(0, 0), 0, 1, -0.5);
+    EXPECT_THAT(position(16 * 128, 16 * 256) - position(0, 0), Is_At(0, 1, -0.5));
 }
 
 TEST(HDL1, FindsThePixelsByTheSizeOfTheFile) {
@@ -96,7 +93,7 @@ TEST(HDL1, APilotHasItsOwnSize) {
     const Image_Header image = Open(file.i16(1024 + 2 * (432 * 477 - 1), -7));
     EXPECT_THAT((std::array{image.x, image.y}), ElementsAre(432, 477));
     EXPECT_EQ(Pixels(image).back(), -7);
-    Expect_At(image.g1.position, 0, 20.5 - 2 - 237.5 * 0.25, -2 - 30);
+    EXPECT_THAT(image.g1.position, Is_At(0, 20.5 - 2 - 237.5 * 0.25, -2 - 30));
 }
 
 TEST(MRH1, SumsEachRowAndClampsThePixelsButNotTheSum) {
@@ -117,7 +114,7 @@ TEST(QLAB, OpensAVolume) {
     ASSERT_EQ(loaded.images.size(), 2U);
     EXPECT_THAT(Pixels(loaded.images[1]), ElementsAre(300, -4));
     EXPECT_EQ(loaded.images[1].g1.spacing.z, 0.5);
-    Expect_At(loaded.images[1].g1.direction_v, 0, -1, 0);
+    EXPECT_THAT(loaded.images[1].g1.direction_v, Is_At(0, -1, 0));
 }
 
 TEST(QLAB, TellsASecondFormFeedFromAVoxel) {
@@ -138,7 +135,7 @@ TEST(JUSTFF, OpensASlice) {
 
     const Image_Header& image = loaded.images.at(0);
     EXPECT_THAT(Pixels(image), ElementsAre(1, 2, 3, 4, 5, 1000));
-    Expect_At(image.g1.position, 9, 19.5, 30);
+    EXPECT_THAT(image.g1.position, Is_At(9, 19.5, 30));
     EXPECT_EQ(image.g2.intercept, -1000);
     EXPECT_EQ(image.g2.window_center, -40);
     EXPECT_EQ(image.g3.patient_name.family, "DOE");
@@ -153,7 +150,7 @@ TEST(JUSTFF, TurnsAPilotWithTheTube) {
         File_Builder fields = JUSTFF_Fields();
         JUSTFF_Add(fields, 104, 1, {"\0", 1});
         JUSTFF_Add_Float(fields, 302, angle);
-        Expect_At(Open(JUSTFF_With_Pixels(fields)).g1.position, x, y, 11.5);
+        EXPECT_THAT(Open(JUSTFF_With_Pixels(fields)).g1.position, Is_At(x, y, 11.5));
     }
 }
 
@@ -172,11 +169,7 @@ TEST(Philips, SaysWhyItRefuses) {
         {JUSTFF_With_Pixels(JUSTFF_Fields().i16(End, 105).u8(End, 3).i32(End, 4).i32(End, 65539)), "resolution"},
         {JUSTFF_With_Pixels(JUSTFF_Fields().text(6, "XY")), "invalid magic word"},
     };
-    for (const auto& [file, reason] : cases) {
-        const Loaded loaded = Load(Philips_File(file));
-        EXPECT_TRUE(loaded.images.empty()) << reason;
-        EXPECT_THAT(loaded.messages, HasSubstr(reason));
-    }
+    for (const auto& [file, reason] : cases) Expect_Refused(Load(Philips_File(file)), reason);
 }
 
 }  // namespace

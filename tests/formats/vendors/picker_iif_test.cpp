@@ -1,5 +1,6 @@
 #include <gmock/gmock.h>
 
+#include "support/formats/expect.h"
 #include "support/formats/picker_iif_files.h"
 
 namespace pelm::test {
@@ -9,12 +10,6 @@ using testing::ElementsAre;
 using testing::HasSubstr;
 
 Loaded Load_IIF(const File_Builder& file, const char* name = "head.iif") { return Load({{{name, file}}}); }
-
-std::vector<int> First_Pixels(const Loaded& loaded) {
-    std::vector<int> pixels;
-    for (const Image_Header& image : loaded.images) pixels.push_back(Pixels(image)[0]);
-    return pixels;
-}
 
 TEST(Picker_IIF, OpensAChainOfImages) {
     const File_Builder file = IIF_File({IIF_Full_Image(), IIF_Image(1)});
@@ -41,8 +36,9 @@ TEST(Picker_IIF, NumbersSeriesAndImages) {
         IIF_File({IIF_Image(0), IIF_Image(1).number(12363, 1), IIF_Image(2).number(12304, 9), IIF_Image(3)});
     const auto numbers = [&](const char* name) {
         std::vector<int> all;
-        for (const auto& image : Load_IIF(file, name).images)
+        for (const auto& image : Load_IIF(file, name).images) {
             all.push_back(image.g1.series_num * 10 + image.g1.image_num);
+        }
         return all;
     };
     EXPECT_THAT(numbers("MR50.IIF"), ElementsAre(21, 31, 22, 23));

@@ -1,5 +1,6 @@
 #include <gmock/gmock.h>
 
+#include "support/formats/expect.h"
 #include "support/formats/picker_iq_files.h"
 
 namespace pelm::test {
@@ -88,11 +89,7 @@ TEST(Picker_IQ, SaysWhyItRefuses) {
         {Picker_Compressed_File({0xC010}, {{"RCNMTRX", "65540"}}), "Invalid image resolution"},
         {Picker_Compressed_File({0xC010}, {{"RCNMTRX", "30000"}}), "Too little data"},
     };
-    for (const auto& [file, reason] : cases) {
-        const Loaded loaded = Open(file);
-        EXPECT_TRUE(loaded.images.empty()) << reason;
-        EXPECT_THAT(loaded.messages, HasSubstr(reason));
-    }
+    for (const auto& [file, reason] : cases) Expect_Refused(Open(file), reason);
 }
 
 }  // namespace

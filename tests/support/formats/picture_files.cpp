@@ -25,8 +25,9 @@ size_t Append_Directory(File_Builder& file, const TIFF_Page& page, Byte_Order or
         File_Builder value;
     };
     std::map<int, Field> fields;
-    for (const auto& [tag, text] : page.texts)
+    for (const auto& [tag, text] : page.texts) {
         fields[tag] = {2, text.size() + 1, File_Builder().text(0, text).u8(End, 0)};
+    }
     for (const auto& [tag, numbers] : page.numbers) {
         const int type = rationals.contains(tag) ? 5 : longs.contains(tag) ? 4 : 3;
         File_Builder value(order);

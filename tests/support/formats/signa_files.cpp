@@ -144,15 +144,17 @@ File_Builder Genesis::File() const {
         Append_Pointed(file, 132, exam, exam_padding);
         Append_Pointed(file, 140, serie);
         Append_Pointed(file, 148, image, image_padding);
-        for (const size_t at : {140, 148})
+        for (const size_t at : {140, 148}) {
             file.i32(at, file.bytes().i32(static_cast<int64_t>(at)) - static_cast<int>(exam_padding));
+        }
     } else if (layout == Layout::Back_To_Back) {
         file.i32(80, 148).resize(148);
         for (const File_Builder* block : {&suite, &exam, &serie, &image}) file.raw(End, block->content());
     } else if (family == Family::Signa_4) {
         file.i32(104, 156).resize(156 + 69);
-        for (const File_Builder* block : {&suite, &exam, &serie, &image})
+        for (const File_Builder* block : {&suite, &exam, &serie, &image}) {
             file.raw(End, block->content()).text(End, "gap");
+        }
         file.resize(file.size() + 10240);  // the last search window
     } else {
         file.i32(104, 156);

@@ -113,8 +113,9 @@ File_Set Toshiba_VF_With_Companions() {
     File_Builder database(Big);
     const auto record = [&](std::string_view key, const std::vector<std::pair<int, std::string_view>>& fields) {
         database.text(End, key);
-        for (const auto& [code, text] : fields)
+        for (const auto& [code, text] : fields) {
             database.words(End, {code, static_cast<int>(text.size())}).text(End, text);
+        }
         database.words(End, {23, 4, 0, 0});
     };
     database.text(1540, "RELEASE_NUM_REC1.00").u8(End, 0);
