@@ -139,6 +139,14 @@ TEST_F(Image_Read, A_Very_Wide_Range_Ends_The_Trust_In_A_Header) {
     }
 }
 
+TEST_F(Image_Read, Pure_White_Is_Not_Taken_For_A_Wrong_Sign) {
+    for (const auto& [stored, shown] : {std::pair{0xFFFF, 65535}, {0xFC18, -1000}}) {
+        Image_Header ima = Post_Processed(Plain_Record(File_Builder().words(0, {0, stored, 40}), {3, 1, 1, 1}));
+        ASSERT_TRUE(Pelm_Image_Get_Image(Main_Window, ima));
+        EXPECT_EQ(Image_Get_Pixel(ima, 1, 0), shown);
+    }
+}
+
 TEST_F(Image_Read, Prepares_The_DICOM_Variants) {
     Image_Header ima = Image_Header_For(Main_Window, folder_.Write("a.dcm", "0123456789")).value();
     ima.g4.manufacturer = "Hitachi ALOKA";
