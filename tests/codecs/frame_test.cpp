@@ -65,7 +65,7 @@ constexpr Codec Lossless_Codecs[] = {
 };
 constexpr Codec DCT_Codec{"DCT", Code::JPEG_2_4, [](const Test_Frame& frame) { return Encode_JPEG_DCT(frame); }};
 
-TEST(Frame, LosslessCodecsGiveBackEveryLayout) {
+TEST(Frame, Lossless_Codecs_Give_Back_Every_Layout) {
     const Frame_Layout layouts[] = {Grey_8,
                                     Grey_16,
                                     Colour_8,
@@ -83,7 +83,7 @@ TEST(Frame, LosslessCodecsGiveBackEveryLayout) {
     }
 }
 
-TEST(Frame, TheHeaderSaysHowWideAndWhetherSigned) {
+TEST(Frame, The_Header_Says_How_Wide_And_Whether_Signed) {
     const Test_Frame narrow{{3, 1, 1, 8, 8}, {1, 200, 255}};
     EXPECT_THAT(Decode(Code::JPEG_14, Encode_JPEG_Lossless(narrow), {3, 1, 1, 16, 16, true}), ElementsAre(1, 200, 255));
 
@@ -94,7 +94,7 @@ TEST(Frame, TheHeaderSaysHowWideAndWhetherSigned) {
     EXPECT_EQ(Decode(Code::JPEG_2000, Encode_JPEG_2000(numbers), {3, 1, 1, 16, 16, true}), numbers.samples);
 }
 
-TEST(Frame, YBRComesOutAsRGBExactlyOnce) {
+TEST(Frame, YBR_Comes_Out_As_RGB_Exactly_Once) {
     const Test_Frame red{{1, 1, 3}, {76, 85, 255}};
     for (const Codec& codec : {Lossless_Codecs[0], Lossless_Codecs[1], Lossless_Codecs[3], DCT_Codec}) {
         EXPECT_THAT(Decode(codec.code, codec.encode(red), red.layout, "YBR_FULL_422"), ElementsAre(254, 0, 0))
@@ -108,7 +108,7 @@ TEST(Frame, YBRComesOutAsRGBExactlyOnce) {
     EXPECT_EQ(Decode(Code::JPEG_2000, Encode_JPEG_2000(red), red.layout, "YBR_FULL"), red.samples);
 }
 
-TEST(Frame, RefusesAStreamOfAnotherSize) {
+TEST(Frame, Refuses_A_Stream_Of_Another_Size) {
     const Frame_Layout others[] = {{18, 11, 1, 16, 12}, {19, 12, 1, 16, 12}, Colour_12, Grey_8};
     for (const Codec& codec : {Lossless_Codecs[1], Lossless_Codecs[3], Lossless_Codecs[5], DCT_Codec}) {
         const Stream stream = codec.encode(Noisy_Frame(Grey_12, 4));
@@ -120,7 +120,7 @@ TEST(Frame, RefusesAStreamOfAnotherSize) {
     }
 }
 
-TEST(Frame, CutOrDamagedStreamsGiveAMessageAndPrintNothing) {
+TEST(Frame, Cut_Or_Damaged_Streams_Give_A_Message_And_Print_Nothing) {
     std::vector<Codec> codecs(std::begin(Lossless_Codecs), std::end(Lossless_Codecs));
     codecs.push_back(DCT_Codec);
     std::minstd_rand random(1);
@@ -147,7 +147,7 @@ TEST(Frame, CutOrDamagedStreamsGiveAMessageAndPrintNothing) {
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 
-TEST(RLE, ReadsLongAndShortRunsNoOperationsAndSurplus) {
+TEST(RLE, Reads_Long_And_Short_Runs_No_Operations_And_Surplus) {
     Test_Frame frame = Noisy_Frame({300, 9, 1, 32, 30}, 9);
     std::fill_n(frame.samples.begin() + 310, 200, -7);
     frame.layout.bits_stored = 32;
@@ -160,7 +160,7 @@ TEST(RLE, ReadsLongAndShortRunsNoOperationsAndSurplus) {
     }
 }
 
-TEST(LosslessJPEG, ReadsEveryPredictorWithRestartsAndPointTransform) {
+TEST(Lossless_JPEG, Reads_Every_Predictor_With_Restarts_And_Point_Transform) {
     for (int predictor = 1; predictor <= 7; ++predictor) {
         for (const Frame_Layout& layout : {Grey_16, Colour_12}) {
             Test_Frame frame = Noisy_Frame(layout, layout.bits_stored);
@@ -173,13 +173,13 @@ TEST(LosslessJPEG, ReadsEveryPredictorWithRestartsAndPointTransform) {
     }
 }
 
-TEST(LosslessJPEG, ReadsADifferenceOfEverySize) {
+TEST(Lossless_JPEG, Reads_A_Difference_Of_Every_Size) {
     Test_Frame frame{{34, 1, 1, 16, 16}};
     for (int size = 0; size <= 16; ++size) frame.samples.insert(frame.samples.end(), {0, (1 << size) / 2});
     EXPECT_EQ(Decode(Code::JPEG_14, Encode_JPEG_Lossless(frame), frame.layout), frame.samples);
 }
 
-TEST(DCT_JPEG, TwelveBitsDecodeLikeEight) {
+TEST(DCT_JPEG, Twelve_Bits_Decode_Like_Eight) {
     const JPEG_Options layouts[] = {{}, {.restart_interval = 2}, {.restart_interval = 1, .interleaved = false}};
     for (const Frame_Layout& layout : {Grey_8, Grey_12, Colour_8, Colour_12}) {
         for (const JPEG_Options& options : layouts) {
@@ -192,7 +192,7 @@ TEST(DCT_JPEG, TwelveBitsDecodeLikeEight) {
     }
 }
 
-TEST(DCT_JPEG, SpreadsSubsampledComponents) {
+TEST(DCT_JPEG, Spreads_Subsampled_Components) {
     const Test_Frame frame = Noisy_Frame(Colour_12, 7);
     Test_Frame spread{Colour_12};
     for (size_t i = 0; i < frame.layout.pixel_count(); ++i) {
@@ -207,7 +207,7 @@ TEST(DCT_JPEG, SpreadsSubsampledComponents) {
     }
 }
 
-TEST(JPEG, SubsampledColourIsYBRWhateverTheHeaderSays) {
+TEST(JPEG, Subsampled_Colour_Is_YBR_Whatever_The_Header_Says) {
     constexpr Frame_Layout Layout{2, 2, 3};
     const Test_Frame red{Layout, {76, 85, 255, 76, 85, 255, 76, 85, 255, 76, 85, 255}};
     const std::vector<int> expected = {254, 0, 0, 254, 0, 0, 254, 0, 0, 254, 0, 0};
@@ -216,7 +216,7 @@ TEST(JPEG, SubsampledColourIsYBRWhateverTheHeaderSays) {
     }
 }
 
-TEST(DCT_JPEG, NeedsNoEndMarker) {
+TEST(DCT_JPEG, Needs_No_End_Marker) {
     for (const Frame_Layout& layout : {Grey_8, Grey_12}) {
         const Stream stream = Encode_JPEG_DCT(Noisy_Frame(layout, 5));
         EXPECT_EQ(Decode(Code::JPEG_1, Stream(stream.begin(), stream.end() - 2), layout),
@@ -224,7 +224,7 @@ TEST(DCT_JPEG, NeedsNoEndMarker) {
     }
 }
 
-TEST(JPEG, SaysWhyItRefuses) {
+TEST(JPEG, Says_Why_It_Refuses) {
     const Stream DCT = Encode_JPEG_DCT(Noisy_Frame(Grey_12, 4));
     const Stream lossless = Encode_JPEG_Lossless(Noisy_Frame(Grey_12, 4), {.restart_interval = 19});
     const std::pair<Stream, const char*> cases[] = {
@@ -248,7 +248,7 @@ TEST(JPEG, SaysWhyItRefuses) {
     }
 }
 
-TEST(TransferSyntax, IsFoundThroughItsPadding) {
+TEST(Transfer_Syntax, Is_Found_Through_Its_Padding) {
     using namespace std::string_view_literals;
     EXPECT_EQ(To_Number(Transfer_Syntax_Find("1.2.840.10008.1.2.4.70")->compression), 19);
     EXPECT_EQ(Transfer_Syntax_Find("1.2.840.10008.1.2.2\0"sv)->order, Byte_Order::Big);
@@ -256,7 +256,7 @@ TEST(TransferSyntax, IsFoundThroughItsPadding) {
     EXPECT_EQ(Transfer_Syntax_Find("1.2.840.10008.1.2.4"), nullptr);
 }
 
-TEST(Deflate, InflatesUpToItsLimitAndNoFurther) {
+TEST(Deflate, Inflates_Up_To_Its_Limit_And_No_Further) {
     Stream plain(100'000);
     for (size_t i = 0; i < plain.size(); ++i) plain[i] = static_cast<uint8_t>(i / 999);
     const auto inflates = [&](const std::optional<Buffer>& result) {

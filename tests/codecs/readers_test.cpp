@@ -44,7 +44,7 @@ Image_Header Memory_Record(Format_Code format, Storage_Kind kind, uint16_t colum
     return ima;
 }
 
-TEST(Pictures, OpenAsRGBAAndAreRefusedWhenCut) {
+TEST(Pictures, Open_As_RGBA_And_Are_Refused_When_Cut) {
     testing::internal::CaptureStderr();
     for (Named_File file : {Named_File("a.bmp", BMP_File()), {"a.gif", GIF_File()}, {"a.png", PNG_File()}}) {
         const Loaded loaded = Load({{file}});
@@ -61,7 +61,7 @@ TEST(Pictures, OpenAsRGBAAndAreRefusedWhenCut) {
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 
-TEST(JPEG_Files, KeepTheirDepthAndSign) {
+TEST(JPEG_Files, Keep_Their_Depth_And_Sign) {
     const Test_Frame frame = Noisy_Frame({30, 20, 1, 16, 16}, 15);
     const Test_Frame signed_frame = Noisy_Frame({30, 20, 1, 16, 12, true}, 10);
     const std::pair<Stream, const Test_Frame&> cases[] = {{Encode_JPEG_Lossless(frame), frame},
@@ -75,7 +75,7 @@ TEST(JPEG_Files, KeepTheirDepthAndSign) {
     }
 }
 
-TEST(JPEG_Files, TheStreamSaysWhatItsColoursAre) {
+TEST(JPEG_Files, The_Stream_Says_What_Its_Colours_Are) {
     using namespace std::string_view_literals;
     const auto adobe = [](const Stream& stream) { return With_Segment(stream, 0xEE, "Adobe\0\x64\0\0\0\0\0"sv); };
     const Test_Frame pixel{{1, 1, 3}, {76, 85, 255}};
@@ -93,7 +93,7 @@ TEST(JPEG_Files, TheStreamSaysWhatItsColoursAre) {
     EXPECT_THAT(Colours(Load({{{"a.jpg", Stream(CMYK.begin(), CMYK.end() - 5)}}})), ElementsAre());
 }
 
-TEST(JPEG_Files, APaletteBoxIsAppliedUnlessIndicesAreWanted) {
+TEST(JPEG_Files, A_Palette_Box_Is_Applied_Unless_Indices_Are_Wanted) {
     using namespace std::string_view_literals;
     const Test_Frame indices{{2, 1}, {1, 0}};
     const Bytes file(Encode_JPEG_2000(indices, true), Byte_Order::Big);
@@ -114,7 +114,7 @@ TEST(JPEG_Files, APaletteBoxIsAppliedUnlessIndicesAreWanted) {
     EXPECT_THAT(pixels, ElementsAre(1, 0));
 }
 
-TEST(JPEG_Analysis, FillsTheRecordAndListsTheMarkers) {
+TEST(JPEG_Analysis, Fills_The_Record_And_Lists_The_Markers) {
     const Test_Frame frame = Noisy_Frame({40, 10, 1, 16, 10}, 3);
     const Bytes stream(With_Segment(Encode_JPEG_Lossless(frame), 0xFE, "Scanner V2.3"));
     const Message_Log log;
@@ -145,7 +145,7 @@ TEST(JPEG_Analysis, FillsTheRecordAndListsTheMarkers) {
     EXPECT_TRUE(std::ranges::equal(JPEG_Lossless_Image(stream).value().samples(), frame.Plain()));
 }
 
-TEST(JPEG_Pixels, ASignedStreamMakesABigEndianRecordSigned) {
+TEST(JPEG_Pixels, A_Signed_Stream_Makes_A_Big_Endian_Record_Signed) {
     const Test_Frame frame{{3, 1, 1, 16, 12, true}, {-5, 300, -2000}};
     Image_Header ima = Memory_Record(Format_Code::DICOM_File, Storage_Kind::JPEG_2000, 3, Encode_JPEG_2000(frame));
     ima.g2.pix_swap = Byte_Order::Big;
@@ -155,7 +155,7 @@ TEST(JPEG_Pixels, ASignedStreamMakesABigEndianRecordSigned) {
     EXPECT_EQ(ima.g2.pix_max, 0);
 }
 
-TEST(PMSCT, ExpandsRunsAndThenDifferences) {
+TEST(PMSCT, Expands_Runs_And_Then_Differences) {
     // 1, 1000, three steps of -2, a pixel whose escape and low byte come from one run, a difference of A5.
     const Stream stream = {0x01, 0x5A, 0xE8, 0x03, 0xA5, 2, 0xFE, 0xA5, 1, 0x5A, 0x01, 0xA5, 0, 0xA5};
     Image_Header ima = Memory_Record(Format_Code::DICOM_File, Storage_Kind::Plain, 7, stream);
@@ -170,7 +170,7 @@ TEST(PMSCT, ExpandsRunsAndThenDifferences) {
     EXPECT_THAT(log.Text(), HasSubstr("Damaged PMSCT data"));
 }
 
-TEST(VendorCompressions, AreRefusedByNameWhilePlainPixelsOpen) {
+TEST(Vendor_Compressions, Are_Refused_By_Name_While_Plain_Pixels_Open) {
     const std::pair<Format_Code, const char*> cases[] = {{Format_Code::SPI_Compressed, "SPI Huffman"},
                                                          {Format_Code::SPI_Lempel_Ziv, "SPI Lempel-Ziv"},
                                                          {Format_Code::ISAC, "IS&C"},

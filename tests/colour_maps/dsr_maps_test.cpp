@@ -16,7 +16,7 @@ DSR_Color Colour(DSR_Color entry) { return {entry.red, entry.green, entry.blue};
 DSR_Color Swapped(DSR_Color entry) { return {entry.blue, entry.green, entry.red}; }
 
 // The only test that may ask for the grey map, since the first call fixes it.
-TEST(DSR_Maps, GreyMapKeepsTheFirstBackground) {
+TEST(DSR_Maps, Grey_Map_Keeps_The_First_Background) {
     const Scoped red(Background_R, 10), green(Background_G, 20), blue(Background_B, 30);
     DSR_Gray_Map_Get();
     Background_R = 99;
@@ -26,7 +26,7 @@ TEST(DSR_Maps, GreyMapKeepsTheFirstBackground) {
     for (const auto& [grey, expected] : cases) EXPECT_EQ(DSR_Gray_Map_Get()[grey], expected) << grey;
 }
 
-TEST(DSR_Maps, EveryCodeGivesAMapThatSparesAnnotationsAndOnlyUnknownOnesWarn) {
+TEST(DSR_Maps, Every_Code_Gives_A_Map_That_Spares_Annotations_And_Only_Unknown_Ones_Warn) {
     for (int code = 0; code < 256; ++code) {
         SCOPED_TRACE(code);
         Message_Log log;
@@ -40,7 +40,7 @@ TEST(DSR_Maps, EveryCodeGivesAMapThatSparesAnnotationsAndOnlyUnknownOnesWarn) {
     }
 }
 
-TEST(DSR_Maps, KnownEntries) {
+TEST(DSR_Maps, Known_Entries) {
     const struct {
         int code;
         int entry;
@@ -80,7 +80,7 @@ TEST(DSR_Maps, KnownEntries) {
     for (const auto& c : cases) EXPECT_EQ(Map(c.code)[c.entry], c.expected) << c.code << " at " << c.entry;
 }
 
-TEST(DSR_Maps, RampsAreSmoothAndGreenRisesInBlocks) {
+TEST(DSR_Maps, Ramps_Are_Smooth_And_Green_Rises_In_Blocks) {
     for (const char letter : std::string_view("AEFGHJKLMNQRSTUWXYZ")) {
         const DSR_Color_Map map = Flow(letter);
         for (int i = 1; i < 256; ++i) {
@@ -95,7 +95,7 @@ TEST(DSR_Maps, RampsAreSmoothAndGreenRisesInBlocks) {
     }
 }
 
-TEST(DSR_Maps, DerivedMapsFollowTheirSources) {
+TEST(DSR_Maps, Derived_Maps_Follow_Their_Sources) {
     const auto a = Flow('A'), h = Flow('H'), j = Flow('J'), n = Flow('N'), x = Flow('X');
     for (int k = 1; k < 128; ++k) {
         ASSERT_EQ(Colour(h[256 - k]), Swapped(h[k]));

@@ -26,7 +26,7 @@ bool Shows_The_Same(const Header_List& part, const Header_List& whole) {
     return true;
 }
 
-TEST_P(Seed_File, OpensAndIsRefusedOrTheSameWhenCutShort) {
+TEST_P(Seed_File, Opens_And_Is_Refused_Or_The_Same_When_Cut_Short) {
     const Loaded whole = Load(good);
     ASSERT_EQ(whole.images.empty(), seed.kind == Seed::Kind::No_Image) << whole.messages;
 
@@ -45,7 +45,7 @@ TEST_P(Seed_File, OpensAndIsRefusedOrTheSameWhenCutShort) {
     }
 }
 
-TEST_P(Seed_File, GivesImagesOrAMessageWhenDamaged) {
+TEST_P(Seed_File, Gives_Images_Or_A_Message_When_Damaged) {
     const Scoped limit(Allocation_Limit, 1 << 22);
     Load_From_Memory(good);
     Dump(good);

@@ -10,7 +10,7 @@ namespace {
 
 using enum DICOM_Attribute_Flags;
 
-TEST(DicomCursor, StaysWithinItsLevels) {
+TEST(Dicom_Cursor, Stays_Within_Its_Levels) {
     Message_Log log;
     DICOM_Sequence_Cursor cursor;
     EXPECT_EQ(DICOM_Attribute_Sequence_End(nullptr, cursor, 0), -1);
@@ -25,7 +25,7 @@ TEST(DicomCursor, StaysWithinItsLevels) {
     EXPECT_EQ(log.Count("8 \"sequences\" still open"), 1);
 }
 
-TEST(DicomCursor, BannersFrameEveryItem) {
+TEST(Dicom_Cursor, Banners_Frame_Every_Item) {
     Message_Log log;
     DICOM_Sequence_Cursor cursor;
     const auto sequence = Sequence(0x00081140, {{}});
@@ -37,7 +37,7 @@ TEST(DicomCursor, BannersFrameEveryItem) {
               "------------------------ ---- Sequence out --------------\n");
 }
 
-TEST(DicomTree, InsertMakesTheWayToTheCursor) {
+TEST(Dicom_Tree, Insert_Makes_The_Way_To_The_Cursor) {
     Attribute_List list;
     auto cursor = Cursor_In({{0x00081140, 1}, {0x0040A170, 3}});
     DICOM_Attribute_Insert(nullptr, cursor, list, Record(0x00080102));
@@ -48,7 +48,7 @@ TEST(DicomTree, InsertMakesTheWayToTheCursor) {
     EXPECT_EQ(list.front().vr_read, VR::SQ);
 }
 
-TEST(DicomTree, GetOrInsertKeepsOrderAmongDelimiters) {
+TEST(Dicom_Tree, Get_Or_Insert_Keeps_Order_Among_Delimiters) {
     Attribute_List list{Record(Item_Tag),   Record(0x00081140), Record(Sequence_Delimiter_Tag),
                         Record(0x00100020), Record(0x00100010), Record(Item_Delimiter_Tag)};
     DICOM_Sequence_Cursor cursor;
@@ -59,7 +59,7 @@ TEST(DicomTree, GetOrInsertKeepsOrderAmongDelimiters) {
     EXPECT_EQ(Outline(list), "item 00020001 00081140 close 00090001 00100020 00100010 00200001 end");
 }
 
-TEST(DicomTree, SearchesCreateNothing) {
+TEST(Dicom_Tree, Searches_Create_Nothing) {
     Attribute_List list{Record(0x00080010), Sequence(0x00081140, {{}, {Record(0x08080010), Record(0x00A80010)}})};
     const std::string before = Outline(list);
     const auto second = Cursor_In({{0x00081140, 2}});
@@ -74,7 +74,7 @@ TEST(DicomTree, SearchesCreateNothing) {
     EXPECT_EQ(Outline(list), before);
 }
 
-TEST(DicomTree, DeleteReachesEveryItem) {
+TEST(Dicom_Tree, Delete_Reaches_Every_Item) {
     Attribute_List list{Record(0x00090010),
                         Sequence(0x00400260, {{Record(0x00110010)}, {Record(0x00080100), Record(0x00131001)}}),
                         Record(0x60023000)};
@@ -88,7 +88,7 @@ TEST(DicomTree, DeleteReachesEveryItem) {
     EXPECT_FALSE(DICOM_Attribute_Delete(nullptr, cursor, list, Any_Group, Any_Element));
 }
 
-TEST(DicomMerge, FlagsDecideBetweenKeepingReplacingAndAppending) {
+TEST(Dicom_Merge, Flags_Decide_Between_Keeping_Replacing_And_Appending) {
     const struct {
         VR vr;
         const char* target;
@@ -113,7 +113,7 @@ TEST(DicomMerge, FlagsDecideBetweenKeepingReplacingAndAppending) {
     }
 }
 
-TEST(DicomMerge, AValueThatIsNotInMemoryIsNotAppended) {
+TEST(Dicom_Merge, A_Value_That_Is_Not_In_Memory_Is_Not_Appended) {
     Message_Log log;
     DICOM_Sequence_Cursor cursor;
     auto target = Record(0x00291010, VR::OB, "abcd");
@@ -129,7 +129,7 @@ TEST(DicomMerge, AValueThatIsNotInMemoryIsNotAppended) {
     EXPECT_EQ(log.Count("Unable to append"), 2);
 }
 
-TEST(DicomMerge, ItemsMergeAppendOrAreOnlyMade) {
+TEST(Dicom_Merge, Items_Merge_Append_Or_Are_Only_Made) {
     const std::pair<Attribute_Flag, const char*> cases[] = {
         {From_Module, "00400260{00080102}{00080100}"},
         {Append, "00400260{00080102}{}{00080100}"},
@@ -145,7 +145,7 @@ TEST(DicomMerge, ItemsMergeAppendOrAreOnlyMade) {
     }
 }
 
-TEST(DicomMerge, CopySortsAndEndsAtTheFunctionalGroups) {
+TEST(Dicom_Merge, Copy_Sorts_And_Ends_At_The_Functional_Groups) {
     const Attribute_List source{Record(0x00280010),
                                 Record(0x00080016, VR::UI, "1.2"),
                                 Record(0x00080016, VR::UI, "9.9"),
@@ -160,7 +160,7 @@ TEST(DicomMerge, CopySortsAndEndsAtTheFunctionalGroups) {
     EXPECT_EQ(copy.back().vr, VR::UN);
 }
 
-TEST(DicomMerge, SequencesOfOneTagBecomeOneSortedSequence) {
+TEST(Dicom_Merge, Sequences_Of_One_Tag_Become_One_Sorted_Sequence) {
     // Long enough for the item to be indexed, while the items move and the tags come twice and out of order.
     constexpr int Count = 40;
     Attribute_List source;
@@ -177,7 +177,7 @@ TEST(DicomMerge, SequencesOfOneTagBecomeOneSortedSequence) {
     EXPECT_EQ(Outline(copy), expected + " end}{}");
 }
 
-TEST(SharedAttributes, CopiesShareOneTreeUntilWrittenTo) {
+TEST(Shared_Attributes, Copies_Share_One_Tree_Until_Written_To) {
     Shared_Attributes original(Attribute_List{Record(0x00100010, VR::PN, "A"), Record(0x52009230)});
     Shared_Attributes first = original.For_Copy(nullptr);
     const Shared_Attributes second = original.For_Copy(nullptr);

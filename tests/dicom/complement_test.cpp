@@ -8,7 +8,7 @@
 namespace pelm::test {
 namespace {
 
-TEST(DicomComplement, DescribesRecordsAtEveryDepth) {
+TEST(Dicom_Complement, Describes_Records_At_Every_Depth) {
     const struct {
         DICOM_Attribute record;
         VR vr;
@@ -41,7 +41,7 @@ TEST(DicomComplement, DescribesRecordsAtEveryDepth) {
     DICOM_Cleanup();
 }
 
-TEST(DicomComplement, EveryItemIsHeldAgainstTheModulesOneItem) {
+TEST(Dicom_Complement, Every_Item_Is_Held_Against_The_Modules_One_Item) {
     auto code = Record(0x00080100, VR::SH);
     code.type = Attribute_Type::Type_1C;
     const Attribute_List module{Sequence(0x00400260, {{code}})};
@@ -57,7 +57,7 @@ TEST(DicomComplement, EveryItemIsHeldAgainstTheModulesOneItem) {
     EXPECT_EQ(tree.front().items[0].front().type, Attribute_Type::None);
 }
 
-TEST(DicomRemove, FiltersTheWholeTreeAndKeepsItemNumbers) {
+TEST(Dicom_Remove, Filters_The_Whole_Tree_And_Keeps_Item_Numbers) {
     using enum Remove_Filter;
     const auto item = Record(Item_Tag, VR::Item);
     const auto flagged = [](DICOM_Tag tag, Attribute_Flag flags) { return Record(tag, VR::LO, "", flags); };

@@ -25,7 +25,7 @@ Input Stream(std::string_view text) {
     return {nullptr, Bytes(std::move(bytes))};
 }
 
-TEST(DataElement, LayoutsAndRepairs) {
+TEST(Data_Element, Layouts_And_Repairs) {
     const struct {
         const char* bytes;
         NEMA_Transfer_Mode mode;
@@ -74,7 +74,7 @@ TEST(DataElement, LayoutsAndRepairs) {
     }
 }
 
-TEST(DataElement, Failures) {
+TEST(Data_Element, Failures) {
     const struct {
         const char* bytes;
         NEMA_Transfer_Mode mode;
@@ -97,7 +97,7 @@ TEST(DataElement, Failures) {
     }
 }
 
-TEST(DataElement, FujiHasLongLengthsAndOneByteOrder) {
+TEST(Data_Element, Fuji_Has_Long_Lengths_And_One_Byte_Order) {
     Input input = Stream("1000 2000 xLO 04000000 FEFF 00E0 02000000");
     const auto first = NEMA_Get_Data_Element_Fuji(input, Big_Endian, Limit);
     EXPECT_TRUE(first && first.tag() == 0x00100020 && first.vr == VR::LO && first.length == 4);
@@ -105,7 +105,7 @@ TEST(DataElement, FujiHasLongLengthsAndOneByteOrder) {
     EXPECT_TRUE(second && second.tag() == Item_Tag && second.length == 2);
 }
 
-TEST(DataElement, RawReadsFollowTheMode) {
+TEST(Data_Element, Raw_Reads_Follow_The_Mode) {
     Message_Log log;
     Input input = Stream("xBA xDC FFFE 01020304");
     EXPECT_EQ(NEMA_Read_String(input, Swapped_Bytes, 4), "ABCD");

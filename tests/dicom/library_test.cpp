@@ -10,13 +10,13 @@
 namespace pelm::test {
 namespace {
 
-TEST(DicomLibrary, AnswersOnlyToItsOwnVersion) {
+TEST(Dicom_Library, Answers_Only_To_Its_Own_Version) {
     EXPECT_EQ(DICOM_Version(), "Pelmarinth_DICOM (Static) 21.7 (rev-b)");
     EXPECT_EQ(DICOM_Version("21.7"), DICOM_Version());
     EXPECT_FALSE(DICOM_Version("21.6"));
 }
 
-TEST(DicomLibrary, AFailedResizeKeepsTheBuffer) {
+TEST(Dicom_Library, A_Failed_Resize_Keeps_The_Buffer) {
     Message_Log log;
     std::vector<uint8_t> buffer{1, 2};
     EXPECT_TRUE(DICOM_Buffer_Resize(buffer, 3));
@@ -25,7 +25,7 @@ TEST(DicomLibrary, AFailedResizeKeepsTheBuffer) {
     EXPECT_EQ(log.Count("var=*buffer"), 1);
 }
 
-TEST(DicomLibrary, RequiredAttributesAreAddedUnlessAHandlerFillsThem) {
+TEST(Dicom_Library, Required_Attributes_Are_Added_Unless_A_Handler_Fills_Them) {
     const DICOM_Write_Fn fills = [](auto, auto&, auto&, auto&, void*) { return true; };
     const DICOM_Write_Fn declines = [](auto, auto&, auto&, auto&, void*) { return false; };
     Attribute_List list;

@@ -38,7 +38,7 @@ Attribute_List Flat(const std::vector<Element>& elements) {
     return flat;
 }
 
-TEST(DicomNesting, FollowsDelimitersAndExtentsAndRepairsFaults) {
+TEST(Dicom_Nesting, Follows_Delimiters_And_Extents_And_Repairs_Faults) {
     const struct {
         std::vector<Element> stream;
         const char* tree;
@@ -77,7 +77,7 @@ TEST(DicomNesting, FollowsDelimitersAndExtentsAndRepairsFaults) {
     }
 }
 
-TEST(DicomNesting, ContentsBeyondTheDeepestLevelAreLeftOut) {
+TEST(Dicom_Nesting, Contents_Beyond_The_Deepest_Level_Are_Left_Out) {
     std::string expected = "00400260 00500010";
     for (int depth = 0; depth < Deepest_Sequence; ++depth) expected = "00400260{item " + expected + "} 00500010";
 
@@ -99,7 +99,7 @@ TEST(DicomNesting, ContentsBeyondTheDeepestLevelAreLeftOut) {
     }
 }
 
-TEST(DicomNesting, AnyRecordsGiveASoundTree) {
+TEST(Dicom_Nesting, Any_Records_Give_A_Sound_Tree) {
     const Scoped silent(Error_Fct_Off, true);
     constexpr DICOM_Tag Tags[] = {Outer, Inner, Code, Item_Tag, Item_Tag, Item_Delimiter_Tag, Sequence_Delimiter_Tag};
     constexpr VR VRs[] = {VR::SQ, VR::SQ, VR::SQ, VR::None, VR::UN, VR::OB, VR::LO};
@@ -117,7 +117,7 @@ TEST(DicomNesting, AnyRecordsGiveASoundTree) {
     }
 }
 
-TEST(DicomNesting, MarksRecordsAndKeepsGuessesOutOfTheTree) {
+TEST(Dicom_Nesting, Marks_Records_And_Keeps_Guesses_Out_Of_The_Tree) {
     Message_Log log;
     const NEMA_db_Entry retired{.vr_count = -1, .name = "Length to End", .vr = {VR::UL}};
     Attribute_List flat{Record(0x00080001, VR::UL), Record(0x00091001, VR::None, "512 ")};
@@ -130,7 +130,7 @@ TEST(DicomNesting, MarksRecordsAndKeepsGuessesOutOfTheTree) {
     EXPECT_EQ(tree.back().vr, VR::UN);
 }
 
-TEST(DicomCheckVR, GuessesFromTheValue) {
+TEST(Dicom_Check_VR, Guesses_From_The_Value) {
     const std::tuple<DICOM_Tag, std::string, VR> cases[] = {
         {0x00291001, "1.2.840.10008.5.1.4.1.1.2", VR::UI},
         {0x00291001, "0.5\\0.5", VR::DS},
@@ -153,7 +153,7 @@ TEST(DicomCheckVR, GuessesFromTheValue) {
     }
 }
 
-TEST(DicomCheckVR, SettlesTheVRRead) {
+TEST(Dicom_Check_VR, Settles_The_VR_Read) {
     Message_Log log;
     const std::pair<VR, VR> cases[] = {
         {VR::UT, VR::UT}, {VR::OF, VR::OF}, {VR::OX, VR::OW}, {Make_VR('Z', 'Z'), VR::None}};

@@ -27,7 +27,7 @@ protected:
     std::string calls;
 };
 
-TEST_F(DicomParse, PrivateElementsGoToTheFirstCreatorThatFits) {
+TEST_F(DicomParse, Private_Elements_Go_To_The_First_Creator_That_Fits) {
     DICOM_Attribute_Parse_Add_Private("SIEMENS MED SMS USG", Handler("long"));
     DICOM_Attribute_Parse_Add_Private("SIEMENS MED", Handler("short"));
     DICOM_Attribute_Parse_Add_Private("SIEMENS MED ECAT", Handler("never"));
@@ -37,7 +37,7 @@ TEST_F(DicomParse, PrivateElementsGoToTheFirstCreatorThatFits) {
     EXPECT_EQ(calls, "long:00291010 short:00292010 ");
 }
 
-TEST_F(DicomParse, VendorGroupsTakeOnlyWhatIsFlaggedPrivate) {
+TEST_F(DicomParse, Vendor_Groups_Take_Only_What_Is_Flagged_Private) {
     DICOM_Attribute_Parse_Add_Group(0x1000, Handler("group"));
     DICOM_Attribute_Parse_Add_SPI(0x1000, Handler("spi"));
     EXPECT_TRUE(Parse({Sequence(0x00081140, {{Record(0x10000001)}}), Record(0x10000010),
@@ -45,7 +45,7 @@ TEST_F(DicomParse, VendorGroupsTakeOnlyWhatIsFlaggedPrivate) {
     EXPECT_EQ(calls, "group:10000010 spi:10000012 ");
 }
 
-TEST_F(DicomParse, AFailureEndsTheParseAndNoHandlerOutlivesIt) {
+TEST_F(DicomParse, A_Failure_Ends_The_Parse_And_No_Handler_Outlives_It) {
     DICOM_Attribute_Parse_Add_Group(0x0010, Handler("fails", false));
     EXPECT_FALSE(Parse({Record(0x00100010), Record(0x00100020)}));
     EXPECT_TRUE(Parse({Record(0x00100010)}));

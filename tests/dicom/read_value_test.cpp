@@ -20,7 +20,7 @@ DICOM_Attribute Value(VR vr, std::string value, NEMA_Transfer_Mode mode = {}) {
     return record;
 }
 
-TEST(ReadValue, Texts) {
+TEST(Read_Value, Texts) {
     const auto type = Value(VR::CS, "DERIVED\\SECONDARY\\\\AXIAL ");
     EXPECT_THAT(NEMA_Read_Value_String(nullptr, type), ElementsAre("DERIVED", "SECONDARY", "", "AXIAL "));
     EXPECT_EQ(type.vm, 4U);
@@ -37,7 +37,7 @@ TEST(ReadValue, Texts) {
     EXPECT_EQ(names[2].defined, 0);
 }
 
-TEST(ReadValue, Numbers) {
+TEST(Read_Value, Numbers) {
     constexpr auto Big = NEMA_Transfer_Mode::Big_Endian;
     EXPECT_THAT(NEMA_Read_Value_Int(nullptr, Value(VR::IS, " 12\\-3")), ElementsAre(12, -3));
     EXPECT_THAT(NEMA_Read_Value_Int(nullptr, Value(VR::DS, "-2.7\\1e30")), ElementsAre(-2, INT32_MAX));
@@ -52,7 +52,7 @@ TEST(ReadValue, Numbers) {
     EXPECT_THAT(NEMA_Read_Value_Float(nullptr, Value(VR::US, "12")), IsEmpty());
 }
 
-TEST(ReadValue, DatesAndTimesGetTheirTemplate) {
+TEST(Read_Value, Dates_And_Times_Get_Their_Template) {
     const std::tuple<VR, const char*, const char*> dates[] = {
         {VR::DA, "180210", "180210 yymmdd"},
         {VR::DA, "2018.02.10", "2018.02.10 yyyy.mm.dd"},
@@ -68,7 +68,7 @@ TEST(ReadValue, DatesAndTimesGetTheirTemplate) {
     EXPECT_EQ(NEMA_Read_Value_Time(nullptr, Value(VR::TM, "101530.123456"))->time_str, "101530.123");
 }
 
-TEST(ReadValue, TheTimeOfADateTimeIsAsWritten) {
+TEST(Read_Value, The_Time_Of_A_Date_Time_Is_As_Written) {
     const std::pair<const char*, const char*> cases[] = {
         {"20180210101530.500000+0100", "10 15 30.5"},
         {"201802100015-0500", "0 15 0"},
@@ -84,7 +84,7 @@ TEST(ReadValue, TheTimeOfADateTimeIsAsWritten) {
     }
 }
 
-TEST(ReadValue, ADeferredValueComesFromItsOwnSource) {
+TEST(Read_Value, A_Deferred_Value_Comes_From_Its_Own_Source) {
     Message_Log log;
     const Temp_Dir folder;
     const Scoped source(NEMA_Source_Input, std::make_shared<NEMA_Source>(NEMA_Source{.path = folder.Path("first")}));

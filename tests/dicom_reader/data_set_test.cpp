@@ -43,7 +43,7 @@ void Expect_Grey_Image(const Loaded& loaded) {
     EXPECT_EQ(loaded.images[0].g1.spacing.x, 0.5);
 }
 
-TEST(DICOM_Encodings, AllGiveTheSameImageFromFileAndMemory) {
+TEST(DICOM_Encodings, All_Give_The_Same_Image_From_File_And_Memory) {
     const DICOM_Builder grey = DICOM_Grey();
     const File_Builder marked = grey.File(Syntax::Implicit_Little);
     const File_Builder NEMA = ACR_NEMA_Grey().Data_Set(Mode::Implicit_Little);
@@ -88,7 +88,7 @@ TEST(DICOM_Encodings, AllGiveTheSameImageFromFileAndMemory) {
     }
 }
 
-TEST(DICOM_Encodings, OtherFilesAreNotTakenForDataSets) {
+TEST(DICOM_Encodings, Other_Files_Are_Not_Taken_For_Data_Sets) {
     const File_Builder small_numbers = File_Builder().words(0, {8, 0, 4, 0, 1, 2, 3, 4, 5, 6}).resize(600);
     for (const File_Builder& file : {File_Builder().resize(600), File_Builder().resize(3), small_numbers}) {
         Input input(nullptr, file.bytes());
@@ -96,7 +96,7 @@ TEST(DICOM_Encodings, OtherFilesAreNotTakenForDataSets) {
     }
 }
 
-TEST(DICOM_Sequences, OfEveryKindKeepTheirContentsFromTheImage) {
+TEST(DICOM_Sequences, Of_Every_Kind_Keep_Their_Contents_From_The_Image) {
     const auto other = DICOM_Builder().text(0x00100020, VR::LO, "other").size(2, 1).pixel_bytes({7, 7});
     const auto outer = DICOM_Builder().sequence(0x00081115, {other, {}}).sequence(0x00081140, {});
     for (const auto syntax : {Syntax::Implicit_Little, Syntax::Explicit_Little, Syntax::Explicit_Big}) {
@@ -120,7 +120,7 @@ TEST(DICOM_Sequences, OfEveryKindKeepTheirContentsFromTheImage) {
     }
 }
 
-TEST(DICOM_Sequences, SurviveTheFaultsOfTheirWriters) {
+TEST(DICOM_Sequences, Survive_The_Faults_Of_Their_Writers) {
     const auto item = DICOM_Builder().text(0x00091002, VR::LO, "odd one");
     const auto with_private = [](const File_Builder& items, VR vr) {
         return DICOM_Grey().text(0x00090010, VR::LO, "ACME").raw(0x00091001, vr, items.content());
@@ -142,7 +142,7 @@ TEST(DICOM_Sequences, SurviveTheFaultsOfTheirWriters) {
     Expect_Grey_Image(Open(explicit_items.text(Offset_Of(explicit_items, "SQ"), "UN")));
 }
 
-TEST(DICOM_Sequences, EndlessJPEGStreamsDoNotEachCostASearchOfTheFile) {
+TEST(DICOM_Sequences, Endless_JPEG_Streams_Do_Not_Each_Cost_A_Search_Of_The_File) {
     const auto item = File_Builder().words(0, {0xFFFE, 0xE000, 12, 0, 0x7FE0, 0x0010, 0xFFFF, 0xFFFF, 0xD8FF, 0xE0FF});
     const auto with_icons = [&](int count) {
         DICOM_Builder image = DICOM_Grey();
@@ -153,12 +153,12 @@ TEST(DICOM_Sequences, EndlessJPEGStreamsDoNotEachCostASearchOfTheFile) {
     EXPECT_THAT(with_icons(100).messages, HasSubstr("damaged in tag (7fe0,0010)"));
 }
 
-TEST(DICOM_Elements, StandardTagsOfUnknownVRAreLittleEndianInAnySyntax) {
+TEST(DICOM_Elements, Standard_Tags_Of_Unknown_VR_Are_Little_Endian_In_Any_Syntax) {
     const auto image = DICOM_Grey().raw(0x00280011, VR::UN, {3, 0}).text(0x00280030, VR::UN, "0.75\\0.5");
     Expect_Grey_Image(Open(image.File(Syntax::Explicit_Big)));
 }
 
-TEST(DICOM_Elements, GELengthOf13IsRepairedOnlyWhereItIsWrong) {
+TEST(DICOM_Elements, GE_Length_Of_13_Is_Repaired_Only_Where_It_Is_Wrong) {
     const auto image = DICOM_Grey().text(0x00080070, VR::LO, "GE MEDICAL").text(0x00081010, VR::SH, "STATION-10");
     File_Builder wrong = image.File(Syntax::Implicit_Little);
     const size_t value_at = Offset_Of(wrong, "STATION-10");
@@ -173,7 +173,7 @@ TEST(DICOM_Elements, GELengthOf13IsRepairedOnlyWhereItIsWrong) {
     EXPECT_EQ(kept.images[0].g4.station, "STATION-13-ok");
 }
 
-TEST(DICOM_Elements, LongValuesAreFetchedFromTheirOwnSource) {
+TEST(DICOM_Elements, Long_Values_Are_Fetched_From_Their_Own_Source) {
     const std::string history(3000, 'h');
     for (const auto syntax : {Syntax::Explicit_Big, Syntax::Deflated}) {
         const auto image = DICOM_Grey().text(0x001021B0, VR::LT, history).text(0x00324000, VR::LT, history);
@@ -188,7 +188,7 @@ TEST(DICOM_Elements, LongValuesAreFetchedFromTheirOwnSource) {
     }
 }
 
-TEST(DICOM_File, SeveralDataSetsAndPapyrusItemsGiveAnImageEach) {
+TEST(DICOM_File, Several_Data_Sets_And_Papyrus_Items_Give_An_Image_Each) {
     const auto numbered = [](const char* number) { return DICOM_Grey().text(0x00200013, VR::IS, number); };
     const File_Builder both =
         Joined(numbered("1").File(Syntax::Explicit_Big), numbered("2").File(Syntax::Implicit_Little));
@@ -203,14 +203,14 @@ TEST(DICOM_File, SeveralDataSetsAndPapyrusItemsGiveAnImageEach) {
     }
 }
 
-TEST(DICOM_File, ASecondBareDataSetIsMentioned) {
+TEST(DICOM_File, A_Second_Bare_Data_Set_Is_Mentioned) {
     const File_Builder one = ACR_NEMA_Grey().Data_Set(Mode::Implicit_Little);
     const Loaded loaded = Open(Joined(one, one));
     Expect_Grey_Image(loaded);
     EXPECT_THAT(loaded.messages, HasSubstr("Only the first data set"));
 }
 
-TEST(DICOM_File, RefusalsSayWhy) {
+TEST(DICOM_File, Refusals_Say_Why) {
     const File_Builder whole = DICOM_Grey().File();
     const auto cut_at = [&](size_t size) { return File_Builder(whole).resize(size); };
     const auto no_pixels = DICOM_Header(3, 2);
@@ -236,7 +236,7 @@ TEST(DICOM_File, RefusalsSayWhy) {
     }
 }
 
-TEST(DICOM_File, PixelsMayLieInACompanionOrBehindADirectoryBlock) {
+TEST(DICOM_File, Pixels_May_Lie_In_A_Companion_Or_Behind_A_Directory_Block) {
     const File_Builder header = ACR_NEMA_Grey().erase(0x7FE00010).Data_Set(Mode::Implicit_Little);
     Expect_Grey_Image(Load({{{"a.INF", header}, {"a.IMG", File_Builder().words(0, DICOM_Grey_Pixels)}}}));
 
@@ -247,7 +247,7 @@ TEST(DICOM_File, PixelsMayLieInACompanionOrBehindADirectoryBlock) {
     EXPECT_THAT(Pixels(loaded.images[0]), ElementsAre(1, 2, 3, 4, 5, 6));
 }
 
-TEST(DICOM_File, ModuleTablesAndTheDumpAreUsedWhenThere) {
+TEST(DICOM_File, Module_Tables_And_The_Dump_Are_Used_When_There) {
     const Temp_Dir tables;
     tables.Write("DICOM_Module_CT_Image.txt", "Patient\n");
     tables.Write("DICOM_Attributes_Patient.txt", "(0010,0020) type=2\n");
@@ -262,7 +262,7 @@ TEST(DICOM_File, ModuleTablesAndTheDumpAreUsedWhenThere) {
     DICOM_Module_Cleanup();
 }
 
-TEST(DICOM_Embedded, ToshibaBlocksReplaceWhatAnEarlierOneLeft) {
+TEST(DICOM_Embedded, Toshiba_Blocks_Replace_What_An_Earlier_One_Left) {
     const auto block = [](const DICOM_Builder& header) {
         // The pixel element announces data that lies outside the block.
         const auto directory = File_Builder(Byte_Order::Big).i16(4, 1).resize(64);
@@ -293,7 +293,7 @@ TEST(DICOM_Embedded, ToshibaBlocksReplaceWhatAnEarlierOneLeft) {
     EXPECT_EQ(log.Count("WARNING") + log.Count("ERROR"), 0) << log.Text();
 }
 
-TEST(DICOM_Embedded, ADataSetWithoutAnImageEndsAtTheRecordsFileSize) {
+TEST(DICOM_Embedded, A_Data_Set_Without_An_Image_Ends_At_The_Records_File_Size) {
     const File_Builder patient = DICOM_Builder().text(0x00100020, VR::LO, "ID-42").Data_Set(Mode::Big_Endian);
     const File_Builder beyond = DICOM_Builder().text(0x00100040, VR::CS, "F").Data_Set(Mode::Big_Endian);
     Header_List list = {Image_Header_For(nullptr, Joined(patient, beyond).bytes()).value()};
@@ -330,7 +330,7 @@ Header_List Read_With_Parsers(const DICOM_Builder& image) {
     return list;
 }
 
-TEST(DICOM_Private, SiemensHeadersGoToTheParserOfTheirScanner) {
+TEST(DICOM_Private, Siemens_Headers_Go_To_The_Parser_Of_Their_Scanner) {
     const struct {
         const char *model, *station, *value, *result;
     } cases[] = {
@@ -349,7 +349,7 @@ TEST(DICOM_Private, SiemensHeadersGoToTheParserOfTheirScanner) {
     }
 }
 
-TEST(DICOM_Private, AKretzVolumeIsASecondRecord) {
+TEST(DICOM_Private, A_Kretz_Volume_Is_A_Second_Record) {
     const Message_Log log;
     const auto with_volume = [](DICOM_Builder image, const char* value) {
         return Read_With_Parsers(image.text(0x7FE10011, VR::LO, "KRETZ_US").text(0x7FE11101, VR::OB, value));

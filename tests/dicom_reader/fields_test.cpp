@@ -19,7 +19,7 @@ DICOM_Builder Item(uint32_t tag, VR vr, const std::vector<double>& values) {
     return DICOM_Builder().numbers(tag, vr, values);
 }
 
-TEST(DICOM_Fields, AreTheSameInEveryEncoding) {
+TEST(DICOM_Fields, Are_The_Same_In_Every_Encoding) {
     const DICOM_Builder image = DICOM_Grey()
                                     .text(0x00080008, VR::CS, "ORIGINAL\\PRIMARY\\AXIAL")
                                     .text(0x0008002A, VR::DT, "20190306111213.5+0100")
@@ -78,7 +78,7 @@ TEST(DICOM_Fields, AreTheSameInEveryEncoding) {
     }
 }
 
-TEST(DICOM_Fields, AProjectionTakesItsGeometryFromTheDetectorAndFromLetters) {
+TEST(DICOM_Fields, A_Projection_Takes_Its_Geometry_From_The_Detector_And_From_Letters) {
     DICOM_Builder image = DICOM_Grey().erase(0x00200037).erase(0x00280030).numbers(0x00181164, VR::DS, {0.25, 0.125});
     EXPECT_FALSE(Has(Records(image).at(0).image_flags, Image_Flag::Directions_Given));
 
@@ -89,7 +89,7 @@ TEST(DICOM_Fields, AProjectionTakesItsGeometryFromTheDetectorAndFromLetters) {
     EXPECT_EQ(ima.g1.spacing.x, 0.125);
 }
 
-TEST(DICOM_Fields, UltrasoundIsCalibratedByItsAnatomicalRegion) {
+TEST(DICOM_Fields, Ultrasound_Is_Calibrated_By_Its_Anatomical_Region) {
     const auto region = [](int format, int units_x, double delta) {
         auto item = Item(0x0018602C, VR::FD, {delta}).numbers(0x0018602E, VR::FD, {-2 * delta});
         return item.us(0x00186012, format).us(0x00186024, units_x).us(0x00186026, 3).numbers(0x0018601C, VR::UL, {639});
@@ -102,7 +102,7 @@ TEST(DICOM_Fields, UltrasoundIsCalibratedByItsAnatomicalRegion) {
     EXPECT_FLOAT_EQ(ima.g1.spacing.y, 0.5);
 }
 
-TEST(DICOM_Fields, NuclearMedicineFillsItsVectorsAndIsPlacedByItsDetector) {
+TEST(DICOM_Fields, Nuclear_Medicine_Fills_Its_Vectors_And_Is_Placed_By_Its_Detector) {
     const auto window = [](double lower) {
         return DICOM_Builder().sequence(0x00540013, {Item(0x00540014, VR::DS, {lower})});
     };
@@ -146,7 +146,7 @@ DICOM_Builder Enhanced(std::vector<DICOM_Builder> frames) {
         .pixel_words({10, 20, 30});
 }
 
-TEST(DICOM_Functional_Groups, FramesShareARecordUnlessTheyDifferByMoreThanPosition) {
+TEST(DICOM_Functional_Groups, Frames_Share_A_Record_Unless_They_Differ_By_More_Than_Position) {
     const struct {
         std::array<double, 3> slopes;  // 0 leaves it to the shared groups
         size_t records;
@@ -172,7 +172,7 @@ TEST(DICOM_Functional_Groups, FramesShareARecordUnlessTheyDifferByMoreThanPositi
     }
 }
 
-TEST(DICOM_Functional_Groups, AFaultOfEveryFrameDoesNotFloodTheConsole) {
+TEST(DICOM_Functional_Groups, A_Fault_Of_Every_Frame_Does_Not_Flood_The_Console) {
     constexpr int Frames = 100;
     std::vector<DICOM_Builder> groups;
     for (int frame = 1; frame <= Frames; ++frame) {
@@ -192,7 +192,7 @@ TEST(DICOM_Functional_Groups, AFaultOfEveryFrameDoesNotFloodTheConsole) {
     EXPECT_THAT(loaded.messages, HasSubstr("(7fdf,0010)")) << "another fault is still told";
 }
 
-TEST(DICOM_Functional_Groups, TooFewItemsStillShowAllFrames) {
+TEST(DICOM_Functional_Groups, Too_Few_Items_Still_Show_All_Frames) {
     const Loaded loaded = Load(DICOM_Files(Enhanced({DICOM_Frame_Groups(0, 2), DICOM_Frame_Groups(1, 3)}).File()));
     EXPECT_EQ(loaded.images.size(), 3U);
     EXPECT_THAT(loaded.messages, HasSubstr("Only 2 of 3 frames are described"));

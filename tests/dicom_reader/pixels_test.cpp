@@ -34,7 +34,7 @@ DICOM_Builder With_Differing_Frames(DICOM_Builder image) {
     return image.sequence(0x52009230, {DICOM_Frame_Groups(0, 1), DICOM_Frame_Groups(1, 2)});
 }
 
-TEST(DICOM_Native, EveryLayoutOfTwoFramesInBothByteOrders) {
+TEST(DICOM_Native, Every_Layout_Of_Two_Frames_In_Both_Byte_Orders) {
     const auto grey = [](int columns, int allocated, int stored, bool is_signed) {
         return DICOM_Header(columns, 1, 2).bits(allocated, stored, is_signed);
     };
@@ -73,17 +73,17 @@ TEST(DICOM_Native, EveryLayoutOfTwoFramesInBothByteOrders) {
     }
 }
 
-TEST(DICOM_Native, SaysWhenTheHeaderDescribesOnlyPartOfTheData) {
+TEST(DICOM_Native, Says_When_The_Header_Describes_Only_Part_Of_The_Data) {
     EXPECT_THAT(Open(DICOM_Header(2, 1).pixel_words({1, 2, 3, 4})).messages, HasSubstr("much longer than the image"));
     EXPECT_EQ(Open(DICOM_Header(2, 1).pixel_words({1, 2, 0})).messages, "");
 }
 
-TEST(DICOM_Native, GEPrivateSyntaxHasBigEndianPixelsOnly) {
+TEST(DICOM_Native, GE_Private_Syntax_Has_Big_Endian_Pixels_Only) {
     const auto image = DICOM_Header(3, 1).pixel_bytes({0, 1, 0, 2, 1, 0});
     EXPECT_THAT(All_Pixels(Open(image, Syntax::GE_Private)), ElementsAre(1, 2, 256));
 }
 
-TEST(DICOM_Native, FloatsKeepTheirRealValues) {
+TEST(DICOM_Native, Floats_Keep_Their_Real_Values) {
     for (const auto& [tag, vr] : {std::pair(0x7FE00008U, VR::OF), std::pair(0x7FE00009U, VR::OD)}) {
         const Loaded loaded = Open(DICOM_Header(2, 1).numbers(tag, vr, {-0.25, 1.5}), Syntax::Explicit_Big);
         ASSERT_EQ(loaded.images.size(), 1U) << loaded.messages;
@@ -101,7 +101,7 @@ DICOM_Builder Palette_Image(const std::vector<double>& descriptor, uint32_t tag,
     return image;
 }
 
-TEST(DICOM_Palette, TablesOfEveryFormBecomeRGB) {
+TEST(DICOM_Palette, Tables_Of_Every_Form_Become_RGB) {
     std::vector<double> full(65536, 0x0700);
     full[300] = 0x0900;
     const struct {
@@ -128,7 +128,7 @@ TEST(DICOM_Palette, TablesOfEveryFormBecomeRGB) {
     }
 }
 
-TEST(DICOM_Palette, MalformedSegmentsLeaveAGreyImageAndAWarning) {
+TEST(DICOM_Palette, Malformed_Segments_Leave_A_Grey_Image_And_A_Warning) {
     const std::vector<double> cases[] = {{1, 2, 500}, {0, 9, 1}, {0, 0, 0}, {2, 1, 0, 0}, {0, 1, 5, 2, 1, 99, 99}, {}};
     for (const std::vector<double>& words : cases) {
         const Loaded loaded = Open(Palette_Image({6, 0, 16}, Segments, words));
@@ -137,7 +137,7 @@ TEST(DICOM_Palette, MalformedSegmentsLeaveAGreyImageAndAWarning) {
     }
 }
 
-TEST(DICOM_Palette, IsKeptWhenAskedFor) {
+TEST(DICOM_Palette, Is_Kept_When_Asked_For) {
     const Scoped keep(Keep_Palette, true);
     const File_Builder file = Palette_Image({2, 0, 16}, Tables, {500, 600}).File(Syntax::Explicit_Big);
     const Image_Header ima = Image_Load_Memory(nullptr, file.bytes()).images.at(0);
@@ -165,7 +165,7 @@ protected:
     }
 };
 
-TEST_F(DICOM_Encapsulated, FramesAreFoundWithAndWithoutATable) {
+TEST_F(DICOM_Encapsulated, Frames_Are_Found_With_And_Without_A_Table) {
     const Stream rle = Encode_RLE(first);
     const struct {
         const char* name;
@@ -185,7 +185,7 @@ TEST_F(DICOM_Encapsulated, FramesAreFoundWithAndWithoutATable) {
     }
 }
 
-TEST_F(DICOM_Encapsulated, FaultyFramingIsTolerated) {
+TEST_F(DICOM_Encapsulated, Faulty_Framing_Is_Tolerated) {
     const auto pixels_of = [](const File_Builder& file) { return All_Pixels(Load(DICOM_Files(file))); };
     const File_Builder file = Image(1).fragments({a}).File(Syntax::JPEG_Lossless);
     const size_t padded = (a.size() + 1) / 2 * 2;
@@ -201,7 +201,7 @@ TEST_F(DICOM_Encapsulated, FaultyFramingIsTolerated) {
     EXPECT_EQ(pixels_of(Image(1).raw(Pixel_Data, VR::OB, a).File(Syntax::JPEG_Lossless)), first.samples) << "no items";
 }
 
-TEST_F(DICOM_Encapsulated, StoredBitsMayLieHighInTheirWord) {
+TEST_F(DICOM_Encapsulated, Stored_Bits_May_Lie_High_In_Their_Word) {
     Test_Frame high{{5, 4, 1, 16, 16, true}};
     for (const int sample : first.samples) high.samples.push_back(sample * 16);
     const auto pixels_of = [](const Stream& stream, std::string_view syntax) {
@@ -212,20 +212,20 @@ TEST_F(DICOM_Encapsulated, StoredBitsMayLieHighInTheirWord) {
     EXPECT_EQ(pixels_of(a, Syntax::JPEG_Lossless), first.samples) << "only the stored bits are coded";
 }
 
-TEST_F(DICOM_Encapsulated, MissingFramesAreARefusal) {
+TEST_F(DICOM_Encapsulated, Missing_Frames_Are_A_Refusal) {
     const Loaded loaded = Open(Image(3).fragments({a, b}), Syntax::JPEG_Lossless);
     EXPECT_THAT(loaded.messages, HasSubstr("holds only 2 of 3 frames"));
     EXPECT_EQ(loaded.images.size(), 0U);
 }
 
-TEST(DICOM_Compressed, RetiredColoursAreNotShownAsRGB) {
+TEST(DICOM_Compressed, Retired_Colours_Are_Not_Shown_As_RGB) {
     const Stream frame = Encode_RLE(Noisy_Frame({2, 1, 3}, 4));
     const Loaded loaded = Open(DICOM_Colour("HSV", 2, 1).fragments({frame}), Syntax::RLE);
     EXPECT_THAT(loaded.messages, HasSubstr("HSV is not supported"));
     EXPECT_EQ(loaded.images.size(), 0U);
 }
 
-TEST(DICOM_Private, PMSCTPixelsAreDecoded) {
+TEST(DICOM_Private, PMSCT_Pixels_Are_Decoded) {
     for (const auto syntax : {Syntax::Implicit_Little, Syntax::Explicit_Little}) {
         const Loaded loaded = Open(DICOM_Elscint("PMSCT_RLE1"), syntax);
         ASSERT_THAT(All_Pixels(loaded), ElementsAre(1000, 1001, 1002));

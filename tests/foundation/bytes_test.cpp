@@ -13,7 +13,7 @@ namespace {
 using testing::ElementsAre;
 using testing::HasSubstr;
 
-TEST(Bytes, ReadsEveryByteOrder) {
+TEST(Bytes, Reads_Every_Byte_Order) {
     const struct {
         Byte_Order order;
         uint16_t u16;
@@ -38,7 +38,7 @@ TEST(Bytes, ReadsEveryByteOrder) {
     EXPECT_THAT(Util_Write_Int32(Byte_Order::Swapped_Bytes, 0x01020304), ElementsAre(4, 3, 2, 1));
 }
 
-TEST(Bytes, ConvertsIbmAndVaxFloats) {
+TEST(Bytes, Converts_Ibm_And_Vax_Floats) {
     EXPECT_EQ(Bytes({0xC2, 0x64, 0, 0}, Byte_Order::Big).f32_ibm(0), -100.0F);
     EXPECT_EQ(Bytes({0x80, 0x40, 0, 0}).f32_vax(0), 1.0F);
     EXPECT_EQ(Bytes({0x49, 0xC1, 0xDB, 0x0F}).f32_vax(0), -3.14159274F);
@@ -46,7 +46,7 @@ TEST(Bytes, ConvertsIbmAndVaxFloats) {
     EXPECT_EQ(std::bit_cast<uint32_t>(Bytes({0x01, 0x80, 0x02, 0}).f32_vax(0)), 0x80010002);
 }
 
-TEST(Bytes, ReadOutsideYieldsZeroAndTripsOnlyTheInnermostWatch) {
+TEST(Bytes, Read_Outside_Yields_Zero_And_Trips_Only_The_Innermost_Watch) {
     const Bytes bytes({'a', 'b', ' ', 0, 'c'});
     const Overrun_Watch outer;
     EXPECT_EQ(bytes.text(0, 5), "ab ");
@@ -65,7 +65,7 @@ TEST(Bytes, ReadOutsideYieldsZeroAndTripsOnlyTheInnermostWatch) {
     EXPECT_TRUE(outer.Tripped());
 }
 
-TEST(Bytes, CursorNeverGoesBack) {
+TEST(Bytes, Cursor_Never_Goes_Back) {
     auto cursor = Bytes({1, 2, 3, 4}, Byte_Order::Big).cursor(1);
     const Overrun_Watch watch;
     EXPECT_EQ(cursor.u16(), 0x0203);
@@ -75,7 +75,7 @@ TEST(Bytes, CursorNeverGoesBack) {
     EXPECT_TRUE(cursor.at_end() && cursor.overrun() && watch.Tripped());
 }
 
-TEST(Buffer, SlicesShareUntilWritten) {
+TEST(Buffer, Slices_Share_Until_Written) {
     Buffer whole(8);
     whole.writable<uint16_t>()[2] = 7;
     Buffer part = whole.slice(4, 4);
@@ -87,7 +87,7 @@ TEST(Buffer, SlicesShareUntilWritten) {
     EXPECT_TRUE(whole.slice(6, 4).empty());
 }
 
-TEST(Allocate, RefusesImpossibleSizesByName) {
+TEST(Allocate, Refuses_Impossible_Sizes_By_Name) {
     const Message_Log log;
     EXPECT_EQ(Allocate<float>(nullptr, "table", {2, 3})->size(), 6U);
     EXPECT_FALSE(Allocate<float>(nullptr, "table", {-2, -3}));
@@ -97,7 +97,7 @@ TEST(Allocate, RefusesImpossibleSizesByName) {
     EXPECT_THAT(log.Text(), HasSubstr("of bytes_test.cpp \nmemory error in malloc (var=table, dim=536870912x4)"));
 }
 
-TEST(Numbers, ConvertAndParseEveryValue) {
+TEST(Numbers, Convert_And_Parse_Every_Value) {
     EXPECT_EQ(Saturate<int32_t>(3e9F), INT32_MAX);
     EXPECT_EQ(Saturate<int16_t>(-1e21), INT16_MIN);
     EXPECT_EQ(Saturate<int32_t>(NAN), 0);

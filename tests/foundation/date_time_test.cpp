@@ -36,7 +36,7 @@ Pelm_Time Time(std::string_view text, std::string_view pattern) {
     return time;
 }
 
-TEST(Date, IsConvertedRepairedOrRefused) {
+TEST(Date, Is_Converted_Repaired_Or_Refused) {
     const struct {
         Pelm_Date date;
         const char* result;
@@ -73,7 +73,7 @@ TEST(Date, IsConvertedRepairedOrRefused) {
     }
 }
 
-TEST(Time, IsConvertedCarriedOrRefused) {
+TEST(Time, Is_Converted_Carried_Or_Refused) {
     const struct {
         Pelm_Time time;
         const char* result;
@@ -102,20 +102,20 @@ TEST(Time, IsConvertedCarriedOrRefused) {
     }
 }
 
-TEST(Date_Time, GlobalTemplatesWin) {
+TEST(Date_Time, Global_Templates_Win) {
     const Scoped date_template(Template_Date, "ddmmyyyy");
     const Scoped time_template(Template_Time, "ssmmhh");
     EXPECT_EQ(Pelm_Date_Time_To_DICOM(Date("05032019", "yyyymmdd"), Time("010203", "hhmmss")), "20190305030201");
 }
 
-TEST(Date_Time, PrintsABirthDateThatIsStillText) {
+TEST(Date_Time, Prints_A_Birth_Date_That_Is_Still_Text) {
     const Pelm_Date birth = Date("19450305", "yyyymmdd");
     EXPECT_EQ(Pelm_Date_Time_To_Str(birth, Time(10, 20, 5.25F)), "05 Mar 1945  10:20:05.250");
     EXPECT_EQ(Pelm_Date_Time_To_DICOM(birth, Time(10, 20, 5.25F)), "19450305102005.250000");
     EXPECT_EQ(Pelm_Date_Time_To_DICOM(Date("18000305", "yyyymmdd"), {}), "");
 }
 
-TEST(Date_Time, NumbersAndOrder) {
+TEST(Date_Time, Numbers_And_Order) {
     Pelm_Time time;
     Pelm_Time_Set_Hours(time, 10.515625F);
     EXPECT_EQ(time, Time(10, 30, 56.25F));
@@ -131,7 +131,7 @@ TEST(Date_Time, NumbersAndOrder) {
     EXPECT_EQ(Pelm_Time_Compare(Time(1, 2, 3.5F), Time(1, 2, 3.25F)), 1);
 }
 
-TEST(Date_Time, InstantsAreInLocalTime) {
+TEST(Date_Time, Instants_Are_In_Local_Time) {
     const char* zone = std::getenv("TZ");
     const auto before = zone ? std::optional<std::string>(zone) : std::nullopt;
     setenv("TZ", "EAST-2", 1);

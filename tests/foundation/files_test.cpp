@@ -29,7 +29,7 @@ protected:
     Message_Log log;
 };
 
-TEST_F(Files, OnlyARegularFileExists) {
+TEST_F(Files, Only_A_Regular_File_Exists) {
     const std::string file = folder.Write("scan.img", "");
     ASSERT_EQ(mkfifo(folder.Path("pipe").c_str(), 0600), 0);
 
@@ -41,7 +41,7 @@ TEST_F(Files, OnlyARegularFileExists) {
     EXPECT_TRUE(Directory_Exists("/"));
 }
 
-TEST_F(Files, FindPrefersTheExactNameAndThenIgnoresCase) {
+TEST_F(Files, Find_Prefers_The_Exact_Name_And_Then_Ignores_Case) {
     const std::string upper = folder.Write("Study/SCAN.IMG", "");
     const std::string lower = folder.Write("Study/scan.img", "");
 
@@ -53,7 +53,7 @@ TEST_F(Files, FindPrefersTheExactNameAndThenIgnoresCase) {
     EXPECT_EQ(File_Find(""), std::nullopt);
 }
 
-TEST_F(Files, ANameFromAFileCannotLeaveItsFolder) {
+TEST_F(Files, A_Name_From_A_File_Cannot_Leave_Its_Folder) {
     const std::string study = folder.Path("study");
     const std::string inside = folder.Write("study/Data/a.raw", "");
     const std::string outside = folder.Write("study2/secret", "");
@@ -71,7 +71,7 @@ TEST_F(Files, ANameFromAFileCannotLeaveItsFolder) {
     }
 }
 
-TEST_F(Files, MakingADirectoryLeavesExistingOnesAlone) {
+TEST_F(Files, Making_A_Directory_Leaves_Existing_Ones_Alone) {
     fs::create_directory(folder.Path("kept"));
     const auto permissions = fs::perms::owner_all | fs::perms::group_exec;
     fs::permissions(folder.Path("kept"), permissions);
@@ -82,7 +82,7 @@ TEST_F(Files, MakingADirectoryLeavesExistingOnesAlone) {
     EXPECT_FALSE(Directory_Make(folder.Write("file", "")));
 }
 
-TEST_F(Files, PathsResolveAgainstTheWorkingDirectory) {
+TEST_F(Files, Paths_Resolve_Against_The_Working_Directory) {
     const fs::path before = fs::current_path();
     folder.Write("A/b/Scan.img", "");
     fs::current_path(folder.Path("A/b"));
@@ -120,7 +120,7 @@ TEST_F(Files, Listings) {
     EXPECT_EQ(entry.last_write, 116'444'736'010'000'005);
 }
 
-TEST_F(Files, CopyTakesWhatTheDestinationLacksFromTheSource) {
+TEST_F(Files, Copy_Takes_What_The_Destination_Lacks_From_The_Source) {
     for (const size_t size : {0, 65536, 150'000}) {
         std::string content(size, '\0');
         for (size_t i = 0; i < size; ++i) content[i] = static_cast<char>(i % 251);
@@ -132,7 +132,7 @@ TEST_F(Files, CopyTakesWhatTheDestinationLacksFromTheSource) {
     EXPECT_TRUE(File_Exists(folder.Path("in/second.dcm")));
 }
 
-TEST_F(Files, CopyOntoItselfLeavesTheFileAlone) {
+TEST_F(Files, Copy_Onto_Itself_Leaves_The_File_Alone) {
     const std::string source = folder.Write("scan.dcm", "pixels");
     fs::create_hard_link(source, folder.Path("twin.dcm"));
 
@@ -142,7 +142,7 @@ TEST_F(Files, CopyOntoItselfLeavesTheFileAlone) {
     EXPECT_EQ(Read_Whole_File(source), "pixels");
 }
 
-TEST_F(Files, CopyReportsReadAndWriteErrors) {
+TEST_F(Files, Copy_Reports_Read_And_Write_Errors) {
     // A regular file whose first byte, at address 0, cannot be read.
     EXPECT_FALSE(File_Copy("/proc/self/mem", folder.Path()));
     EXPECT_THAT(log.Text(), HasSubstr("Reading from /proc/self/mem"));
@@ -151,7 +151,7 @@ TEST_F(Files, CopyReportsReadAndWriteErrors) {
     EXPECT_THAT(log.Text(), HasSubstr("Writing to /dev/full\n\t\t No space left"));
 }
 
-TEST_F(Files, MoveNeverReplaces) {
+TEST_F(Files, Move_Never_Replaces) {
     const std::string source = folder.Write("scan.dcm", "new");
     const std::string taken = folder.Write("out/scan.dcm", "old");
     fs::permissions(source, fs::perms::owner_read);

@@ -16,7 +16,7 @@ void Expect_Near(const Matrix& a, const Matrix& b) {
     for (int i = 0; i < 16; ++i) EXPECT_NEAR(a.To_Floats()[i], b.To_Floats()[i], 1e-6) << "element " << i;
 }
 
-TEST(Vect, TheFourthComponentCountsInArithmeticButNotInLengths) {
+TEST(Vect, The_Fourth_Component_Counts_In_Arithmetic_But_Not_In_Lengths) {
     EXPECT_EQ(10 - Vect(1, 2, 3, 4) / 2, Vect(9.5, 9, 8.5, 8));
     EXPECT_EQ(Vect(1, 2, 3, 4) / 1e-7F, Vect());
     EXPECT_EQ(Vect_Dot({1, 2, 3, 4}, {1, 1, 1, 2}), 14);
@@ -27,13 +27,13 @@ TEST(Vect, TheFourthComponentCountsInArithmeticButNotInLengths) {
     EXPECT_NE(Vect(1), Vect(1, 1, 1, 1.0000001));
 }
 
-TEST(Vect, MainAxisPrefersTheEarlierOne) {
+TEST(Vect, Main_Axis_Prefers_The_Earlier_One) {
     EXPECT_EQ(Vect(-5, 5, 1).Main_Axis(), 1);
     EXPECT_EQ(Vect(1, -5, 5).Main_Axis(), 2);
     EXPECT_EQ(Vect(2, 1, -3).Main_Axis(), 3);
 }
 
-TEST(Vect, ProductsWithAMatrix) {
+TEST(Vect, Products_With_A_Matrix) {
     Matrix m;
     m.Translate(10, 20, 30, Replace);
     const Vect v{1, 2, 3, 7};
@@ -45,7 +45,7 @@ TEST(Vect, ProductsWithAMatrix) {
     EXPECT_EQ(v.Transform(m), Vect(5.5, 11, 16.5, 7));
 }
 
-TEST(Matrix, ModeSetsTheOrderOfTransforms) {
+TEST(Matrix, Mode_Sets_The_Order_Of_Transforms) {
     const std::pair<Matrix_Mode, Vect> cases[] = {{Replace, {2, 2, 2}}, {Before, {4, 6, 8}}, {After, {3, 4, 5}}};
     for (const auto& [mode, expected] : cases) {
         Matrix m;
@@ -55,7 +55,7 @@ TEST(Matrix, ModeSetsTheOrderOfTransforms) {
     }
 }
 
-TEST(Matrix, RotationsAgree) {
+TEST(Matrix, Rotations_Agree) {
     Matrix x, y, z, about_axis, quaternion;
     x.Rotate_X(0.5F, Replace);
     y.Rotate_Y(0.5F, Replace);
@@ -76,14 +76,14 @@ TEST(Matrix, RotationsAgree) {
     Expect_Near(quaternion, about_axis);
 }
 
-TEST(Matrix, InversePivotsAndShowsASingularMatrix) {
+TEST(Matrix, Inverse_Pivots_And_Shows_A_Singular_Matrix) {
     Matrix m{0, 2, 1, 4, 1, 0, 3, 2, 5, 1, 0, 1, 2, 7, 1, 0};
     EXPECT_EQ(m * m.Inverse(), Matrix());
     m.Scale(0, 1, 1, Replace);
     EXPECT_FALSE(std::isfinite(m.Inverse()[0][0]));
 }
 
-TEST(Matrix, ArraysAreColumnsToTheConstructorAndRowsToSet) {
+TEST(Matrix, Arrays_Are_Columns_To_The_Constructor_And_Rows_To_Set) {
     Matrix rows;
     rows.Set(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16);
     const auto values = rows.To_Floats();
@@ -96,7 +96,7 @@ TEST(Matrix, ArraysAreColumnsToTheConstructorAndRowsToSet) {
     EXPECT_EQ(m[0][1], 100 - 2);
 }
 
-TEST(Matrix, PrintsItsTitleAsText) {
+TEST(Matrix, Prints_Its_Title_As_Text) {
     Message_Log log;
     Matrix().Print({}, Level::Report, "100%s");
     ASSERT_EQ(log.Entries().size(), 5U);

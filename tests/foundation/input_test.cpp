@@ -13,7 +13,7 @@ namespace {
 
 using testing::HasSubstr;
 
-TEST(Input, FileAndMemoryReadAlike) {
+TEST(Input, File_And_Memory_Read_Alike) {
     File_Builder file(Byte_Order::Big);
     for (int i = 0; i < 20000; ++i) file.i32(File_Builder::End, i);
     const Temp_Dir folder;
@@ -29,7 +29,7 @@ TEST(Input, FileAndMemoryReadAlike) {
     }
 }
 
-TEST(Input, RefusesWhatIsNotThereAndStaysPut) {
+TEST(Input, Refuses_What_Is_Not_There_And_Stays_Put) {
     const Message_Log log;
     Input input(nullptr, Bytes(std::vector<uint8_t>(10)), "name");
     ASSERT_TRUE(input.Skip(4));
@@ -43,7 +43,7 @@ TEST(Input, RefusesWhatIsNotThereAndStaysPut) {
     EXPECT_EQ(input.Position(), 4);
 }
 
-TEST(Input, SaysWhyAFileCannotBeOpenedOrRead) {
+TEST(Input, Says_Why_A_File_Cannot_Be_Opened_Or_Read) {
     const Temp_Dir folder;
     ASSERT_EQ(mkfifo(folder.Path("pipe").c_str(), 0600), 0);
     ASSERT_EQ(truncate(folder.Write("huge", "").c_str(), int64_t{1} << 31), 0);

@@ -11,7 +11,7 @@ namespace {
 
 void Traced_Function() { Trace_Entry(nullptr, Level::Trace_2); }
 
-TEST(Message, SinkGetsWhatPassesTheTraceFilter) {
+TEST(Message, Sink_Gets_What_Passes_The_Trace_Filter) {
     const Message_Log log;
     const Scoped trace(Trace_Level, 2);
     Traced_Function();
@@ -31,7 +31,7 @@ TEST(Message, SinkGetsWhatPassesTheTraceFilter) {
     EXPECT_EQ(log.Entries()[1].text, "    \xF1\x05WARNING:\x02 5\r");
 }
 
-TEST(Message, WithoutASinkPrintsAndFilesCleanText) {
+TEST(Message, Without_A_Sink_Prints_And_Files_Clean_Text) {
     const Scoped trace(Trace_Level, 3);
     const Scoped audit(Audit_Mode, 1);
     testing::internal::CaptureStdout();

@@ -13,7 +13,7 @@ Pelm_Name Parsed(std::string_view text, Name_Order order = Name_Order::Family_Fi
     return name;
 }
 
-TEST(Name, ParsesFreeText) {
+TEST(Name, Parses_Free_Text) {
     const struct {
         const char* text;
         const char* parts;
@@ -42,7 +42,7 @@ TEST(Name, ParsesFreeText) {
     for (const auto& c : cases) EXPECT_EQ(Pelm_Name_To_DICOM(Parsed(c.text, c.order)), c.parts) << c.text;
 }
 
-TEST(Name, WarnsOfASixthPart) {
+TEST(Name, Warns_Of_A_Sixth_Part) {
     Message_Log log;
     Parsed("A^B^C^D^E");
     EXPECT_EQ(log.Text(), "");
@@ -50,7 +50,7 @@ TEST(Name, WarnsOfASixthPart) {
     EXPECT_EQ(log.Count("WARING: Invalid name string (A^B^C^D^E^%s)"), 1);
 }
 
-TEST(Name, AFieldEndsAtItsWidthOrNulAndTheFirstNameWins) {
+TEST(Name, A_Field_Ends_At_Its_Width_Or_Nul_And_The_First_Name_Wins) {
     Pelm_Name name;
     Make_Pelm_Name_From_Field(name, 8, std::string_view("\0GARBAGE", 8));
     EXPECT_EQ(name.defined, 0);
@@ -60,7 +60,7 @@ TEST(Name, AFieldEndsAtItsWidthOrNulAndTheFirstNameWins) {
     EXPECT_EQ(name.defined, 2);
 }
 
-TEST(Name, SettingAndCopyingKeepThePartsNotGiven) {
+TEST(Name, Setting_And_Copying_Keep_The_Parts_Not_Given) {
     Pelm_Name name = Parsed("SMITH^JOHN^A");
     Make_Pelm_Name(name, "   ", " MARY   ANN ", {}, {}, std::string(70, 'x'));
     EXPECT_EQ(Pelm_Name_To_DICOM(name), "SMITH^MARY ANN^A^^" + std::string(64, 'x'));
@@ -68,7 +68,7 @@ TEST(Name, SettingAndCopyingKeepThePartsNotGiven) {
     EXPECT_EQ(Pelm_Name_To_DICOM(name), "DOE^JANE^A^^JR");
 }
 
-TEST(Name, DisplayForms) {
+TEST(Name, Display_Forms) {
     const Pelm_Name full = Parsed("SMITH^JOHN^A^DR^JR"), family = Parsed("SMITH");
     EXPECT_EQ(Pelm_Name_To_Str(full), "DR SMITH, JOHN A JR");
     EXPECT_EQ(Pelm_Name_To_Str_Given_First(full), "DR JOHN A SMITH JR");

@@ -19,7 +19,7 @@ File_Builder Targa(int width, int height, int bits, std::initializer_list<uint8_
     return File_Builder().i16(12, width).i16(14, height).u8(16, bits).raw(18, pixels);
 }
 
-TEST(Picture, IgbHeaderEndsAtAFormFeedOrAfterItsLines) {
+TEST(Picture, Igb_Header_Ends_At_A_Form_Feed_Or_After_Its_Lines) {
     const Temp_Dir folder;
     const std::pair<std::string, int> headers[] = {
         {"X:3,y:2;\ttype:RGBA # not a pair\r\n\f", 4},
@@ -38,7 +38,7 @@ TEST(Picture, IgbHeaderEndsAtAFormFeedOrAfterItsLines) {
     for (const std::string& header : refused) EXPECT_FALSE(IGB_Read_Header(folder.Write("a", header))) << header;
 }
 
-TEST(Picture, IgbMovesAlphaToTheEnd) {
+TEST(Picture, Igb_Moves_Alpha_To_The_End) {
     const Temp_Dir folder;
     EXPECT_THAT(IGB_Read_Image(folder.Write("a.TGA", "x:2 y:1 type:rgba\fargbARGB")),
                 Optional(FieldsAre(ElementsAre('r', 'g', 'b', 'a', 'R', 'G', 'B', 'A'), 2, 1, 4)));
@@ -46,7 +46,7 @@ TEST(Picture, IgbMovesAlphaToTheEnd) {
                 Optional(FieldsAre(ElementsAre('a', 'b', 'c', 'd'), 2, 1, 2)));
 }
 
-TEST(Picture, TargaRowsAreTurnedOver) {
+TEST(Picture, Targa_Rows_Are_Turned_Over) {
     const Temp_Dir folder;
     const File_Builder rgb = Targa(2, 2, 24, {1, 2, 3, 0, 0, 0, 0, 0, 4, 5, 6, 7});
     EXPECT_THAT(IGB_Read_Image(folder.Write("a.tga", rgb.content())),
@@ -55,7 +55,7 @@ TEST(Picture, TargaRowsAreTurnedOver) {
                 Optional(FieldsAre(ElementsAre(0, 0, 0, 8, 1, 2, 3, 4), 1, 2, 4)));
 }
 
-TEST(Picture, BrokenFilesAreRefusedWithTracesOnly) {
+TEST(Picture, Broken_Files_Are_Refused_With_Traces_Only) {
     const Temp_Dir folder;
     const Message_Log log;
     const File_Builder broken[] = {
@@ -68,7 +68,7 @@ TEST(Picture, BrokenFilesAreRefusedWithTracesOnly) {
     EXPECT_EQ(log.Text(), "");
 }
 
-TEST(HLS, ConvertsBothWays) {
+TEST(HLS, Converts_Both_Ways) {
     const std::pair<Unit_RGB, Unit_HLS> colours[] = {
         {{0.25f, 0.25f, 0.25f}, {0, 0.25f, 0}},          {{1, 0.5f, 0}, {30.f / 360, 0.5f, 1}},
         {{0.1f, 0.3f, 0.2f}, {150.f / 360, 0.2f, 0.5f}}, {{0.8f, 0.7f, 0.9f}, {270.f / 360, 0.8f, 0.5f}},

@@ -17,7 +17,7 @@ namespace {
 using testing::HasSubstr;
 using testing::StartsWith;
 
-TEST(Error_Text, NamesFacilityAndCode) {
+TEST(Error_Text, Names_Facility_And_Code) {
     EXPECT_THAT(Error_Text_Windows(System_Error{0x80070005}), StartsWith("(facility=Win32) [ERROR_ACCESS_DENIED] "));
     EXPECT_EQ(Error_Text_Windows(System_Error{9999}), "--- ? ---");
     Last_Error_Set(System_Error::Not_Found);
@@ -32,13 +32,13 @@ TEST(Error_Text, NamesFacilityAndCode) {
     EXPECT_EQ(Error_Text_Dialog(), std::nullopt);
 }
 
-TEST(Program, BannerIsOnlyForItsOwnVersion) {
+TEST(Program, Banner_Is_Only_For_Its_Own_Version) {
     EXPECT_EQ(Pelm_Util_Version(), "Pelmarinth_Util (Static) 21.7 (rev-c)");
     EXPECT_EQ(Pelm_Util_Version("21.7"), Pelm_Util_Version());
     EXPECT_EQ(Pelm_Util_Version("21.6"), std::nullopt);
 }
 
-TEST(Random, IsTheMinimalStandardGenerator) {
+TEST(Random, Is_The_Minimal_Standard_Generator) {
     Util_Random_Seed(0);
     EXPECT_EQ(Util_Random(), 32767);
     Util_Random_Seed(1);
@@ -47,7 +47,7 @@ TEST(Random, IsTheMinimalStandardGenerator) {
     Util_Random_Seed(1);
 }
 
-TEST(Protected_Region, GuardsOnlyOnceCreated) {
+TEST(Protected_Region, Guards_Only_Once_Created) {
     const auto other_process = Named_Lock::Open("Protected Region");
     const auto is_free = [&] {
         const bool acquired = other_process->Enter_Within(0) == Lock_Wait::Acquired;
@@ -68,7 +68,7 @@ TEST(Protected_Region, GuardsOnlyOnceCreated) {
     Mutex_Access_Close();
 }
 
-TEST(Registry, InstallationFolder) {
+TEST(Registry, Installation_Folder) {
     const std::string programs = "SOFTWARE/Microsoft/Windows/CurrentVersion/App Paths/";
     ASSERT_TRUE(Settings_Set(programs + "by_file.exe", "", "/opt/a, b/viewer"));
     ASSERT_TRUE(Settings_Set(programs + "by_path.exe", "", "/ignored/viewer"));
@@ -84,7 +84,7 @@ TEST(Registry, InstallationFolder) {
     EXPECT_THAT(log.Text(), HasSubstr("Failed to get in Registry information"));
 }
 
-TEST(Registry, ValuesComeBackAndFailuresSayWhatIsMissing) {
+TEST(Registry, Values_Come_Back_And_Failures_Say_What_Is_Missing) {
     const Message_Log log;
     ASSERT_TRUE(Registry_Set_Value_Int("View", "zoom", INT32_MIN));
     ASSERT_TRUE(Registry_Set_Value_String("View", "title", "3 \"caf\xC3\xA9s\", \\"));

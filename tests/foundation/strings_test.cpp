@@ -10,7 +10,7 @@ namespace {
 using testing::ElementsAre;
 using testing::IsEmpty;
 
-TEST(Strings, CaseIsThatOfAscii) {
+TEST(Strings, Case_Is_That_Of_Ascii) {
     EXPECT_EQ(To_Upper("az`{\xE9"), "AZ`{\xE9");
     EXPECT_EQ(To_Lower("AZ@[\xC9"), "az@[\xC9");
     EXPECT_EQ(Compare_No_Case("Abc", "aBC"), 0);
@@ -26,7 +26,7 @@ TEST(Strings, CaseIsThatOfAscii) {
     EXPECT_FALSE(Contains_No_Case("GE Medica", "MEDICAL"));
 }
 
-TEST(Strings, SplitKeepsEmptyFieldsAndSplitWordsDropsThem) {
+TEST(Strings, Split_Keeps_Empty_Fields_And_Split_Words_Drops_Them) {
     EXPECT_THAT(Split("\\a\\\\b\\", '\\'), ElementsAre("", "a", "", "b", ""));
     EXPECT_THAT(Split("", ','), ElementsAre(""));
     EXPECT_THAT(Split_Words(" a \t b\r\n"), ElementsAre("a", "b"));
@@ -64,7 +64,7 @@ TEST(Strings, Rewrites) {
     for (const auto& [rewrite, text, expected] : cases) EXPECT_EQ(rewrite(text), expected) << text;
 }
 
-TEST(Strings, TokensRespectQuotesAndBrackets) {
+TEST(Strings, Tokens_Respect_Quotes_And_Brackets) {
     EXPECT_THAT(String_Tokens("a, b,,c,", ", "), ElementsAre("a", "b", "c"));
     EXPECT_THAT(String_Tokens(" a", " "), ElementsAre("", "a"));
     EXPECT_THAT(String_Tokens("x [3 [4] 5] \"p [q\" y", " "), ElementsAre("x", "[3 [4] 5]", "\"p [q\"", "y"));

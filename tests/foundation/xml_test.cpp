@@ -9,7 +9,7 @@ namespace {
 
 using namespace std::string_view_literals;
 
-TEST(XML, TagsAndValues) {
+TEST(XML, Tags_And_Values) {
     const auto text = "x<IMAGES n=1><IMAGE width=512 path=\"a/b\"/><FLAG/><Slope2=\"0.5\"/><Date=12/08/2018><last"sv;
 
     EXPECT_EQ(XML_Tag_Next(text).text, "IMAGES n=1");
@@ -25,7 +25,7 @@ TEST(XML, TagsAndValues) {
     EXPECT_FALSE(XML_Tag_Exists("<a>\0<b>"sv, "b"));
 }
 
-TEST(XML, ElementContents) {
+TEST(XML, Element_Contents) {
     const std::pair<const char*, const char*> cases[] = {
         {"no markup", ""},
         {"<a>1</a>-<a>2</a>", "12"},
@@ -49,7 +49,7 @@ size_t Length_By_Recursion(std::string_view text, std::string_view name) {
     }
 }
 
-TEST(XML, OnePassAgreesWithRecursion) {
+TEST(XML, One_Pass_Agrees_With_Recursion) {
     const char* const pieces[] = {"<a>", "</a>", "<b>", "</b>", "<a/>", "x"};
     std::minstd_rand random;
     for (int round = 0; round < 1000; ++round) {
@@ -59,7 +59,7 @@ TEST(XML, OnePassAgreesWithRecursion) {
     }
 }
 
-TEST(XML, SurvivesManyOpenTags) {
+TEST(XML, Survives_Many_Open_Tags) {
     std::string text;
     for (int i = 0; i < 100'000; ++i) text += "<a>";
     text += "x</a>";

@@ -16,7 +16,7 @@ Lock_Wait Try_From_Another_Thread(Recursive_Lock& lock) {
     return wait;
 }
 
-TEST(Recursive_Lock, IsFreeOnlyWhenItsOwnerHasLeftAsOftenAsItEntered) {
+TEST(Recursive_Lock, Is_Free_Only_When_Its_Owner_Has_Left_As_Often_As_It_Entered) {
     Recursive_Lock lock;
     lock.Enter();
     lock.Enter();
@@ -27,7 +27,7 @@ TEST(Recursive_Lock, IsFreeOnlyWhenItsOwnerHasLeftAsOftenAsItEntered) {
     EXPECT_EQ(Try_From_Another_Thread(lock), Lock_Wait::Acquired);
 }
 
-TEST(Recursive_Lock, OutlivesAnOwnerThatNeverLeft) {
+TEST(Recursive_Lock, Outlives_An_Owner_That_Never_Left) {
     Recursive_Lock lock;
     std::thread([&] { lock.Enter(); }).join();
     EXPECT_EQ(lock.Enter_Within(1000), Lock_Wait::Acquired);

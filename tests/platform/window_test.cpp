@@ -53,7 +53,7 @@ struct Windows : testing::Test {
     Surface surface{&window};
 };
 
-TEST(Application, FailsWithoutADisplayAndLeavesWindowsHarmless) {
+TEST(Application, Fails_Without_A_Display_And_Leaves_Windows_Harmless) {
     setenv("QT_QPA_PLATFORM", "no-such-platform", 1);
     EXPECT_EQ(Application::Start("test"), nullptr);
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
@@ -65,7 +65,7 @@ TEST(Application, FailsWithoutADisplayAndLeavesWindowsHarmless) {
     EXPECT_FALSE(Font::Create("Arial", 16, false, false));
 }
 
-TEST(Application, KeepsNumbersInTheCLocale) {
+TEST(Application, Keeps_Numbers_In_The_C_Locale) {
     setenv("LC_ALL", "C.UTF-8", 1);
     const auto application = Application::Start("test");
     EXPECT_STREQ(std::setlocale(LC_NUMERIC, nullptr), "C");
@@ -73,7 +73,7 @@ TEST(Application, KeepsNumbersInTheCLocale) {
     std::setlocale(LC_ALL, "C");
 }
 
-TEST_F(Windows, TheLoopDeliversPostedMessagesInOrderAndTimerTicksUntilQuit) {
+TEST_F(Windows, The_Loop_Delivers_Posted_Messages_In_Order_And_Timer_Ticks_Until_Quit) {
     window.Post(7);
     Window_Post_Close(&window);
     window.Post(8);
@@ -91,7 +91,7 @@ TEST_F(Windows, TheLoopDeliversPostedMessagesInOrderAndTimerTicksUntilQuit) {
     EXPECT_EQ(application->Run(), 6) << "a quit before the loop counts";
 }
 
-TEST_F(Windows, PixelsStayUntilTheSizeChanges) {
+TEST_F(Windows, Pixels_Stay_Until_The_Size_Changes) {
     surface.Fill({0, 0, 8, 6}, Ink);
     window.Show();
     application->Deliver_Events();
@@ -105,7 +105,7 @@ TEST_F(Windows, PixelsStayUntilTheSizeChanges) {
     EXPECT_EQ(surface.Color_At({0, 0}), Ground);
 }
 
-TEST_F(Windows, AWindowMayGoInItsOwnHandlerAndItsHandleStaysHarmless) {
+TEST_F(Windows, A_Window_May_Go_In_Its_Own_Handler_And_Its_Handle_Stays_Harmless) {
     auto doomed = std::make_unique<Recorder>();
     Surface stale(doomed.get());
     doomed->action = [&] { doomed.reset(); };
@@ -117,19 +117,19 @@ TEST_F(Windows, AWindowMayGoInItsOwnHandlerAndItsHandleStaysHarmless) {
     EXPECT_FALSE(stale.Release());
 }
 
-TEST_F(Windows, FractionsOfTheWheelAddUpToNotches) {
+TEST_F(Windows, Fractions_Of_The_Wheel_Add_Up_To_Notches) {
     for (const int angle : {50, 50, 50, -270}) User_Turns_Wheel(&window, {1, 1}, angle);
     EXPECT_THAT(window.steps, ElementsAre(1, -2));
 }
 
-TEST_F(Windows, OnlyLocalFilesCanBeDropped) {
+TEST_F(Windows, Only_Local_Files_Can_Be_Dropped) {
     EXPECT_FALSE(User_Drops(&window, {"http://example.org/a.dcm"}));
     EXPECT_TRUE(User_Drops(&window, {"file:///scans/a%20b.dcm", "http://example.org/a.dcm", "file:///c"}));
     application->Deliver_Events();
     EXPECT_THAT(window.events, ElementsAre("/scans/a b.dcm", "/c"));
 }
 
-TEST_F(Windows, DialogsAnswerByTheirButtonsAndBelongToTheirOwner) {
+TEST_F(Windows, Dialogs_Answer_By_Their_Buttons_And_Belong_To_Their_Owner) {
     for (const std::string button : {"Go on", "Quit", "(closed)"}) {
         Recorder dialog;
         std::string owner;
@@ -145,14 +145,14 @@ TEST_F(Windows, DialogsAnswerByTheirButtonsAndBelongToTheirOwner) {
     EXPECT_EQ(owner, "Owner");
 }
 
-TEST_F(Windows, ADialogIsCancelledWhenItsOwnerGoes) {
+TEST_F(Windows, A_Dialog_Is_Cancelled_When_Its_Owner_Goes) {
     auto owner = std::make_unique<Recorder>();
     window.action = [&] { owner.reset(); };
     window.Start_Timer(1);
     EXPECT_FALSE(Message_Box_Ask(owner.get(), "Question", "Really?"));
 }
 
-TEST_F(Windows, LinesLeaveOutTheirEndAndPolygonsKeepTheirCorners) {
+TEST_F(Windows, Lines_Leave_Out_Their_End_And_Polygons_Keep_Their_Corners) {
     surface.Move_To({-3, 0});
     surface.Line_To({3, 0}, 0, Ink);
     surface.Move_To({0, 5});
@@ -162,7 +162,7 @@ TEST_F(Windows, LinesLeaveOutTheirEndAndPolygonsKeepTheirCorners) {
     EXPECT_EQ(Drawn(), "###..... .......# ......## ..#..### .#..#### #..##### ");
 }
 
-TEST_F(Windows, PicturesAreScaledClippedAndNeverReadOutside) {
+TEST_F(Windows, Pictures_Are_Scaled_Clipped_And_Never_Read_Outside) {
     const Pixel pixels[] = {1, 2, 3, 4};
     const Picture_View picture = {pixels, {2, 2}};
     surface.Stretch(picture, {0, 0, 2, 2}, {-1, -1, 4, 4});
@@ -173,7 +173,7 @@ TEST_F(Windows, PicturesAreScaledClippedAndNeverReadOutside) {
     EXPECT_EQ(Drawn(), "122..34. 344..... 344..... ........ ..1122.. ..3344.. ");
 }
 
-TEST_F(Windows, TextIsUtf8WhereItIsValidAndElseLatin1) {
+TEST_F(Windows, Text_Is_Utf_8_Where_It_Is_Valid_And_Else_Latin_1) {
     const Font font = *Font::Create("Arial", 16, false, false);
     EXPECT_EQ(font.Text_Width("\xC3\xA9\xE9\xC3"), font.Text_Width("\xC3\xA9\xC3\xA9\xC3\x83"));
     EXPECT_EQ(Character_Size("\xE2\x82\xAC!"), 3U);

@@ -10,7 +10,7 @@ using namespace std::string_literals;
 using testing::HasSubstr;
 using Rules_Action = Rules_Fixture;
 
-TEST_F(Rules_Action, RunsInFileOrderUntilAnError) {
+TEST_F(Rules_Action, Runs_In_File_Order_Until_An_Error) {
     const std::string file = R"(
         if 0
             if 1
@@ -39,7 +39,7 @@ TEST_F(Rules_Action, RunsInFileOrderUntilAnError) {
     EXPECT_EQ(Local_Var_Int[0] + Local_Var_Int[1], 2);
 }
 
-TEST_F(Rules_Action, StoresWhatTheTargetTakes) {
+TEST_F(Rules_Action, Stores_What_The_Target_Takes) {
     const struct {
         std::string target, assignment;
         const char* shown;
@@ -85,7 +85,7 @@ TEST_F(Rules_Action, StoresWhatTheTargetTakes) {
     EXPECT_EQ(To_Number(ima.format), To_Number(Format_Code::DICOM) + 1);
 }
 
-TEST_F(Rules_Action, AuditModeTakesANumberButNotFromALineThatBeginsWithIt) {
+TEST_F(Rules_Action, Audit_Mode_Takes_A_Number_But_Not_From_A_Line_That_Begins_With_It) {
     Do("AUDIT_MODE = 1");
     EXPECT_EQ(Audit_Mode, 0);
     Do("TRACE_MODE = 1\nSWAP AUDIT_MODE TRACE_MODE");
@@ -94,7 +94,7 @@ TEST_F(Rules_Action, AuditModeTakesANumberButNotFromALineThatBeginsWithIt) {
     EXPECT_EQ(Audit_Mode, 2);
 }
 
-TEST_F(Rules_Action, WarnsWithItsLineAndTheBodyGoesOn) {
+TEST_F(Rules_Action, Warns_With_Its_Line_And_The_Body_Goes_On) {
     Add(0x00281201, VR::OW, "\1\2");
     const char* const mismatch = "Argument mismatch, line:2";
     const char* const syntax = "Syntax error in rule file, line:2";
@@ -124,7 +124,7 @@ TEST_F(Rules_Action, WarnsWithItsLineAndTheBodyGoesOn) {
     EXPECT_EQ(ima.g3.patient_ID + Value_Of(0x00080070) + Value_Of(0x00281201), "0012345ACME\1\2");
 }
 
-TEST_F(Rules_Action, SwapsAndDeletes) {
+TEST_F(Rules_Action, Swaps_And_Deletes) {
     Do(R"(SWAP IMAGE_ROWS IMAGE_COLUMN
           SWAP PATIENT_ID USER_0
           SWAP PIXEL_SPACING_H GANTRY_TILT
@@ -145,7 +145,7 @@ TEST_F(Rules_Action, SwapsAndDeletes) {
     EXPECT_EQ(Value_Of(0x00080070), "(absent)");
 }
 
-TEST_F(Rules_Action, ChangingAPartOfANameCountsItsPartsAgain) {
+TEST_F(Rules_Action, Changing_A_Part_Of_A_Name_Counts_Its_Parts_Again) {
     Do("OPERATOR_NAME_FAMILY = \"DOE\"\nSWAP PATIENT_NAME_MIDDLE PHYSICIAN_NAME_GIVEN");
     EXPECT_EQ(ima.g3.operator_name.defined, 1);
     EXPECT_EQ(ima.g3.patient_name.defined, 2);
@@ -154,7 +154,7 @@ TEST_F(Rules_Action, ChangingAPartOfANameCountsItsPartsAgain) {
     EXPECT_EQ(ima.g3.operator_name.defined, 0);
 }
 
-TEST_F(Rules_Action, AttributesExchangeTheirTrueValues) {
+TEST_F(Rules_Action, Attributes_Exchange_Their_True_Values) {
     const std::string uid = "1.2.840.10008.5.1.4.1.1.2\0"s, long_text(2000, 'x');
     Add(0x00080016, VR::UI, uid);
     Add(0x00181310, VR::US, "\0\1\x80\0"s).mode = NEMA_Transfer_Mode::Big_Endian;
@@ -187,7 +187,7 @@ TEST_F(Rules_Action, AttributesExchangeTheirTrueValues) {
     EXPECT_EQ(Value_Of(0x00280010), "\2\1");
 }
 
-TEST_F(Rules_Action, ATextThatKeepsDoublingIsCut) {
+TEST_F(Rules_Action, A_Text_That_Keeps_Doubling_Is_Cut) {
     std::string actions;
     for (int i = 0; i < 60; ++i) actions += "MODEL = MODEL MODEL\n(0008,0070) = (0008,0070) (0008,0070)\n";
     Do(actions);

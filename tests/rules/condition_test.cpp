@@ -17,7 +17,7 @@ protected:
     }
 };
 
-TEST_F(Rules_Condition, OperandAloneIsPresentOrNotZero) {
+TEST_F(Rules_Condition, Operand_Alone_Is_Present_Or_Not_Zero) {
     Add(0x00100040, VR::CS, "");
     Expect(true, {"SERIES_NUM", "PATIENT_ID", "USER_F", "PIXEL_SPACING_H", "GANTRY_TILT", "PATIENT_NAME", "STUDY_DATE",
                   "CURRENT_TIME", "(0008,0070)", "(0010,0040)", "((1))"});
@@ -28,7 +28,7 @@ TEST_F(Rules_Condition, OperandAloneIsPresentOrNotZero) {
     Expect(true, {"(0008,103E)"});
 }
 
-TEST_F(Rules_Condition, TextsContainAndCodesEqual) {
+TEST_F(Rules_Condition, Texts_Contain_And_Codes_Equal) {
     Expect(true, {R"(PATIENT_ID == "123")", R"(PATIENT_ID != "456")", R"(PATIENT_ID == "")", "HOSPITAL == 0",
                   "0 != PATIENT_ID", R"(HOSPITAL == "0")", R"((0008,0070) == "CM")", "MANUFACTURER == (0008,0070)",
                   "(0008,0080) == 0", R"(MODALITY == "CT")", R"("MR" != MODALITY)", "MODALITY == 0x4354",
@@ -37,7 +37,7 @@ TEST_F(Rules_Condition, TextsContainAndCodesEqual) {
                    "MODALITY == HOSPITAL"});
 }
 
-TEST_F(Rules_Condition, DatesTimesAndNamesCompareOnConvertedCopies) {
+TEST_F(Rules_Condition, Dates_Times_And_Names_Compare_On_Converted_Copies) {
     const Image_Header before = ima;
     Expect(true, {R"(STUDY_DATE < "20000101")", R"(STUDY_DATE > "19990304")", R"(STUDY_DATE == "19990305")",
                   R"("19990101" < STUDY_DATE)", R"("20000101" >= STUDY_DATE)", R"(PATIENT_DOB < "19700101")",
@@ -52,7 +52,7 @@ TEST_F(Rules_Condition, DatesTimesAndNamesCompareOnConvertedCopies) {
     EXPECT_EQ(ima.g3.birth_date, before.g3.birth_date);
 }
 
-TEST_F(Rules_Condition, IntegersAreExactAndFloatsSingle) {
+TEST_F(Rules_Condition, Integers_Are_Exact_And_Floats_Single) {
     ima.g1.image_num = 16777217;
     Expect(true, {"IMAGE_NUM > 16777216", "IMAGE_NUM & 1", "IMAGE_NUM == 16777216.0", "PIXEL_SPACING_H == 5e-1",
                   "PATIENT_SEX == 77", "IMAGE_ROWS > IMAGE_COLUMN", "(0 - 10) < 0", "(10 - 3 - 2) == 9", "(7 / 2) == 3",
@@ -61,7 +61,7 @@ TEST_F(Rules_Condition, IntegersAreExactAndFloatsSingle) {
     Expect(false, {"IMAGE_FLAG & 8", "(1) && (0)", "1e30 * 1e30", "0xFFFFFFFF * 0xFFFFFFFF"});
 }
 
-TEST_F(Rules_Condition, WhatCannotBeEvaluatedWarnsAndDoesNotHold) {
+TEST_F(Rules_Condition, What_Cannot_Be_Evaluated_Warns_And_Does_Not_Hold) {
     for (const char* condition :
          {R"(MODALITY < "CT")", "MODALITY == 1.5", R"(PATIENT_SEX == "M")", R"(PATIENT_ID < "9")", "(0018,0050) > 5",
           "(1) || SERIES_NUM", "STUDY_DATE < 0", "STUDY_DATE == HOSPITAL", "STUDY_DATE == STUDY_TIME", "1 / 0",

@@ -13,7 +13,7 @@ using testing::HasSubstr;
 using Rules_Manual = Rules_Fixture;
 using Rules_Loading = Rules_Fixture;
 
-TEST_F(Rules_Manual, ExamplesDoWhatTheySay) {
+TEST_F(Rules_Manual, Examples_Do_What_They_Say) {
     const std::string manual = Read_Whole_File(PELM_ROOT "docs/conversion-rules.md");
     std::string examples;
     bool inside = false;
@@ -36,7 +36,7 @@ TEST_F(Rules_Manual, ExamplesDoWhatTheySay) {
     EXPECT_EQ(ima.g1.series_comment, "Computed Tomography, series 7");
 }
 
-TEST_F(Rules_Manual, EveryVariableThatItNamesExists) {
+TEST_F(Rules_Manual, Every_Variable_That_It_Names_Exists) {
     const std::string manual = Read_Whole_File(PELM_ROOT "docs/conversion-rules.md");
     const size_t start = manual.find("\n## Variables");
     const auto pieces = Split(std::string_view(manual).substr(start, manual.find("\n## Examples") - start), '`');
@@ -44,7 +44,7 @@ TEST_F(Rules_Manual, EveryVariableThatItNamesExists) {
     for (size_t i = 1; i < pieces.size(); i += 2) EXPECT_TRUE(Rules_Locate(Main_Window, pieces[i], ima)) << pieces[i];
 }
 
-TEST_F(Rules_Manual, InstalledFileDoesNothingUntilItsExamplesAreUncommented) {
+TEST_F(Rules_Manual, Installed_File_Does_Nothing_Until_Its_Examples_Are_Uncommented) {
     const std::string installed = Read_Whole_File(PELM_ROOT "share/Conversion_rules.txt");
     EXPECT_EQ(Rules_Read_Text(Main_Window, installed), 1);
     EXPECT_TRUE(Rules.empty());
@@ -57,7 +57,7 @@ TEST_F(Rules_Manual, InstalledFileDoesNothingUntilItsExamplesAreUncommented) {
     EXPECT_EQ(log.Text(), "");
 }
 
-TEST_F(Rules_Loading, RulesChangeOrRefuseAFileAndBrokenOnesDoNeither) {
+TEST_F(Rules_Loading, Rules_Change_Or_Refuse_A_File_And_Broken_Ones_Do_Neither) {
     const auto load = [](const char* rules) {
         Rules_Read_Text(Main_Window, rules);
         return Load(Analyze_Files(Analyze_Header(Byte_Order::Big), Analyze_Pixels(Byte_Order::Big)));
@@ -75,7 +75,7 @@ TEST_F(Rules_Loading, RulesChangeOrRefuseAFileAndBrokenOnesDoNeither) {
     EXPECT_EQ(load("if 1 {\nERROR \"unclosed\"").images.size(), 2U);
 }
 
-TEST_F(Rules_Loading, TagsReadAndChangeAlikeInEveryEncoding) {
+TEST_F(Rules_Loading, Tags_Read_And_Change_Alike_In_Every_Encoding) {
     Rules_Read_Text(Main_Window, R"(if ((0008,0070) == "ACME") && ((0008,0020) == STUDY_DATE) {
         SERIES_NUM = (0028,0011) * 100
         (0028,0106) = (0028,0010)
@@ -97,7 +97,7 @@ TEST_F(Rules_Loading, TagsReadAndChangeAlikeInEveryEncoding) {
 }
 
 // Rules run between the two reads, so no pixel reader may count on what its header reader found.
-TEST_F(Rules_Loading, EveryPixelReaderSurvivesAChangedSizeOrFormat) {
+TEST_F(Rules_Loading, Every_Pixel_Reader_Survives_A_Changed_Size_Or_Format) {
     for (const Seed* seed : Seed::All()) {
         if (seed->kind == Seed::Kind::No_Image) continue;
         const File_Set files = seed->make();

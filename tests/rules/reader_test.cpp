@@ -13,7 +13,7 @@ std::string Repeated(const std::string& text, int count) {
     return result;
 }
 
-TEST_F(Rules_Reader, ListsWhatItUnderstoodAmongTheComments) {
+TEST_F(Rules_Reader, Lists_What_It_Understood_Among_The_Comments) {
     const float version = Rules_Read_Text(Main_Window,
                                           "\xEF\xBB\xBFVERSION=2.5\r\n"
                                           "\r\n"
@@ -52,7 +52,7 @@ TEST_F(Rules_Reader, ListsWhatItUnderstoodAmongTheComments) {
               "\t\t*****************************************\n");
 }
 
-TEST_F(Rules_Reader, StopsAtTheFirstBadLineAndKeepsTheRulesAbove) {
+TEST_F(Rules_Reader, Stops_At_The_First_Bad_Line_And_Keeps_The_Rules_Above) {
     const struct {
         std::string text;
         int line;
@@ -81,14 +81,14 @@ TEST_F(Rules_Reader, StopsAtTheFirstBadLineAndKeepsTheRulesAbove) {
     }
 }
 
-TEST_F(Rules_Reader, ReadsLongLinesWhole) {
+TEST_F(Rules_Reader, Reads_Long_Lines_Whole) {
     Do("#" + Repeated("x", 5000) + "\nHOSPITAL = \"" + Repeated("y", 600) + "\"\nMODEL = \"cut;here\"");
     EXPECT_EQ(log.Text(), "");
     EXPECT_EQ(ima.g3.hospital_name, Repeated("y", 600));
     EXPECT_EQ(ima.g4.model, "cut");
 }
 
-TEST_F(Rules_Reader, OnlyAFileThatOpensReplacesTheRules) {
+TEST_F(Rules_Reader, Only_A_File_That_Opens_Replaces_The_Rules) {
     const Temp_Dir folder;
     const auto read = [](const std::string& path) {
         Pelm_Rules_Path(Main_Window, path);

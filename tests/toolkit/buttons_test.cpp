@@ -9,7 +9,7 @@ namespace {
 using enum Tool_Flag;
 using Buttons_And_Boxes = Panel;
 
-TEST_F(Buttons_And_Boxes, AButtonLightsUpUnderThePointerAndSinksWhenOn) {
+TEST_F(Buttons_And_Boxes, A_Button_Lights_Up_Under_The_Pointer_And_Sinks_When_On) {
     Buttons button;
     button.name = "I I";
     button.flags = Keep_Faces;
@@ -36,7 +36,7 @@ TEST_F(Buttons_And_Boxes, AButtonLightsUpUnderThePointerAndSinksWhenOn) {
     EXPECT_EQ(log.Text(), "");
 }
 
-TEST_F(Buttons_And_Boxes, ShadedFacesFollowStateColourAndSize) {
+TEST_F(Buttons_And_Boxes, Shaded_Faces_Follow_State_Colour_And_Size) {
     Buttons button;
     button.color = {20, 200, 30};
     Show(button, {10, 10, 106, 106});
@@ -64,7 +64,7 @@ TEST_F(Buttons_And_Boxes, ShadedFacesFollowStateColourAndSize) {
     EXPECT_EQ(middle(), Rgb(0x12, 0x34, 0x56));
 }
 
-TEST_F(Buttons_And_Boxes, IndicatorsHaveTheirColours) {
+TEST_F(Buttons_And_Boxes, Indicators_Have_Their_Colours) {
     const std::tuple<Tool_Flag, int, Color> cases[] = {
         {None, 0, Grey},
         {None, 7, Tool_Colors::Yellow},
@@ -83,7 +83,7 @@ TEST_F(Buttons_And_Boxes, IndicatorsHaveTheirColours) {
     }
 }
 
-TEST_F(Buttons_And_Boxes, AnOutlineButtonNeverGetsAFace) {
+TEST_F(Buttons_And_Boxes, An_Outline_Button_Never_Gets_A_Face) {
     Buttons button;
     button.flags = Outline;
     Show(button, {10, 10, 80, 30});
@@ -94,7 +94,7 @@ TEST_F(Buttons_And_Boxes, AnOutlineButtonNeverGetsAFace) {
     EXPECT_EQ(At(50, 25), Ground);
 }
 
-TEST_F(Buttons_And_Boxes, ABoxRepaintsOnlyWhenTheHoverChangesAndKeepsToItsClip) {
+TEST_F(Buttons_And_Boxes, A_Box_Repaints_Only_When_The_Hover_Changes_And_Keeps_To_Its_Clip) {
     Boxs box;
     box.flags = Keep_Faces | Inner_Frame;
     Show(box, {10, 10, 100, 60});
@@ -132,7 +132,7 @@ struct Check_List : Panel {
     CheckLists list;
 };
 
-TEST_F(Check_List, ItemsFillTheColumnsFromTheTop) {
+TEST_F(Check_List, Items_Fill_The_Columns_From_The_Top) {
     Show(list, {10, 10, 310, 60});
     ASSERT_EQ(list.Count(), 5);
     EXPECT_EQ(list.Item_Rect(0), (Rect{15, 40, 100, 20}));
@@ -146,7 +146,7 @@ TEST_F(Check_List, ItemsFillTheColumnsFromTheTop) {
     EXPECT_EQ(list.Item_Rect(4), (Rect{15, 15, 300, 20}));
 }
 
-TEST_F(Check_List, ClicksFlipBitsOrChooseOneItem) {
+TEST_F(Check_List, Clicks_Flip_Bits_Or_Choose_One_Item) {
     list.selection = 0b00101;
     Show(list, {10, 10, 310, 60});
     list.selection = Click(2);
@@ -162,7 +162,7 @@ TEST_F(Check_List, ClicksFlipBitsOrChooseOneItem) {
     EXPECT_EQ(Marks(), "---x-");
 }
 
-TEST_F(Check_List, OnlyTheFirst64ItemsHaveABit) {
+TEST_F(Check_List, Only_The_First_64_Items_Have_A_Bit) {
     list.items.assign(66, "i");
     Show(list, {0, 0, 390, 290});
     EXPECT_EQ(Click(40), int64_t{1} << 40);
@@ -170,7 +170,7 @@ TEST_F(Check_List, OnlyTheFirst64ItemsHaveABit) {
     EXPECT_EQ(Click(64), 0);
 }
 
-TEST_F(Check_List, HoveringLeavesNoTraceAndUnavailableItemsStayUnlit) {
+TEST_F(Check_List, Hovering_Leaves_No_Trace_And_Unavailable_Items_Stay_Unlit) {
     list.selection = 1;
     list.available = {true, false};
     Show(list, {10, 10, 310, 60});
@@ -188,7 +188,7 @@ TEST_F(Check_List, HoveringLeavesNoTraceAndUnavailableItemsStayUnlit) {
     EXPECT_TRUE(Pixels(list.rect) == before) << "the outline style leaves each square its own flags";
 }
 
-TEST_F(Check_List, AnEmptyFirstItemIsSilentButNoListIsReported) {
+TEST_F(Check_List, An_Empty_First_Item_Is_Silent_But_No_List_Is_Reported) {
     list.items = {""};
     Show(list, {10, 10, 310, 60});
     EXPECT_EQ(Drawn_Extent(), (Rect{10, 10, 311, 61}));

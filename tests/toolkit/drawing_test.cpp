@@ -9,7 +9,7 @@ using enum Tool_Flag;
 using testing::ElementsAre;
 using Drawing = Panel;
 
-TEST_F(Drawing, YPointsUpAndFillsAndClipsCoverTheSamePixels) {
+TEST_F(Drawing, Y_Points_Up_And_Fills_And_Clips_Cover_The_Same_Pixels) {
     const Y_Bracket bracket(&window);
     Y_Color = Lit;
     Y_Fill_Rect(14, 20, 10, 23);
@@ -22,7 +22,7 @@ TEST_F(Drawing, YPointsUpAndFillsAndClipsCoverTheSamePixels) {
     EXPECT_EQ(Extent(Grey), (Rect{10, 21, 4, 3}));
 }
 
-TEST_F(Drawing, ThePointerIsKeptInScreenPixels) {
+TEST_F(Drawing, The_Pointer_Is_Kept_In_Screen_Pixels) {
     Move(30, 40);
     Y_Move_Cursor_Pos(5, 7);
     const Y_Bracket bracket(&window);
@@ -32,7 +32,7 @@ TEST_F(Drawing, ThePointerIsKeptInScreenPixels) {
     EXPECT_EQ(Y_Get_Cursor_Pos(), (Point{35, 33})) << "the real pointer, not the corner";
 }
 
-TEST_F(Drawing, FullAndZeroWeightsBlendExactly) {
+TEST_F(Drawing, Full_And_Zero_Weights_Blend_Exactly) {
     const Pixel pixels[] = {0, 0, 0, 0xFFFF8001, 0x00FF8001, 0x80FF0000};
     const Y_Bracket bracket(&window);
     draw_image({pixels, {3, 2}}, {5, 5}, {0, 0, 3, 1}, Rgb(0, 200, 255));
@@ -41,7 +41,7 @@ TEST_F(Drawing, FullAndZeroWeightsBlendExactly) {
     EXPECT_THAT(Pixels({5, 5, 1, 2}), ElementsAre(Rgb(255, 128, 1), 0));
 }
 
-TEST_F(Drawing, FontsFollowTheirDescription) {
+TEST_F(Drawing, Fonts_Follow_Their_Description) {
     EXPECT_TRUE(Y_Create_Font(&window, "", "", "", 0).Is_Stock());
     const Font small = Y_Create_Font(&window, "", "Bold", "it", 10);
     EXPECT_EQ(std::tuple(small.Face(), small.Height(), small.Bold(), small.Italic()),
@@ -57,7 +57,7 @@ TEST_F(Drawing, FontsFollowTheirDescription) {
     EXPECT_EQ(log.Count("Unable to allocate font:(name:Arial height:-80000 weight:0 )"), 1);
 }
 
-TEST_F(Drawing, FailuresAreTracedAndTheLockIsAlwaysLeft) {
+TEST_F(Drawing, Failures_Are_Traced_And_The_Lock_Is_Always_Left) {
     Y_setup(nullptr, nullptr, "Me");
     Y_Fill_Rect(0, 0, 9, 9);
     Y_release();
@@ -71,7 +71,7 @@ TEST_F(Drawing, FailuresAreTracedAndTheLockIsAlwaysLeft) {
     EXPECT_EQ(Y_Lock->Depth(), 0);
 }
 
-TEST_F(Drawing, MisuseIsReportedOnceAndTheWidgetStillDraws) {
+TEST_F(Drawing, Misuse_Is_Reported_Once_And_The_Widget_Still_Draws) {
     Boxs box;
     box.Place({10, 10, 40, 20});
     box.window = &window;
@@ -99,7 +99,7 @@ struct Parts : Panel {
     Tools tool;
 };
 
-TEST_F(Parts, BevelsHaveTheirShadesAndClampThem) {
+TEST_F(Parts, Bevels_Have_Their_Shades_And_Clamp_Them) {
     const auto greys = [](auto... levels) { return std::vector<Color>{Grey_Level(levels)...}; };
     tool.Cadre(None, Bevel::Raised, 3, 10, 50, 10, 40);
     EXPECT_EQ(Pixels({10, 25, 4, 1}), greys(0, 250, 224, 198));
@@ -115,7 +115,7 @@ TEST_F(Parts, BevelsHaveTheirShadesAndClampThem) {
     EXPECT_EQ(At(149, 25), Rgb(170, 0, 20));
 }
 
-TEST_F(Parts, BothFormsOfAFaceCoverTheInsideOfTheFrame) {
+TEST_F(Parts, Both_Forms_Of_A_Face_Cover_The_Inside_Of_The_Frame) {
     tool.Fill_Select(true, nullptr, None, 4, 10, 50, 10, 40);
     EXPECT_EQ(Extent(Lit), (Rect{14, 14, 33, 23}));
     Erase();
@@ -130,7 +130,7 @@ TEST_F(Parts, BothFormsOfAFaceCoverTheInsideOfTheFrame) {
     EXPECT_EQ(At(200, 20), Grey) << "a face of another size is not used";
 }
 
-TEST_F(Parts, LabelsAreAlignedClippedAndShowTheirAmpersands) {
+TEST_F(Parts, Labels_Are_Aligned_Clipped_And_Show_Their_Ampersands) {
     const Font font = Y_Create_Font(&window, "", "bold", "", 12);
     const auto drawn = [&](const std::string& text, Tool_Flag options) {
         Erase();
@@ -152,7 +152,7 @@ TEST_F(Parts, LabelsAreAlignedClippedAndShowTheirAmpersands) {
     EXPECT_GT(drawn("&" + std::string(200, ' '), Align_Left).width, 5);
 }
 
-TEST_F(Parts, ArrowsPointOutwardsFromTheirEnds) {
+TEST_F(Parts, Arrows_Point_Outwards_From_Their_Ends) {
     const std::tuple<Arrow_Kind, Rect, Rect, Point> cases[] = {
         {Arrow_Kind::Left, {10, 10, 100, 20}, {13, 15, 14, 11}, {13, 20}},
         {Arrow_Kind::Right, {10, 10, 100, 20}, {94, 15, 14, 11}, {107, 20}},
@@ -168,7 +168,7 @@ TEST_F(Parts, ArrowsPointOutwardsFromTheirEnds) {
     }
 }
 
-TEST_F(Parts, APictureIsReducedIntoTheMiddleOfAFace) {
+TEST_F(Parts, A_Picture_Is_Reduced_Into_The_Middle_Of_A_Face) {
     const Temp_Dir folder;
     std::string targa(18, '\0');
     targa[12] = 80, targa[14] = 20, targa[16] = 24;

@@ -21,7 +21,7 @@ struct Icons : Panel {
     Scoped<std::string> installation{Inst_Path, folder.Path()};
 };
 
-TEST_F(Icons, PureBlueShowsTheWidgetsColourAndTheWidgetClipsTheIcon) {
+TEST_F(Icons, Pure_Blue_Shows_The_Widgets_Colour_And_The_Widget_Clips_The_Icon) {
     folder.Write("Icons/a.tga", Targa(2, 2, 24, "\xFF\0\0\1\2\3\0\0\0\7\7\7"s));
     Tools widget;
     widget.window = &window;
@@ -38,7 +38,7 @@ TEST_F(Icons, PureBlueShowsTheWidgetsColourAndTheWidgetClipsTheIcon) {
     EXPECT_EQ(Y_Lock->Depth(), 1);
 }
 
-TEST_F(Icons, AnIgbIconHasItsWeightInverted) {
+TEST_F(Icons, An_Igb_Icon_Has_Its_Weight_Inverted) {
     folder.Write("Icons/a.igb", "x:1 y:1 type:rgba\f\x10\1\2\3");
     const Icon_Entry* icon = Icon_Read(nullptr, "a.igb");
     ASSERT_TRUE(icon);
@@ -46,7 +46,7 @@ TEST_F(Icons, AnIgbIconHasItsWeightInverted) {
     EXPECT_THAT(icon->pixels_swapped, ElementsAre(0xEF010203));
 }
 
-TEST_F(Icons, DamagedFilesAreRefusedAndNotTriedAgain) {
+TEST_F(Icons, Damaged_Files_Are_Refused_And_Not_Tried_Again) {
     const std::tuple<const char*, std::string, const char*> cases[] = {
         {"short.tga", Targa(2, 2, 24, "12345678901"), "End of File"},
         {"empty.tga", Targa(0, 2, 24, ""), "has no pixels"},
@@ -63,7 +63,7 @@ TEST_F(Icons, DamagedFilesAreRefusedAndNotTriedAgain) {
     }
 }
 
-TEST_F(Icons, TheCacheHolds255NamesAndOnlyTheFirstMissingIgbFileWarns) {
+TEST_F(Icons, The_Cache_Holds_255_Names_And_Only_The_First_Missing_Igb_File_Warns) {
     folder.Write("Icons/a.tga", Targa(1, 1, 24, "123"));
     folder.Write("Icons/b.tga", Targa(1, 1, 24, "123"));
     for (int i = 0; i < 254; ++i) Icon_Read(nullptr, std::to_string(i));
@@ -72,7 +72,7 @@ TEST_F(Icons, TheCacheHolds255NamesAndOnlyTheFirstMissingIgbFileWarns) {
     EXPECT_FALSE(Icon_Read(nullptr, "b.tga"));
 }
 
-TEST(Toolkit, NamesItsVersionUnlessAnotherIsRequired) {
+TEST(Toolkit, Names_Its_Version_Unless_Another_Is_Required) {
     EXPECT_EQ(Pelm_Tools_Version("21.7"), "Pelmarinth_Tools (Static) 21.7 (rev-c)");
     EXPECT_EQ(Pelm_Tools_Version("21.8"), std::nullopt);
 }

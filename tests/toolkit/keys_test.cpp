@@ -15,7 +15,7 @@ struct Keys : Panel {
     }
 };
 
-TEST_F(Keys, EachKeyGivesItsCodeOnce) {
+TEST_F(Keys, Each_Key_Gives_Its_Code_Once) {
     const std::pair<Stroke, std::vector<int>> cases[] = {
         {{"A", "a"}, {'a'}},
         {{"Shift+A", "A"}, {0x100, 'A'}},
@@ -54,17 +54,17 @@ TEST_F(Keys, EachKeyGivesItsCodeOnce) {
     EXPECT_TRUE(window.Is_Visible());
 }
 
-TEST_F(Keys, AKeyWithoutACharacterDoesNotSwallowTheNextOne) {
+TEST_F(Keys, A_Key_Without_A_Character_Does_Not_Swallow_The_Next_One) {
     EXPECT_THAT(Codes({{"Ctrl+1", ""}, {"A", "a"}, {"Num+Del", ""}, {"B", "b"}}), ElementsAre(0x231, 'a', 0x102E, 'b'));
 }
 
-TEST_F(Keys, EscapeClosesTheWindowAndGivesNoCode) {
+TEST_F(Keys, Escape_Closes_The_Window_And_Gives_No_Code) {
     EXPECT_THAT(Codes({{"Esc", "\x1B"}}), ElementsAre());
     application->Deliver_Events();
     EXPECT_FALSE(window.Is_Visible());
 }
 
-TEST_F(Keys, TheSimpleTranslationKnowsTheUSLayout) {
+TEST_F(Keys, The_Simple_Translation_Knows_The_US_Layout) {
     const auto code = [&](int key) { return Y_Key_Code_Simple(&window, {Key_Message::Key_Down, key}); };
     EXPECT_THAT((std::vector{code('A'), code('2'), code(187), code(37), code(105)}),
                 ElementsAre('a', '2', '=', 0x825, '9'));

@@ -29,7 +29,7 @@ struct Valuator : Panel {
     Valuators valuator;
 };
 
-TEST_F(Valuator, ThePointerReadsTheTableOfEachScale) {
+TEST_F(Valuator, The_Pointer_Reads_The_Table_Of_Each_Scale) {
     Show_Range(0, 100);
     EXPECT_EQ(Read_At(0), 0);
     EXPECT_EQ(Read_At(29), 1);
@@ -46,7 +46,7 @@ TEST_F(Valuator, ThePointerReadsTheTableOfEachScale) {
     }
 }
 
-TEST_F(Valuator, TheWheelMovesByAFiftiethAndTheValueStaysInRange) {
+TEST_F(Valuator, The_Wheel_Moves_By_A_Fiftieth_And_The_Value_Stays_In_Range) {
     valuator.value = 150;
     Show_Range(0, 100);
     EXPECT_EQ(Thumb_Left(), 13 + 99);
@@ -61,7 +61,7 @@ TEST_F(Valuator, TheWheelMovesByAFiftiethAndTheValueStaysInRange) {
     EXPECT_EQ(Read_At(0), 100);
 }
 
-TEST_F(Valuator, RangesWithoutAFiniteStepRestAtTheLowEnd) {
+TEST_F(Valuator, Ranges_Without_A_Finite_Step_Rest_At_The_Low_End) {
     for (const auto& [low, high, scale] : {std::tuple{1.0F, 1.0F, None}, {0, 10, Log10_Scale}, {-5, 5, Log10_Scale}}) {
         valuator.value = NAN;
         Show_Range(low, high, scale);
@@ -75,7 +75,7 @@ TEST_F(Valuator, RangesWithoutAFiniteStepRestAtTheLowEnd) {
     EXPECT_EQ(Drawn_Extent(), (Rect{10, 10, 21, 31}));
 }
 
-TEST_F(Valuator, OnlyDragModeFollowsThePointerOutside) {
+TEST_F(Valuator, Only_Drag_Mode_Follows_The_Pointer_Outside) {
     Show_Range(0, 100);
     EXPECT_FALSE(Move(100, 25));
     EXPECT_EQ(At(100, 25), Lit);
@@ -91,7 +91,7 @@ TEST_F(Valuator, OnlyDragModeFollowsThePointerOutside) {
     EXPECT_FALSE(Drag(100, 200));
 }
 
-TEST_F(Valuator, AMovedThumbLeavesNoTrail) {
+TEST_F(Valuator, A_Moved_Thumb_Leaves_No_Trail) {
     for (const auto& [format, rings, flags] :
          {std::tuple{"", 0, None}, {"%.0f", 0, None}, {"%.0f", 2, None}, {"", 1, Vertical}}) {
         valuator = {};
@@ -116,7 +116,7 @@ struct Slider : Panel {
     Sliders bar;
 };
 
-TEST_F(Slider, ArrowsAndTheWheelStepWithinTheRange) {
+TEST_F(Slider, Arrows_And_The_Wheel_Step_Within_The_Range) {
     Show(bar, {10, 10, 200, 16});
     EXPECT_TRUE(Press(15, 18));
     EXPECT_EQ(bar.value, 0);
@@ -135,7 +135,7 @@ TEST_F(Slider, ArrowsAndTheWheelStepWithinTheRange) {
     EXPECT_EQ(bar.value, 300);
 }
 
-TEST_F(Slider, TheThumbComesUnderThePointer) {
+TEST_F(Slider, The_Thumb_Comes_Under_The_Pointer) {
     bar.Place({10, 10, 200, 16});
     bar.Larg_Adjust(100, 400);
     Show(bar, {10, 10, 200, 16});
@@ -150,7 +150,7 @@ TEST_F(Slider, TheThumbComesUnderThePointer) {
     }
 }
 
-TEST_F(Slider, ABarTooShortForATrackKeepsItsValue) {
+TEST_F(Slider, A_Bar_Too_Short_For_A_Track_Keeps_Its_Value) {
     bar.value = 70;
     Show(bar, {10, 10, 40, 16});
     Drag(30, 18);

@@ -36,7 +36,7 @@ struct Console : Panel {
     Texts console;
 };
 
-TEST_F(Console, WritesAreSplitCutAndOverwritten) {
+TEST_F(Console, Writes_Are_Split_Cut_And_Overwritten) {
     console.Write("before Init");
     Open(None);
     console.OverWrite("a");
@@ -50,7 +50,7 @@ TEST_F(Console, WritesAreSplitCutAndOverwritten) {
     EXPECT_EQ(log.Text(), "");
 }
 
-TEST_F(Console, TheOldestLineGoesWhenTheStoreIsFull) {
+TEST_F(Console, The_Oldest_Line_Goes_When_The_Store_Is_Full) {
     Open(Vertical_Bar);
     console.Write("first\nsecond");
     for (int i = 0; i < 21; ++i) console.Write("%s", std::string(194, '\n').c_str());
@@ -60,7 +60,7 @@ TEST_F(Console, TheOldestLineGoesWhenTheStoreIsFull) {
     EXPECT_GT(Count(Tool_Colors::Black, {40, 130, 100, 22}), 0) << "the oldest line can be reached";
 }
 
-TEST_F(Console, MarkupLastsToTheEndOfItsLine) {
+TEST_F(Console, Markup_Lasts_To_The_End_Of_Its_Line) {
     console.font_size = 24;
     Open(None);
     console.Write(MARK_BOLD MARK_RED "H" MARK_BLUE "H\nH");
@@ -71,7 +71,7 @@ TEST_F(Console, MarkupLastsToTheEndOfItsLine) {
     EXPECT_LT(Count(0, inside), Count(Tool_Colors::Red, inside)) << "not bold";
 }
 
-TEST_F(Console, BarsAppearWhenTheTextOutgrowsItAndAWriteScrollsBack) {
+TEST_F(Console, Bars_Appear_When_The_Text_Outgrows_It_And_A_Write_Scrolls_Back) {
     Open(Vertical_Bar | Horizontal_Bar | Hexadecimal_Filter);
     const Sliders &vertical = console.Vertical_Slider(), &horizontal = console.Horizontal_Slider();
     const int line = console.font.Line_Height();
@@ -102,7 +102,7 @@ TEST_F(Console, BarsAppearWhenTheTextOutgrowsItAndAWriteScrollsBack) {
     EXPECT_EQ(log.Text(), "");
 }
 
-TEST_F(Console, TheLineIsEditedAtTheCursorAndHandedOverOnce) {
+TEST_F(Console, The_Line_Is_Edited_At_The_Cursor_And_Handed_Over_Once) {
     Open(None);
     User_Types(&window, "too early");
     console.Read("%d", 512);
@@ -122,7 +122,7 @@ TEST_F(Console, TheLineIsEditedAtTheCursorAndHandedOverOnce) {
     EXPECT_FALSE(console.Reading());
 }
 
-TEST_F(Console, FiltersAcceptOnlyTheirCharacters) {
+TEST_F(Console, Filters_Accept_Only_Their_Characters) {
     for (const auto& [filter, kept] :
          {std::pair{Integer_Filter, "+15-3"}, {Number_Filter, "+1.5e-3"}, {Hexadecimal_Filter, "15e3F"}}) {
         Open(filter);
@@ -130,7 +130,7 @@ TEST_F(Console, FiltersAcceptOnlyTheirCharacters) {
     }
 }
 
-TEST_F(Console, HistoryGoesUpAndDownButKeepsNoHiddenLine) {
+TEST_F(Console, History_Goes_Up_And_Down_But_Keeps_No_Hidden_Line) {
     Open(One_Line);
     Enter("old");
     Enter("new");
@@ -147,7 +147,7 @@ TEST_F(Console, HistoryGoesUpAndDownButKeepsNoHiddenLine) {
     EXPECT_THAT(shown, ElementsAre("new", "old", "old", "old", "new", ""));
 }
 
-TEST_F(Console, APasteEndsAtTheFirstLineEnd) {
+TEST_F(Console, A_Paste_Ends_At_The_First_Line_End) {
     Open(None);
     for (const char* text : {"512\r\n256", "512\n256"}) {
         console.Read();
@@ -157,7 +157,7 @@ TEST_F(Console, APasteEndsAtTheFirstLineEnd) {
     }
 }
 
-TEST_F(Console, ChangesAreReportedAndTheKeptCursorStaysInTheLine) {
+TEST_F(Console, Changes_Are_Reported_And_The_Kept_Cursor_Stays_In_The_Line) {
     Open(Report_Changes);
     console.Read("12345");
     Strike({"Left"});
@@ -171,7 +171,7 @@ TEST_F(Console, ChangesAreReportedAndTheKeptCursorStaysInTheLine) {
     EXPECT_TRUE(console.Reading());
 }
 
-TEST_F(Console, TheCaretShowsUnderThePointerAndStaysInTheBox) {
+TEST_F(Console, The_Caret_Shows_Under_The_Pointer_And_Stays_In_The_Box) {
     Open(Hidden_Input);
     console.Read("iii");
     EXPECT_TRUE(Extent(Tool_Colors::Yellow).Empty());

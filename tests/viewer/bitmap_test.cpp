@@ -58,7 +58,7 @@ TEST(Bitmap, The_Fast_Mapping_Of_Words_Is_Within_One_Grey_Of_The_Exact_One) {
     Expect_Exact_Greys<uint16_t>(Pixel_Type::UInt16);
 }
 
-TEST(Bitmap, Monochrome1_Is_Inverted_But_Padding_Stays_Black) {
+TEST(Bitmap, Monochrome_1_Is_Inverted_But_Padding_Stays_Black) {
     Image_Header ima = Row_Image<int16_t>({0, 100, -2000});
     ima.g2.pix_photometric = "MONOCHROME1";
     ima.g2.pix_fill = -2000;

@@ -13,7 +13,7 @@ namespace {
 
 using testing::ElementsAre;
 
-TEST(Header_Dump, SuitsEachValueToItsFormatAndSkipsWhatIsNotThere) {
+TEST(Header_Dump, Suits_Each_Value_To_Its_Format_And_Skips_What_Is_Not_There) {
     using namespace field;
     static constexpr const char* Names[] = {"Off", "On"};
     static constexpr Dump_Field Fields[] = {
@@ -34,7 +34,7 @@ TEST(Header_Dump, SuitsEachValueToItsFormatAndSkipsWhatIsNotThere) {
     EXPECT_FALSE(watch.Tripped());
 }
 
-TEST(Line_Reader, StopsBehindTheHeaderAndRefusesLongLines) {
+TEST(Line_Reader, Stops_Behind_The_Header_And_Refuses_Long_Lines) {
     const Message_Log log;
     const std::string long_line(200, 'x');
     Input input(nullptr, File_Builder().text(0, "a\r\n\n" + long_line + "\nb\x01\fpixels").bytes());
@@ -50,7 +50,7 @@ TEST(Line_Reader, StopsBehindTheHeaderAndRefusesLongLines) {
     EXPECT_EQ(log.Count("[max= 6 char] -> \"pixels\""), 1);
 }
 
-TEST(Companion, NamedFileMustLieBelowTheHeader) {
+TEST(Companion, Named_File_Must_Lie_Below_The_Header) {
     const Message_Log log;
     const Temp_Dir folder;
     const std::string secret = folder.Write("secret", "x");
@@ -65,7 +65,7 @@ TEST(Companion, NamedFileMustLieBelowTheHeader) {
     EXPECT_EQ(ima.file_data, data);
 }
 
-TEST(Companion, MemoryInputIsExplainedOnce) {
+TEST(Companion, Memory_Input_Is_Explained_Once) {
     const Message_Log log;
     Image_Header ima;
     ima.input_kind = Input_Kind::Memory;

@@ -22,7 +22,7 @@ void Expect_Refusals(std::initializer_list<std::pair<File_Builder, const char*>>
     for (const auto& [file, reason] : cases) Expect_Refused(Load(GE_File(file)), reason);
 }
 
-TEST(PACE, OpensACTSlice) {
+TEST(PACE, Opens_ACT_Slice) {
     const Image_Header image = Open(PACE_File().text(PACE_Image + 618, "@RM 45 @MC"));
     EXPECT_THAT(Pixels(image), ElementsAre(1, 2, 3, 4, 5, 6, 7, -8));
     EXPECT_THAT(XYZ(image.g1.voxel_size), ElementsAre(50, 100, 5));
@@ -45,7 +45,7 @@ TEST(PACE, OpensACTSlice) {
                 ElementsAre(200, 250, 120, 1.5, 120));
 }
 
-TEST(PACE, OpensAnMRSlice) {
+TEST(PACE, Opens_An_MR_Slice) {
     auto file = PACE_File().u8(6, 2).text(PACE_Image + 144, "02:30").text(PACE_Image + 264, ".8 2000");
     const Image_Header image = Open(file.text(PACE_Image + 80, "COR "));
     EXPECT_EQ(image.scan_type, Scan_Type::Axial | Scan_Type::Coronal);
@@ -54,7 +54,7 @@ TEST(PACE, OpensAnMRSlice) {
     EXPECT_FALSE(Is_Set(image.g4.table_height));
 }
 
-TEST(PACE, TurnsDirectionsWithThePatient) {
+TEST(PACE, Turns_Directions_With_The_Patient) {
     const std::tuple<const char*, Vect, Vect> cases[] = {
         {"HFS", {1, 0, 0}, {0, 1, 0}},  {"HFP", {-1, 0, 0}, {0, -1, 0}}, {"HFL", {0, -1, 0}, {1, 0, 0}},
         {"HFR", {0, 1, 0}, {-1, 0, 0}}, {"FFS", {-1, 0, 0}, {0, 1, 0}},  {"FFP", {1, 0, 0}, {0, -1, 0}},
@@ -67,12 +67,12 @@ TEST(PACE, TurnsDirectionsWithThePatient) {
     }
 }
 
-TEST(PACE, DecodesValuesDifferencesAndRuns) {
+TEST(PACE, Decodes_Values_Differences_And_Runs) {
     EXPECT_THAT(Pixels(Open(PACE_Compressed({0, 10, 0x80, 2, 0x81, 2, 0xF0, 0x81, 0, 0x80, 1, 0x81, 0x81, 2}))),
                 ElementsAre(10, 12, 12, 12, -4, 0x181, 0x181, 0x181));
 }
 
-TEST(PACE, SaysWhyItRefuses) {
+TEST(PACE, Says_Why_It_Refuses) {
     const auto with_length = [](int length) { return PACE_Compressed({}).i32(PACE_Image + 538, length); };
     Expect_Refusals({
         {PACE_File().text(PACE_Image, "!IMX"), "Misplaced key work \"!IMG\""},
@@ -89,14 +89,14 @@ TEST(PACE, SaysWhyItRefuses) {
     });
 }
 
-TEST(PACE, DumpsItsHeader) {
+TEST(PACE, Dumps_Its_Header) {
     const std::string dump = Dump(GE_File(PACE_File().f32(PACE_Image + 352, 7).text(PACE_Image + 661, " second")));
     EXPECT_THAT(dump, HasSubstr("Modality/Type:            CT Quantec (CTPace)\n"));
     EXPECT_THAT(dump, HasSubstr("Image Pos Y:                 -7.00 mm\n"));
     EXPECT_THAT(dump, HasSubstr("\n" + std::string(26, ' ') + "second\nPixel Size:"));
 }
 
-TEST(Sytec, OpensASlice) {
+TEST(Sytec, Opens_A_Slice) {
     const Image_Header image = Open(Sytec_File());
     EXPECT_THAT(Pixels(image), ElementsAre(1, 2, 3, 4, 5, -6));
     EXPECT_EQ(image.g2.intercept, -1024);
@@ -115,7 +115,7 @@ TEST(Sytec, OpensASlice) {
     });
 }
 
-TEST(Sytec, DumpsTheOrientationOfScoutsOnly) {
+TEST(Sytec, Dumps_The_Orientation_Of_Scouts_Only) {
     auto file = Sytec_File().i16(2310, 2);
     EXPECT_THAT(Dump(GE_File(file)), HasSubstr("San type:             Axial\nSerie start:"));
     const std::string scout = Dump(GE_File(file.i16(1124, 3).i32(2204, 0)));
@@ -125,7 +125,7 @@ TEST(Sytec, DumpsTheOrientationOfScoutsOnly) {
 
 File_Builder Whole_Rows() { return CT9800_File(2, {}, {0x03, 0xE8, 0xBF, 0xC0, 0x00, 0x07}); }
 
-TEST(CT9800, OpensASliceOfWholeRows) {
+TEST(CT9800, Opens_A_Slice_Of_Whole_Rows) {
     const Image_Header image = Open(Whole_Rows());
     EXPECT_THAT(Pixels(image), ElementsAre(1000, 1063, 999, 7));
     EXPECT_EQ(image.g2.intercept, -1000);
@@ -137,12 +137,12 @@ TEST(CT9800, OpensASliceOfWholeRows) {
     EXPECT_EQ(Pelm_Date_Time_To_DICOM(image.g1.study_date, {}), "19860317");
 }
 
-TEST(CT9800, CentresTheRunsOfAnImageMap) {
+TEST(CT9800, Centres_The_Runs_Of_An_Image_Map) {
     EXPECT_THAT(Pixels(Open(CT9800_File(4, {0, 1, 2, 0}, {0x00, 9, 0x81, 0x82, 0x80, 0xFF, 0x01, 0x00}))),
                 ElementsAre(0, 0, 0, 0, 0, 9, 10, 0, 12, 12, 11, 256, 0, 0, 0, 0));
 }
 
-TEST(CT9800, ScoutHasItsOwnDimensionsAndPixelSize) {
+TEST(CT9800, Scout_Has_Its_Own_Dimensions_And_Pixel_Size) {
     constexpr size_t I = CT9800_Image;
     const Image_Header image = Open(Whole_Rows().i16(I + 434, 2).i16(I + 262, 2).i16(I + 272, 1).i16(I + 470, 1));
     EXPECT_THAT(Pixels(image), ElementsAre(1000, 1063));
@@ -151,7 +151,7 @@ TEST(CT9800, ScoutHasItsOwnDimensionsAndPixelSize) {
     EXPECT_EQ(image.g1.spacing.y, 100);  // still from the diameter
 }
 
-TEST(CT9800, SaysWhyItRefuses) {
+TEST(CT9800, Says_Why_It_Refuses) {
     Expect_Refusals({
         {Whole_Rows().i16(68, -1), "Invalid directory entry (exam:"},
         {Whole_Rows().i16(82, -1), "Invalid directory entry (ima head:"},
@@ -167,7 +167,7 @@ TEST(CT9800, SaysWhyItRefuses) {
     });
 }
 
-TEST(CT9800, DumpsItsHeaders) {
+TEST(CT9800, Dumps_Its_Headers) {
     const std::string dump = Dump(GE_File(Whole_Rows().i16(CT9800_Image + 100, 9)));
     EXPECT_THAT(dump, HasSubstr("Exam start:           17 Mar 1986  10:20:30\nExam end:             \n"));
     EXPECT_THAT(dump, HasSubstr("Recon fiel of View:   head\n"));

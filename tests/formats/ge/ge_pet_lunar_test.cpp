@@ -13,7 +13,7 @@ using testing::Not;
 
 Loaded Load_PET(const std::string& data_lines) { return Load(GE_File(GEMS_PET_Start() + data_lines)); }
 
-TEST(GEMS_PET, GivesARecordPerImageInFrameAndSliceOrder) {
+TEST(GEMS_PET, Gives_A_Record_Per_Image_In_Frame_And_Slice_Order) {
     const Loaded loaded =
         Load_PET(GEMS_PET_Slice("F2", 1, 30) + GEMS_PET_Slice("F1", 2, 20) + GEMS_PET_Slice("F1", 1, '\n'));
     EXPECT_THAT(loaded.messages, Not(testing::ContainsRegex("ERROR|WARNING")));
@@ -43,7 +43,7 @@ TEST(GEMS_PET, GivesARecordPerImageInFrameAndSliceOrder) {
     }
 }
 
-TEST(GEMS_PET, KeepsTheGoodImagesOfAFaultyFile) {
+TEST(GEMS_PET, Keeps_The_Good_Images_Of_A_Faulty_File) {
     const Scoped trace(Trace_Level, 1);  // the trace of the slots must not follow their claimed number
     const std::string line = "image|F1|2|blob9|2|1|16\n";
     const std::tuple<std::string, std::vector<int>, const char*> cases[] = {
@@ -65,13 +65,13 @@ TEST(GEMS_PET, KeepsTheGoodImagesOfAFaultyFile) {
     }
 }
 
-TEST(GEMS_PET, DoesNotCopyAnEndlessTextIntoEveryRecord) {
+TEST(GEMS_PET, Does_Not_Copy_An_Endless_Text_Into_Every_Record) {
     std::string text = GEMS_PET_Start() + GEMS_PET_Slice("F1", 1, 5);
     text.insert(text.find("ID-7"), 100'000, 'x');
     EXPECT_EQ(Load(GE_File(text)).images.at(0).g3.patient_ID.size(), 1024U);
 }
 
-TEST(GEMS_PET, SaysWhyItRefuses) {
+TEST(GEMS_PET, Says_Why_It_Refuses) {
     std::string declared_twice = GEMS_PET_Start();
     declared_twice.insert(declared_twice.find("curve"), "exam|again\n");
     const std::pair<Loaded, const char*> cases[] = {
@@ -82,12 +82,12 @@ TEST(GEMS_PET, SaysWhyItRefuses) {
     for (const auto& [loaded, reason] : cases) Expect_Refused(loaded, reason);
 }
 
-TEST(GEMS_PET, DumpsItsGroups) {
+TEST(GEMS_PET, Dumps_Its_Groups) {
     EXPECT_THAT(Dump(GE_File(GEMS_PET_Start())),
                 HasSubstr("---- ---- Group: patient ---- ----\n        patient_name = DOE^JANE\n"));
 }
 
-TEST(Lunar, TracesAtMostFortyRecordsAndIsRefused) {
+TEST(Lunar, Traces_At_Most_Forty_Records_And_Is_Refused) {
     const Scoped trace(Trace_Level, 1);
     const Loaded loaded = Load(GE_File(Lunar_File(41)));
     EXPECT_EQ(loaded.format, Format_Code::GE_Lunar);

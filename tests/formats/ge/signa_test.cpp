@@ -51,18 +51,18 @@ TEST(Signa_3, Opens) {
     EXPECT_THAT((std::array{mr.field_strength, mr.repetition_time, mr.echo_time}), ElementsAre(1.5, 500, 15));
 }
 
-TEST(Signa_3, TakesOnlyTheLowByteOfTheStorageCode) {
+TEST(Signa_3, Takes_Only_The_Low_Byte_Of_The_Storage_Code) {
     EXPECT_EQ(Open(Signa_3_File().i16(5120 + 282, 0x100)).images.size(), 1U);
     EXPECT_TRUE(Open(Signa_3_File().i16(5120 + 282, 1)).images.empty());
 }
 
-TEST(Signa_3, DumpLeavesOutUnknownCodes) {
+TEST(Signa_3, Dump_Leaves_Out_Unknown_Codes) {
     const std::string dump = Dump(Signa_Files(Signa_3_File().i16(4096 + 294, 5)));
     EXPECT_THAT(dump, HasSubstr("Plane type:            sagittal\nField strength:        15000\n"));
     EXPECT_THAT(dump, HasSubstr("TR:                    500.000000\n"));
 }
 
-TEST(Genesis, EveryFamilyGivesPatientAndGeometry) {
+TEST(Genesis, Every_Family_Gives_Patient_And_Geometry) {
     for (const auto family : Families) {
         SCOPED_TRACE(static_cast<int>(family));
         const Loaded loaded = Open(Genesis(family).File());
@@ -90,7 +90,7 @@ TEST(Genesis, EveryFamilyGivesPatientAndGeometry) {
     }
 }
 
-TEST(Genesis, EveryFamilyGivesTheValuesOfItsModality) {
+TEST(Genesis, Every_Family_Gives_The_Values_Of_Its_Modality) {
     for (const auto family : Families) {
         SCOPED_TRACE(static_cast<int>(family));
         const Image_Header MR = Image_Of(Genesis(family));
@@ -112,12 +112,12 @@ TEST(Genesis, EveryFamilyGivesTheValuesOfItsModality) {
     }
 }
 
-TEST(Genesis, UnknownSexStaysUnset) {
+TEST(Genesis, Unknown_Sex_Stays_Unset) {
     EXPECT_EQ(Open(Changed(Genesis(), [](auto& g) { g.exam.i16(126, 0); })).images.at(0).g3.patient_sex, 0);
     EXPECT_EQ(Open(Changed(Genesis(Signa_4), [](auto& g) { g.exam.i16(121, 0); })).images.at(0).g3.patient_sex, 0);
 }
 
-TEST(Genesis, ScanTypeAddsUpOnlyIn5x) {
+TEST(Genesis, Scan_Type_Adds_Up_Only_In_5x) {
     Genesis plain(Genesis_5, "CT"), padded(Genesis_5B, "CT"), old(Signa_4, "CT");
     for (Genesis* genesis : {&plain, &padded}) genesis->serie.i16(68, 4).i16(74, 1);  // reformatted, scout
     plain.image.i16(122, 2);
@@ -128,7 +128,7 @@ TEST(Genesis, ScanTypeAddsUpOnlyIn5x) {
     EXPECT_EQ(Image_Of(old).scan_type, Scan_Type::Scout | Scan_Type::Sagittal);
 }
 
-TEST(Genesis, FindsTheBlocksInEveryLayout) {
+TEST(Genesis, Finds_The_Blocks_In_Every_Layout) {
     const std::function<void(Genesis&)> changes[] = {
         [](auto& g) { g.prefix = 3072 + 251; },
         [](auto& g) { g.image_padding = 19; },
@@ -144,14 +144,14 @@ TEST(Genesis, FindsTheBlocksInEveryLayout) {
     }
 }
 
-TEST(Genesis, ABlockMayFollowThePixels) {
+TEST(Genesis, A_Block_May_Follow_The_Pixels) {
     const Genesis genesis;
     File_Builder file = genesis.File();
     file.i32(148, std::ssize(file.content())).raw(file.size(), genesis.image.content());
     EXPECT_THAT(Pixels(Open(file).images.at(0)), ElementsAre(1, 2, 3, 4, 5, 6, 7, 8));
 }
 
-TEST(Genesis, DecodesEveryPixelLayout) {
+TEST(Genesis, Decodes_Every_Pixel_Layout) {
     EXPECT_THAT(Pixels(Image_Of(Genesis().Stored_As(1))), ElementsAre(1, 2, 3, 4, 5, 6, 7, 8));
     EXPECT_THAT(Words(Image_Of(Genesis().Stored_As(3))), ElementsAre(63, 64, 0, 8191, 8192, 0, 0x1234, 0x1233));
     EXPECT_THAT(Pixels(Image_Of(Genesis().Stored_As(4))), ElementsAre(9, 256, 258, 9, 261, 260, 260, 9));
@@ -162,7 +162,7 @@ TEST(Genesis, DecodesEveryPixelLayout) {
     EXPECT_THAT(Pixels(Image_Of(odd)), ElementsAre(0x102, 2, 9, 9, 3, 4, 5, 9));
 }
 
-TEST(Genesis, CodeLengthMayBeOffByOneAndMissingPixelsAreBackground) {
+TEST(Genesis, Code_Length_May_Be_Off_By_One_And_Missing_Pixels_Are_Background) {
     const auto stating = [](int length) {
         return Open(Changed(Genesis().Stored_As(4), [&](auto& g) { g.pixels.i32(0, length); }));
     };
@@ -177,7 +177,7 @@ TEST(Genesis, CodeLengthMayBeOffByOneAndMissingPixelsAreBackground) {
     }
 }
 
-TEST(Genesis, SaysWhyItRefuses) {
+TEST(Genesis, Says_Why_It_Refuses) {
     const Genesis packed = Genesis().Stored_As(2);
     const std::pair<File_Builder, const char*> cases[] = {
         {Genesis().File().i32(60, 95), "Bad control block"},
@@ -209,7 +209,7 @@ TEST(Genesis, SaysWhyItRefuses) {
     for (const auto& [file, reason] : cases) Expect_Refused(Open(file), reason);
 }
 
-TEST(Genesis, DumpsCodesByName) {
+TEST(Genesis, Dumps_Codes_By_Name) {
     const auto dump = [](const File_Builder& file) { return Dump(Signa_Files(file)); };
     const std::string plain = dump(Changed(Genesis(), [](auto& g) { g.image.i16(304, 19).i16(360, 4).i16(248, 125); }));
     EXPECT_THAT(plain, HasSubstr("Patient age:             3 Weeks\n"));

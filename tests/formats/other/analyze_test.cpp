@@ -20,7 +20,7 @@ File_Builder Slice_Header(int datatype) {
     return Analyze_Header(Big).i16(40, 2).i16(Datatype_At, datatype).text(Orient_At, "3");
 }
 
-TEST(Analyze, OpensInBothByteOrders) {
+TEST(Analyze, Opens_In_Both_Byte_Orders) {
     for (const Byte_Order order : {Byte_Order::Little, Big}) {
         const Loaded loaded = Load({{{"head.hdr", Analyze_Header(order)}, {"HEAD.IMG", Analyze_Pixels(order)}}});
         EXPECT_EQ(loaded.messages, "");
@@ -37,7 +37,7 @@ TEST(Analyze, OpensInBothByteOrders) {
     }
 }
 
-TEST(Analyze, ReadsBigEndianFloatsAndColour) {
+TEST(Analyze, Reads_Big_Endian_Floats_And_Colour) {
     File_Builder floats(Big);
     for (int i = 0; i < 6; ++i) floats.f32(File_Builder::End, 1.5 * i);
     const Image_Header real = Load(Analyze_Files(Slice_Header(16), floats)).images.at(0);
@@ -47,7 +47,7 @@ TEST(Analyze, ReadsBigEndianFloatsAndColour) {
     EXPECT_EQ(Pixels(colour.images.at(0))[0] & 0xFFFFFF, 0x332211);
 }
 
-TEST(Analyze, NegativeOffsetIsAGapBeforeEveryFrame) {
+TEST(Analyze, Negative_Offset_Is_A_Gap_Before_Every_Frame) {
     const auto pixels = File_Builder(Big).words(0, {99, 1, 2, 3, 4, 5, 6, 99, 7, 8, 9, 10, 11, 12});
     auto header = Analyze_Header(Big).u8(Orient_At, 3);
     EXPECT_THAT(Pixels(Load(Analyze_Files(header.f32(Vox_Offset_At, -2), pixels)).images.at(1)),
@@ -56,7 +56,7 @@ TEST(Analyze, NegativeOffsetIsAGapBeforeEveryFrame) {
                 ElementsAre(99, 7, 8, 9, 10, 11));
 }
 
-TEST(Analyze, SaysWhyItRefuses) {
+TEST(Analyze, Says_Why_It_Refuses) {
     const auto changed = [](const File_Builder& header) { return Load(Analyze_Files(header, Analyze_Pixels(Big))); };
     const std::pair<Loaded, const char*> cases[] = {
         {changed(Analyze_Header(Big).i16(Datatype_At, 64)), "Unsupported pixel data type! (val=64)"},
@@ -69,7 +69,7 @@ TEST(Analyze, SaysWhyItRefuses) {
     for (const auto& [loaded, reason] : cases) Expect_Refused(loaded, reason);
 }
 
-TEST(Analyze, DumpsItsHeader) {
+TEST(Analyze, Dumps_Its_Header) {
     const std::string dump = Dump(Analyze_Files(Analyze_Header(Big), Analyze_Pixels(Big)));
     EXPECT_THAT(dump, HasSubstr("pix dim[2]:             0.75\n"));
     EXPECT_THAT(dump, HasSubstr("orientation:            Transverse\ndescription:            A head\n"));

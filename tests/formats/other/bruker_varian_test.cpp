@@ -17,7 +17,7 @@ using testing::HasSubstr;
 
 Loaded Load_Scan(const Bruker_Scan& scan) { return Load(scan.Files()); }
 
-TEST(Bruker, OpensWithTheFieldsOfAllItsFiles) {
+TEST(Bruker, Opens_With_The_Fields_Of_All_Its_Files) {
     const Loaded loaded = Load_Scan({
         .d3proc = "##$IM_SIZ=3\n##$NC_proc=-2\n",
         .imnd = "##$IMND_echo_time=( 3 )\r\n 10  20\r\n30\r\n##$IMND_total_time=1h2m30s\n##$IMND_slice_thick=1.5\n",
@@ -47,7 +47,7 @@ TEST(Bruker, OpensWithTheFieldsOfAllItsFiles) {
     EXPECT_EQ(image.g3.birth_date.month, 2);
 }
 
-TEST(Bruker, LaysOutThePixelFile) {
+TEST(Bruker, Lays_Out_The_Pixel_File) {
     const struct {
         Bruker_Scan scan;
         size_t images;
@@ -73,7 +73,7 @@ TEST(Bruker, LaysOutThePixelFile) {
     EXPECT_THAT(Pixels(Load(no_depth).images.at(1)), ElementsAre(7, 8, 5, 6));
 }
 
-TEST(Bruker, TakesTheFieldOfViewFromD3procUnlessThatIsAPlaceholder) {
+TEST(Bruker, Takes_The_Field_Of_View_From_D3proc_Unless_That_Is_A_Placeholder) {
     const auto spacing = [](const std::string& d3proc) {
         return Load_Scan({.d3proc = d3proc}).images.at(0).g1.spacing;
     };
@@ -82,7 +82,7 @@ TEST(Bruker, TakesTheFieldOfViewFromD3procUnlessThatIsAPlaceholder) {
     EXPECT_THAT(spacing("##$PR_STA=( 16 )\n1 2 0.6 0\n##$IM_SIZ=3\n"), Is_At(5, 10, Unset));  // no count to divide by
 }
 
-TEST(Bruker, TurnsTheDirectionsByTheSliceAngleOfItsOwnDataSet) {
+TEST(Bruker, Turns_The_Directions_By_The_Slice_Angle_Of_Its_Own_Data_Set) {
     const std::string vectors =
         "##$IMND_slicepack_vector=( 1, 3 )\n0 0 1\n##$IMND_read_vector=( 1, 3 )\n1 0 0\n"
         "##$IMND_slice_offset=( 3 )\n-4 1 6\n";
@@ -94,21 +94,21 @@ TEST(Bruker, TurnsTheDirectionsByTheSliceAngleOfItsOwnDataSet) {
     EXPECT_THAT(Load_Scan({}).images.at(2).g1.position, Is_At(0, 0, 0));  // nothing to step by
 }
 
-TEST(Bruker, TellsAContrastAgentFromNone) {
+TEST(Bruker, Tells_A_Contrast_Agent_From_None) {
     for (const std::string agent : {"<None>", "<>", "none", "<Gd>"}) {
         const auto g4 = Load_Scan({.acqp = "##$ACQ_contrast_agent=" + agent + "\n"}).images.at(0).g4;
         EXPECT_EQ(g4.contrast_route == Contrast_Route::Given, agent == "<Gd>") << agent;
     }
 }
 
-TEST(Bruker, DropsImagesBeyondThePixelFile) {
+TEST(Bruker, Drops_Images_Beyond_The_Pixel_File) {
     const Loaded loaded = Load_Scan({.d3proc = "##$IM_SIZ=9\n", .stored_images = 2});
     ASSERT_EQ(loaded.images.size(), 2U);
     EXPECT_EQ(loaded.messages, "    ERROR: End of File while reading: (0 /vs/ 8)\n");
     EXPECT_EQ(loaded.images[1].g2.series_min, 1);
 }
 
-TEST(Bruker, PostProcessesEachRecordOnceAndHeedsTheResult) {
+TEST(Bruker, Post_Processes_Each_Record_Once_And_Heeds_The_Result) {
     const Scoped hook(Header_PostProc_Hook, [](Window_Handle, Image_Header& ima) {
         ++ima.g1.series_num;
         return ima.g1.image_num < 4;
@@ -117,7 +117,7 @@ TEST(Bruker, PostProcessesEachRecordOnceAndHeedsTheResult) {
     EXPECT_TRUE(Load_Scan({.d3proc = "##$IM_SIZ=4\n", .stored_images = 4}).images.empty());
 }
 
-TEST(Bruker, SaysWhyItRefuses) {
+TEST(Bruker, Says_Why_It_Refuses) {
     File_Set no_pixels = Bruker_Scan().Files();
     no_pixels.files.pop_back();
     File_Set from_acqp = Bruker_Scan().Files();
@@ -135,7 +135,7 @@ TEST(Bruker, SaysWhyItRefuses) {
     });
 }
 
-TEST(Bruker, DumpsItsParametersUpToALineThatIsTooLong) {
+TEST(Bruker, Dumps_Its_Parameters_Up_To_A_Line_That_Is_Too_Long) {
     const std::string dump =
         Dump(Bruker_Scan{.d3proc = "##$DATTYPE=4\n", .acqp = std::string(256, 'x') + "\n##$LOST=1\n"}.Files());
     EXPECT_THAT(dump, HasSubstr("\"RECO\" Header ----- -----\n made for a test\n                RECO_size = 2 2\n"));
@@ -149,7 +149,7 @@ Loaded Load_FDF(const File_Builder& file) { return Load({{{"slice.fdf", file}}})
 
 const std::string Upright = "float orientation[] = {1, 0, 0, 0, 1, 0, 0, 0, 1};\n";
 
-TEST(Varian, OpensWithItsParameterFiles) {
+TEST(Varian, Opens_With_Its_Parameter_Files) {
     std::string long_list = "pss 1 1\n3000";
     for (int i = 0; i < 3000; ++i) long_list += " 0.5";
     const Loaded loaded = Load({{
@@ -177,7 +177,7 @@ TEST(Varian, OpensWithItsParameterFiles) {
     EXPECT_EQ(image.g3.patient_weight, 70);
 }
 
-TEST(Varian, SettlesThePixelTypeWhateverTheOrderOfTheLines) {
+TEST(Varian, Settles_The_Pixel_Type_Whatever_The_Order_Of_The_Lines) {
     const auto pixels = File_Builder().raw(0, {0xFE, 0xFF, 0, 1});
     const std::pair<std::string, int> cases[] = {
         {"int bigendian = 0;\nfloat bits = 16;\nchar *storage = \"integer\";\n", -2},
@@ -197,7 +197,7 @@ TEST(Varian, SettlesThePixelTypeWhateverTheOrderOfTheLines) {
     EXPECT_NEAR(Image_Pixel_Rescale(Pixels(real)[1], real.g2.pix_type, real.g2.intercept, real.g2.slope), 4.5, 0.01);
 }
 
-TEST(Varian, TurnsEverySliceOfAVolume) {
+TEST(Varian, Turns_Every_Slice_Of_A_Volume) {
     File_Builder pixels(Byte_Order::Big);
     for (int i = 0; i < 24; ++i) pixels.i16(File_Builder::End, i);
     const auto file = FDF_File(
@@ -213,7 +213,7 @@ TEST(Varian, TurnsEverySliceOfAVolume) {
     }
 }
 
-TEST(Varian, PlacesASliceInPatientAxes) {
+TEST(Varian, Places_A_Slice_In_Patient_Axes) {
     const struct {
         std::string lines;
         Vect h, position;
@@ -233,7 +233,7 @@ TEST(Varian, PlacesASliceInPatientAxes) {
     }
 }
 
-TEST(Varian, HandsChosenParametersToTheRules) {
+TEST(Varian, Hands_Chosen_Parameters_To_The_Rules) {
     const Rules_State rules;
     const Temp_Dir installed, personal;
     installed.Write("Varian_rules.txt", "FLOAT_2 = te\r\nint_11:nv ; lines\nSTR5=\"coil\"\nABC_1 = x\n\nINT_3\n");
@@ -256,7 +256,7 @@ TEST(Varian, HandsChosenParametersToTheRules) {
     EXPECT_THAT(dump, HasSubstr("*             float  matrix[]  =  {3, 2};\n"));
 }
 
-TEST(Varian, SaysWhyItRefuses) {
+TEST(Varian, Says_Why_It_Refuses) {
     Expect_Refused({
         {Load_FDF(FDF_Slice("char *storage = \"double\";\n")), "unsupported pixel size ( \"double\";)"},
         {Load_FDF(FDF_Slice("char *storage = \"float\";\nfloat bits = 64;\n")), "64 bits"},

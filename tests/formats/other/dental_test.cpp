@@ -18,7 +18,7 @@ File_Set With(File_Set set, size_t index, std::vector<uint8_t> content) {
     return set;
 }
 
-TEST(JMorita, OpensWithItsCompanions) {
+TEST(J_Morita, Opens_With_Its_Companions) {
     const Loaded loaded = Load(JMorita_Files());
     EXPECT_EQ(loaded.messages, "");
     ASSERT_EQ(loaded.images.size(), 2U);
@@ -40,14 +40,14 @@ TEST(JMorita, OpensWithItsCompanions) {
     EXPECT_EQ(g4.filter, "\"G1\"");
 }
 
-TEST(JMorita, NeedsNoKeys) {
+TEST(J_Morita, Needs_No_Keys) {
     const Loaded loaded = Load(With(JMorita_Files(), 0, JMorita_Volume("").content()));
     ASSERT_EQ(loaded.images.size(), 2U);
     EXPECT_EQ(loaded.images[0].g4.filter, "soft");
     EXPECT_EQ(Load({{JMorita_Files().files[0]}}).images.at(0).g4.kvp, 70);
 }
 
-TEST(JMorita, TakesNothingFromTheWorkingDirectoryForAMemoryInput) {
+TEST(J_Morita, Takes_Nothing_From_The_Working_Directory_For_A_Memory_Input) {
     namespace fs = std::filesystem;
     const Temp_Dir folder;
     const fs::path before = fs::current_path();
@@ -58,7 +58,7 @@ TEST(JMorita, TakesNothingFromTheWorkingDirectoryForAMemoryInput) {
     EXPECT_EQ(loaded.images.at(0).g4.kvp, 70);
 }
 
-TEST(Sirona, OpensWithItsCompanions) {
+TEST(Sirona, Opens_With_Its_Companions) {
     const Loaded loaded =
         Load(Sirona_Files("<VolSizeX>3</VolSizeX><VolSizeY>2</VolSizeY><VoxelSizeX></VoxelSizeX>"
                           "<VoxelSizeY>0.25</VoxelSizeY><CenterX>4</CenterX>"));
@@ -75,7 +75,7 @@ TEST(Sirona, OpensWithItsCompanions) {
     EXPECT_THAT((std::array{image.g4.kvp, image.g4.tube_current, image.g4.scan_time}), ElementsAre(85, 7, 14.5));
 }
 
-TEST(Sirona, IgnoresAnAcquisitionFileWithoutItsMark) {
+TEST(Sirona, Ignores_An_Acquisition_File_Without_Its_Mark) {
     File_Set set = Sirona_Files();
     set.files[1].content[0] = ' ';
     const Image_Header image = Load(set).images.at(0);
@@ -83,7 +83,7 @@ TEST(Sirona, IgnoresAnAcquisitionFileWithoutItsMark) {
     EXPECT_EQ(image.g1.position.z, 10);
 }
 
-TEST(Sirona, FitsTheSliceToItsSize) {
+TEST(Sirona, Fits_The_Slice_To_Its_Size) {
     EXPECT_THAT(Pixels(Load(Sirona_Files("<VolSizeX>4</VolSizeX><VolSizeY>2</VolSizeY>")).images.at(0)),
                 ElementsAre(1, 2, 3, -4, -5, 1000, 0, 0));
 
@@ -93,7 +93,7 @@ TEST(Sirona, FitsTheSliceToItsSize) {
     EXPECT_THAT(unsized.data.samples<int16_t>(), ElementsAre(1, 2, 3, -4));
 }
 
-TEST(Dental_Volumes, SayWhyTheyRefuse) {
+TEST(Dental_Volumes, Say_Why_They_Refuse) {
     constexpr size_t Marker_At = 25 + 4096 - 32;
     const auto morita = [](const File_Builder& volume) { return Load(With(JMorita_Files(), 0, volume.content())); };
     File_Set damaged_slice = Sirona_Files();

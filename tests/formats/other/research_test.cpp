@@ -31,7 +31,7 @@ double First_Value(const Loaded& loaded) {
     return Image_Pixel_Rescale(Pixels(image)[0], image.g2.pix_type, image.g2.intercept, image.g2.slope);
 }
 
-TEST(Research_Formats, OpenFromFileAndFromMemory) {
+TEST(Research_Formats, Open_From_File_And_From_Memory) {
     const auto pixels = Two_Slices(Big);
     File_Builder raw, interfile;
     raw.text(0, "RAW_DATA\nx:3 y:2 z:2 pixel_size:16 pixel_sign:1 pixel_swap:1 file_offset:80\f")
@@ -58,7 +58,7 @@ TEST(Research_Formats, OpenFromFileAndFromMemory) {
     }
 }
 
-TEST(Research_Formats, ReadEachPixelType) {
+TEST(Research_Formats, Read_Each_Pixel_Type) {
     const auto ones = File_Builder().i32(0, -2).resize(48);
     const auto real = [](Byte_Order order) { return File_Builder(order).f32(0, 20.5).f32(4, 30).resize(48); };
     const std::pair<File_Set, double> cases[] = {
@@ -88,7 +88,7 @@ TEST(Research_Formats, ReadEachPixelType) {
     EXPECT_EQ(Pixels(colour.images.at(0))[0] & 0xFFFFFF, 0x332211);
 }
 
-TEST(Research_Formats, SayWhyTheyRefuse) {
+TEST(Research_Formats, Say_Why_They_Refuse) {
     const std::string long_line(600, 'a');
     const std::pair<File_Set, const char*> cases[] = {
         {Raw_Files("magic:raw_data"), "bad magic (raw_data) in RAW header"},
@@ -139,7 +139,7 @@ TEST(Research_Formats, SayWhyTheyRefuse) {
     for (const auto& [set, reason] : cases) Expect_Refused(Load(set), reason);
 }
 
-TEST(Research_Formats, DumpTheirHeaders) {
+TEST(Research_Formats, Dump_Their_Headers) {
     EXPECT_THAT(Dump(Raw_Files("# note")), HasSubstr("     pixel_size : 16\n# note\n"));
     EXPECT_THAT(Dump(Interfile_Files()), HasSubstr("\n                     matrix size [] := 3\n"));
     EXPECT_THAT(Dump(SMIS_File(":END\r\n\r\n:CA a,b")),
@@ -149,7 +149,7 @@ TEST(Research_Formats, DumpTheirHeaders) {
     EXPECT_THAT(Load(TAR_File()).messages, HasSubstr("chksum =   001234 /vs/ 002130, 002130"));
 }
 
-TEST(Raw, ReadsWordsCommentsAndGaps) {
+TEST(Raw, Reads_Words_Comments_And_Gaps) {
     std::string more =
         "inc_h:0.5 dim_v:4 thickness:3 org_x:7 dir_h_y:1 dir_v_z:-1 image_offset:2 slice_orientation:Sagital\n"
         "image_type:ct patient_name:\"DOE, JANE\" patient_sex:Unknown patient_rotation:LEFT_decubitus colour:red\n";
@@ -172,7 +172,7 @@ TEST(Raw, ReadsWordsCommentsAndGaps) {
     EXPECT_EQ(image.g3.comments[9], "note 9 x:99");
 }
 
-TEST(Interfile, ReadsGeneralKeysAndEnergyWindows) {
+TEST(Interfile, Reads_General_Keys_And_Energy_Windows) {
     for (const std::string time : {"14:05:30", "140530"}) {
         const Loaded loaded = Load(Interfile_Files(
             "study time := " + time +
@@ -194,7 +194,7 @@ TEST(Interfile, ReadsGeneralKeysAndEnergyWindows) {
     EXPECT_THAT(nm.energy_window_upper_limit, ElementsAre(0, 154));
 }
 
-TEST(Interfile, GivesEachFrameGroupItsRecordAndTimes) {
+TEST(Interfile, Gives_Each_Frame_Group_Its_Record_And_Times) {
     // As many groups as images in all.
     const Loaded loaded = Load(
         Interfile_Files("number of frame groups := 2\nframe group number := 1\nnumber of images this frame group := 1\n"
@@ -213,7 +213,7 @@ TEST(Interfile, GivesEachFrameGroupItsRecordAndTimes) {
     EXPECT_EQ(record.g4.scan_time, 17.5);
 }
 
-TEST(Interfile, TurnsSliceDistancesIntoMillimetres) {
+TEST(Interfile, Turns_Slice_Distances_Into_Millimetres) {
     const std::string distances = "slice thickness (pixels) := 1.6\ncentre-centre slice separation (pixels) := 3.2\n";
     const std::string factor = "scaling factor (mm/pixel) ";
     const std::tuple<std::string, float, float> cases[] = {
@@ -229,7 +229,7 @@ TEST(Interfile, TurnsSliceDistancesIntoMillimetres) {
     }
 }
 
-TEST(NRRD, ReadsGeometryAndPassesOverWhatIsMissing) {
+TEST(NRRD, Reads_Geometry_And_Passes_Over_What_Is_Missing) {
     const File_Set set = NRRD_File("spacings: 0.5 nan\nspace origin: (1, nan, 3)\nbyte skip: 0\nkey:\n# " +
                                    std::string(300, 'a') + "\ndimension: 4\nsizes: 3 2 1 2\n");
     const Image_Header record = Records(set).at(0);
@@ -241,7 +241,7 @@ TEST(NRRD, ReadsGeometryAndPassesOverWhatIsMissing) {
     EXPECT_EQ(Load(set).messages, "WARNING: Problem with line[10] \"key\"\n");
 }
 
-TEST(Materialise, ReadsKeysUpToALineWithoutOne) {
+TEST(Materialise, Reads_Keys_Up_To_A_Line_Without_One) {
     const Loaded loaded = Load(Materialise_File(
         "PIXEL_SIZE: 0.5\nSLICE_POS: -20\nPATIENT_NAME: DOE JANE\nINSTITUTE: St\x01Mary \n X_SIZE: 1\nY_SIZE: 1\n"));
     EXPECT_EQ(loaded.messages, "    ERROR:  Non print. caract. 0x01 in header\n");
@@ -253,7 +253,7 @@ TEST(Materialise, ReadsKeysUpToALineWithoutOne) {
     EXPECT_EQ(image.g3.hospital_name, "St_Mary");
 }
 
-TEST(IGB, ReadsLabelledComments) {
+TEST(IGB, Reads_Labelled_Comments) {
     const Loaded loaded =
         Load(IGB_File("tilt:0 uid:ABCDEF01 inc_x:0.5 # patient name  : Doe Jane\n# Serie descript: Head  "
                       "\n#Hospital\n# Patient sex\n"));
@@ -268,7 +268,7 @@ TEST(IGB, ReadsLabelledComments) {
     EXPECT_EQ(image.g3.patient_sex, 0);
 }
 
-TEST(IGB, CountsItsLinesAndRepeatsPositionsForEachTime) {
+TEST(IGB, Counts_Its_Lines_And_Repeats_Positions_For_Each_Time) {
     auto file = File_Builder().text(0, "x:3 y:1 z:2 t:2 type:short vect_z:1 org_x:4 sup:2" + std::string(10, '\n'));
     const Loaded loaded = Load({{{"a.igb", file.f32(End, 10).f32(End, 25).raw(End, Two_Slices().content())}}});
     ASSERT_EQ(loaded.images.size(), 4U) << loaded.messages;
@@ -277,7 +277,7 @@ TEST(IGB, CountsItsLinesAndRepeatsPositionsForEachTime) {
     EXPECT_THAT(XYZ(loaded.images[3].g1.position), ElementsAre(4, 0, 25));
 }
 
-TEST(SMIS, ReadsTheParameterFile) {
+TEST(SMIS, Reads_The_Parameter_File) {
     const Image_Header record =
         Records(SMIS_File(":OBSERVE_FREQUENCY \"1H 0.0\", 4001300000\r\n:NO_SAMPLES no_samples, 256\r\n"
                           ":SAMPLE_PERIOD sp10, 10\r\n:NO_VIEWS 128\r\n:NO_VIEWS\r\n:NO_VIEWS_2 32\r\n:VAR te, 20\r\n"
@@ -299,7 +299,7 @@ TEST(SMIS, ReadsTheParameterFile) {
     EXPECT_EQ(Records(SMIS_File(" :NO_VIEWS_2 32")).at(0).g4.mr.acquisition_type, "");
 }
 
-TEST(SMIS, ReadsTheClinicalExtension) {
+TEST(SMIS, Reads_The_Clinical_Extension) {
     const Image_Header image =
         Load(SMIS_File(":END\r:PA_NAME \"DOE, JANE\"\r:EX_DATE \"03/05/98\"\r:EX_POSN \"Ft/Prn\"\r"
                        ":EX_COIL Jt\r:SC_DURN 1/2/3.5\r:IM_PPROC \"a Mip\"",

@@ -30,7 +30,7 @@ File_Set Replaced(File_Set set, size_t index, std::string_view content) {
     return set;
 }
 
-TEST(Lumisys, OpensByItsFieldTable) {
+TEST(Lumisys, Opens_By_Its_Field_Table) {
     const Loaded loaded = Open(Lumisys_File());
     EXPECT_EQ(loaded.messages, "");
     const Image_Header& image = loaded.images.at(0);
@@ -48,7 +48,7 @@ TEST(Lumisys, OpensByItsFieldTable) {
     EXPECT_THAT(dump, testing::ContainsRegex("file_time:   0[56] Nov 2017  ..:..:00\n"));
 }
 
-TEST(Lumisys, SkipsEntriesThatItCannotTrust) {
+TEST(Lumisys, Skips_Entries_That_It_Cannot_Trust) {
     File_Builder file = Lumisys_File();
     Set_Lumisys_Entry(file, 8, "xdim_is_too_long", 1, 1002, 2);
     Set_Lumisys_Entry(file, 9, "xdim", 1, 1002, -1);
@@ -63,7 +63,7 @@ TEST(Lumisys, SkipsEntriesThatItCannotTrust) {
     EXPECT_THAT(Dump(Scanner_File(file)), Not(HasSubstr("label")));
 }
 
-TEST(Optimed, OpensAPlainRunWithItsArchive) {
+TEST(Optimed, Opens_A_Plain_Run_With_Its_Archive) {
     const Loaded loaded = Load(Optimed_Files(Optimed_Plain_Run()));
     EXPECT_EQ(loaded.messages, "");
     ASSERT_EQ(loaded.images.size(), 2U);
@@ -79,7 +79,7 @@ TEST(Optimed, OpensAPlainRunWithItsArchive) {
     EXPECT_THAT(Dump(Optimed_Files(Optimed_Plain_Run())), HasSubstr("\n Run[03] speed:  25\n Run[03] nb ima: 40\n"));
 }
 
-TEST(Optimed, LocatesJPEGFramesUpToADamagedOne) {
+TEST(Optimed, Locates_JPEG_Frames_Up_To_A_Damaged_One) {
     File_Builder run = Optimed_JPEG_Run();
     const Loaded whole = Headers({{{"XA3", run}}});
     ASSERT_EQ(whole.images.size(), 3U);
@@ -96,7 +96,7 @@ TEST(Optimed, LocatesJPEGFramesUpToADamagedOne) {
     }
 }
 
-TEST(Optimed, SaysWhyItRefuses) {
+TEST(Optimed, Says_Why_It_Refuses) {
     const File_Builder plain = Optimed_Plain_Run();
     Expect_Refused({
         {Load(Optimed_Files(Optimed_JPEG_Run())), "Unable to read JPEG image"},
@@ -110,7 +110,7 @@ TEST(Optimed, SaysWhyItRefuses) {
     });
 }
 
-TEST(Pegasus, TakesThePatientFromTheCompanionAndTheSizeFromTheStream) {
+TEST(Pegasus, Takes_The_Patient_From_The_Companion_And_The_Size_From_The_Stream) {
     File_Set set = Pegasus_Files();
     const Image_Header record = Headers(set).images.at(0);
     EXPECT_EQ(record.format, Format_Code::Pegasus);
@@ -128,7 +128,7 @@ TEST(Pegasus, TakesThePatientFromTheCompanionAndTheSizeFromTheStream) {
     EXPECT_EQ(Headers(set).images.at(0).g3.patient_ID, "");
 }
 
-TEST(Pegasus, NeverShowsTheStreamAsTheCompanionsFurtherFrames) {
+TEST(Pegasus, Never_Shows_The_Stream_As_The_Companions_Further_Frames) {
     DICOM_Builder companion = DICOM_Image(2, 1, 2).pixel_words({1, 2, 3, 4});
     companion.sequence(0x52009230, {DICOM_Frame_Groups(0, 1), DICOM_Frame_Groups(5, 2)});
     File_Set set = Pegasus_Files();
@@ -136,7 +136,7 @@ TEST(Pegasus, NeverShowsTheStreamAsTheCompanionsFurtherFrames) {
     EXPECT_THAT(Pixels(Load(set).images.at(0)), ElementsAre(3, 4));
 }
 
-TEST(Lead, ReadsItsThreeTablesAndTheJPEGHeader) {
+TEST(Lead, Reads_Its_Three_Tables_And_The_JPEG_Header) {
     const Loaded loaded = Headers(Lead_Files());
     EXPECT_EQ(loaded.messages, "");
     const Image_Header& record = loaded.images.at(0);
@@ -153,17 +153,17 @@ TEST(Lead, ReadsItsThreeTablesAndTheJPEGHeader) {
     EXPECT_THAT(Dump(Lead_Files()), HasSubstr("[04] priority:              0  (0=normal,1=stat)\n"));
 }
 
-TEST(Lead, TakesLinesThatEndInCRLF) {
+TEST(Lead, Takes_Lines_That_End_In_CRLF) {
     std::string header;
     for (const char c : Lead_Header()) header += c == '\n' ? "\r\n" : std::string(1, c);
     EXPECT_EQ(Headers(Lead_Files(header)).images.at(0).g3.hospital_name, "General");
 }
 
-TEST(Lead, ALaterImageTableReplacesTheFile) {
+TEST(Lead, A_Later_Image_Table_Replaces_The_File) {
     EXPECT_EQ(Headers(Lead_Files(Lead_Header("gone.jpg") + "\n" + Lead_Header())).images.at(0).x, 8);
 }
 
-TEST(Lead, SaysWhyItRefuses) {
+TEST(Lead, Says_Why_It_Refuses) {
     const std::string header = Lead_Header();
     Expect_Refused({
         {Load(Lead_Files()), "Unable to read JPEG image"},
@@ -178,7 +178,7 @@ TEST(Lead, SaysWhyItRefuses) {
     });
 }
 
-TEST(Imatron, OpensEachSliceAtItsPlace) {
+TEST(Imatron, Opens_Each_Slice_At_Its_Place) {
     Imatron_Entries entries(40, {"IAFN", Words{1}});  // the keys that follow are in the table's second block
     entries.insert(entries.end(), {{"IPATID", " P-17 "}, {"IPATID", "other"}, {"ISTUDY", Words{5}}});
     const File_Builder file = Imatron_File(entries, {{"FVACT", 130.0}});
@@ -196,7 +196,7 @@ TEST(Imatron, OpensEachSliceAtItsPlace) {
     EXPECT_EQ(image.g4.kvp, 130);
 }
 
-TEST(Imatron, ReadsBytesAndFloats) {
+TEST(Imatron, Reads_Bytes_And_Floats) {
     File_Builder bytes, floats;
     for (int i = 0; i < 12; ++i) {
         bytes.u8(File_Builder::End, 200 + i);
@@ -208,14 +208,14 @@ TEST(Imatron, ReadsBytesAndFloats) {
     EXPECT_EQ(real.data.samples<float>()[1], 10.5);
 }
 
-TEST(Imatron, ReadsEveryFormOfDate) {
+TEST(Imatron, Reads_Every_Form_Of_Date) {
     for (const char* text : {"12-JAN-95", "JAN-12-95", "12JAN1995", "01-12-95", "01/12/95"}) {
         const Pelm_Date date = Open(Imatron_File({{"IADATE", text}})).images.at(0).g1.series_date;
         EXPECT_THAT((Words{date.year, date.month, date.day}), ElementsAre(1995, 1, 12)) << text;
     }
 }
 
-TEST(Imatron, ReadsThePatientPosition) {
+TEST(Imatron, Reads_The_Patient_Position) {
     using enum Patient_Position;
     const std::tuple<int, Patient_Position, Patient_Entry, bool> cases[] = {
         {3, Decubitus_Right, Patient_Entry::Head_First, false},
@@ -232,7 +232,7 @@ TEST(Imatron, ReadsThePatientPosition) {
     }
 }
 
-TEST(Imatron, GoesOnPastOddEntries) {
+TEST(Imatron, Goes_On_Past_Odd_Entries) {
     const File_Set set = Scanner_File(Imatron_File(
         {{"NLEVEL", Words{30000}}, {"NLEVEL", Words{}}, {"NLEVEL", 1.0}, {"PIXLEN", "9"}, {"IDEMAPS", Words(600, 7)}}));
     const Loaded loaded = Load(set);
@@ -242,7 +242,7 @@ TEST(Imatron, GoesOnPastOddEntries) {
     EXPECT_THAT(Dump(set), HasSubstr("IDEMAP: \t7, 7, 7, 7, 7, 7, 7, 7\n       \t7, "));
 }
 
-TEST(Imatron, SaysWhyItRefuses) {
+TEST(Imatron, Says_Why_It_Refuses) {
     Expect_Refused({
         {Open(Imatron_File().u8(512 + 12 + 7, 'X')), "bad data type (=X, tag=IPATNA) in File Header"},
         {Open(Imatron_File().u8(6 * 512 + 7, 'X')), "reading Imatron header"},
@@ -259,7 +259,7 @@ Words Row(const Image_Header& image, int row) {
     return {pixels.begin() + row * image.x, pixels.begin() + (row + 1) * image.x};
 }
 
-TEST(Shimadzu_CT, DecodesItsRowsFromTheBottom) {
+TEST(Shimadzu_CT, Decodes_Its_Rows_From_The_Bottom) {
     const Loaded loaded = Open(Shimadzu_CT_File());
     EXPECT_EQ(loaded.messages, "");
     const Image_Header& image = loaded.images.at(0);
@@ -277,7 +277,7 @@ TEST(Shimadzu_CT, DecodesItsRowsFromTheBottom) {
                 HasSubstr(" posture 2:              Right lateral\n Scan date:              03/15/1998\n"));
 }
 
-TEST(Shimadzu_CT, FindsAScanogramBehindItsCursor) {
+TEST(Shimadzu_CT, Finds_A_Scanogram_Behind_Its_Cursor) {
     File_Builder file = Shimadzu_CT_File().i16(356, -1).i16(314, 2).i16(282, 7).i16(512, 0);
     const Loaded loaded = Open(file.words(1536, {0x8080, 0, 77, 0x8080, 0x8080}));
     EXPECT_THAT(loaded.messages, HasSubstr("WARNING: Bad \"patient posture 2\": (val=7)"));
@@ -285,7 +285,7 @@ TEST(Shimadzu_CT, FindsAScanogramBehindItsCursor) {
     EXPECT_EQ(loaded.images[0].scan_type, Scan_Type::Scout | Scan_Type::Coronal);
 }
 
-TEST(Shimadzu_CT, CountsTheContrastDelayBackFromTheScan) {
+TEST(Shimadzu_CT, Counts_The_Contrast_Delay_Back_From_The_Scan) {
     const std::pair<Words, const char*> cases[] = {
         {{1, 10, 0}, "095530"}, {{1, 0, 45}, "100445"}, {{1, 606, 0}, "235930"}};
     for (const auto& [delay, start] : cases) {
@@ -294,7 +294,7 @@ TEST(Shimadzu_CT, CountsTheContrastDelayBackFromTheScan) {
     }
 }
 
-TEST(Shimadzu_CT, KeepsTextsAndPixelsInTheirPlace) {
+TEST(Shimadzu_CT, Keeps_Texts_And_Pixels_In_Their_Place) {
     const File_Set unended{{{"image", Shimadzu_CT_File().text(0, std::string(26, 'A'))}}, Format_Code::Shimadzu_CT};
     EXPECT_EQ(Pelm_Name_To_Str(Load(unended).images.at(0).g3.patient_name), std::string(26, 'A'));
 
@@ -322,7 +322,7 @@ TEST(Shimadzu_CT, KeepsTextsAndPixelsInTheirPlace) {
     });
 }
 
-TEST(Shimadzu_MR, OpensEachImageAtItsOffsetAndPlace) {
+TEST(Shimadzu_MR, Opens_Each_Image_At_Its_Offset_And_Place) {
     for (const auto& [count, head_size] : {std::pair{1, 4096}, {8, 4096}, {9, 8192}}) {
         const Loaded loaded = Open(Shimadzu_MR_File(count, head_size));
         ASSERT_EQ(std::ssize(loaded.images), count) << loaded.messages;
@@ -337,13 +337,13 @@ TEST(Shimadzu_MR, OpensEachImageAtItsOffsetAndPlace) {
     EXPECT_THAT(Dump(Scanner_File(Shimadzu_MR_File(1))), HasSubstr("\n TE:                     TE=20   \n"));
 }
 
-TEST(Shimadzu_MR, BigEndianPixelsComeOutRight) {
+TEST(Shimadzu_MR, Big_Endian_Pixels_Come_Out_Right) {
     Words ramp(64 * 64);
     for (size_t i = 0; i < ramp.size(); ++i) ramp[i] = static_cast<int>(i % 64 * 13 + i / 64 * 7);
     EXPECT_EQ(Pixels(Open(Shimadzu_MR_File(1).words(0x10A, {64, 64}).words(4096, ramp)).images.at(0)), ramp);
 }
 
-TEST(Shimadzu_MR, SaysWhyItRefuses) {
+TEST(Shimadzu_MR, Says_Why_It_Refuses) {
     Expect_Refused({
         {Open(Shimadzu_MR_File(3).i16(2048, -9)), "Bad size (-512 bytes) for image #1"},
         {Open(Shimadzu_MR_File(3).i16(0x104, -1)), "Invalid image resolution"},

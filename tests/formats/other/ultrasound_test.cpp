@@ -50,7 +50,7 @@ Image_Header Kretz_Header(Kretz_Records records) {
     return Records(KretzFile_Read_Header, Kretz_Stream(records)).front();
 }
 
-TEST(Kretz, OpensVoxelsOfEveryDepth) {
+TEST(Kretz, Opens_Voxels_Of_Every_Depth) {
     for (const int bytes : {1, 2, 4}) {
         const Loaded loaded = Open(Kretz_Stream(Kretz_Sector(bytes)));
         Expect_Two_Slices(loaded, Format_Code::Kretz);
@@ -63,7 +63,7 @@ TEST(Kretz, OpensVoxelsOfEveryDepth) {
     }
 }
 
-TEST(Kretz, SweepsAreAnglesOrDistances) {
+TEST(Kretz, Sweeps_Are_Angles_Or_Distances) {
     const Image_Header sector = Kretz_Header(Kretz_Sector());
     EXPECT_THAT(sector.g1.position, Is_At(8, 2 * Radian, Radian));
     EXPECT_THAT(sector.g1.spacing, Is_At(0.5, -0.75 * Radian, 0.5 * Radian));
@@ -79,7 +79,7 @@ TEST(Kretz, SweepsAreAnglesOrDistances) {
     EXPECT_EQ(To_Number(linear.g1.orient_code), 0x0544);
 }
 
-TEST(Kretz, MakesNothingOfValuesThatAreMissing) {
+TEST(Kretz, Makes_Nothing_Of_Values_That_Are_Missing) {
     const Image_Header ima = Kretz_Header({{0x01500012, Doubles({0})},
                                            {0x01100001, File_Builder().text(0, "later")},
                                            {0xC0000001, File_Builder().u8(0, 9)},
@@ -96,13 +96,13 @@ TEST(Kretz, MakesNothingOfValuesThatAreMissing) {
     EXPECT_EQ(ima.g4.us.region.at(0).reference_value_y, 0);
 }
 
-TEST(Kretz, ShowsTheFirstDataSet) {
+TEST(Kretz, Shows_The_First_Data_Set) {
     const Loaded loaded = Open(Kretz_Stream({{0xD0000001, Counting_Voxels(13)}, {0xD0000101, Counting_Voxels(24)}}));
     EXPECT_THAT(loaded.messages, HasSubstr("This file contain 2 datasets"));
     EXPECT_THAT(Pixels(loaded.images.at(0)), ElementsAre(1, 2, 3, 4, 5, 6));
 }
 
-TEST(Kretz, SaysWhyItRefuses) {
+TEST(Kretz, Says_Why_It_Refuses) {
     Expect_Refused({
         {Open(Kretz_Stream({Kretz_Voxels, {0x12340001, File_Builder(), -8}})), "(1234,0001) invalid length"},
         {Open(Kretz_Stream({Kretz_Voxels, {0x12340001, File_Builder(), INT32_MAX}})), "invalid length"},
@@ -115,7 +115,7 @@ TEST(Kretz, SaysWhyItRefuses) {
     });
 }
 
-TEST(Kretz, VolumeFollowsItsDICOMPicture) {
+TEST(Kretz, Volume_Follows_Its_DICOM_Picture) {
     const Loaded loaded = Open(Kretz_In_DICOM(Kretz_Stream(Kretz_Sector())));
     EXPECT_EQ(loaded.messages, "");
     ASSERT_EQ(loaded.images.size(), 3U);
@@ -138,7 +138,7 @@ TEST(Medison, Opens) {
     EXPECT_EQ(Open(Medison_File().words(3130, {3, 1, 4})).images.at(0).y, 4);
 }
 
-TEST(MVL_Medison, OpensCartesianAndSectorVolumes) {
+TEST(MVL_Medison, Opens_Cartesian_And_Sector_Volumes) {
     for (const int code : {3, 0, 65}) {
         const Loaded loaded = Open(MVL_Medison_File(code), "a.mvl");
         Expect_Two_Slices(loaded, Format_Code::MVL_Medison);
@@ -159,7 +159,7 @@ TEST(MVL_Medison, OpensCartesianAndSectorVolumes) {
     EXPECT_THAT(single.g1.spacing, Is_At(0.3977, 0.3977, 0.3977));
 }
 
-TEST(MVL_Medison, SaysWhyItRefuses) {
+TEST(MVL_Medison, Says_Why_It_Refuses) {
     const auto with_slices = [](double z) { return Open(MVL_Medison_File(0).f64(4 + 8 * 58, z), "a.mvl"); };
     Expect_Refused({
         {Open(MVL_Medison_File(66), "a.mvl"), "Invalid MVL scan code (66)"},
@@ -169,7 +169,7 @@ TEST(MVL_Medison, SaysWhyItRefuses) {
     });
 }
 
-TEST(MVL_Samsung, CentresACartesianVolume) {
+TEST(MVL_Samsung, Centres_A_Cartesian_Volume) {
     const File_Builder file = MVL_Samsung_File(MVL_Sized({MVL_Integer("nVolumeWidth", 2),
                                                           {"dVoxelSize", Doubles({0.0005})},
                                                           {"dProbeViewAngle", Doubles({1})},
@@ -182,7 +182,7 @@ TEST(MVL_Samsung, CentresACartesianVolume) {
     EXPECT_THAT(unsized[0].g1.position, Is_At(0, 0, 0));
 }
 
-TEST(MVL_Samsung, SpreadsAnglesOverTheLinesKnownSoFar) {
+TEST(MVL_Samsung, Spreads_Angles_Over_The_Lines_Known_So_Far) {
     const MVL_Streams sector = {{"dMotorSwingAngle", Doubles({1})},
                                 {"dProbeViewAngle", Doubles({0.5})},
                                 {"dImagescanOffset", Doubles({100})},
@@ -198,7 +198,7 @@ TEST(MVL_Samsung, SpreadsAnglesOverTheLinesKnownSoFar) {
     EXPECT_EQ(early.g1.spacing, Vect(Unset));
 }
 
-TEST(MVL_Samsung, GivesEveryCineVolumeARecord) {
+TEST(MVL_Samsung, Gives_Every_Cine_Volume_A_Record) {
     MVL_Streams cine;
     for (int i = 0; i < 12; ++i) cine.push_back(MVL_Voxels("VolumeCine" + std::to_string(1000 + i), 10 * i));
     const Loaded loaded = Open(MVL_Samsung_File(MVL_Sized(cine)), "scan3_045b.mvl");
@@ -212,7 +212,7 @@ TEST(MVL_Samsung, GivesEveryCineVolumeARecord) {
     EXPECT_EQ(loaded.images[0].g1.acquisitions_in_study, 11);
 }
 
-TEST(MVL_Samsung, TakesNoMoreVolumesThanTheFileCouldHold) {
+TEST(MVL_Samsung, Takes_No_More_Volumes_Than_The_File_Could_Hold) {
     File_Builder file = MVL_Samsung_File(MVL_Sized({MVL_Voxels("Data"), MVL_Integer("VolumeCine0001", 0)}));
     constexpr int Data_At = 1024 + 4 * 128, Cine_At = Data_At + 128;
     const Loaded loaded =
@@ -221,7 +221,7 @@ TEST(MVL_Samsung, TakesNoMoreVolumesThanTheFileCouldHold) {
     EXPECT_THAT(loaded.messages, HasSubstr("too short for all its volumes"));
 }
 
-TEST(MVL_Samsung, SaysWhyItRefuses) {
+TEST(MVL_Samsung, Says_Why_It_Refuses) {
     const auto open = [](const MVL_Streams& more) { return Open(MVL_Samsung_File(MVL_Sized(more)), "a.mvl"); };
     const File_Builder cut = MVL_Samsung_File(MVL_Sized({MVL_Voxels("Data")})).resize(6000);
     MVL_Streams repeated(8, MVL_Voxels("Data"));
@@ -238,7 +238,7 @@ TEST(MVL_Samsung, SaysWhyItRefuses) {
     EXPECT_THAT(Open(cut, "a.mvl").messages, Not(HasSubstr("Problem reading")));  // once in a run
 }
 
-TEST(Ultrasound_Volumes, DumpTheirHeaders) {
+TEST(Ultrasound_Volumes, Dump_Their_Headers) {
     const std::pair<File_Builder, const char*> cases[] = {
         {Kretz_Stream(Kretz_Sector()), " note\n(1234,0001) (8 bytes)            val:2.5"},
         {Medison_File().u8(1220, 6).u8(688, 4), "Palette for CFM mode:4\n"},

@@ -32,7 +32,7 @@ Image_Header Header(const File_Builder& file, Format_Code forced = {}) {
 
 std::string Text(const Pelm_Date& date, const Pelm_Time& time = {}) { return Pelm_Date_Time_To_DICOM(date, time); }
 
-TEST(Siemens, EveryFormatOpensWithItsPixelsAndPatient) {
+TEST(Siemens, Every_Format_Opens_With_Its_Pixels_And_Patient) {
     using enum Format_Code;
     struct Case {
         File_Set files;
@@ -71,7 +71,7 @@ TEST(Siemens, EveryFormatOpensWithItsPixelsAndPatient) {
     }
 }
 
-TEST(Siemens, SaysWhyItRefuses) {
+TEST(Siemens, Says_Why_It_Refuses) {
     File_Builder overlapping = ECAT_File().i16(354, 31).i32(512 + 12, 31);
     for (int i = 0; i < 31; ++i) overlapping.i32(512 + 20 + 16 * i, 3);
     const auto packed = [] { return Somatom_DR_File(true); };
@@ -115,7 +115,7 @@ TEST(Siemens, SaysWhyItRefuses) {
     }
 }
 
-TEST(Siemens, DumpsItsHeaders) {
+TEST(Siemens, Dumps_Its_Headers) {
     const std::pair<File_Set, const char*> cases[] = {
         {Siemens_Files(ECAT_File()), "Acquision_Type +3 \\(Static Emission\\)\n.*Bed_Position\\[14\\].*Zfilter_Order"},
         {Siemens_Files(Vision_File()), "Image Date +04/07/1996\n.*Echo Number +2\n.* 1608 \"kV 137\""},
@@ -132,7 +132,7 @@ TEST(Siemens, DumpsItsHeaders) {
     for (const auto& [files, pattern] : cases) EXPECT_THAT(Dump(files), testing::ContainsRegex(pattern));
 }
 
-TEST(ECAT, CombinesMainHeaderAndSubheader) {
+TEST(ECAT, Combines_Main_Header_And_Subheader) {
     const Image_Header ima = Header(ECAT_File());
     EXPECT_THAT(XYZ(ima.g1.position), ElementsAre(15, 25, -130));
     EXPECT_THAT(XYZ(ima.g1.spacing), ElementsAre(2.5, 5, -3.75));
@@ -151,7 +151,7 @@ TEST(ECAT, CombinesMainHeaderAndSubheader) {
     EXPECT_EQ(Load({{{"P_7_1A.v", ECAT_File()}}}).images.at(0).g1.series_num, 0);
 }
 
-TEST(ECAT, ReadsEveryDataType) {
+TEST(ECAT, Reads_Every_Data_Type) {
     for (int type = 1; type <= 7; ++type) {
         const Image_Header image = Open(ECAT_File(2, type)).images.at(1);
         const auto& g2 = image.g2;
@@ -159,7 +159,7 @@ TEST(ECAT, ReadsEveryDataType) {
     }
 }
 
-TEST(ECAT, FollowsTheDirectoryChainAndKeepsWhatItLists) {
+TEST(ECAT, Follows_The_Directory_Chain_And_Keeps_What_It_Lists) {
     const Loaded gated = Open(ECAT_File(33).i16(354, 11).i16(356, 3));
     ASSERT_EQ(gated.images.size(), 33U);
     EXPECT_EQ(Pixels(gated.images[32])[0], 321);
@@ -170,7 +170,7 @@ TEST(ECAT, FollowsTheDirectoryChainAndKeepsWhatItLists) {
     EXPECT_THAT(partial.messages, HasSubstr("Error creating header list"));
 }
 
-TEST(Vision, ReadsGeometryAndTheFieldsOfItsModality) {
+TEST(Vision, Reads_Geometry_And_The_Fields_Of_Its_Modality) {
     const Image_Header MR = Open(Vision_File().resize(6144 + 100).words(File_Builder::End, Six)).images.at(0);
     EXPECT_EQ(Pixels(MR), Six);
     EXPECT_THAT(XYZ(MR.g1.position), ElementsAre(9, -22, -30));
@@ -191,7 +191,7 @@ TEST(Vision, ReadsGeometryAndTheFieldsOfItsModality) {
     EXPECT_EQ(Header(Vision_File().f64(3744, 270).f64(5000, 270.0 / 448).resize(9000)).x, 448);
 }
 
-TEST(NUMARIS_1, ReadsItsSections) {
+TEST(NUMARIS_1, Reads_Its_Sections) {
     const Image_Header ima = Header(NUMARIS_1_File().text(2048 + 99, "R").text(2048 + 236, "R"), NUMARIS_1);
     EXPECT_EQ(ima.g2.high_bit, 11);
     EXPECT_EQ(ima.scan_type, Scan_Type::Axial);
@@ -212,7 +212,7 @@ TEST(NUMARIS_1, ReadsItsSections) {
     EXPECT_EQ(Header(NUMARIS_1_File().i16(640 + 24, -2), NUMARIS_1).g2.high_bit, 15);
 }
 
-TEST(NUMARIS_2, ReadsItsSectionsWithARecordSizeThatFits) {
+TEST(NUMARIS_2, Reads_Its_Sections_With_A_Record_Size_That_Fits) {
     const Image_Header ima = Header(NUMARIS_2_File(1024).i16(4, 4096), NUMARIS_2);
     EXPECT_EQ(ima.ima_offset, 6144);
     EXPECT_EQ(ima.g2.pix_size, 12);
@@ -229,7 +229,7 @@ TEST(NUMARIS_2, ReadsItsSectionsWithARecordSizeThatFits) {
     EXPECT_EQ(Header(NUMARIS_2_File().i16(2048 + 148, 4093), NUMARIS_2).g2.pix_size, 11);
 }
 
-TEST(NUMARIS_2, SkipsWhatLiesOutsideTheHeader) {
+TEST(NUMARIS_2, Skips_What_Lies_Outside_The_Header) {
     const Message_Log log;
     const Overrun_Watch watch;
     const Scoped dump(Header_Dump_Level, Level::Report);
@@ -242,7 +242,7 @@ TEST(NUMARIS_2, SkipsWhatLiesOutsideTheHeader) {
     EXPECT_FALSE(Is_Set(ima.g4.recon_diameter));
 }
 
-TEST(Somatom_Plus, PlacesAnAxialSlice) {
+TEST(Somatom_Plus, Places_An_Axial_Slice) {
     const Image_Header ima = Header(Somatom_Plus_File(512));
     EXPECT_EQ(ima.x, 512);
     EXPECT_EQ(ima.g1.spacing.x, 0.5);
@@ -257,7 +257,7 @@ TEST(Somatom_Plus, PlacesAnAxialSlice) {
     EXPECT_EQ(model_S.g4.gantry_tilt, -12);
 }
 
-TEST(Somatom_Plus, PlacesATopogram) {
+TEST(Somatom_Plus, Places_A_Topogram) {
     File_Builder file = Somatom_Plus_File().text(0xD07, "HEAD    ").i32(0x458, 128);
     const Image_Header front = Header(file);
     EXPECT_EQ(front.scan_type, Scan_Type::Scout | Scan_Type::Coronal);
@@ -281,7 +281,7 @@ DICOM_Builder With_Native_Header(std::string_view station, const File_Builder& h
         .pixel_words(Six);
 }
 
-TEST(Somatom_Plus, OverridesTheDICOMFileThatCarriesIt) {
+TEST(Somatom_Plus, Overrides_The_DICOM_File_That_Carries_It) {
     const auto image = [](size_t size) {
         return Open(With_Native_Header("SOMATOM HIQ", Somatom_Plus_File().resize(size)).File()).images.at(0);
     };
@@ -292,7 +292,7 @@ TEST(Somatom_Plus, OverridesTheDICOMFileThatCarriesIt) {
     EXPECT_NE(image(0xD1A).g4.kvp, 137);
 }
 
-TEST(NUMARIS_2, CompletesTheDICOMFileThatCarriesIt) {
+TEST(NUMARIS_2, Completes_The_DICOM_File_That_Carries_It) {
     DICOM_Builder file = With_Native_Header("MAGNETOM", NUMARIS_2_File().i16(0, -1).resize(5632));
     const Image_Header image = Open(file.File()).images.at(0);
     EXPECT_EQ(Pixels(image), Six);
@@ -309,7 +309,7 @@ TEST(NUMARIS_2, CompletesTheDICOMFileThatCarriesIt) {
     EXPECT_THAT(Pixels(bare.images[0]), ElementsAre(6, 5, 4, 3, 2, 1));
 }
 
-TEST(Somatom_Plus_4, ReadsGeometryAndTexts) {
+TEST(Somatom_Plus_4, Reads_Geometry_And_Texts) {
     const Image_Header ima = Load({{{"A1B2-7.ima", Somatom_Plus_4_File()}}}).images.at(0);
     EXPECT_THAT(XYZ(ima.g1.position), ElementsAre(10, 20, 30));
     EXPECT_THAT(XYZ(ima.g1.voxel_size), ElementsAre(2, 4, 5));
@@ -320,7 +320,7 @@ TEST(Somatom_Plus_4, ReadsGeometryAndTexts) {
     EXPECT_EQ(ima.g3.hospital_name, "St  Mary");
 }
 
-TEST(Somatom_DR, DecodesAnImageFromTape) {
+TEST(Somatom_DR, Decodes_An_Image_From_Tape) {
     const Image_Header image = Open(Somatom_DR_On_Tape(Somatom_DR_File(true))).images.at(0);
     EXPECT_EQ(Pixels(image), Somatom_DR_Decoded);
     EXPECT_EQ(image.g2.intercept, 0);
@@ -334,7 +334,7 @@ TEST(Somatom_DR, DecodesAnImageFromTape) {
     EXPECT_EQ(image.g3.patient_position, Patient_Position::Decubitus_Right);
 }
 
-TEST(RDA, ReadsValuesBehindTheirBlankAndTheSpectrum) {
+TEST(RDA, Reads_Values_Behind_Their_Blank_And_The_Spectrum) {
     const Image_Header ima = Header(RDA_File("PatientSex: M\nPatientPosition: FFP\nPatientAge: 045Y\nDwellTime:500\n"));
     EXPECT_EQ(To_Number(ima.format), 0x1106);
     EXPECT_EQ(ima.g3.patient_ID, "P42");
@@ -350,7 +350,7 @@ TEST(RDA, ReadsValuesBehindTheirBlankAndTheSpectrum) {
     EXPECT_THAT(signal.i, ElementsAre(-2.5, -4.5));
 }
 
-TEST(RDA, ReadsARealExport) {
+TEST(RDA, Reads_A_Real_Export) {
     const std::string path = Samples_Folder() + "refused/spectrum.rda";
     if (access(path.c_str(), R_OK) != 0) GTEST_SKIP() << "no samples";
     Image_Header ima = Pelm_Image_Header_Read({}, path).at(0);
@@ -359,7 +359,7 @@ TEST(RDA, ReadsARealExport) {
     EXPECT_EQ(ima.g4.spectro.data.at(0).n(), 1024U);
 }
 
-TEST(SPF, KeepsInterleavedKeysApartAndStopsAtAnEmptyLine) {
+TEST(SPF, Keeps_Interleaved_Keys_Apart_And_Stops_At_An_Empty_Line) {
     const Loaded loaded = Open(SPF_File("imageNumber \"8\"\nvoxelDepth\t9\nlastname X\n\nvolumeWidth 1\n"));
     ASSERT_EQ(loaded.images.size(), 2U) << loaded.messages;
     const Image_Header& image = loaded.images[1];

@@ -12,7 +12,7 @@ using testing::HasSubstr;
 
 File_Set NM_Set(const File_Builder& file) { return {{{"scan", file}}}; }
 
-TEST(Toshiba_NM, MergesItsHeadersFromAFileOrFromMemory) {
+TEST(Toshiba_NM, Merges_Its_Headers_From_A_File_Or_From_Memory) {
     DICOM_Builder second = Toshiba_NM_Header(1);
     second.erase(0x00100020).text(0x00200011, VR::IS, "4").us(0x00280011, 2);
     const File_Set set = NM_Set(Toshiba_NM_File({Toshiba_NM_Header(2), second}));
@@ -30,7 +30,7 @@ TEST(Toshiba_NM, MergesItsHeadersFromAFileOrFromMemory) {
     }
 }
 
-TEST(Toshiba_NM, DropsAnEmptyBlock) {
+TEST(Toshiba_NM, Drops_An_Empty_Block) {
     const File_Builder good = Toshiba_NM_File({Toshiba_NM_Header(1), Toshiba_NM_Header(1)});
     File_Builder file(Byte_Order::Big);
     file.raw(0, std::span(good.content()).first(1024)).raw(1024 + 64, std::span(good.content()).subspan(1024, 1024));
@@ -40,7 +40,7 @@ TEST(Toshiba_NM, DropsAnEmptyBlock) {
     EXPECT_EQ(Pixels(loaded.images[1])[0], 7);
 }
 
-TEST(Toshiba_NM, HighBit32MeansFloats) {
+TEST(Toshiba_NM, High_Bit_32_Means_Floats) {
     File_Builder file = Toshiba_NM_File({Toshiba_NM_Header(1).bits(32, 32).us(0x00280102, 32)});
     for (size_t i = 0; i < 6; ++i) file.f32(1024 + 4 * i, 1.5 * static_cast<double>(i));
     const Image_Header image = Load(NM_Set(file)).images.at(0);
@@ -48,7 +48,7 @@ TEST(Toshiba_NM, HighBit32MeansFloats) {
                 0.01);
 }
 
-TEST(Toshiba_NM, SaysWhyItRefuses) {
+TEST(Toshiba_NM, Says_Why_It_Refuses) {
     const auto good = [] { return Toshiba_NM_File({Toshiba_NM_Header(1)}); };
     const std::pair<File_Builder, const char*> cases[] = {
         {good().i16(4, 0), "Problem reading Hitachi NM header"},
@@ -59,7 +59,7 @@ TEST(Toshiba_NM, SaysWhyItRefuses) {
     for (const auto& [file, reason] : cases) Expect_Refused(Load({{{"scan", file}}, Format_Code::Toshiba_NM}), reason);
 }
 
-TEST(Toshiba_PD, MakesARecordOfEachSeries) {
+TEST(Toshiba_PD, Makes_A_Record_Of_Each_Series) {
     const Loaded loaded = Load(Toshiba_PD_Files());
     EXPECT_EQ(loaded.messages, "");
     ASSERT_EQ(loaded.images.size(), 3U);
@@ -84,7 +84,7 @@ TEST(Toshiba_PD, MakesARecordOfEachSeries) {
     EXPECT_THAT(Dump(Toshiba_PD_Files()), HasSubstr("    Series[1]: Not present\n"));
 }
 
-TEST(Toshiba_PD, PilotIsOneImageBehindASeriesOfTwo) {
+TEST(Toshiba_PD, Pilot_Is_One_Image_Behind_A_Series_Of_Two) {
     File_Set set = Toshiba_PD_Files();
     set.files[2] = {"STUDY.G01;3", Toshiba_PD_Pilot()};  // in place of the second series' pixels
     set.files.emplace_back("STUDY.S00", "no orientation");
@@ -100,7 +100,7 @@ TEST(Toshiba_PD, PilotIsOneImageBehindASeriesOfTwo) {
                 ElementsAre(2, 4, 9));
 }
 
-TEST(Toshiba_PD, SaysWhyItRefuses) {
+TEST(Toshiba_PD, Says_Why_It_Refuses) {
     const std::pair<File_Builder, const char*> cases[] = {
         {Toshiba_PD_Directory().words(208, {0, 0, 0}), "no series"},
         {Toshiba_PD_Directory().i16(206, 103), "Invalid number of series (103)"},

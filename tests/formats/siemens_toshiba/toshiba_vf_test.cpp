@@ -17,7 +17,7 @@ constexpr size_t End = File_Builder::End;
 
 Loaded Load_As(const char* name, const File_Builder& file) { return Load({{{name, file}}}); }
 
-TEST(Toshiba_VF, OpensInBothByteOrders) {
+TEST(Toshiba_VF, Opens_In_Both_Byte_Orders) {
     for (const Byte_Order order : {Big, Byte_Order::Little}) {
         const Loaded loaded = Load_As("R1234.150", Toshiba_VF_Study(order));
         ASSERT_EQ(loaded.images.size(), 3U) << loaded.messages;
@@ -41,7 +41,7 @@ TEST(Toshiba_VF, OpensInBothByteOrders) {
     }
 }
 
-TEST(Toshiba_VF, PlacesTheCentreOfEachImage) {
+TEST(Toshiba_VF, Places_The_Centre_Of_Each_Image) {
     const Temp_Dir folder;
     const Message_Log log;
     const Header_List records = Pelm_Image_Header_Read(nullptr, folder.Write("scan", Toshiba_VF_Study(Big).content()));
@@ -58,7 +58,7 @@ TEST(Toshiba_VF, PlacesTheCentreOfEachImage) {
     EXPECT_FALSE(Is_Set(bare.g1.image_date));
 }
 
-TEST(Toshiba_VF, FindsItsStudyInTheDatabase) {
+TEST(Toshiba_VF, Finds_Its_Study_In_The_Database) {
     File_Set set = Toshiba_VF_With_Companions();
     const Image_Header image = Load(set).images.at(0);
     EXPECT_THAT(Pixels(image), ElementsAre(6, 5, 4, 3, 2, 1));
@@ -77,7 +77,7 @@ TEST(Toshiba_VF, FindsItsStudyInTheDatabase) {
     EXPECT_THAT(renamed("Sun555").messages, HasSubstr("unable to find \"Sun555\" in the database"));
 }
 
-TEST(Toshiba_VF, CompanionHoldsThePixelsOnlyForItsOwnTopLevelBlock) {
+TEST(Toshiba_VF, Companion_Holds_The_Pixels_Only_For_Its_Own_Top_Level_Block) {
     VF_Builder vf;
     const int64_t own = vf.Block({vf.Image({7, 8, 9, 10, 11, 12})});
     vf.file.u8(own + 2, 1);
@@ -92,7 +92,7 @@ TEST(Toshiba_VF, CompanionHoldsThePixelsOnlyForItsOwnTopLevelBlock) {
     EXPECT_THAT(without.messages, HasSubstr("Unable to open: "));
 }
 
-TEST(Toshiba_VF, GuessesTheSizeOfUnclaimedBlocks) {
+TEST(Toshiba_VF, Guesses_The_Size_Of_Unclaimed_Blocks) {
     VF_Builder vf;
     vf.file.resize(48);
     vf.Image(Stripes(200, 2 * 202));
@@ -114,14 +114,14 @@ TEST(Toshiba_VF, GuessesTheSizeOfUnclaimedBlocks) {
     EXPECT_THAT(Load_As("scan", vf.Root({}, {{5, 1}})).messages, HasSubstr("holds no image"));
 }
 
-TEST(Toshiba_VF, FollowsAVeryLongChainOfLinks) {
+TEST(Toshiba_VF, Follows_A_Very_Long_Chain_Of_Links) {
     VF_Builder vf;
     int64_t block = vf.Block({vf.Image({1, 2, 3, 4, 5, 6})});
     for (int i = 0; i < 30000; ++i) block = vf.Block({vf.Links({block})});
     EXPECT_EQ(Load_As("scan", vf.Root({vf.Integers(103, {2, 3}), vf.Links({block})})).images.size(), 1U);
 }
 
-TEST(Toshiba_VF, ScanBoundsAllocationBlocksAndLinkChains) {
+TEST(Toshiba_VF, Scan_Bounds_Allocation_Blocks_And_Link_Chains) {
     File_Builder file(Big, 400);
     file.text(0, "VF").words(8, {32, 32, 0, 32}).i32(32, 0xFFFFF002).i32(44, 99);  // two links, the first one wrong
     const auto allocation = [&](size_t at, int count) {
@@ -148,7 +148,7 @@ TEST(Toshiba_VF, ScanBoundsAllocationBlocksAndLinkChains) {
     EXPECT_THAT(log.Text(), HasSubstr(" 0000 56 46 00 --  -- -- -- --   --"));
 }
 
-TEST(Toshiba_VF, SaysWhyItRefuses) {
+TEST(Toshiba_VF, Says_Why_It_Refuses) {
     const File_Builder study = Toshiba_VF_Study(Big);
     VF_Builder vf;
     const VF_Builder::Tag matrix = vf.Integers(103, {2, 3});
@@ -168,7 +168,7 @@ TEST(Toshiba_VF, SaysWhyItRefuses) {
     for (const auto& [loaded, reason] : cases) Expect_Refused(loaded, reason);
 }
 
-TEST(Toshiba_VF, DumpsAndTracesItsTags) {
+TEST(Toshiba_VF, Dumps_And_Traces_Its_Tags) {
     const Scoped trace(Trace_Level, 2);
     const std::string dump = Dump({{{"scan", Toshiba_VF_Study(Big)}}});
     for (const char* line : {"    Filed Of View:          3.00 4.00\n", " 00000067 00000004 00000008 ",

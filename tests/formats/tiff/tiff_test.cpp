@@ -26,7 +26,7 @@ std::vector<int> Opaque(const Test_Frame& frame) {
     return pixels;
 }
 
-TEST(TIFF, GreyKeepsItsSamplesInStripsAndTiles) {
+TEST(TIFF, Grey_Keeps_Its_Samples_In_Strips_And_Tiles) {
     for (const Frame_Layout layout : {Frame_Layout{37, 21}, {37, 21, 1, 16, 16}, {37, 21, 1, 16, 16, true}}) {
         const Test_Frame frame = Noisy_Frame(layout, 5);
         for (const File_Set& set : {Files({TIFF_Page(frame, Big, 4)}, Big), Files({TIFF_Tiled_Page(frame)})}) {
@@ -39,7 +39,7 @@ TEST(TIFF, GreyKeepsItsSamplesInStripsAndTiles) {
     }
 }
 
-TEST(TIFF, OtherLayoutsComeAsRGBA) {
+TEST(TIFF, Other_Layouts_Come_As_RGBA) {
     const Test_Frame colour = Noisy_Frame({20, 18, 3}, 5);
     EXPECT_EQ(Pixels(Load(Files({TIFF_Tiled_Page(colour)})).images.at(0)), Opaque(colour));
 
@@ -65,7 +65,7 @@ TEST(TIFF, OtherLayoutsComeAsRGBA) {
     EXPECT_EQ(Pixels(loaded.images.at(0)), Opaque({{}, {254, 0, 0}}));
 }
 
-TEST(TIFF, UncompressedPagesAreARecordEach) {
+TEST(TIFF, Uncompressed_Pages_Are_A_Record_Each) {
     const Test_Frame words = Noisy_Frame({5, 7, 1, 16, 16}, 9);
     const Test_Frame colour = Noisy_Frame({3, 2, 3}, 5);
     TIFF_Page floats({{2, 1, 1, 32, 32}, {std::bit_cast<int>(-1.5F), std::bit_cast<int>(40.0F)}}, Big);
@@ -84,7 +84,7 @@ TEST(TIFF, UncompressedPagesAreARecordEach) {
     EXPECT_THAT(compressed.messages, HasSubstr("Only the first page"));
 }
 
-TEST(TIFF, EveryOrientationShowsUpright) {
+TEST(TIFF, Every_Orientation_Shows_Upright) {
     const std::vector<int> upright[] = {{1, 2, 3, 4, 5, 6}, {3, 2, 1, 6, 5, 4}, {6, 5, 4, 3, 2, 1}, {4, 5, 6, 1, 2, 3},
                                         {1, 4, 2, 5, 3, 6}, {4, 1, 5, 2, 6, 3}, {6, 3, 5, 2, 4, 1}, {3, 6, 2, 5, 1, 4}};
     for (const uint16_t samples : {1, 3}) {
@@ -100,7 +100,7 @@ TEST(TIFF, EveryOrientationShowsUpright) {
     }
 }
 
-TEST(TIFF, TagsFillTheRecordAndPrivateOnesAreNoFault) {
+TEST(TIFF, Tags_Fill_The_Record_And_Private_Ones_Are_No_Fault) {
     TIFF_Page page(Noisy_Frame({4, 4}, 3));
     page.texts = {{270, "Liver"}, {271, "Acme"}, {306, "1998:07:04 13:05:09"}};
     page.numbers.insert({{282, {40, 1}}, {283, {20, 1}}, {296, {3}}, {33789, {1}}});
@@ -114,7 +114,7 @@ TEST(TIFF, TagsFillTheRecordAndPrivateOnesAreNoFault) {
                 ElementsAre(1998, 4, 5));
 }
 
-TEST(TIFF, ASiemensExportIsKnownByItsCompanions) {
+TEST(TIFF, A_Siemens_Export_Is_Known_By_Its_Companions) {
     const File_Builder file = TIFF_File_Of({TIFF_Page(Noisy_Frame({4, 4}, 3))});
     const Loaded loaded = Load({{{"exam/x.tif", file}, {"exam/x.cal", "c"}, {"study.dat", "s"}}});
     EXPECT_EQ(loaded.format, Format_Code::Siemens_US);
@@ -122,7 +122,7 @@ TEST(TIFF, ASiemensExportIsKnownByItsCompanions) {
     EXPECT_EQ(Load({{{"exam/x.tif", file}, {"study.dat", "s"}}}).format, Format_Code::TIFF);
 }
 
-TEST(TIFF, SaysWhyItRefusesAndPrintsNothing) {
+TEST(TIFF, Says_Why_It_Refuses_And_Prints_Nothing) {
     const Test_Frame frame = Noisy_Frame({20, 20}, 5);
     TIFF_Page garbled = TIFF_Tiled_Page(frame);
     garbled.parts[1][0] ^= 0xFF;

@@ -13,7 +13,7 @@ using testing::HasSubstr;
 
 Loaded Load_File(const File_Builder& file) { return Load({{{"scan.img", file}}}); }
 
-TEST(ADAC, OpensWithEitherPixelDepth) {
+TEST(ADAC, Opens_With_Either_Pixel_Depth) {
     const ADAC_Entries entries = {{83, "1a"}, {36, "SUPINE"}, {110, "H"}, {57, 180}, {58, 360}, {23, "Tc-99m"}};
     for (const int bytes : {1, 2}) {
         const Loaded loaded = Load_File(ADAC_File(entries, {}, 2, bytes));
@@ -32,7 +32,7 @@ TEST(ADAC, OpensWithEitherPixelDepth) {
     EXPECT_THAT(Dump({{{"scan.img", ADAC_File()}}}), HasSubstr("        x resolution 0027 (short)  = 3\n"));
 }
 
-TEST(ADAC, NumbersTheFramesOfEachKindOfAcquisition) {
+TEST(ADAC, Numbers_The_Frames_Of_Each_Kind_Of_Acquisition) {
     using Numbers = std::vector<uint16_t>;
     const ADAC_Entry gated = {112, 700}, kernel = {70, "Butterworth"}, one_frame = {41, 1};
     const struct {
@@ -61,7 +61,7 @@ TEST(ADAC, NumbersTheFramesOfEachKindOfAcquisition) {
     }
 }
 
-TEST(ADAC, SaysWhyItRefuses) {
+TEST(ADAC, Says_Why_It_Refuses) {
     constexpr size_t Columns_Offset_At = 10 + 3 * 6 + 4, More_Headers_Key_At = 10 + 6 * 6;
     const std::pair<File_Builder, const char*> cases[] = {
         {ADAC_File().i16(6, 11), "Unkown header type (0x0B)"},

@@ -15,7 +15,7 @@ using testing::HasSubstr;
 
 const Camtronics_Payload Raw = {1, 2, 3, 4, 5, 6};
 
-TEST(Camtronics, ShowsTheRawFramesOfAMixedRun) {
+TEST(Camtronics, Shows_The_Raw_Frames_Of_A_Mixed_Run) {
     Camtronics_Payload damaged = Camtronics_JPEG();
     damaged.resize(damaged.size() - 8);
     const File_Set set = Camtronics_Files(Camtronics_Run({Raw, Camtronics_JPEG(), damaged, {7, 8, 9, 10, 11, 12}}));
@@ -41,7 +41,7 @@ TEST(Camtronics, ShowsTheRawFramesOfAMixedRun) {
     EXPECT_FALSE(Has(jpeg.scan_type, Scan_Type::Screen_Save));
 }
 
-TEST(Camtronics, TakesAttributesButNoLayoutFromTheNextFile) {
+TEST(Camtronics, Takes_Attributes_But_No_Layout_From_The_Next_File) {
     File_Set set = Camtronics_Files(Camtronics_Run({Raw}));
     set.files.push_back(Camtronics_Attributes());
     const Loaded loaded = Load(set);
@@ -61,7 +61,7 @@ TEST(Camtronics, TakesAttributesButNoLayoutFromTheNextFile) {
     EXPECT_EQ(Load(set).images.at(0).g3.patient_name.given, "JANE");
 }
 
-TEST(Camtronics, KeepsTheFramesBeforeItGetsLost) {
+TEST(Camtronics, Keeps_The_Frames_Before_It_Gets_Lost) {
     constexpr size_t Second_Frame_At = 472 + 1030;
     for (const size_t field : {Second_Frame_At + 12, Second_Frame_At + 16}) {
         const Loaded loaded = Load(Camtronics_Files(Camtronics_Run({Raw, Raw}).i32(field, 1023)));
@@ -70,7 +70,7 @@ TEST(Camtronics, KeepsTheFramesBeforeItGetsLost) {
     }
 }
 
-TEST(Camtronics, SaysWhyItRefuses) {
+TEST(Camtronics, Says_Why_It_Refuses) {
     const std::pair<File_Set, const char*> cases[] = {
         {Camtronics_Files(Camtronics_Run({Raw}).i32(212, 0)), "no usable frame"},
         {Camtronics_Files(Camtronics_Run({{1, 2}, Raw}).i32(212, 1)), "Frame #1 is too short"},
@@ -83,7 +83,7 @@ TEST(Camtronics, SaysWhyItRefuses) {
     for (const auto& [set, reason] : cases) Expect_Refused(Load(set), reason);
 }
 
-TEST(PQCT, OpensASingleImageWithOrWithoutCompanions) {
+TEST(PQCT, Opens_A_Single_Image_With_Or_Without_Companions) {
     File_Set set = PQCT_Files(PQCT_Image());
     const Image_Header image = Load(set).images.at(0);
     EXPECT_THAT(Pixels(image), ElementsAre(1, 4, 2, 5, 3, 6));  // stored column by column
@@ -101,7 +101,7 @@ TEST(PQCT, OpensASingleImageWithOrWithoutCompanions) {
     EXPECT_EQ(alone.patient_sex, 'M');
 }
 
-TEST(PQCT, CalibratesFromTheFileOrTheDeviceType) {
+TEST(PQCT, Calibrates_From_The_File_Or_The_Device_Type) {
     constexpr size_t Slope_At = 8 + 386, Intercept_At = 8 + 394, Device_At = 8 + 1043;
     const std::tuple<File_Builder, float, float> cases[] = {
         {PQCT_Image().f64(Slope_At, 2000), -341, 1.495F},
@@ -116,7 +116,7 @@ TEST(PQCT, CalibratesFromTheFileOrTheDeviceType) {
     }
 }
 
-TEST(PQCT, MosaicHasAllStripsButTheLastAndAtMost16) {
+TEST(PQCT, Mosaic_Has_All_Strips_But_The_Last_And_At_Most_16) {
     for (const auto& [strips, shown] : {std::pair{1, 0}, {3, 2}, {19, 16}}) {
         std::vector<int> wanted(416);  // a row, since the image is transposed
         for (int x = 0; x < 26 * shown; ++x) wanted[x] = x % 26 == 25 ? 1028 : x / 26 + 1;
@@ -125,7 +125,7 @@ TEST(PQCT, MosaicHasAllStripsButTheLastAndAtMost16) {
     }
 }
 
-TEST(PQCT, CountsDaysExactly) {
+TEST(PQCT, Counts_Days_Exactly) {
     const std::pair<int32_t, int> cases[] = {
         {693596, 0},        {693597, 19000102}, {693655, 19000301}, {700000, 19170715},
         {730120, 20000101}, {730122, 20000103}, {730179, 20000229}, {INT32_MAX, 0},
@@ -136,7 +136,7 @@ TEST(PQCT, CountsDaysExactly) {
     }
 }
 
-TEST(PQCT, SaysWhyItRefuses) {
+TEST(PQCT, Says_Why_It_Refuses) {
     const std::pair<File_Builder, const char*> cases[] = {
         {PQCT_Mosaic(2).i32(12, -1), "Invalid number of strips"},
         {PQCT_Mosaic(2).i32(12, INT32_MAX), "End of File"},

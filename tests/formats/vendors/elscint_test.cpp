@@ -11,7 +11,7 @@ using testing::HasSubstr;
 
 Loaded Load_Slice(const File_Builder& file) { return Load({{{"slice", file}}}); }
 
-TEST(Elscint, OpensAPlainSlice) {
+TEST(Elscint, Opens_A_Plain_Slice) {
     const Loaded loaded = Load_Slice(Elscint_Plain());
     EXPECT_EQ(loaded.messages, "");
     const Image_Header& image = loaded.images.at(0);
@@ -34,7 +34,7 @@ TEST(Elscint, OpensAPlainSlice) {
                       HasSubstr("Bed Increment:    8.00 mm\n"), HasSubstr("Image x pix size: 0.5 mm\n")));
 }
 
-TEST(Elscint, PlacesCoronalSlicesAndScouts) {
+TEST(Elscint, Places_Coronal_Slices_And_Scouts) {
     const Image_Header coronal = Load_Slice(Elscint_Plain().u8(348, 0x07).i16(378, 2)).images.at(0);
     EXPECT_EQ(coronal.scan_type, Scan_Type::Coronal);
     EXPECT_EQ(coronal.g1.direction_h, Vect(-1, 0, 0));
@@ -49,7 +49,7 @@ TEST(Elscint, PlacesCoronalSlicesAndScouts) {
     EXPECT_EQ(Load_Slice(Elscint_Plain().u8(348, 0).i16(196, 1500)).images.at(0).g4.gantry_tilt, -15);
 }
 
-TEST(Elscint, DecodesRows) {
+TEST(Elscint, Decodes_Rows) {
     const File_Builder file = Elscint_Coded(
         6, {
                {0, 0, 100, 0, 5, 0, 0x40, 0x3F, 0x05, 0x80, 0x00, 0xC0, 9,
@@ -69,7 +69,7 @@ TEST(Elscint, DecodesRows) {
     EXPECT_EQ(Pixels(Load_From_Memory({{{"", file}}}).images.at(0)), expected);
 }
 
-TEST(Elscint, RefusesBadRows) {
+TEST(Elscint, Refuses_Bad_Rows) {
     const auto second_row = [](uint8_t count) { return Elscint_Coded(9, {{}, {0, 0, 1, 0, count, 0, 1, 1, 1, 0}}); };
     const std::pair<File_Builder, const char*> cases[] = {
         {second_row(6), "Bad line length, line 1"},
@@ -84,7 +84,7 @@ TEST(Elscint, RefusesBadRows) {
     for (const auto& [file, reason] : cases) Expect_Refused(Load_Slice(file), reason);
 }
 
-TEST(Esteen, GathersAnImageFromItsSixFiles) {
+TEST(Esteen, Gathers_An_Image_From_Its_Six_Files) {
     const Loaded loaded = Load(Esteen_Files());
     EXPECT_EQ(loaded.messages, "");  // the faults in "m1log.txt" pass in silence
     const Image_Header& image = loaded.images.at(0);
@@ -104,7 +104,7 @@ TEST(Esteen, GathersAnImageFromItsSixFiles) {
     EXPECT_THAT(Dump(Esteen_Files()), HasSubstr("     repetition_time: 500 (TR)\n"));
 }
 
-TEST(Esteen, DropsLinesThatItCannotUse) {
+TEST(Esteen, Drops_Lines_That_It_Cannot_Use) {
     const std::pair<std::string, std::string> cases[] = {
         {"size=1 1 32", ""},
         {"$size = 1 1", ""},
@@ -123,7 +123,7 @@ TEST(Esteen, DropsLinesThatItCannotUse) {
     }
 }
 
-TEST(Esteen, SaysWhyItRefuses) {
+TEST(Esteen, Says_Why_It_Refuses) {
     File_Set without_pixels = Esteen_Files();
     without_pixels.files.pop_back();
     const std::pair<File_Set, const char*> cases[] = {

@@ -20,7 +20,7 @@ std::vector<std::pair<int, float>> Summary(const Loaded& loaded) {
 }
 using Expected = std::vector<std::pair<int, float>>;
 
-TEST(Fonar, OpensBothVersionsOfItsRecords) {
+TEST(Fonar, Opens_Both_Versions_Of_Its_Records) {
     for (const bool newer : {false, true}) {
         const Loaded loaded = Load(Fonar_Examination(newer));
         EXPECT_EQ(loaded.messages, "");
@@ -43,7 +43,7 @@ TEST(Fonar, OpensBothVersionsOfItsRecords) {
     EXPECT_THAT(Dump(Fonar_Examination(true)), AllOf(HasSubstr(" --> !PAT00:  nb:1 "), HasSubstr("0038 = 500\n")));
 }
 
-TEST(Fonar, FindsThePixelsAndPositionOfEverySlice) {
+TEST(Fonar, Finds_The_Pixels_And_Position_Of_Every_Slice) {
     const std::pair<std::vector<File_Builder>, Expected> cases[] = {
         {{Image(0, 1), Image(0, 2), Image(90, 3)}, {{1, 1}, {3, 2}, {5, 3}}},
         {{Image(0, 1), Pilot(90, 2), Image(180, 3), Pilot(270, 4)}, {{5, 1}, {3, 2}, {7, 3}, {1, 4}}},
@@ -54,7 +54,7 @@ TEST(Fonar, FindsThePixelsAndPositionOfEverySlice) {
     for (const auto& [records, expected] : cases) EXPECT_EQ(Summary(Load(Fonar_Files(records))), expected);
 }
 
-TEST(Fonar, ReadsLabelsProtocolsAndNames) {
+TEST(Fonar, Reads_Labels_Protocols_And_Names) {
     File_Set files = Fonar_Files({Image(95).i16(48, -30).text(76, "SP").text(80, "LX"), Fonar_Record("!XYZ01", 6),
                                   Image(0).text(76, "QQ"), Fonar_Record("!SCN02", 276).text(104, " Head TE=30")});
     files.files[0].name = "54321_00009.SI";
@@ -72,7 +72,7 @@ TEST(Fonar, ReadsLabelsProtocolsAndNames) {
     EXPECT_EQ(loaded.images[1].g4.mr.sequence_variant, "Head");
 }
 
-TEST(Fonar, ConvertsTheTwelveHourClock) {
+TEST(Fonar, Converts_The_Twelve_Hour_Clock) {
     const std::pair<const char*, int> cases[] = {{"01:30 PM", 13}, {"12:30 PM", 12}, {"12:30 AM", 0}, {"09:30 AM", 9}};
     for (const auto& [text, hour] : cases) {
         const Loaded loaded = Load(Fonar_Files({Fonar_Record("!SCN02", 276).text(34, text), Image(0)}));
@@ -80,7 +80,7 @@ TEST(Fonar, ConvertsTheTwelveHourClock) {
     }
 }
 
-TEST(Fonar, SaysWhyItRefuses) {
+TEST(Fonar, Says_Why_It_Refuses) {
     const Named_File header = Fonar_Files({Image(0)}).files[0];
     const auto with_length = [&](int length) {
         File_Set files = Fonar_Files({Image(0)});

@@ -20,7 +20,7 @@ Image_Header Open(const File_Builder& file) {
 
 File_Builder With_Pixels(File_Builder header) { return header.words(1024, {1, 2, 3, 4, 5, 6, 7, -8}); }
 
-TEST(HDL1, OpensACTSlice) {
+TEST(HDL1, Opens_ACT_Slice) {
     const Image_Header image = Open(With_Pixels(HDL1_CT_Header(4, 2)));
     EXPECT_THAT(Pixels(image), ElementsAre(1, 2, 3, 4, 5, 6, 7, -8));
     EXPECT_THAT(image.g1.voxel_size, Is_At(0.5, 0.25, 2.5));
@@ -36,7 +36,7 @@ TEST(HDL1, OpensACTSlice) {
     EXPECT_EQ(Open(With_Pixels(HDL1_CT_Header(4, 2).i16(420, 0))).g1.spacing.x, 1);  // no magnification
 }
 
-TEST(HDL1, OpensAnAngledMRSlice) {
+TEST(HDL1, Opens_An_Angled_MR_Slice) {
     // The count claims more angulations than the header has room for.
     const auto file = With_Pixels(HDL1_MR_Header(4, 2).words(422, {0, 0}).text(242, "T  900").text(269, "9"));
     const Image_Header image = Open(file);
@@ -54,7 +54,7 @@ TEST(HDL1, OpensAnAngledMRSlice) {
     EXPECT_THAT(dump, testing::Not(HasSubstr("Tube voltage")));
 }
 
-TEST(HDL1, MovesAnMRSliceToItsZoomCentre) {
+TEST(HDL1, Moves_An_MR_Slice_To_Its_Zoom_Centre) {
     const auto position = [](int x, int y) {
         const auto file = HDL1_MR_Header(4, 2).words(422, {x, y}).text(242, "T  900").text(269, "x");
         return Open(With_Pixels(file)).g1.position;
@@ -63,13 +63,13 @@ TEST(HDL1, MovesAnMRSliceToItsZoomCentre) {
     EXPECT_THAT(position(16 * 128, 16 * 256) - position(0, 0), Is_At(0, 1, -0.5));
 }
 
-TEST(HDL1, FindsThePixelsByTheSizeOfTheFile) {
+TEST(HDL1, Finds_The_Pixels_By_The_Size_Of_The_File) {
     EXPECT_EQ(Open(HDL1_CT_Header(320, 320).resize(1024 + 204800)).ima_offset, 1024);
     EXPECT_EQ(Open(HDL1_CT_Header(320, 320).resize(8192 + 204800)).ima_offset, 8192);
     EXPECT_EQ(Open(HDL1_MR_Header(2, 2).resize(8192 + 8)).ima_offset, 8192);
 }
 
-TEST(HDL1, DecodesCompack) {
+TEST(HDL1, Decodes_Compack) {
     EXPECT_THAT(Pixels(Open(HDL1_Compack_File())),
                 ElementsAre(Fill, 103, -153, 15000, -1000, -1000, Fill, Fill, Fill, Fill, 6, 5));
 
@@ -80,7 +80,7 @@ TEST(HDL1, DecodesCompack) {
     EXPECT_EQ(Pixels(loaded.images.at(0))[0], -1000);
 }
 
-TEST(HDL1, PackFillsTheCircleOfView) {
+TEST(HDL1, Pack_Fills_The_Circle_Of_View) {
     const std::vector<int> pixels = Pixels(Open(HDL1_Pack_File(320)));
     const auto width = [&](int row) { return 320 - std::count(&pixels[320 * row], &pixels[320 * row] + 320, Fill); };
     EXPECT_THAT((std::array{width(0), width(131), width(132), width(188), width(318), width(319)}),
@@ -88,7 +88,7 @@ TEST(HDL1, PackFillsTheCircleOfView) {
     EXPECT_THAT((std::array{pixels[141], pixels[142], pixels[177], pixels[320 + 135]}), ElementsAre(Fill, 0, 35, 36));
 }
 
-TEST(HDL1, APilotHasItsOwnSize) {
+TEST(HDL1, A_Pilot_Has_Its_Own_Size) {
     auto file = HDL1_CT_Header(2, 2, "6").text(109, "S").text(256, "LAT").text(434, "   300");
     const Image_Header image = Open(file.i16(1024 + 2 * (432 * 477 - 1), -7));
     EXPECT_THAT((std::array{image.x, image.y}), ElementsAre(432, 477));
@@ -96,7 +96,7 @@ TEST(HDL1, APilotHasItsOwnSize) {
     EXPECT_THAT(image.g1.position, Is_At(0, 20.5 - 2 - 237.5 * 0.25, -2 - 30));
 }
 
-TEST(MRH1, SumsEachRowAndClampsThePixelsButNotTheSum) {
+TEST(MRH1, Sums_Each_Row_And_Clamps_The_Pixels_But_Not_The_Sum) {
     std::vector<uint8_t> deltas = {0x05, 0x7F, 0x40, 0x80};
     deltas.resize(256);
     deltas.resize(256 + 66, 0x3F);
@@ -107,7 +107,7 @@ TEST(MRH1, SumsEachRowAndClampsThePixelsButNotTheSum) {
     EXPECT_THAT(pixels.subspan(256 + 64, 5), ElementsAre(4095, 4096, 4096, 4093, 0));
 }
 
-TEST(QLAB, OpensAVolume) {
+TEST(QLAB, Opens_A_Volume) {
     const auto file = QLAB_File("DIM1=2, dim2=1;dim3=2 # slices\nndim=3\tdata=Shorts\nscale3=0.5 x dim1=9", "\f");
     const Loaded loaded = Load(Philips_File(File_Builder(file).words(End, {1, 2, 300, -4})));
     EXPECT_EQ(loaded.messages, "    WARNING: unknown key word (ndim) in  QLAB header\n");
@@ -117,14 +117,14 @@ TEST(QLAB, OpensAVolume) {
     EXPECT_THAT(loaded.images[1].g1.direction_v, Is_At(0, -1, 0));
 }
 
-TEST(QLAB, TellsASecondFormFeedFromAVoxel) {
+TEST(QLAB, Tells_A_Second_Form_Feed_From_A_Voxel) {
     const auto pixels = [](const char* rest) { return Pixels(Open(QLAB_File("dim1=2 dim2=1 data=byte\n", rest))); };
     EXPECT_THAT(pixels("\f\f\1\2"), ElementsAre(1, 2));
     EXPECT_THAT(pixels("\f\f\1"), ElementsAre(12, 1));
     EXPECT_THAT(pixels("\f\1\2\3"), ElementsAre(1, 2));
 }
 
-TEST(JUSTFF, OpensASlice) {
+TEST(JUSTFF, Opens_A_Slice) {
     File_Builder fields = JUSTFF_Fields();
     JUSTFF_Add_Float(fields, 110, 50);
     JUSTFF_Add_Float(fields, 114, -40.7);
@@ -144,7 +144,7 @@ TEST(JUSTFF, OpensASlice) {
     EXPECT_THAT(Dump(files), HasSubstr("(068) image type ?:        1 = AXIAL\n"));
 }
 
-TEST(JUSTFF, TurnsAPilotWithTheTube) {
+TEST(JUSTFF, Turns_A_Pilot_With_The_Tube) {
     const std::tuple<int, float, float> cases[] = {{0, 9, 0}, {90, 0, 9}, {180, -9, 0}, {270, 0, -9}};
     for (const auto& [angle, x, y] : cases) {
         File_Builder fields = JUSTFF_Fields();
@@ -154,7 +154,7 @@ TEST(JUSTFF, TurnsAPilotWithTheTube) {
     }
 }
 
-TEST(Philips, SaysWhyItRefuses) {
+TEST(Philips, Says_Why_It_Refuses) {
     const std::pair<File_Builder, const char*> cases[] = {
         {HDL1_CT_Header(512, 512, "5").resize(5000), "End of File"},
         {HDL1_Compack_File().words(66, {30000, 30000}), "Too little data"},

@@ -11,7 +11,7 @@ using testing::HasSubstr;
 
 Loaded Load_IIF(const File_Builder& file, const char* name = "head.iif") { return Load({{{name, file}}}); }
 
-TEST(Picker_IIF, OpensAChainOfImages) {
+TEST(Picker_IIF, Opens_A_Chain_Of_Images) {
     const File_Builder file = IIF_File({IIF_Full_Image(), IIF_Image(1)});
     const Loaded loaded = Load_IIF(file);
     EXPECT_EQ(loaded.messages, "");
@@ -31,7 +31,7 @@ TEST(Picker_IIF, OpensAChainOfImages) {
     EXPECT_THAT(Dump({{{"a", file}}}), AllOf(HasSubstr("125 = 2:05\n"), HasSubstr("Image[1][1]: 00000004 bytes at")));
 }
 
-TEST(Picker_IIF, NumbersSeriesAndImages) {
+TEST(Picker_IIF, Numbers_Series_And_Images) {
     const File_Builder file =
         IIF_File({IIF_Image(0), IIF_Image(1).number(12363, 1), IIF_Image(2).number(12304, 9), IIF_Image(3)});
     const auto numbers = [&](const char* name) {
@@ -45,7 +45,7 @@ TEST(Picker_IIF, NumbersSeriesAndImages) {
     EXPECT_THAT(numbers("MR0012b.IIF"), ElementsAre(621, 1121, 622, 623));
 }
 
-TEST(Picker_IIF, ALabelAgainstTheGeometryTurnsEveryImage) {
+TEST(Picker_IIF, A_Label_Against_The_Geometry_Turns_Every_Image) {
     const auto second = [](const char* label, int y, int z) {
         return IIF_Image(1).numbers(12299, {0, INT32_MAX, 0, y, 0, 0, z, 0, 0}).text(12314, label);
     };
@@ -58,7 +58,7 @@ TEST(Picker_IIF, ALabelAgainstTheGeometryTurnsEveryImage) {
     EXPECT_EQ(prone.g1.position, Vect(0, 2, 4.5));
 }
 
-TEST(Picker_IIF, KeepsWhatItCanOfADamagedFile) {
+TEST(Picker_IIF, Keeps_What_It_Can_Of_A_Damaged_File) {
     const IIF_Block no_pixels = IIF_Block().number(12544, 2).number(12576, 2);
     const auto around = [](const IIF_Block& block) { return IIF_File({IIF_Image(0), block, IIF_Image(2)}); };
     const File_Builder good = around(IIF_Image(1));

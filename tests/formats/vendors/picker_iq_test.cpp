@@ -17,7 +17,7 @@ Image_Header Plain(Picker_Keywords keywords) {
     return Open(Picker_Header(keywords).words(1024, {1, 2, 3, 400}).resize(1100)).images.at(0);
 }
 
-TEST(Picker_IQ, OpensASlice) {
+TEST(Picker_IQ, Opens_A_Slice) {
     const Image_Header image = Plain({
         {"MODAL", "CT"},   {"F_CMPRS", "0"},   {"IMTYPE", "SLICE"}, {"POSHF", "HEAD"},    {"POSPRN", "SUPI"},
         {"RCNFSIZ", "8"},  {"PILTFSZ", "100"}, {"RCNCX", "10"},     {"RCNCY", "-20"},     {"COUCH", "1250"},
@@ -33,7 +33,7 @@ TEST(Picker_IQ, OpensASlice) {
     EXPECT_EQ(image.g3.patient_name.given, "JO");
 }
 
-TEST(Picker_IQ, PlacesAScoutByItsOrigin) {
+TEST(Picker_IQ, Places_A_Scout_By_Its_Origin) {
     const Image_Header image = Plain({{"IMTYPE", "PILOT"},
                                       {"PILTFSZ", "100"},
                                       {"RCNFSIZ", "8"},
@@ -44,7 +44,7 @@ TEST(Picker_IQ, PlacesAScoutByItsOrigin) {
     EXPECT_EQ(image.g1.position.z, -100 + 25);
 }
 
-TEST(Picker_IQ, MakesNothingUpForWhatTheHeaderLacks) {
+TEST(Picker_IQ, Makes_Nothing_Up_For_What_The_Header_Lacks) {
     const Image_Header image =
         Plain({{"IMTYPE", "PILOT"}, {"COUCHIM", "0"}, {"COUCHIX", "5"}, {"SCNTHKN", "5"}, {"IMFISIZ", "-1"}});
     EXPECT_THAT(Pixels(image), ElementsAre(1, 2, 3, 400));
@@ -52,7 +52,7 @@ TEST(Picker_IQ, MakesNothingUpForWhatTheHeaderLacks) {
     EXPECT_EQ(image.g1.position.z, 0);
 }
 
-TEST(Picker_IQ, DecodesEveryKindOfWord) {
+TEST(Picker_IQ, Decodes_Every_Kind_Of_Word) {
     const Loaded loaded =
         Open(Picker_Compressed_File({0x8064, 0x3012, 0xC002, 0x1FF8, 0x0007, 0x7000, 0x6FC1, 0x5020, 0xBFFF, 0x2F7F}));
     EXPECT_THAT(Pixels(loaded.images.at(0)),
@@ -60,12 +60,12 @@ TEST(Picker_IQ, DecodesEveryKindOfWord) {
     EXPECT_EQ(loaded.messages, "    ERROR: in data stream!\n");
 }
 
-TEST(Picker_IQ, DecodesWordsWithoutAModality) {
+TEST(Picker_IQ, Decodes_Words_Without_A_Modality) {
     const auto file = Picker_Header({{"RCNMTRX", "2"}, {"F_CMPRS", "1"}}).i32(1024, 2).words(1028, {0x8400, 0x2012});
     EXPECT_THAT(Pixels(Open(file).images.at(0)), ElementsAre(1024, 1025, 1027, 0));
 }
 
-TEST(Picker_IQ, StopsAtTheEndOfTheImageOrTheFile) {
+TEST(Picker_IQ, Stops_At_The_End_Of_The_Image_Or_The_File) {
     const std::tuple<File_Builder, int, const char*> cases[] = {
         {Picker_Compressed_File({0xFFFF, 0x8001}), -1000, "in data stream!"},
         {Picker_Compressed_File({0xC00F, 0x3123}), 1, ""},
@@ -78,7 +78,7 @@ TEST(Picker_IQ, StopsAtTheEndOfTheImageOrTheFile) {
     }
 }
 
-TEST(Picker_IQ, SaysWhyItRefuses) {
+TEST(Picker_IQ, Says_Why_It_Refuses) {
     const auto good = [] { return Picker_Compressed_File({0xC010}); };
     const std::pair<File_Builder, const char*> cases[] = {
         {good().text(12, "R"), "Unable to match \"recsz:\""},
