@@ -119,8 +119,9 @@ std::optional<Pelm_Date> NEMA_Read_Value_Date(Window_Handle context, const DICOM
     vr = Chosen_VR(attribute, vr);
     if (!Begin_Read(context, attribute, vr, Date_VRs, "DA,DT")) return std::nullopt;
 
-    const std::string_view text = Text_Of(attribute);
-    size_t width = attribute.data.size();
+    std::string_view text = Text_Of(attribute);
+    if (vr == VR::DA) text = text.substr(0, text.find('\\'));  // of several dates, the first
+    size_t width = text.size();
     if (vr == VR::DT) width = Has_At(text, 4, '.') ? Longest_Date_Or_Time : Date_Digits;
     Pelm_Date date;
     if (!Pelm_Date_Set_Str(date, text.substr(0, width), Date_Template(width))) return std::nullopt;

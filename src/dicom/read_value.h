@@ -15,7 +15,7 @@
 
 namespace pelm {
 
-/// DA or DT, as a text with its template.
+/// DA or DT, as a text with its template; the first of several dates.
 std::optional<Pelm_Date> NEMA_Read_Value_Date(Window_Handle context, const DICOM_Attribute& attribute,
                                               VR vr = VR::None);
 

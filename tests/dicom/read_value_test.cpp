@@ -57,6 +57,7 @@ TEST(Read_Value, Dates_And_Times_Get_Their_Template) {
         {VR::DA, "180210", "180210 yymmdd"},
         {VR::DA, "2018.02.10", "2018.02.10 yyyy.mm.dd"},
         {VR::DA, "201802101", ""},
+        {VR::DA, "20010203\\20040506 ", "20010203 yyyymmdd"},
         {VR::DT, "20180210101530", "20180210 yyyymmdd"},
         {VR::DT, "2018.02.10 10:15", "2018.02.10 yyyy.mm.dd"},
     };
