@@ -197,15 +197,17 @@ Frame_Result Read_Frame(Window_Handle context, Input& input, int index, Header_L
 
     const auto frame = input.Read(size);
     if (!frame) return Frame_Result::Failed;
-    const JPEG_Decoder_Code decoder = Analyse_Frame(*frame, index, list.front());
+
+    // The analysis describes the frame in its own record, so that a later frame changes no earlier one.
+    if (index > 0 && !Pelm_Image_Header_Append_Copy(context, list)) return Frame_Result::Failed;
+    const JPEG_Decoder_Code decoder = Analyse_Frame(*frame, index, list.back());
     Error_Fct(context, Level::Trace_1, "Optimed_XA_Compressed_Read_Header: JPEG_Analyse_Header=%02x",
               To_Number(decoder));
     if (decoder != JPEG_Decoder_Code::Lossless) {
+        if (index > 0) list.pop_back();
         Report_Error(context, "Bad JPEG image for frame #%d", index + 1);
         return Frame_Result::Damaged;
     }
-
-    if (index > 0 && !Pelm_Image_Header_Append_Copy(context, list)) return Frame_Result::Failed;
     Place_Frame(list.back(), index, position);
     list.back().g2.storage_kind = Storage_Kind::JPEG_Lossless;
     return Frame_Result::Accepted;

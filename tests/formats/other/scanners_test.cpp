@@ -96,6 +96,24 @@ TEST(Optimed, Locates_JPEG_Frames_Up_To_A_Damaged_One) {
     }
 }
 
+TEST(Optimed, Describes_Each_Frame_In_Its_Own_Record) {
+    const auto frame = [](uint16_t columns) {
+        Frame_Layout layout;
+        layout.columns = columns;
+        layout.rows = 2;
+        return Noisy_Frame(layout, 2);
+    };
+    File_Builder run = File_Builder(Byte_Order::Little, 8).text(0, "DIMA\x02");
+    for (const Stream& stream : {Optimed_Frame(), Encode_JPEG_Lossless(frame(6)), Encode_JPEG_DCT(frame(5))}) {
+        run.i32(File_Builder::End, std::ssize(stream)).raw(File_Builder::End, stream);
+    }
+    const Loaded loaded = Headers(Optimed_Files(run));
+    EXPECT_THAT(loaded.messages, HasSubstr("Bad JPEG image for frame #3"));
+    ASSERT_EQ(loaded.images.size(), 2U);
+    EXPECT_THAT((std::array<int, 4>{loaded.images[0].x, loaded.images[0].y, loaded.images[1].x, loaded.images[1].y}),
+                ElementsAre(8, 4, 6, 2));
+}
+
 TEST(Optimed, Says_Why_It_Refuses) {
     const File_Builder plain = Optimed_Plain_Run();
     Expect_Refused({
