@@ -1,6 +1,8 @@
 #include <gmock/gmock.h>
 
+#include "convert/format_table.h"
 #include "convert/header_read.h"
+#include "convert/image_read.h"
 #include "support/formats/dicom_files.h"
 #include "support/formats/expect.h"
 #include "support/formats/scanner_files.h"
@@ -338,6 +340,18 @@ TEST(Shimadzu_CT, Keeps_Texts_And_Pixels_In_Their_Place) {
         {Open(Shimadzu_CT_File().i16(342, 30000)), "Too little data"},
         {Open(Shimadzu_CT_File().i16(356, -32768)), "Invalid image resolution"},
     });
+}
+
+TEST(Shimadzu_CT, A_Refused_Row_Leaves_No_Pixels_For_A_Second_Request) {
+    const Message_Log log;
+    Header_List records =
+        Pelm_Image_Header_Read(nullptr, Shimadzu_CT_File({-1, 5}).words(File_Builder::End, {0x8080, 0x8080}).bytes());
+    ASSERT_EQ(records.size(), 1U) << log.Text();
+    Image_Header alone = records[0];
+    EXPECT_FALSE(Format_Row_Of(alone.format).read_image(nullptr, alone));
+    EXPECT_TRUE(alone.data.empty());
+    for (int request = 0; request < 2; ++request) EXPECT_FALSE(Pelm_Image_Get_Image(nullptr, records[0]));
+    EXPECT_THAT(log.Text(), HasSubstr("Line 7 runs outside"));
 }
 
 TEST(Shimadzu_MR, Opens_Each_Image_At_Its_Offset_And_Place) {
