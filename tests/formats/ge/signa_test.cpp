@@ -224,12 +224,13 @@ TEST(Genesis, Dumps_Codes_By_Name) {
     EXPECT_THAT(padded, Not(HasSubstr("invalid")));
 
     const std::string old = dump(Changed(Genesis(Signa_4, "CT"), [](auto& g) {
-        g.image.i16(119, 2).i32(273, 4096).i16(309, 3);
+        g.image.i16(119, 2).i32(273, 4096).i16(309, 3).i16(103, 7);
         g.serie.i32(72, 3);
     }));
     EXPECT_THAT(old, HasSubstr("Scout Type:                    Horizontal\n"));
     EXPECT_THAT(old, HasSubstr("Scan Type:                     Helical mode\n"));
     EXPECT_THAT(old, HasSubstr("Recon Algo:                    Unknow\n"));
+    EXPECT_THAT(old, HasSubstr("Image Contrast Mode:           (invalid!) 7\n"));
     EXPECT_THAT(old, HasSubstr("0.50000    (0x3f000000)\n"));
     EXPECT_THAT(old, HasSubstr("WARNING: Bad patient position (3)\n"));
 }
