@@ -272,15 +272,6 @@ TEST(Somatom_Plus, Places_A_Topogram) {
     EXPECT_EQ(side.g1.position.z, 100);
 }
 
-/// A 3 x 2 DICOM image of that station with a native header in its private element.
-DICOM_Builder With_Native_Header(std::string_view station, const File_Builder& header) {
-    return DICOM_Image(3, 2)
-        .text(0x00081010, VR::SH, station)
-        .text(0x70030010, VR::LO, "SIEMENS MED")
-        .raw(0x70031010, VR::OB, header.content())
-        .pixel_words(Six);
-}
-
 TEST(Somatom_Plus, Overrides_The_DICOM_File_That_Carries_It) {
     const auto image = [](size_t size) {
         return Open(With_Native_Header("SOMATOM HIQ", Somatom_Plus_File().resize(size)).File()).images.at(0);

@@ -145,6 +145,14 @@ File_Builder SPF_File(std::string_view lines) {
         .raw(0x800, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12});
 }
 
+DICOM_Builder With_Native_Header(std::string_view station, const File_Builder& header) {
+    return DICOM_Image(3, 2)
+        .text(0x00081010, VR::SH, station)
+        .text(0x70030010, VR::LO, "SIEMENS MED")
+        .raw(0x70031010, VR::OB, header.content())
+        .pixel_words(Six);
+}
+
 namespace {
 
 template <int Data_Type>
@@ -165,6 +173,10 @@ const Seed Seeds[] = {
     {"siemens_numaris_1", [] { return Siemens_Files(NUMARIS_1_File(), Format_Code::Siemens_NUMARIS_1); }},
     {"siemens_numaris_2", [] { return Siemens_Files(NUMARIS_2_File(), Format_Code::Siemens_NUMARIS_2); }},
     {"siemens_somatom_plus", [] { return Siemens_Files(Somatom_Plus_File()); }},
+    {"siemens_somatom_plus_in_dicom",
+     [] { return Siemens_Files(With_Native_Header("SOMATOM HIQ", Somatom_Plus_File().resize(0xD1C)).File()); }},
+    {"siemens_numaris_2_in_dicom",
+     [] { return Siemens_Files(With_Native_Header("MAGNETOM", NUMARIS_2_File().i16(0, -1).resize(5632)).File()); }},
     {"siemens_somatom_plus_4", [] { return Siemens_Files(Somatom_Plus_4_File()); }},
     {"siemens_somatom_dr", [] { return Siemens_Files(Somatom_DR_File(false)); }},
     {"siemens_somatom_dr_tape_delta", [] { return Siemens_Files(Somatom_DR_On_Tape(Somatom_DR_File(true))); }},

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/dicom_builder.h"
 #include "support/formats/file_set.h"
 
 // Unless said otherwise, the patient is DOE^JANE, ID "P42", and the image has 3 x 2 pixels with the values 1 to 6.
@@ -34,6 +35,9 @@ File_Builder RDA_File(std::string_view lines = "");
 
 /// Two slices of bytes, 1 to 12, at 0x800. The lines are put at the end of the header.
 File_Builder SPF_File(std::string_view lines = "");
+
+/// A 3 x 2 DICOM image of that station with a native header in its private element.
+DICOM_Builder With_Native_Header(std::string_view station, const File_Builder& header);
 
 inline File_Set Siemens_Files(const File_Builder& file, Format_Code forced = Format_Code::None) {
     return {{{"1234-5.ima", file}}, forced};
