@@ -59,6 +59,9 @@ TEST(Bruker, Lays_Out_The_Pixel_File) {
         {{.d3proc = "##$DATTYPE=ip_byte\n##$IM_SIZ=2\n"}, 2, {4, 0, 3, 0}},
         {{.d3proc = "##$DATTYPE=5\n"}, 1, {0x60005, 0x80007, 0x20001, 0x40003}},
         {{.d3proc = "##$PR_STA=( 16 )\n1 1 1 0\n"}, 1, {0x300, 0x400, 0x100, 0x200}},
+        {{.reco = "##$RECO_wordtype=_32BIT_SGN_INT\n", .d3proc = ""}, 1, {0x60005, 0x80007, 0x20001, 0x40003}},
+        {{.reco = "##$RECO_wordtype=_32BIT_SGN_INT\n##$RECO_wordtype=16BIT_SGN_INT\n", .d3proc = ""}, 1, {3, 4, 1, 2}},
+        {{.reco = "##$RECO_wordtype=_32BIT_SGN_INT\n##$RECO_wordtype=_16BIT_SGN_INT\n", .d3proc = ""}, 1, {3, 4, 1, 2}},
     };
     for (const auto& [scan, images, last] : cases) {
         SCOPED_TRACE(scan.d3proc);
@@ -175,6 +178,17 @@ TEST(Varian, Opens_With_Its_Parameter_Files) {
     EXPECT_EQ(image.g4.anatomical_location, "left knee");
     EXPECT_EQ(image.g3.patient_name.family, "WHO");
     EXPECT_EQ(image.g3.patient_weight, 70);
+}
+
+TEST(Varian, Takes_The_Time_Of_The_Run_Only_When_It_Holds_One) {
+    for (const auto& [run, has_time] :
+         {std::pair{"20050131T093000", true}, {"20050131", false}, {"20050131T", false}}) {
+        const Loaded loaded =
+            Load({{{"scan/slice.fdf", FDF_Slice()}, {"scan/procpar", Procpar_Text("time_run", run)}}});
+        const Image_Header& image = loaded.images.at(0);
+        EXPECT_EQ(image.g1.image_date.day, 31) << run;
+        EXPECT_EQ(Is_Set(image.g1.image_time), has_time) << run;
+    }
 }
 
 TEST(Varian, Settles_The_Pixel_Type_Whatever_The_Order_Of_The_Lines) {

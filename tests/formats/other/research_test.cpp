@@ -118,6 +118,7 @@ TEST(Research_Formats, Say_Why_They_Refuse) {
         {NRRD_File("dimension: 5\n"), "Dimension (=5) must be between 2 and 4  in"},
         {NRRD_File("type: double\n"), "unsupported pixel size (Double)"},
         {NRRD_File("byte skip: -1\n"), "\"byte skip\""},
+        {NRRD_File("line skip: 1\n"), "\"line skip\""},
         {NRRD_File("sizes: 3 2\n"), "\"sizes\" must follow"},
         {NRRD_File("sizes: 3 2 -1\n"), "Invalid image resolution"},
         {NRRD_File("data file: scan.raw\n", File_Builder()), "unknown key word (data file) in  NRRD header"},
