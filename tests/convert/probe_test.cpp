@@ -11,13 +11,19 @@ namespace {
 
 using testing::HasSubstr;
 
+size_t Count_Of(const std::string& text, std::string_view part) {
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+    return count;
+}
+
 class Probe : public testing::Test {
 protected:
     /// Runs the program that is built beside this one, and gives its exit code.
-    int Run_On(const File_Set& files) {
+    int Run_On(const File_Set& files, const std::string& options = "") {
         const std::string program = std::filesystem::read_symlink("/proc/self/exe").replace_filename("pelm_probe");
-        const std::string command = "cd '" + folder_.Path() + "' && '" + program + "' --pixels pixels '" +
-                                    files.Write(folder_) + "' >out 2>err";
+        const std::string command = "cd '" + folder_.Path() + "' && '" + program + "' " + options +
+                                    " --pixels pixels '" + files.Write(folder_) + "' >out 2>err";
         const int status = std::system(command.c_str());
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
@@ -46,6 +52,23 @@ TEST_F(Probe, A_Refusal_Goes_To_Standard_Error) {
     EXPECT_EQ(Run_On(Analyze_Files(header_, pixels_.resize(23))), 1);
     EXPECT_EQ(Output("out"), "");
     EXPECT_THAT(Output("err"), HasSubstr("End of File while reading: (23 /vs/ 24)"));
+}
+
+TEST_F(Probe, Applies_The_Rules_It_Is_Given) {
+    const auto run_with_rules = [&](const char* rules) {
+        folder_.Write("rules.txt", rules);
+        return Run_On(Analyze_Files(header_, pixels_), "--rules rules.txt");
+    };
+    EXPECT_EQ(run_with_rules("if 1\nSERIES_NUM = SERIES_NUM + 42"), 0) << Output("err");
+    EXPECT_EQ(Count_Of(Output("out"), "\"series_num\": 42,"), 2);
+
+    EXPECT_EQ(run_with_rules("if MODALITY == \"OT\"\n    ERROR \"no \" FILE_EXT \" here\""), 1);
+    EXPECT_EQ(Output("out"), "");
+    EXPECT_THAT(Output("err"), HasSubstr("ERROR: no .hdr here"));
+
+    EXPECT_EQ(run_with_rules("if 1 {\nSERIES_NUM = 42\n"), 0);
+    EXPECT_THAT(Output("err"), HasSubstr("WARNING: Rules file line 1: Parsing error"));
+    EXPECT_EQ(Count_Of(Output("out"), "\"series_num\": 0,"), 2);
 }
 
 }  // namespace
