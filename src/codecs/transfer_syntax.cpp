@@ -36,6 +36,9 @@ constexpr Transfer_Syntax Syntaxes[] = {
     {"1.2.840.10008.1.2.4.81", "JPEG-LS Near-Lossless", JPEG_LS_Near_Lossless, Lossy},
     {"1.2.840.10008.1.2.4.90", "JPEG 2000 Lossless", JPEG_2000},
     {"1.2.840.10008.1.2.4.91", "JPEG 2000", JPEG_2000, Lossy},
+    {"1.2.840.10008.1.2.4.201", "High-Throughput JPEG 2000 (Lossless Only)", JPEG_2000},
+    {"1.2.840.10008.1.2.4.202", "High-Throughput JPEG 2000 with RPCL Options (Lossless Only)", JPEG_2000},
+    {"1.2.840.10008.1.2.4.203", "High-Throughput JPEG 2000", JPEG_2000, Lossy},
 };
 
 }  // namespace

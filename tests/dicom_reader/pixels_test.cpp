@@ -218,6 +218,14 @@ TEST_F(DICOM_Encapsulated, Missing_Frames_Are_A_Refusal) {
     EXPECT_EQ(loaded.images.size(), 0U);
 }
 
+TEST(DICOM_Compressed, High_Throughput_JPEG_2000_Goes_To_The_JPEG_2000_Decoder) {
+    const Test_Frame frame = Noisy_Frame({5, 4, 1, 16, 12}, 6);
+    for (const std::string_view syntax : {"1.2.840.10008.1.2.4.201", "1.2.840.10008.1.2.4.203"}) {
+        const Loaded loaded = Open(DICOM_Header_For(frame.layout, 1).fragments({Encode_JPEG_2000(frame)}), syntax);
+        EXPECT_EQ(All_Pixels(loaded), frame.samples) << syntax << loaded.messages;
+    }
+}
+
 TEST(DICOM_Compressed, Retired_Colours_Are_Not_Shown_As_RGB) {
     const Stream frame = Encode_RLE(Noisy_Frame({2, 1, 3}, 4));
     const Loaded loaded = Open(DICOM_Colour("HSV", 2, 1).fragments({frame}), Syntax::RLE);
