@@ -1,5 +1,7 @@
 #include "codecs/transfer_syntax.h"
 
+#include <utility>
+
 namespace pelm {
 namespace {
 
@@ -41,14 +43,57 @@ constexpr Transfer_Syntax Syntaxes[] = {
     {"1.2.840.10008.1.2.4.203", "High-Throughput JPEG 2000", JPEG_2000, Lossy},
 };
 
+/// Video, references to data elsewhere and the like: a user should learn what the file holds, not that it is unknown.
+constexpr std::pair<std::string_view, std::string_view> Unread_Syntaxes[] = {
+    {"1.2.840.10008.1.2.1.98", "Encapsulated Uncompressed Explicit VR Little Endian"},
+    {"1.2.840.10008.1.2.4.92", "JPEG 2000 Part 2 Multi-component (Lossless Only)"},
+    {"1.2.840.10008.1.2.4.93", "JPEG 2000 Part 2 Multi-component"},
+    {"1.2.840.10008.1.2.4.94", "JPIP Referenced"},
+    {"1.2.840.10008.1.2.4.95", "JPIP Referenced Deflate"},
+    {"1.2.840.10008.1.2.4.100", "MPEG2 video"},
+    {"1.2.840.10008.1.2.4.100.1", "MPEG2 video"},
+    {"1.2.840.10008.1.2.4.101", "MPEG2 video"},
+    {"1.2.840.10008.1.2.4.101.1", "MPEG2 video"},
+    {"1.2.840.10008.1.2.4.102", "MPEG-4 AVC/H.264 video"},
+    {"1.2.840.10008.1.2.4.102.1", "MPEG-4 AVC/H.264 video"},
+    {"1.2.840.10008.1.2.4.103", "MPEG-4 AVC/H.264 video"},
+    {"1.2.840.10008.1.2.4.103.1", "MPEG-4 AVC/H.264 video"},
+    {"1.2.840.10008.1.2.4.104", "MPEG-4 AVC/H.264 video"},
+    {"1.2.840.10008.1.2.4.104.1", "MPEG-4 AVC/H.264 video"},
+    {"1.2.840.10008.1.2.4.105", "MPEG-4 AVC/H.264 video"},
+    {"1.2.840.10008.1.2.4.105.1", "MPEG-4 AVC/H.264 video"},
+    {"1.2.840.10008.1.2.4.106", "MPEG-4 AVC/H.264 video"},
+    {"1.2.840.10008.1.2.4.106.1", "MPEG-4 AVC/H.264 video"},
+    {"1.2.840.10008.1.2.4.107", "HEVC/H.265 video"},
+    {"1.2.840.10008.1.2.4.108", "HEVC/H.265 video"},
+    {"1.2.840.10008.1.2.4.110", "JPEG XL Lossless"},
+    {"1.2.840.10008.1.2.4.111", "JPEG XL JPEG Recompression"},
+    {"1.2.840.10008.1.2.4.112", "JPEG XL"},
+    {"1.2.840.10008.1.2.6.1", "RFC 2557 MIME encapsulation"},
+    {"1.2.840.10008.1.2.6.2", "XML encoding"},
+};
+
+std::string_view Without_Padding(std::string_view uid) {
+    while (uid.ends_with(' ') || uid.ends_with('\0')) uid.remove_suffix(1);
+    return uid;
+}
+
 }  // namespace
 
 const Transfer_Syntax* Transfer_Syntax_Find(std::string_view uid) {
-    while (uid.ends_with(' ') || uid.ends_with('\0')) uid.remove_suffix(1);
+    uid = Without_Padding(uid);
     for (const Transfer_Syntax& syntax : Syntaxes) {
         if (syntax.uid == uid) return &syntax;
     }
     return nullptr;
+}
+
+std::string_view Transfer_Syntax_Unread_Name(std::string_view uid) {
+    uid = Without_Padding(uid);
+    for (const auto& [known, name] : Unread_Syntaxes) {
+        if (known == uid) return name;
+    }
+    return {};
 }
 
 }  // namespace pelm

@@ -51,4 +51,7 @@ struct Transfer_Syntax {
 /// The syntax of a UID, padding aside; null for one that is not known.
 const Transfer_Syntax* Transfer_Syntax_Find(std::string_view uid);
 
+/// The name of a syntax that is known but not read here, such as video; empty for any other.
+std::string_view Transfer_Syntax_Unread_Name(std::string_view uid);
+
 }  // namespace pelm

@@ -106,6 +106,12 @@ private:
         if (!syntax_UID_.empty()) {
             set_.syntax = Transfer_Syntax_Find(syntax_UID_);
             if (!set_.syntax) {
+                const std::string name(Transfer_Syntax_Unread_Name(syntax_UID_));
+                if (!name.empty()) {
+                    return Report_Error(context_,
+                                        "The transfer syntax %s (" MARK_BLUE "%.64s" MARK_BLACK ") is not supported",
+                                        name.c_str(), syntax_UID_.c_str());
+                }
                 return Report_Error(context_, "Unknown transfer syntax (" MARK_BLUE "%.64s" MARK_BLACK ")",
                                     syntax_UID_.c_str());
             }
