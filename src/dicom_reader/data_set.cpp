@@ -54,9 +54,13 @@ public:
         }
         ima_.NEMA_transfert = mode_;
 
-        // Deflated data can hold a hundred elements to the byte.
+        // Deflated data can hold a hundred elements to the byte. The check is costly beside an element, so it is made
+        // only when the count nears its limit.
+        const auto most = static_cast<size_t>(Allocation_Limit) / sizeof(DICOM_Attribute);
         while (set_.damage.empty() && !At_End() && (Read_Element() || Leave_Damaged_Sequence())) {
-            if (!Checked_Count(context_, "tag", {flat_.size()}, sizeof(DICOM_Attribute))) return std::nullopt;
+            if (flat_.size() >= most && !Checked_Count(context_, "tag", {flat_.size()}, sizeof(DICOM_Attribute))) {
+                return std::nullopt;
+            }
         }
         return std::move(flat_);
     }
