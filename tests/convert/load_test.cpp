@@ -1,7 +1,9 @@
 #include "convert/load.h"
 
 #include "convert/library.h"
+#include "foundation/allocate.h"
 #include "records.h"
+#include "support/scoped.h"
 
 namespace pelm::test {
 namespace {
@@ -67,6 +69,24 @@ TEST_F(Loading, Never_Refuses_In_Silence) {
     EXPECT_EQ(result.format, Format_Code::None);
     EXPECT_EQ(log_.Count("Unable to open file"), 1);
     EXPECT_EQ(log_.Count("No image loaded (absent%s)"), 1);
+}
+
+TEST_F(Loading, A_Small_Input_That_Claims_Huge_Images_Is_Refused_Before_Allocating_For_Them) {
+    const Scoped limit(Allocation_Limit, int64_t{1} << 20);
+    const std::pair<const char*, const char*> cases[] = {
+        {"x:65535 y:65535 z:65535 pixel_size:16", "Too many images (65535)"},
+        {"x:65535 y:65535 z:7999 pixel_size:16", "End of File while reading"},
+        {"x:65535 y:65535 pixel_size:32", "End of File while reading"},
+    };
+    for (const auto& [size, reason] : cases) {
+        const int before = log_.Count(reason);
+        const std::string header = std::string("MAGIC:RAW_DATA\n") + size + "\n";
+        const Load_Result result =
+            Image_Load_Memory(Main_Window, File_Builder(Byte_Order::Little, 512).text(0, header).bytes());
+        EXPECT_THAT(result.images, IsEmpty()) << size;
+        EXPECT_EQ(log_.Count(reason), before + 1) << size;
+    }
+    EXPECT_EQ(log_.Count("memory error"), 0);
 }
 
 TEST(Library, Gives_Its_Banner_Unless_Another_Version_Is_Required) {
