@@ -56,6 +56,34 @@ TEST(Analyze, Negative_Offset_Is_A_Gap_Before_Every_Frame) {
                 ElementsAre(99, 7, 8, 9, 10, 11));
 }
 
+TEST(Analyze, Takes_Only_The_Dimensions_And_Orientation_That_The_Header_Names) {
+    File_Builder pixels(Big);
+    for (int i = 0; i < 60; ++i) pixels.i16(File_Builder::End, i);
+    const std::pair<std::vector<int>, size_t> dimensions[] = {
+        {{2, 3, 2, 2}, 1},
+        {{3, 3, 2, 2, 7}, 2},
+        {{4, 3, 2, 1, 10}, 10},
+    };
+    for (const auto& [dim, images] : dimensions) {
+        EXPECT_EQ(Load(Analyze_Files(Analyze_Header(Big).words(40, dim), pixels)).images.size(), images) << dim[0];
+    }
+
+    const struct {
+        File_Builder header;
+        Scan_Type scan_type;
+        std::vector<int> first_image;
+    } orientations[] = {
+        {Analyze_Header(Big).text(Orient_At, "1"), Scan_Type::Coronal, {3, 4, 5, 0, 1, 2}},
+        {Analyze_Header(Big).u8(Orient_At, 4), Scan_Type::Coronal, {0, 1, 2, 3, 4, 5}},
+        {Analyze_Header(Big).u8(Orient_At, 5), Scan_Type::Sagittal, {0, 1, 2, 3, 4, 5}},
+    };
+    for (const auto& [header, scan_type, first_image] : orientations) {
+        const Image_Header image = Load(Analyze_Files(header, pixels)).images.at(0);
+        EXPECT_EQ(image.scan_type, scan_type);
+        EXPECT_EQ(Pixels(image), first_image);
+    }
+}
+
 TEST(Analyze, Says_Why_It_Refuses) {
     const auto changed = [](const File_Builder& header) { return Load(Analyze_Files(header, Analyze_Pixels(Big))); };
     const std::pair<Loaded, const char*> cases[] = {
