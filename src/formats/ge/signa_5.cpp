@@ -208,7 +208,8 @@ bool Check_Control_Blocks(Window_Handle context, const Pixel_Data_Header& header
     Trace_Extent(context, "user defined", ":", header.extent(User_Data_At));
     for (size_t i = Suite; i < Block_Count; ++i) {
         const Extent block = header.block(i);
-        Trace_Extent(context, Block_Kinds[i].heading, "", {block.at - header.magic_at, block.size});
+        Error_Fct(context, Level::Trace_3, "--> %s%" PRId64 " bytes at 0x%04x", Block_Kinds[i].heading, block.size,
+                  static_cast<unsigned>(block.at - header.magic_at));
     }
     return true;
 }
