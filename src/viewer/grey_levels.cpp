@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "foundation/byte_order.h"
 #include "foundation/numbers.h"
 #include "image/pixel_view.h"
 
@@ -49,9 +50,13 @@ std::optional<double> Image_Real_Value(const Image_Header& ima, int column, int 
     const Rescale rescale(ima);
     double real = rescale.Real(Is_Halved(ima) ? static_cast<double>(ima.data.samples<uint32_t>()[index]) : value);
     Visit_Floats(ima.g2, ima.data, [&](auto view) {
+        // A double beyond single precision would read as infinite.
+        const double sample = ima.g2.pix_type == Pixel_Type::Double
+                                  ? Util_Read_Double(view.order, view.bytes + index * sizeof(double))
+                                  : double{view.real(index)};
         // The mapping onto integers was folded into the slope in single precision, which would show in the digits.
         const double slope = rescale.slope * view.scale;
-        real = (double{view.real(index)} - view.offset) * (std::abs(slope - 1) < 1e-6 ? 1 : slope) + rescale.intercept;
+        real = (sample - view.offset) * (std::abs(slope - 1) < 1e-6 ? 1 : slope) + rescale.intercept;
     });
     return real;
 }

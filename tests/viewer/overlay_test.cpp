@@ -62,6 +62,11 @@ TEST(Overlay, The_Readout_Gives_Real_Values) {
     const Image_Header floats = Row_Image<float>({-700, 0.0123F, 0, 1000}, Pixel_Type::Float);
     EXPECT_EQ(Pixel_Value_Text(floats, {1, 0}), "0.0123");
     EXPECT_EQ(Pixel_Value_Text(floats, {2, 0}), "0");
+
+    // Beyond single precision a double would read as infinite.
+    const Image_Header doubles = Row_Image<double>({-1e300, 0.1, 1e300}, Pixel_Type::Double);
+    EXPECT_EQ(Pixel_Value_Text(doubles, {0, 0}), "-1e+300");
+    EXPECT_EQ(Pixel_Value_Text(doubles, {1, 0}), "0.1");
 }
 
 TEST(Overlay, The_Readout_Gives_A_Position_Only_For_An_Image_That_Has_One) {
