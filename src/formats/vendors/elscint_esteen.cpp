@@ -48,13 +48,16 @@ struct Source {
 const char* Shown(const Tokens& tokens, size_t i) { return i < tokens.size() ? tokens[i].c_str() : "--"; }
 const char* Shown(const std::optional<std::string>& part) { return part ? part->c_str() : "--"; }
 
-/// For lines such as "bits=16" and "size=256 256".
+/// For lines such as "bits=16" and "size=256 256": every "=" is a token of its own.
 Tokens Split_At_Equals(std::string_view text) {
-    const size_t last_equals = text.rfind('=');
-    if (last_equals == text.npos) return {};
-    const auto before = Split_Words(text.substr(0, text.find('=')));
-    Tokens tokens = {before.empty() ? "" : std::string(before.front()), "="};
-    for (const std::string_view word : Split_Words(text.substr(last_equals + 1))) tokens.emplace_back(word);
+    Tokens tokens;
+    for (const std::string_view word : Split_Words(text)) {
+        for (size_t at = 0; at < word.size();) {
+            const size_t length = word[at] == '=' ? 1 : std::min(word.find('=', at), word.size()) - at;
+            tokens.emplace_back(word.substr(at, length));
+            at += length;
+        }
+    }
     return tokens;
 }
 
@@ -62,8 +65,13 @@ Tokens Split_At_Equals(std::string_view text) {
 Tokens Tokens_Of(std::string_view text) {
     auto words = Split_Words(text);
     words.resize(std::min(words.size(), Most_Tokens));
-    Tokens tokens = words.size() < 3 ? Split_At_Equals(text) : Tokens(words.begin(), words.end());
-    return tokens.size() >= 3 && (tokens[1].starts_with('(') || tokens[1].starts_with('=')) ? tokens : Tokens();
+    if (words.size() >= 3) {
+        const bool is_setting = words[1].starts_with('(') || words[1].starts_with('=');
+        return is_setting ? Tokens(words.begin(), words.end()) : Tokens();
+    }
+    Tokens tokens = Split_At_Equals(text);
+    tokens.resize(std::min(tokens.size(), Most_Tokens));
+    return tokens.size() >= 3 ? tokens : Tokens();
 }
 
 /// Takes off the last token if it opens with this bracket, and gives what is between its ends.

@@ -111,6 +111,8 @@ TEST(Esteen, Drops_Lines_That_It_Cannot_Use) {
         {"scale_factor = 0", ""},
         {"TR (ms) = [0] 500 (repetition)", "Unknown argument: TR"},
         {"a = b = 1", "Error parsing line: a = b = 1 (2!=0)"},
+        {"a=b=1", "Error parsing line: a=b=1 (2!=0)"},
+        {"size x=1", "Error parsing line: size x=1 (1!=0)"},
         {"size (mm) [0] 1", "Error parsing line: size (mm) [0] 1 ((mm)!=\"=\")"},
         {"size = 1 2 3 4 5", "Error parsing line: size = 1 2 3 4 5 "},
         {"size = (none)", "Error parsing line: size = (none) "},
