@@ -2,6 +2,8 @@
 
 #include <gmock/gmock.h>
 
+#include <random>
+
 #include "foundation/numbers.h"
 #include "support/message_log.h"
 
@@ -94,6 +96,56 @@ TEST(Data_Element, Failures) {
         const Message_Log log;
         Input input = Stream(row.bytes);
         EXPECT_EQ(NEMA_Get_Data_Element(input, row.mode, Limit).status, row.status) << row.bytes;
+    }
+}
+
+/// What every header read must hold, whatever the bytes: it ends within the input, moves on, and keeps to the limit.
+void Expect_Sound(const NEMA_Data_Element& header, int64_t start, const Input& input, int64_t limit) {
+    if (header.status != Status::Read) return;
+    EXPECT_GT(input.Position(), start);
+    EXPECT_LE(input.Position(), input.Size());
+    EXPECT_GE(header.length, Undefined_Length);
+    if (limit > 0) {
+        EXPECT_LT(header.length, limit);
+    }
+}
+
+TEST(Data_Element, Hostile_Bytes_End_In_Headers_Or_A_Failure) {
+    const Scoped silent(Error_Fct_Off, true);
+    constexpr NEMA_Transfer_Mode Modes[] = {Implicit_Little, Explicit_VR, Explicit_VR | Big_Endian, Swapped_Bytes, GE};
+
+    // Every cut of a stream that holds each layout: a header cut short fails, except a delimiter's missing length.
+    const std::string stream =
+        "0800 1140 xSQ 0000 FFFFFFFF FEFF 00E0 FFFFFFFF 0800 0001 xUV 0000 08000000 0102030405060708 "
+        "0900 1311 xUL 0600 20202020 2020 FEFF 0DE0 00000000 FEFF DDE0 00000000 "
+        "E07F 1000 xOB 0000 FFFFFFFF FFD8FFE0 FFD9";
+    Input whole = Stream(stream);
+    const Bytes bytes = *whole.Read(whole.Size());
+    for (int64_t size = 0; size <= bytes.size(); ++size) {
+        Input input(nullptr, bytes.sub(0, size));
+        for (int64_t start = 0; input.Position() < size; start = input.Position()) {
+            const auto header = NEMA_Get_Data_Element(input, Explicit_VR, size);
+            Expect_Sound(header, start, input, size);
+            if (header.status != Status::Read) break;
+            const bool is_delimiter = header.group == Delimiter_Group && header.element != 0xE000;
+            if (header.vr != VR::SQ && header.length > 0 && !is_delimiter && !NEMA_Skip(input, header.length)) break;
+        }
+    }
+
+    // Noise, read as any reader would: from one header to the next, with no limit and with one.
+    std::minstd_rand random(7);
+    for (int round = 0; round < 2000; ++round) {
+        std::vector<uint8_t> noise(random() % 40);
+        for (auto& byte : noise) byte = static_cast<uint8_t>(random() % 4 == 0 ? 0xFF : random());
+        if (noise.size() >= 2 && random() % 2) noise[0] = noise[1] = 0xFE;
+        for (const NEMA_Transfer_Mode mode : Modes) {
+            for (const int64_t limit : {int64_t{0}, std::ssize(noise)}) {
+                Input input(nullptr, Bytes(noise));
+                Expect_Sound(NEMA_Get_Data_Element(input, mode, limit), 0, input, limit);
+                Input fuji(nullptr, Bytes(noise));
+                Expect_Sound(NEMA_Get_Data_Element_Fuji(fuji, mode, limit), 0, fuji, limit);
+            }
+        }
     }
 }
 
