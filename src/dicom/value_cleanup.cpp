@@ -339,19 +339,24 @@ bool DICOM_Attribute_Cleanup_Tag(Window_Handle context, DICOM_Attribute& attribu
         case VR::IS: return accept(Clean_IS(context, attribute));
         case VR::LO: return accept(Clean_Strings(context, attribute, 64));
         case VR::LT: return accept(Clean_Free_Text(context, attribute, 10240));
-        case VR::OB: return accept(1);
         case VR::PN: return accept(Finish_Values(context, attribute, 320));
         case VR::SH: return accept(Clean_Strings(context, attribute, 16));
-        case VR::SQ: return accept(1);
         case VR::ST: return accept(Clean_Free_Text(context, attribute, 1024));
         case VR::TM: return accept(Clean_TM(context, attribute));
         case VR::UI: return accept(Clean_UI(context, attribute));
-        case VR::UN: return true;  // its values cannot be counted
+        // Their count of 1 measures nothing, so it cannot contradict the dictionary: a file may hold the values of
+        // a US 4 as one OW.
+        case VR::OB:
+        case VR::SQ:
+        case VR::UN: return true;
         case VR::UT: return accept(Clean_Free_Text(context, attribute, No_Limit));
         default: break;
     }
     const auto* rule = std::ranges::find(Binary_Rules, vr, &Binary_Rule::vr);
-    return rule != std::end(Binary_Rules) && accept(Check_Size(context, attribute, *rule));
+    if (rule == std::end(Binary_Rules)) return false;
+    const Value_Count count = Check_Size(context, attribute, *rule);
+    if (count && !rule->counted) return true;  // like OB
+    return accept(count);
 }
 
 std::string DICOM_Tag_Cleanup_Valid_CS(std::string_view text) {
