@@ -63,8 +63,11 @@ VR Guess(const DICOM_Attribute& attribute) {
     if (attribute.length > Longest_Loaded_Value) return VR::OB;
     if (attribute.element == 0) return VR::UL;
     if (Is_Private_Creator(attribute)) return VR::LO;
-    const bool printable = std::ranges::all_of(attribute.data, Is_Printable);
-    return printable ? Guess_Text(attribute.data) : Guess_Binary(attribute.bytes());
+    // A text is padded with NUL to an even length, as a UID is; in a value of four bytes or less it is a number's.
+    std::string_view text = attribute.data;
+    if (text.size() > 4) text = text.substr(0, text.find_last_not_of('\0') + 1);
+    const bool printable = !text.empty() && std::ranges::all_of(text, Is_Printable);
+    return printable ? Guess_Text(text) : Guess_Binary(attribute.bytes());
 }
 
 /// "US", "US or SS" or "US, SS or OW", marked up.

@@ -133,6 +133,9 @@ TEST(Dicom_Nesting, Marks_Records_And_Keeps_Guesses_Out_Of_The_Tree) {
 TEST(Dicom_Check_VR, Guesses_From_The_Value) {
     const std::tuple<DICOM_Tag, std::string, VR> cases[] = {
         {0x00291001, "1.2.840.10008.5.1.4.1.1.2", VR::UI},
+        {0x00291001, "1.2.840.10008.1.2\0"s, VR::UI},
+        {0x00291001, "NONE\0\0"s, VR::CS},
+        {0x00291001, "ABC\0"s, VR::FL},  // as short as a number
         {0x00291001, "0.5\\0.5", VR::DS},
         {0x00291001, "DERIVED\\PRIMARY", VR::CS},
         {0x00291001, "HEAD FIRST\\Left side", VR::SH},
