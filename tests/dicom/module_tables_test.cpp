@@ -87,6 +87,7 @@ TEST_F(Module_Tables, Nesting_And_Faults_Give_A_Balanced_Flat_List) {
         {"(9,1) VR=SQ\n>(9,2) VR=SQ\n>>(9,3)\n(FFFE,E0DD)\n(9,4)\n", "1 < 2 < 3 > | > | 4"},
         {"(9,1) VR=SQ\n>Include \"Two Codes\"\n#nclude Two_Codes\n", "1 < a b > | a b"},
         {"(9,1)\n(9,2)\f\n(9,3)\n", "1"},
+        {"(9,1)\n(9,2)", "1 2"},
         {"include Loop\n", "c d", "reading Attribute file:DICOM_Include_Loop.txt line:2"},
         {"include None\n(9,1)\n", "1", "Unable to open included file:\"DICOM_Include_None.txt\""},
         {"=!(9,1)\n(9,2)\n", "2", "instead of \"=!(9,1)\""},
