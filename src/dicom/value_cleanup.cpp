@@ -344,8 +344,8 @@ bool DICOM_Attribute_Cleanup_Tag(Window_Handle context, DICOM_Attribute& attribu
         case VR::ST: return accept(Clean_Free_Text(context, attribute, 1024));
         case VR::TM: return accept(Clean_TM(context, attribute));
         case VR::UI: return accept(Clean_UI(context, attribute));
-        // Their count of 1 measures nothing, so it cannot contradict the dictionary: a file may hold the values of
-        // a US 4 as one OW.
+        // Their count of 1 measures nothing, so it cannot contradict the dictionary: some files hold the three US of
+        // a LUT descriptor as one OW.
         case VR::OB:
         case VR::SQ:
         case VR::UN: return true;

@@ -88,7 +88,7 @@ TEST(Value_Cleanup, A_Wrong_Number_Of_Values_Marks_The_Record_And_Keeps_The_Valu
         {Record(VR::IS, "1\\2\\33", 0x0018, 0x1149), "To many values in data! Expecting VN=1-2 but got 3 values"},
         {Record(VR::DA, "20010203\\20040506 ", 0x0008, 0x0020), "Expecting VN=1 but got 2 values"},
         {Record(VR::UN, "1\\0\\0\\0\\1\\0 ", 0x0020, 0x0037), ""},
-        {Record(VR::OW, "aabbccdd", 0x0018, 0x1310), ""},  // US 4 in one word list
+        {Record(VR::OW, "aabbcc", 0x0028, 0x1101), ""},  // a LUT descriptor of (US 3) or (SS 3), as some write it
         {Record(VR::OB, "abcdefgh", 0x0018, 0x1310), ""},
         {Record(VR::UL, "aaaabbbb", 0x0008, 0x0001), ""},  // retired
         {Record(VR::CS, "ABC\\", 0x0009, 0x1001), ""},     // private
