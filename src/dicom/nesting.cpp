@@ -114,7 +114,8 @@ private:
         if (Depth() == 0) {
             if (!warned_of_order_) Warn(attribute, "tags should be sorted!");
             warned_of_order_ = true;
-        } else if (Current().End_Of_Sequence <= 0) {
+        } else if (Current().End_Of_Sequence <= 0 && Current().End_Of_Item == No_End) {
+            // Only where neither its sequence nor its item has an extent can a record lie past their end.
             Warn(attribute, "missing end of sequence tag!");
             Leave();
         }

@@ -59,6 +59,8 @@ TEST(Dicom_Nesting, Follows_Delimiters_And_Extents_And_Repairs_Faults) {
         {{{Outer, VR::SQ, 2}, Item_Of(0), Close, {Inner, VR::SQ, Open}, Item, {Code}},
          "00400260{item} close 00400440{item 00080100}"},
         {{{Outer, VR::SQ, Open}, Item, {Code}, {0x00080050}}, "00400260{item 00080100} 00080050", "missing end of"},
+        {{{Outer, VR::SQ, Open}, Item_Of(2), {Name}, {Code}, Close}, "00400260{item 00500010 00080100} close"},
+        {{{Outer, VR::SQ, Open}, Item_Of(1), {Name}, {Code}}, "00400260{item 00500010} 00080100", "missing end of"},
         {{{Name}, {Inner}, {Outer}}, "00500010 00400440 00400260", "tags should be sorted!"},
         {{{Outer, VR::SQ, Open}, {Name}}, "00400260! 00500010", "VR=SQ should be followed"},
         {{{Outer, VR::UT, Open}, {Name}}, "00400260! 00500010", "not allowed for VR=UT"},
