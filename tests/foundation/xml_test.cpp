@@ -49,13 +49,31 @@ size_t Length_By_Recursion(std::string_view text, std::string_view name) {
     }
 }
 
+/// The plain definition: each opening tag measured on its own, and the scan going on after what it found.
+std::string Contents_By_Recursion(std::string_view text, std::string_view name) {
+    std::string contents;
+    for (size_t at = 0;;) {
+        const XML_Tag tag = XML_Tag_Next(text.substr(at));
+        at += tag.end;
+        if (tag.text.empty()) return contents;
+        if (tag.text != name) continue;
+        if (const size_t length = Length_By_Recursion(text.substr(at), name); length > 0) {
+            contents += text.substr(at, length);
+            contents.resize(contents.rfind('<'));
+            at += length;
+        }
+    }
+}
+
 TEST(XML, One_Pass_Agrees_With_Recursion) {
-    const char* const pieces[] = {"<a>", "</a>", "<b>", "</b>", "<a/>", "x"};
+    const char* const pieces[] = {"<a>", "</a>", "<b>", "</b>", "<a/>", "</c>", "x", "y"};
     std::minstd_rand random;
-    for (int round = 0; round < 1000; ++round) {
+    for (int round = 0; round < 5000; ++round) {
         std::string text;
         for (int i = 0; i < 10; ++i) text += pieces[random() % std::size(pieces)];
         ASSERT_EQ(XML_Element_Length(text, "a"), Length_By_Recursion(text, "a")) << text;
+        ASSERT_EQ(XML_Element_Get(text, "a"), Contents_By_Recursion(text, "a")) << text;
+        ASSERT_EQ(XML_Element_Get(text, "b"), Contents_By_Recursion(text, "b")) << text;
     }
 }
 
