@@ -89,7 +89,9 @@ Action_Result Exec_Swap(Window_Handle context, const Rule_Action& action, Image_
 void Delete_Attribute(Window_Handle context, const Rules_Attribute& attribute) {
     DICOM_Sequence_Cursor cursor;
     const DICOM_Attribute& record = attribute.write();
-    DICOM_Attribute_Delete(context, cursor, attribute.tree->writable(), record.group, record.element);
+    // As patterns, since a group or element FFFF would stand for any.
+    DICOM_Attribute_Delete(context, cursor, attribute.tree->writable(), String_Format("%04X", record.group),
+                           String_Format("%04X", record.element));
 }
 
 Action_Result Exec_Delete(Window_Handle context, const Rule_Action& action, Image_Header& ima) {

@@ -234,13 +234,13 @@ std::optional<Value> Locate_Tag(Window_Handle context, std::string_view token, S
     const auto group = Tag_Half(token.substr(1, 4)), element = Tag_Half(token.substr(6, 4));
     if (!group || !element) return std::nullopt;
 
-    DICOM_Sequence_Cursor cursor;
-    if (const auto* found = DICOM_Attribute_Get(context, cursor, tree.list(), *group, *element)) {
-        return Value::Holding(Rules_Attribute{&tree, found->tag()});
-    }
+    // By its exact tag: a lookup by group and element takes FFFF for "any".
+    const DICOM_Tag tag = Make_Tag(*group, *element);
+    if (DICOM_Attribute_Find(tree.list(), tag)) return Value::Holding(Rules_Attribute{&tree, tag});
 
     const NEMA_db_Entry* entry = NEMA_db_Get(*group, *element);
     if (!entry) return std::nullopt;
+    DICOM_Sequence_Cursor cursor;
     DICOM_Attribute& added = DICOM_Attribute_Get_Or_Insert(context, cursor, tree.writable(), *group, *element);
     added.mode = NEMA_Transfer_Mode::Explicit_VR;
     added.flags = Attribute_Flag::From_Rules;

@@ -1,6 +1,7 @@
 #include "rules/action.h"
 
 #include "dicom/value_source.h"
+#include "foundation/format.h"
 #include "rules_fixture.h"
 
 namespace pelm::test {
@@ -143,6 +144,19 @@ TEST_F(Rules_Action, Swaps_And_Deletes) {
               "256512,0012345(undefined),0.5000,05 Mar 1999,10:20:05,Scan 200\n"
               "0(undefined)0.0000(undefined)\n");
     EXPECT_EQ(Value_Of(0x00080070), "(absent)");
+}
+
+TEST_F(Rules_Action, A_Tag_With_FFFF_Stands_For_Itself_Alone) {
+    Add(0x00090010, VR::LO, "CREATOR");
+    Add(0x00100010, VR::PN, "DOE");
+    for (const DICOM_Tag tag : {0x0009FFFFU, 0xFFFF0010U, 0xFFF10010U}) {
+        Add(tag, VR::LO, "odd");
+        const std::string token = String_Format("(%04X,%04X)", tag >> 16, tag & 0xFFFF);
+        Do("REPORT " + token + "\nDELETE " + token);
+        EXPECT_EQ(log.Text(), "odd\n");
+        EXPECT_EQ(Value_Of(tag), "(absent)");
+        EXPECT_EQ(Value_Of(0x00090010) + Value_Of(0x00100010), "CREATORDOE") << std::hex << tag;
+    }
 }
 
 TEST_F(Rules_Action, Changing_A_Part_Of_A_Name_Counts_Its_Parts_Again) {
