@@ -184,9 +184,9 @@ Outcome Truth_Of(Window_Handle context, const Rules_Value& value, int line) {
     switch (value.type()) {
         case Type::Text: return value.text().has_value();
         case Type::Float: return *value.get<float>() < Unset;
-        case Type::Name: return value.get<Pelm_Name>()->defined != 0;
-        case Type::Date: return Is_Set(*value.get<Pelm_Date>());
-        case Type::Time: return Is_Set(*value.get<Pelm_Time>());
+        case Type::Name:
+        case Type::Date:
+        case Type::Time: return Is_Defined(value);
         case Type::Attribute: return Is_Present(value.get<Rules_Attribute>()->read());
         default:
             Warn_Rules_Line(context, line, String_Format("type=%d is unsuported!", To_Number(value.type())));

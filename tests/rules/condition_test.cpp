@@ -19,10 +19,13 @@ protected:
 
 TEST_F(Rules_Condition, Operand_Alone_Is_Present_Or_Not_Zero) {
     Add(0x00100040, VR::CS, "");
+    Pelm_Date_Set_Str(ima.g1.series_date, "19700101", "yyyymmdd");  // too early to be valid
+    Pelm_Time_Set_Str(ima.g1.series_time, "ab", "hh");
     Expect(true, {"SERIES_NUM", "PATIENT_ID", "USER_F", "PIXEL_SPACING_H", "GANTRY_TILT", "PATIENT_NAME", "STUDY_DATE",
                   "CURRENT_TIME", "(0008,0070)", "(0010,0040)", "((1))"});
     Expect(false, {"INT_0", "HOSPITAL", "STRING_0", "TABLE_POSITION", "OPERATOR_NAME", "IMAGE_TIME", "(0008,103e)",
-                   "(0008,103E)"});
+                   "(0008,103E)", "SERIES_DATE", "SERIES_TIME"});
+    Expect(true, {"SERIES_DATE == 0", "SERIES_TIME == 0"});
     EXPECT_EQ(Value_Of(0x0008103E), "");  // added, yet absent for the rules until it has a value
     Do("(0008,103E) = \"x\"");
     Expect(true, {"(0008,103E)"});
