@@ -243,20 +243,20 @@ Header_List Split_Record(Window_Handle context, Image_Header& source) {
 
     // Counted only now: reading the pixels can change the dimensions.
     if (!Ready_To_Split(context, source) || Image_Frame_Count(source) <= 1) return {};
-    auto images = Pelm_Image_Header_Copies(context, Common_Record(context, source), Image_Frame_Count(source));
-    if (!images) {
-        Error_Fct(context, Level::Trace_2, "--> error in Pelm_Image_Header_Copy()");
-        return {};
-    }
-    for (Frame frame = {source, 0}; frame.index < std::ssize(*images); ++frame.index) {
+    const auto finish = [&](Image_Header& ima, size_t index) {
         Progress_Step(0.1F);
-        Image_Header& ima = (*images)[frame.index];
+        const Frame frame = {source, static_cast<int64_t>(index)};
         Number_Frame(frame, ima);
         Place_Frame(frame, ima);
         Time_Frame(frame, ima);
         Take_NM_Entries(frame, ima);
         if (ima.modality == Modality::NM && ima.g1.series_num == 0) Number_By_NM_Type(ima);
         Give_Pixels(context, frame, ima);
+    };
+    auto images = Pelm_Image_Header_Copies(context, Common_Record(context, source), Image_Frame_Count(source), finish);
+    if (!images) {
+        Error_Fct(context, Level::Trace_2, "--> error in Pelm_Image_Header_Copy()");
+        return {};
     }
     Error_Fct(context, Level::Trace_2, "--> created %zu images", images->size());
     return std::move(*images);

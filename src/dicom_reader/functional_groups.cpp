@@ -90,6 +90,8 @@ void Map_Positions(Window_Handle context, std::span<const Attribute_List> frames
     frame_record.g1.position = ima.g1.position;
     std::vector<Vect> positions;
     std::vector<float> table_positions;
+    positions.reserve(frames.size());
+    table_positions.reserve(frames.size());
     for (const Attribute_List& frame : frames) {
         bool is_placed = false;
         For_Each_Group(frame, [&](DICOM_Tag, Role role, const Attribute_List& item) {
@@ -139,15 +141,12 @@ bool Divide_Into_Frames(Window_Handle context, const DICOM_Attribute& per_frame,
 
     // Out of the record, or each frame would get a copy of what locates them all.
     const std::any storage = std::exchange(whole.g2.storage, {});
-    auto frames = Pelm_Image_Header_Copies(context, whole, whole.z);
-    if (!frames) return false;
-
-    for (size_t index = 0; index < frames->size(); ++index) {
-        Image_Header& frame = (*frames)[index];
+    auto frames = Pelm_Image_Header_Copies(context, whole, whole.z, [&](Image_Header& frame, size_t index) {
         Narrow_To_Frame(frame, std::any_cast<Storage_NEMA>(&storage), index);
         Number_Frame(frame, index);
         Map_Groups(context, per_frame.items[index], frame);
-    }
+    });
+    if (!frames) return false;
     frames->front().next_data_set = whole.next_data_set;
     std::move(images.begin() + 1, images.end(), std::back_inserter(*frames));
     images = std::move(*frames);

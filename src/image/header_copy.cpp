@@ -1,8 +1,10 @@
 #include "image/header_copy.h"
 
+#include <algorithm>
 #include <cinttypes>
 #include <concepts>
 #include <new>
+#include <span>
 #include <tuple>
 #include <type_traits>
 #include <utility>
@@ -228,6 +230,16 @@ bool Merge_Record(Window_Handle context, Image_Header& target, const Image_Heade
     return true;
 }
 
+/// How many records from `done` on reach the next boundary of a large page, or the end.
+size_t Records_Before_Step(std::span<uint8_t> memory, size_t done) {
+    constexpr uintptr_t Step = 2 << 20;
+    const auto start = reinterpret_cast<uintptr_t>(memory.data());
+    const uintptr_t at = start + done * sizeof(Image_Header);
+    const uintptr_t boundary = std::min(start + memory.size(), (at / Step + 1) * Step);
+    const size_t total = memory.size() / sizeof(Image_Header);
+    return std::clamp<size_t>((boundary - at + sizeof(Image_Header) - 1) / sizeof(Image_Header), 1, total - done);
+}
+
 bool Report_Bad_Length(Window_Handle context, int64_t count) {
     Report_Memory_Error(context, "(*ima_list)", count, sizeof(Image_Header));
     return false;
@@ -248,7 +260,8 @@ bool Pelm_Image_Copy_Header(Window_Handle context, Image_Header& target, const I
     return true;
 }
 
-std::optional<Header_List> Pelm_Image_Header_Copies(Window_Handle context, const Image_Header& source, int64_t count) {
+std::optional<Header_List> Pelm_Image_Header_Copies(Window_Handle context, const Image_Header& source, int64_t count,
+                                                    const Finish_Copy& finish) {
     const auto wanted = Checked_Count(context, "ima_out[k]", {count}, sizeof(Image_Header));
     if (!wanted || !Require_Plausible_Headers(context, count * Image_Header_Owned_Bytes(source))) return std::nullopt;
     try {
@@ -256,13 +269,20 @@ std::optional<Header_List> Pelm_Image_Header_Copies(Window_Handle context, const
         if (!Merge_Record(context, model, source)) return std::nullopt;
         if (!Image_Copy_Hook) model.memory_size = source.memory_size;
 
-        // A record is as large as a small image, so thousands of them are worth what is done for pixels.
+        // A record is as large as a small image, so thousands of them are worth what is done for pixels. The memory is
+        // had a large page at a time, so that the copies are written while what was just cleared is in the cache.
         Header_List copies;
         copies.reserve(*wanted);
-        Prefault_Memory({reinterpret_cast<uint8_t*>(copies.data()), *wanted * sizeof(Image_Header)});
-        while (copies.size() < *wanted) {
-            Image_Header& copy = copies.emplace_back(model);
-            if (Image_Copy_Hook && !Image_Copy_Hook(context, copy, source)) return std::nullopt;
+        const std::span memory(reinterpret_cast<uint8_t*>(copies.data()), *wanted * sizeof(Image_Header));
+        Prefer_Large_Pages(memory);
+        for (size_t done = 0; done < *wanted;) {
+            const size_t step = Records_Before_Step(memory, done);
+            Prefault_Memory(memory.subspan(done * sizeof(Image_Header), step * sizeof(Image_Header)));
+            for (const size_t end = done + step; done < end; ++done) {
+                Image_Header& copy = copies.emplace_back(model);
+                if (Image_Copy_Hook && !Image_Copy_Hook(context, copy, source)) return std::nullopt;
+                if (finish) finish(copy, done);
+            }
         }
         return copies;
     } catch (const std::bad_alloc&) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 #include "image/image_header.h"
@@ -19,8 +20,13 @@ extern void (*Image_Free_Hook)(Window_Handle context, Image_Header& ima);
 /// `DICOM_attributes_aux`, `next_data_set`, `stream_input` and `list_file`. False when memory runs out.
 [[nodiscard]] bool Pelm_Image_Copy_Header(Window_Handle context, Image_Header& target, const Image_Header& source);
 
-/// That many copies, as they would be made into new records, but several times faster than one by one.
-std::optional<Header_List> Pelm_Image_Header_Copies(Window_Handle context, const Image_Header& source, int64_t count);
+/// Gives each of the copies what is its own.
+using Finish_Copy = std::function<void(Image_Header& copy, size_t index)>;
+
+/// That many copies, as they would be made into new records, but several times faster than one by one. `finish` sees
+/// each copy as soon as it is made, while it is still in the cache.
+std::optional<Header_List> Pelm_Image_Header_Copies(Window_Handle context, const Image_Header& source, int64_t count,
+                                                    const Finish_Copy& finish = {});
 
 /// Leaves a new record in its place.
 void Pelm_Image_Free_Header(Window_Handle context, Image_Header& ima);

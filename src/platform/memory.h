@@ -9,4 +9,7 @@ namespace pelm {
 /// It is only a hint, and changes no content.
 void Prefault_Memory(std::span<uint8_t> memory);
 
+/// The first half of that alone, for memory that is then prefaulted a part at a time.
+void Prefer_Large_Pages(std::span<uint8_t> memory);
+
 }  // namespace pelm

@@ -101,6 +101,28 @@ TEST(Header_Copy, The_Hook_Decides_The_Result_And_The_Memory_Size) {
     EXPECT_EQ(copy.memory_size, 0);
 }
 
+TEST(Header_Copy, Many_Copies_Are_Whole_And_Each_Is_Finished_Once_In_Order) {
+    Image_Header source;
+    source.g4.manufacturer = "a maker whose name is longer than a short text";
+    source.g1.org_vect = {{1, 2, 3}};
+    constexpr size_t Count = 1500;  // several large pages of records
+    std::vector<size_t> finished;
+    const auto copies = Pelm_Image_Header_Copies({}, source, Count, [&](Image_Header& copy, size_t index) {
+        finished.push_back(index);
+        copy.index_in_file = static_cast<int32_t>(index);
+    });
+    ASSERT_TRUE(copies.has_value());
+    ASSERT_EQ(copies->size(), Count);
+    ASSERT_EQ(finished.size(), Count);
+    for (size_t index = 0; index < Count; ++index) {
+        const Image_Header& copy = (*copies)[index];
+        ASSERT_EQ(finished[index], index);
+        ASSERT_EQ(copy.index_in_file, static_cast<int32_t>(index));
+        ASSERT_EQ(copy.g4.manufacturer, source.g4.manufacturer);
+        ASSERT_EQ(copy.g1.org_vect.size(), 1U);
+    }
+}
+
 TEST(Header_List, Grows_From_The_First_Record_Shrinks_Or_Stays) {
     static int freed;
     freed = 0;
