@@ -174,11 +174,16 @@ void Number_Frame(const Frame& frame, Image_Header& ima) {
     g1.image_num = Saturate<int32_t>(g1.image_num + frame.index);
 }
 
-void Time_Frame(const Frame& frame, Image_Header& ima) {
-    const Image_Group_Study& g1 = frame.source.g1;
+/// The time from which those of the images count, as numbers.
+Time_Numbers Start_Time(const Image_Header& source) {
+    const Image_Group_Study& g1 = source.g1;
     Pelm_Time start = Is_Set(g1.image_time) ? g1.image_time : Is_Set(g1.series_time) ? g1.series_time : g1.study_time;
     Pelm_Time_Check(start);  // it may still be a text
-    const Time_Numbers at = Pelm_Time_Get(start).value_or(Time_Numbers{});
+    return Pelm_Time_Get(start).value_or(Time_Numbers{});
+}
+
+void Time_Frame(const Frame& frame, const Time_Numbers& at, Image_Header& ima) {
+    const Image_Group_Study& g1 = frame.source.g1;
     Pelm_Time_Set_Float(ima.g1.image_time, at.hour, at.minute, at.second + ima.g1.position.t);
     Pelm_Time_Check(ima.g1.image_time);
 
@@ -243,12 +248,13 @@ Header_List Split_Record(Window_Handle context, Image_Header& source) {
 
     // Counted only now: reading the pixels can change the dimensions.
     if (!Ready_To_Split(context, source) || Image_Frame_Count(source) <= 1) return {};
+    const Time_Numbers start = Start_Time(source);
     const auto finish = [&](Image_Header& ima, size_t index) {
         Progress_Step(0.1F);
         const Frame frame = {source, static_cast<int64_t>(index)};
         Number_Frame(frame, ima);
         Place_Frame(frame, ima);
-        Time_Frame(frame, ima);
+        Time_Frame(frame, start, ima);
         Take_NM_Entries(frame, ima);
         if (ima.modality == Modality::NM && ima.g1.series_num == 0) Number_By_NM_Type(ima);
         Give_Pixels(context, frame, ima);
