@@ -85,7 +85,7 @@ struct Image_Group_Pixel {
     uint8_t pix_plane = 1;                      ///< samples per pixel, (0028,0002)
     Pixel_Kind pix_kind = Pixel_Kind::Integer;  ///< (0028,0006), or the kind of float
     bool pix_signed = false;                    ///< (0028,0103)
-    Byte_Order pix_swap = Byte_Order::Little;   ///< of the samples in the file; for colour, the order of the channels
+    Byte_Order pix_swap = Byte_Order::Little;   ///< of the samples in the file; for 8-bit colour, the channel order
     uint8_t high_bit = 0;                       ///< (0028,0102)
     float intercept = 0;                        ///< (0028,1052)
     float slope = 1;                            ///< (0028,1053)

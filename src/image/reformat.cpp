@@ -159,10 +159,10 @@ std::optional<Buffer> Unpack(Window_Handle context, Image_Header& ima, const Buf
 
 // ---- Whole samples ----
 
-void Swap_Grey_Bytes(Window_Handle context, const Image_Header& ima, Buffer& pixels) {
+void Swap_Sample_Bytes(Window_Handle context, const Image_Header& ima, Buffer& pixels) {
     const int width = ima.g2.pix_store / 8;
     if (ima.g2.pix_swap == Byte_Order::Little || (width != 2 && width != 4)) return;
-    const size_t size = Image_Pixel_Count(ima) * width;
+    const size_t size = Image_Pixel_Count(ima) * Samples_Per_Pixel(ima) * width;
     Error_Fct(context, Level::Trace_3, "--> %s %zu image bytes", width == 2 ? "Swapping" : "Inversing words for", size);
     Reorder_Fields(pixels.writable().first(size), width, Byte_Order::Big);
 }
@@ -194,7 +194,8 @@ void Exchange_Channels(const Image_Header& ima, Buffer& pixels, size_t first, si
     });
 }
 
-/// For colour, `pix_swap` tells the order of the channels, as if each were a byte of one number.
+/// For colour of bytes or of unpacked samples, `pix_swap` tells the order of the channels, as if each were a byte
+/// of one number.
 void Order_Channels(Window_Handle context, const Image_Header& ima, Buffer& pixels) {
     const Byte_Order order = ima.g2.pix_swap;
     if (!Has(order, Byte_Order::Big)) return;
@@ -278,13 +279,18 @@ std::optional<Buffer> Image_Read_Process(Window_Handle context, Image_Header& im
     if (packed) pixels = Unpack(context, ima, *pixels);
     if (!pixels) return std::nullopt;
     if (Samples_Per_Pixel(ima) == 1) {
-        if (!packed) Swap_Grey_Bytes(context, ima, *pixels);
+        if (!packed) Swap_Sample_Bytes(context, ima, *pixels);
         return pixels;
     }
 
     if (ima.g2.pix_kind != Pixel_Kind::Interleaved) pixels = Merge_Planes(context, ima, *pixels);
     if (!pixels) return std::nullopt;
-    Order_Channels(context, ima, *pixels);
+    // Wider samples keep the order of their channels: the flag is then the byte order of each, as for grey.
+    if (!packed && ima.g2.pix_store > 8) {
+        Swap_Sample_Bytes(context, ima, *pixels);
+    } else {
+        Order_Channels(context, ima, *pixels);
+    }
     Make_Opaque_If_Invisible(ima, *pixels);
     return pixels;
 }

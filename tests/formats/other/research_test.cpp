@@ -173,6 +173,33 @@ TEST(Raw, Reads_Words_Comments_And_Gaps) {
     EXPECT_EQ(image.g3.comments[9], "note 9 x:99");
 }
 
+TEST(Raw, Colour_Of_16_Bits_Keeps_Red_Green_Blue_In_Either_Byte_Order) {
+    // Two pixels; both bytes of every sample differ, so a swap of bytes or of channels shows.
+    const std::vector<int> rgb = {0x1201, 0x3402, 0x5603, 0x7804, 0x9A05, 0xBC06};
+    const std::vector<int> planes = {0x1201, 0x7804, 0x3402, 0x9A05, 0x5603, 0xBC06};
+    const struct {
+        const char* what;
+        Byte_Order order;
+        const std::vector<int>& words;
+    } cases[] = {
+        {"pixel_swap:0 pixel_config:0", Byte_Order::Little, rgb},
+        {"pixel_swap:0 pixel_config:1", Byte_Order::Little, planes},
+        {"pixel_swap:1 pixel_config:0", Big, rgb},
+        {"pixel_swap:1 pixel_config:1", Big, planes},
+    };
+    for (const auto& [what, order, words] : cases) {
+        SCOPED_TRACE(what);
+        const std::string more = std::string("x:2 y:1 z:1 pixel_sign:0 pixel_plane:3 ") + what;
+        const Loaded loaded = Load(Raw_Files(more, File_Builder(order).words(0, words)));
+        EXPECT_EQ(loaded.messages, "");
+        ASSERT_EQ(loaded.images.size(), 1U);
+        const Image_Header& image = loaded.images[0];
+        EXPECT_EQ(image.g2.pix_type, Pixel_Type::RGB_16);
+        const auto samples = image.data.samples<uint16_t>();
+        EXPECT_THAT(std::vector<int>(samples.begin(), samples.end()), testing::ElementsAreArray(rgb));
+    }
+}
+
 TEST(Interfile, Reads_General_Keys_And_Energy_Windows) {
     for (const std::string time : {"14:05:30", "140530"}) {
         const Loaded loaded = Load(Interfile_Files(
