@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cinttypes>
+#include <cstddef>
 #include <iterator>
 
 #include "convert/detect.h"
@@ -20,8 +21,8 @@
 namespace pelm {
 namespace {
 
-bool Has_Room(Window_Handle context, const Image_Header& record, const Header_List& images, int room) {
-    const int64_t wanted = std::ssize(images) + Image_Frame_Count(record);
+bool Has_Room(Window_Handle context, const Image_Header& record, size_t images, int room) {
+    const int64_t wanted = static_cast<int64_t>(images) + Image_Frame_Count(record);
     return wanted <= room ||
            Report_Error(context,
                         "Too many images (" MARK_BLUE "%" PRId64 MARK_BLACK "), there is room for " MARK_BLUE "%d",
@@ -47,26 +48,45 @@ void Append_2D_Images(Window_Handle context, Image_Header& record, Header_List& 
     }
 }
 
+/// The 2-D images, in file order. While every record holds one image, they stay where they are: thousands of frame
+/// records are worth as much memory as their pixels, and moving them would double it.
 Header_List Load_Records(Window_Handle context, Header_List& records, int room) {
     Header_List images;
-    images.reserve(std::min<size_t>(records.size(), std::max(room, 0)));
+    size_t kept = 0;  // records taken in place, at the front of `records`, while `images` is not needed
+    bool in_place = true;
+    const auto count = [&] { return in_place ? kept : images.size(); };
+
     const Repeat_Limit limit(context);
     Overlap_Tally tally;
-    for (Image_Header& record : records) {
+    for (size_t index = 0; index < records.size(); ++index) {
+        Image_Header& record = records[index];
         if (Is_Without_Pixels(record.format)) {
             Report_Error(context, "The file holds no pixel data");
-            if (&record == &records.front()) break;  // then none of the records has been post-processed
+            if (index == 0) break;  // then none of the records has been post-processed
             continue;
         }
-        if (!Has_Room(context, record, images, room)) break;
+        if (!Has_Room(context, record, count(), room)) break;
         Image_Header_Orient(context, record);
         const int64_t plain_bytes = Plain_Bytes(record);
         if (!Pelm_Image_Get_Image(context, record)) continue;
         if (!tally.Add(context, record, plain_bytes)) break;
-        if (!Has_Room(context, record, images, room)) break;  // the pixel reader may have found more frames
+        if (!Has_Room(context, record, count(), room)) break;  // the pixel reader may have found more frames
+
+        if (in_place && Image_Frame_Count(record) == 1) {
+            if (kept != index) records[kept] = std::move(record);
+            ++kept;
+            continue;
+        }
+        if (in_place) {
+            in_place = false;
+            images.reserve(std::min<size_t>(records.size(), std::max(room, 0)));
+            std::move(records.begin(), records.begin() + static_cast<ptrdiff_t>(kept), std::back_inserter(images));
+        }
         Append_2D_Images(context, record, images);
     }
-    return images;
+    if (!in_place) return images;
+    records.erase(records.begin() + static_cast<ptrdiff_t>(kept), records.end());
+    return std::move(records);
 }
 
 template <class Source>

@@ -33,6 +33,14 @@ TEST_F(Loading, Keeps_The_Records_That_Can_Be_Read_For_As_Long_As_They_Fit) {
 
     EXPECT_THAT(Load({Frames(0, 2), Frames(2, 3), Frames(5, 1)}, 4), ElementsAre(0, 1));
     EXPECT_EQ(log_.Count("Too many images (5), there is room for 4"), 1);
+
+    // Single images that stay where they are, before and after one that fails and one that is split
+    EXPECT_THAT(Load({Frames(2, 1), Frames(6, 1), Frames(4, 1)}, 5), ElementsAre(2, 4));
+    EXPECT_THAT(Load({Frames(0, 1), Frames(5, 2), Frames(3, 1), Frames(1, 2), Frames(5, 1)}, 8),
+                ElementsAre(0, 3, 1, 2, 5));
+    EXPECT_THAT(Load({Frames(1, 1), Frames(2, 1), Frames(3, 1)}, 2), ElementsAre(1, 2));
+    EXPECT_EQ(log_.Count("End of File"), 3);
+    EXPECT_EQ(log_.Count("there is room for 2"), 1);
 }
 
 TEST_F(Loading, Stops_When_The_Records_Keep_Reading_The_Same_Bytes) {
