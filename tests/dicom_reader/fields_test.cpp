@@ -210,12 +210,20 @@ TEST(DICOM_Functional_Groups, Too_Few_Items_Still_Show_All_Frames) {
     EXPECT_EQ(loaded.images.size(), 3U);
     EXPECT_THAT(loaded.messages, HasSubstr("Only 2 of 3 frames are described"));
 
-    // The frames that have an item keep their place, and only the last is stepped from the first by the spacing.
-    const Loaded few = Load(DICOM_Files(DICOM_Enhanced_Few_Items().File()));
-    ASSERT_EQ(few.images.size(), 3U) << few.messages;
-    for (int frame = 0; frame < 3; ++frame) {
-        EXPECT_THAT(XYZ(few.images[frame].g1.position), ElementsAre(1, 2, std::array{5, 12, 9}[frame]));
-        EXPECT_THAT(Pixels(few.images[frame]), ElementsAre(10 * (frame + 1)));
+    // The frames that are placed keep their place, and only the others are stepped from the first by the spacing.
+    DICOM_Builder unplaced = DICOM_Enhanced_Few_Items();
+    unplaced.sequence(0x52009230, {DICOM_Frame_Groups(5), DICOM_Builder(), DICOM_Frame_Groups(12)});
+    const struct {
+        DICOM_Builder image;
+        std::array<int, 3> z;
+    } cases[] = {{DICOM_Enhanced_Few_Items(), {5, 12, 9}}, {unplaced, {5, 7, 12}}};
+    for (const auto& [image, z] : cases) {
+        const Loaded few = Load(DICOM_Files(image.File()));
+        ASSERT_EQ(few.images.size(), 3U) << few.messages;
+        for (int frame = 0; frame < 3; ++frame) {
+            EXPECT_THAT(XYZ(few.images[frame].g1.position), ElementsAre(1, 2, z[frame]));
+            EXPECT_THAT(Pixels(few.images[frame]), ElementsAre(10 * (frame + 1)));
+        }
     }
 }
 
