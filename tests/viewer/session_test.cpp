@@ -132,6 +132,7 @@ TEST_F(Viewer_Session, A_File_That_Gives_No_Image_Says_Why_And_Changes_Nothing) 
         {DICOM_Image(20, 20).pixel_words({1, 2}).File(), "too short"},
         {DICOM_Image(2, 1).File(), "No image loaded"},
         {File_Builder().text(0, "\xEF\xBB\xBF<?xml?><Panorama>").resize(200), "Not an image"},
+        {File_Builder(), "The file is empty"},
     };
     for (const auto& [file, reason] : cases) {
         log.Clear();

@@ -165,6 +165,7 @@ TEST(Philips, Says_Why_It_Refuses) {
         {QLAB_File("dim1=65537 dim2=1 data=byte", "\f1"), "Invalid image resolution"},
         {QLAB_File(std::string(260, ' '), "\n"), "line too long"},
         {JUSTFF_Fields(), "invalid file header"},
+        {JUSTFF_Fields().i16(End, 105).u8(End, 3), "invalid file header"},  // half a field head at the end
         {JUSTFF_With_Pixels(JUSTFF_Fields().i16(End, 600).u8(End, 6).i32(End, -7)), "invalid file header"},
         {JUSTFF_With_Pixels(JUSTFF_Fields().i16(End, 105).u8(End, 3).i32(End, 4).i32(End, 65539)), "resolution"},
         {JUSTFF_With_Pixels(JUSTFF_Fields().text(6, "XY")), "invalid magic word"},
