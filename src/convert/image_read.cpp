@@ -37,7 +37,8 @@ bool Settle_Pixels(Window_Handle context, Image_Header& ima) {
     Image_Image_Min_Max(context, ima);
 
     Progress_Step();
-    if (Is_Word(g2.pix_type) && Image_Inner_Range(ima) > Widest_Plausible_Range) {
+    const bool is_wide = int64_t{g2.pix_max} - g2.pix_min > Widest_Plausible_Range;
+    if (Is_Word(g2.pix_type) && is_wide && Image_Inner_Range(ima) > Widest_Plausible_Range) {
         ima.image_flags &= ~Image_Flag::Trusted_Pixels;
     }
     if (!Image_Image_Coherence(context, ima)) return Trace_Failure(context, "Image_Coherence");
