@@ -98,8 +98,8 @@ private:
         DICOM_TRACE(context_, Trace, "\"Stop of Item\" from size");
     }
 
-    /// A delimited sequence that lacks its delimiter ends at the first record between its items that is not an item. The
-    /// record may then lie beyond the item around the sequence too.
+    /// A delimited sequence that lacks its delimiter ends at the first record between its items that is not an item.
+    /// The record may then lie beyond the item around the sequence too.
     void Close_Unended_Sequences(const DICOM_Attribute& attribute) {
         while (attribute.group != Delimiter_Group && Depth() > 0 && Current().End_Of_Sequence == No_End &&
                !Current().in_item) {

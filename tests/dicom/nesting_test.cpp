@@ -76,7 +76,8 @@ TEST(Dicom_Nesting, Follows_Delimiters_And_Extents_And_Repairs_Faults) {
         {{{Outer, VR::SQ, Open}, Item_Of(1), {Code}, {Pixel_Data_Tag, VR::OB, Open}, Item_Of(0), Close},
          "00400260{item 00080100} 7FE00010{item} close",
          "missing end of"},
-        {{{Pixel_Data_Tag, VR::OB, Open}, Item_Of(0), {0xFFFCFFFC, VR::OB}}, "7FE00010{item} FFFCFFFC",
+        {{{Pixel_Data_Tag, VR::OB, Open}, Item_Of(0), {0xFFFCFFFC, VR::OB}},
+         "7FE00010{item} FFFCFFFC",
          "missing end of"},
         // Within an item, a record belongs to it; in the item around the sequence too, where that has no length.
         {{{Outer, VR::SQ, Open}, Item, {Inner, VR::SQ, Open}, Item_Of(1), {Code}, {Name}, End, Close},
@@ -86,7 +87,14 @@ TEST(Dicom_Nesting, Follows_Delimiters_And_Extents_And_Repairs_Faults) {
          "00400260{item 00400440{item 00080100 end} 00500010}",
          "missing end of"},
         // A delimiter that lies beyond the item that holds its sequence still closes that sequence.
-        {{{Outer, VR::SQ, Open}, Item_Of(3), {Inner, VR::SQ, Open}, Item_Of(1), {Code}, Close, Item_Of(1), {Name},
+        {{{Outer, VR::SQ, Open},
+          Item_Of(3),
+          {Inner, VR::SQ, Open},
+          Item_Of(1),
+          {Code},
+          Close,
+          Item_Of(1),
+          {Name},
           Close},
          "00400260{item 00400440{item 00080100} close}{item 00500010} close"},
     };
@@ -100,10 +108,11 @@ TEST(Dicom_Nesting, Follows_Delimiters_And_Extents_And_Repairs_Faults) {
 }
 
 TEST(Dicom_Nesting, A_Record_Beyond_The_Items_Of_Two_Unended_Sequences_Closes_Both) {
-    const std::vector<Element> stream = {{Outer, VR::SQ, Open}, Item_Of(3), {Inner, VR::SQ, Open}, Item_Of(1), {Code},
-                                         {Name}};
+    const std::vector<Element> stream = {
+        {Outer, VR::SQ, Open}, Item_Of(3), {Inner, VR::SQ, Open}, Item_Of(1), {Code}, {Name}};
     Message_Log log;
-    EXPECT_EQ(Outline(DICOM_Attribute_Format(nullptr, Flat(stream))), "00400260{item 00400440{item 00080100}} 00500010");
+    EXPECT_EQ(Outline(DICOM_Attribute_Format(nullptr, Flat(stream))),
+              "00400260{item 00400440{item 00080100}} 00500010");
     EXPECT_EQ(log.Count("missing end of sequence tag!"), 2) << log.Text();
 }
 

@@ -91,8 +91,8 @@ TEST_F(Rules_Action, A_Word_That_Is_Assigned_To_Is_A_Variable_Though_It_Begins_A
         const char* line;
         int audit, trace;
     } cases[] = {
-        {"AUDIT_MODE = 1", 1, 0},  {"AUDIT_MODE=2", 2, 0},   {"AUDIT_MODE = TRACE_MODE + 3", 3, 0},
-        {"TRACE_MODE =-2", 0, -2}, {"AUDIT_MODE 1", 0, 0},   {"AUDIT_MODE \"= 1\"", 0, 0},
+        {"AUDIT_MODE = 1", 1, 0},  {"AUDIT_MODE=2", 2, 0},  {"AUDIT_MODE = TRACE_MODE + 3", 3, 0},
+        {"TRACE_MODE =-2", 0, -2}, {"AUDIT_MODE 1", 0, 0},  {"AUDIT_MODE \"= 1\"", 0, 0},
         {"AUDIT = 1", 0, 0},       {"DELETE_ME = 1", 0, 0},
     };
     for (const auto& [line, audit, trace] : cases) {

@@ -58,8 +58,9 @@ File_Builder Without_First_Sequence_Delimiter(const File_Builder& file) {
     constexpr size_t Delimiter_Size = 8;
     const size_t at = std::min(text.find(std::string_view("\xFE\xFF\xDD\xE0\0\0\0\0", Delimiter_Size)),
                                text.find(std::string_view("\xFF\xFE\xE0\xDD\0\0\0\0", Delimiter_Size)));
-    if (at != std::string_view::npos) bytes.erase(bytes.begin() + static_cast<std::ptrdiff_t>(at),
-                                                   bytes.begin() + static_cast<std::ptrdiff_t>(at + Delimiter_Size));
+    if (at != std::string_view::npos)
+        bytes.erase(bytes.begin() + static_cast<std::ptrdiff_t>(at),
+                    bytes.begin() + static_cast<std::ptrdiff_t>(at + Delimiter_Size));
     return File_Builder().raw(0, bytes);
 }
 
