@@ -2,8 +2,10 @@
 
 #include "support/formats/dicom_files.h"
 #include "support/formats/elscint_files.h"
+#include "support/formats/ge_files.h"
 #include "support/formats/philips_files.h"
 #include "support/formats/picker_iq_files.h"
+#include "support/formats/signa_files.h"
 #include "support/streams.h"
 
 namespace pelm::test {
@@ -45,6 +47,30 @@ File_Set Picker_MR_Extremes() {
     return {{{"image", Picker_Header(keywords).i32(1024, std::ssize(words)).words(1028, words)}}};
 }
 
+/// A first pixel at the bottom of the type, a delta and a literal, in a header of 16 signed bits.
+File_Set PACE_Extremes() { return GE_File(PACE_Compressed({0x80, 0x00, 0x80, 0x7F, 0x80, 0x12, 0x34, 0x81, 5})); }
+
+/// Absolute values above 12 bits, in a header of 12 unsigned bits.
+File_Set Genesis_Compressed_Extremes() {
+    Genesis genesis;
+    genesis.Stored_As(3).pixels =
+        File_Builder(Byte_Order::Big)
+            .raw(0, {0xC0, 0x3F, 0xFF, 0xC0, 0, 0, 0x00, 0x05, 0xC0, 0x10, 0x00, 0x01, 0x01, 0x01});
+    return Signa_Files(genesis.File());
+}
+
+/// The largest absolute value and a step up from 0, in a header of 12 unsigned bits.
+File_Set CT9800_Extremes() { return GE_File(CT9800_File(2, {}, {0x7F, 0xFF, 0x00, 0x00, 0x85, 0x10, 0x00})); }
+
+/// Escaped words above 12 bits and a step, in a DICOM header of 12 bits.
+template <bool Signed>
+File_Set PMSCT_Extremes() {
+    const std::vector<uint8_t> code = Signed ? std::vector<uint8_t>{0x5A, 0x18, 0xFC, 0x5A, 0x88, 0x13, 0x01}
+                                             : std::vector<uint8_t>{0x5A, 0xFF, 0x7F, 0x5A, 0x00, 0x00, 0x05};
+    const DICOM_Builder image = DICOM_Elscint("PMSCT_RLE1").bits(16, 12, Signed).raw(0x07A1100A, VR::OB, code);
+    return DICOM_Files(image.File(Syntax::Explicit_Little));
+}
+
 File_Set JPEG_2000_Wide() { return DICOM_Wider_Stream<false>(Syntax::JPEG_2000, Wavelet); }
 File_Set JPEG_2000_Wide_Signed() { return DICOM_Wider_Stream<true>(Syntax::JPEG_2000, Wavelet); }
 File_Set JPEG_Lossless_Wide() { return DICOM_Wider_Stream<false>(Syntax::JPEG_Lossless, Lossless); }
@@ -60,6 +86,11 @@ const Seed Seeds[] = {
     {"mrh1_extremes", MRH1_Extremes},
     {"elscint_extremes", Elscint_Extremes, Seed::Kind::Unchecked},
     {"picker_mr_extremes", Picker_MR_Extremes, Seed::Kind::Unchecked},
+    {"pace_extremes", PACE_Extremes},
+    {"genesis_compressed_extremes", Genesis_Compressed_Extremes, Seed::Kind::Unchecked},
+    {"ct9800_extremes", CT9800_Extremes},
+    {"pmsct_extremes", PMSCT_Extremes<false>},
+    {"pmsct_extremes_signed", PMSCT_Extremes<true>},
 };
 
 }  // namespace
@@ -74,6 +105,11 @@ const std::vector<Decoded_File>& Decoded_Files() {
         {"Philips MRH1", MRH1_Extremes, -1024, 4096},
         {"Elscint CT", Elscint_Extremes, 0, 4096},
         {"compressed Picker MR", Picker_MR_Extremes, -8192, 8191},
+        {"compressed PACE", PACE_Extremes, -32768, 4660, {-32768, -32641, 4660, 4660, 4660, 4660, 4660, 4660}},
+        {"compressed Genesis", Genesis_Compressed_Extremes, 0, 16383, {16383, 0, 0, 5, 4096, 4097, 4098, 4099}},
+        {"CT 9800", CT9800_Extremes, 0, 32767, {32767, 0, 5, 4096}},
+        {"PMSCT", PMSCT_Extremes<false>, 0, 32767, {32767, 0, 5}},
+        {"signed PMSCT", PMSCT_Extremes<true>, -1000, 5001, {-1000, 5000, 5001}},
     };
     return files;
 }
