@@ -60,6 +60,14 @@ Sign_Case Raw_Unsigned_Bright() {
     return {"raw_unsigned_bright", Raw_Files(size, File_Builder().words(0, values)), {values}};
 }
 
+/// The same in an Interfile volume, whose keys state the sign and the byte order.
+Sign_Case Interfile_Unsigned_Bright() {
+    const auto values = Framed(0, 64'000, 35);
+    const std::string more = "!number format := unsigned integer\n!total number of images := 1\n!matrix size [1] := " +
+                             std::to_string(Side) + "\n!matrix size [2] := " + std::to_string(Side) + "\n";
+    return {"interfile_unsigned_bright", Interfile_Files(more, File_Builder().words(0, values)), {values}};
+}
+
 /// Noise over the whole unsigned range, in frames.
 Sign_Case DICOM_Noisy_Frames() {
     constexpr int Frames = 3;
@@ -106,6 +114,7 @@ Sign_Case DICOM_Padded_CT() {
 const Seed Seeds[] = {
     {"analyze_signed_background", [] { return Analyze_Signed_Background().files; }},
     {"raw_unsigned_bright", [] { return Raw_Unsigned_Bright().files; }, Seed::Kind::Unchecked},
+    {"interfile_unsigned_bright", [] { return Interfile_Unsigned_Bright().files; }, Seed::Kind::Unchecked},
     {"dicom_noisy_frames", [] { return DICOM_Noisy_Frames().files; }},
     {"ecat_exact_range", [] { return ECAT_Exact_Range().files; }},
     {"acr_nema_padded_ct", [] { return ACR_NEMA_Padded_CT().files; }},
@@ -115,8 +124,14 @@ const Seed Seeds[] = {
 }  // namespace
 
 std::vector<Sign_Case> Sign_Cases() {
-    return {Analyze_Signed_Background(), Raw_Unsigned_Bright(), DICOM_Noisy_Frames(), ECAT_Exact_Range(),
-            ACR_NEMA_Padded_CT(),        NRRD_Padded_CT(),      DICOM_Padded_CT()};
+    return {Analyze_Signed_Background(),
+            Raw_Unsigned_Bright(),
+            Interfile_Unsigned_Bright(),
+            DICOM_Noisy_Frames(),
+            ECAT_Exact_Range(),
+            ACR_NEMA_Padded_CT(),
+            NRRD_Padded_CT(),
+            DICOM_Padded_CT()};
 }
 
 }  // namespace pelm::test
