@@ -23,6 +23,14 @@ File_Set DICOM_Wider_Stream(std::string_view syntax, Stream (*encode)(const Test
     return DICOM_Files(DICOM_Header_For(declared, 1).fragments({encode(frame)}).File(syntax));
 }
 
+/// Bits stored 8 under a high bit of 11, so that values lie 4 bits up in their words; the stream overshoots bit 11.
+File_Set JPEG_2000_High_Bits() {
+    const Test_Frame frame{{3, 2, 1, 16, 16, false}, {0x0FF0, 0x1100, 0, 0x0010, 0x0800, 0x1FF0}};
+    const Frame_Layout declared{3, 2, 1, 16, 8, false};
+    const auto image = DICOM_Header_For(declared, 1).us(0x00280102, 11).fragments({Encode_JPEG_2000(frame)});
+    return DICOM_Files(image.File(Syntax::JPEG_2000));
+}
+
 Stream Lossless(const Test_Frame& frame) { return Encode_JPEG_Lossless(frame); }
 Stream LS(const Test_Frame& frame) { return Encode_JPEG_LS(frame); }
 Stream Wavelet(const Test_Frame& frame) { return Encode_JPEG_2000(frame); }
@@ -83,6 +91,7 @@ const Seed Seeds[] = {
     {"dicom_jpeg_lossless_wide", JPEG_Lossless_Wide},
     {"dicom_jpeg_ls_wide", JPEG_LS_Wide},
     {"dicom_rle_wide", RLE_Wide},
+    {"dicom_jpeg_2000_high_bits", JPEG_2000_High_Bits},
     {"mrh1_extremes", MRH1_Extremes},
     {"elscint_extremes", Elscint_Extremes, Seed::Kind::Unchecked},
     {"picker_mr_extremes", Picker_MR_Extremes, Seed::Kind::Unchecked},
@@ -102,6 +111,7 @@ const std::vector<Decoded_File>& Decoded_Files() {
         {"lossless JPEG", JPEG_Lossless_Wide, 0, 65535, Unsigned_Values},
         {"JPEG-LS", JPEG_LS_Wide, 0, 65535, Unsigned_Values},
         {"RLE", RLE_Wide, 0, 65535, Unsigned_Values},
+        {"JPEG-2000 with its bits high", JPEG_2000_High_Bits, 0, 511, {255, 272, 0, 1, 128, 511}},
         {"Philips MRH1", MRH1_Extremes, -1024, 4096},
         {"Elscint CT", Elscint_Extremes, 0, 4096},
         {"compressed Picker MR", Picker_MR_Extremes, -8192, 8191},
