@@ -217,6 +217,30 @@ TEST(DICOM_Functional_Groups, A_Fault_Of_Every_Frame_Does_Not_Flood_The_Console)
     EXPECT_THAT(loaded.messages, HasSubstr("(7fdf,0010)")) << "another fault is still told";
 }
 
+// A frame whose item gives no position of its own is stepped from the first, whatever else its item holds, and takes
+// nothing from the frame before it.
+TEST(DICOM_Functional_Groups, A_Frame_Without_A_Position_Is_Stepped) {
+    const auto no_position = DICOM_Builder().sequence(0x00209113, {DICOM_Builder().text(0x00204000, VR::LT, "x")});
+    std::vector<DICOM_Builder> images;
+    for (const double slope : {0, 2}) {  // alike frames, and frames that become records of their own
+        images.push_back(DICOM_Enhanced_Timed_Middle(slope));
+        images.push_back(DICOM_Enhanced_Few_Items().sequence(
+            0x52009230, {DICOM_Frame_Groups(5, slope), no_position, DICOM_Frame_Groups(12)}));
+    }
+    for (const DICOM_Builder& image : images) {
+        const Loaded loaded = Load(DICOM_Files(image.File()));
+        ASSERT_EQ(loaded.images.size(), 3U) << loaded.messages;
+        for (int frame = 0; frame < 3; ++frame) {
+            SCOPED_TRACE(frame);
+            EXPECT_THAT(XYZ(loaded.images[frame].g1.position), ElementsAre(1, 2, std::array{5, 7, 12}[frame]));
+            EXPECT_THAT(Pixels(loaded.images[frame]), ElementsAre(10 * (frame + 1)));
+        }
+    }
+    const Loaded timed = Load(DICOM_Files(DICOM_Enhanced_Timed_Middle().File()));
+    ASSERT_EQ(timed.images.size(), 3U);
+    EXPECT_EQ(timed.images[1].g1.position.t, 3) << "its own time offset";
+}
+
 TEST(DICOM_Functional_Groups, Too_Few_Items_Still_Show_All_Frames) {
     const Loaded loaded = Load(DICOM_Files(Enhanced({DICOM_Frame_Groups(0, 2), DICOM_Frame_Groups(1, 3)}).File()));
     EXPECT_EQ(loaded.images.size(), 3U);
