@@ -170,9 +170,10 @@ TEST_F(Rules_Action, Swaps_And_Deletes) {
     EXPECT_EQ(Value_Of(0x00080070), "(absent)");
 }
 
+// A rules file gives DELETE one operand, but the action takes any number.
 TEST_F(Rules_Action, An_Attribute_Named_Twice_Is_Deleted_Once) {
-    Do("DELETE (0008,0070) (0008,0070)\nREPORT \"next\"");
-    EXPECT_EQ(log.Text(), "next\n");
+    const Rule_Action action{.kind = Rule_Action_Kind::Delete, .arg = {"(0008,0070)", "(0008,0070)"}};
+    EXPECT_EQ(Rules_Action_Exec(Main_Window, action, ima), Action_Result::Done);
     EXPECT_EQ(Value_Of(0x00080070) + Value_Of(0x00180050), "(absent)7.5 ");
 }
 
