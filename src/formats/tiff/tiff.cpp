@@ -162,7 +162,7 @@ bool Read_Strips(Window_Handle context, Input& input, const std::vector<Strip>& 
         if (!input.Seek(strip.offset) || !input.Read_Into(rest.first(count))) return false;
         rest = rest.subspan(count);
     }
-    return Image_Attach_Pixels(context, ima, std::move(*pixels));
+    return Image_Attach_Stored(context, ima, std::move(*pixels));
 }
 
 }  // namespace

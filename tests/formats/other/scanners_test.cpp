@@ -211,9 +211,9 @@ TEST(Lead, Says_Why_It_Refuses) {
         {Headers(Lead_Files(header.substr(0, header.rfind('^')))), "No \"Image\" information"},
         {Headers(Lead_Files(header + "\nTABLE:PATIENT\nP-17^DOE")), "No \"Patient\" information"},
         {Headers(Lead_Files(header + "\n" + std::string(256, 'x'))), "line too long"},
-        {Headers(Lead_Files(Lead_Header("..\\exam\\scan01.jpg"))), "No data file"},
-        {Headers(Lead_Files(Lead_Header("/scan01.jpg"))), "No data file"},
-        {Headers(Lead_Files(Lead_Header("C:scan01.jpg"))), "No data file"},
+        {Headers(Lead_Files(Lead_Header("..\\exam\\scan02.jpg"))), "No data file"},
+        {Headers(Lead_Files(Lead_Header("/scan02.jpg"))), "No data file"},
+        {Headers(Lead_Files(Lead_Header("C:scan02.jpg"))), "No data file"},
         {Headers(Replaced(Lead_Files(), 1, "not JPEG")), "Bad JPEG image"},
         {Load_From_Memory(Lead_Files()), "needs its JPEG file"},
     });

@@ -102,7 +102,8 @@ TEST(MRH1, Sums_Each_Row_And_Clamps_The_Pixels_But_Not_The_Sum) {
     deltas.resize(256 + 66, 0x3F);
     deltas.insert(deltas.end(), {0xFF, 0x40});
     const Image_Header image = Open(MRH1_File(deltas));
-    const auto pixels = image.data.samples<int16_t>();  // as decoded: the accessors keep only 12 bits
+    const std::vector<int> values = Pixels(image);  // the header's 12 bits do not cut what was decoded
+    const std::span pixels(values);
     EXPECT_THAT(pixels.first(4), ElementsAre(5, 4, -60, -188));
     EXPECT_THAT(pixels.subspan(256 + 64, 5), ElementsAre(4095, 4096, 4096, 4093, 0));
 }
