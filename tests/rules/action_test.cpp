@@ -126,12 +126,9 @@ TEST_F(Rules_Action, Sign_Changing_Variables_Keep_The_Bits_Of_Their_Fields) {
     EXPECT_EQ(ima.g1.series_num, -1294967296);
     EXPECT_EQ(ima.g1.image_num, 1);
 
-    const std::pair<std::vector<std::string>, int> assignments[] = {{{"-", "2"}, 254}, {{"128"}, 128}, {{"383"}, 127}};
-    for (const auto& [expression, stored] : assignments) {
-        Rule_Action action{.kind = Rule_Action_Kind::Assign, .arg = {"AUDIT_MODE"}};
-        action.arg.insert(action.arg.end(), expression.begin(), expression.end());
-        Rules_Action_Exec(Main_Window, action, ima);
-        EXPECT_EQ(Audit_Mode, stored) << expression.back();
+    for (const auto& [number, stored] : {std::pair{"-2", 254}, std::pair{"128", 128}, std::pair{"383", 127}}) {
+        Do("AUDIT_MODE = "s + number);
+        EXPECT_EQ(Audit_Mode, stored) << number;
     }
 }
 
