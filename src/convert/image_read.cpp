@@ -9,6 +9,7 @@
 #include "image/generic_read.h"
 #include "image/pixels.h"
 #include "image/range.h"
+#include "image/reformat.h"
 #include "image/repairs.h"
 
 namespace pelm {
@@ -27,10 +28,14 @@ bool Is_Only_Saturated(const Image_Header& ima) {
 bool Read_Pixels(Window_Handle context, Image_Header& ima, const Format_Row& row) {
     const bool read = Read_Without_Overrun(context, "image data", [&] {
         if (!Image_Image_PreProc(context, ima, row)) return false;
+        ima.g2.pix_origin = Pixel_Origin::Decoded;  // until the reader says that it copied stored samples
         if (Is_Plain(ima.g2.storage_kind)) return Image_Read_Generic(context, ima);
         return row.read_image ? row.read_image(context, ima) : Report_Unsupported_Pixels(context, ima);
     });
-    if (read && !ima.data.empty() && Image_Has_All_Pixels(ima)) return true;
+    if (read && !ima.data.empty() && Image_Has_All_Pixels(ima)) {
+        Image_Hold_Decoded_Values(context, ima);
+        return true;
+    }
     ima.data = {};
     return read && Report_Unsupported_Pixels(context, ima);
 }

@@ -41,6 +41,22 @@ DICOM_Builder DICOM_Frame_Groups(double z, double slope) {
     return groups;
 }
 
+DICOM_Builder DICOM_Decimal_Commas() {
+    return DICOM_Grey()
+        .text(0x00280030, VR::DS, "0,7\\0,7")
+        .text(0x00200032, VR::DS, "-125,5\\-125,5\\40,0")
+        .text(0x00180050, VR::DS, "2,5")
+        .text(0x00281053, VR::DS, "1,5");
+}
+
+DICOM_Builder DICOM_Enhanced_Few_Items() {
+    const auto spacing = DICOM_Builder().numbers(0x00180088, VR::DS, {2});
+    return DICOM_Header(1, 1, 3)
+        .sequence(0x52009229, {DICOM_Builder().sequence(0x00289110, {spacing})})
+        .sequence(0x52009230, {DICOM_Frame_Groups(5), DICOM_Frame_Groups(12)})
+        .pixel_words({10, 20, 30});
+}
+
 File_Builder Papyrus_File() {
     const auto image = [](const char* number) { return DICOM_Grey().text(0x00200013, VR::IS, number); };
     return DICOM_Builder()
@@ -132,6 +148,8 @@ const Seed Seeds[] = {
     {"dicom_segmented_palette", [] { return Palette(true); }},
     {"dicom_enhanced", [] { return Enhanced(1); }},
     {"dicom_enhanced_differing", [] { return Enhanced(2); }},
+    {"dicom_enhanced_few_items", [] { return In(Syntax::Explicit_Little, DICOM_Enhanced_Few_Items()); }},
+    {"dicom_decimal_commas", [] { return In(Syntax::Explicit_Little, DICOM_Decimal_Commas()); }},
     {"dicom_rle", [] { return Compressed(Syntax::RLE, RGB, Encode_RLE); }},
     {"dicom_jpeg_lossless", [] { return Compressed(Syntax::JPEG_Lossless, Grey, Lossless); }},
     {"dicom_jpeg_8", [] { return Compressed(Syntax::JPEG_Baseline, RGB, DCT); }},
