@@ -76,8 +76,18 @@ bool Input::Seek(int64_t offset, Where where) {
     return true;
 }
 
+/// A header read makes many small reads: the watch is looked up only when it has changed.
+Byte_Ranges* Input::Watched_Ranges() {
+    const uint64_t watch = Read_Watch::Innermost_Serial();
+    if (watch != ranges_watch_) {
+        ranges_watch_ = watch;
+        ranges_ = Read_Watch::Ranges_For(name_, memory_);
+    }
+    return ranges_;
+}
+
 void Input::Note_Read(int64_t count) {
-    Byte_Ranges* ranges = Read_Watch::Ranges_For(name_, memory_);
+    Byte_Ranges* ranges = Watched_Ranges();
     if (!ranges) return;
     ranges->Add(position_, position_ + count);
     last_read_at_ = position_;
@@ -86,7 +96,7 @@ void Input::Note_Read(int64_t count) {
 
 void Input::Note_Seek(int64_t offset) {
     if (offset < last_read_at_ || offset >= last_read_end_) return;
-    Byte_Ranges* ranges = Read_Watch::Ranges_For(name_, memory_);
+    Byte_Ranges* ranges = Watched_Ranges();
     if (ranges) ranges->Remove(offset, last_read_end_);
     last_read_end_ = offset;
 }

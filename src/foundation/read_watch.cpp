@@ -7,6 +7,7 @@ namespace pelm {
 namespace {
 
 thread_local Read_Watch* Innermost_Watch = nullptr;
+thread_local uint64_t Watches_Made = 0;
 
 }  // namespace
 
@@ -54,7 +55,7 @@ std::optional<Byte_Ranges::Range> Byte_Ranges::Holding(int64_t offset) const {
     return std::nullopt;
 }
 
-Read_Watch::Read_Watch() : outer_(Innermost_Watch) { Innermost_Watch = this; }
+Read_Watch::Read_Watch() : outer_(Innermost_Watch), serial_(++Watches_Made) { Innermost_Watch = this; }
 
 Read_Watch::~Read_Watch() { Innermost_Watch = outer_; }
 
@@ -71,6 +72,8 @@ Byte_Ranges Read_Watch::Of_Memory(const void* data) const {
     const auto found = memory_.find(data);
     return found == memory_.end() ? Byte_Ranges() : found->second;
 }
+
+uint64_t Read_Watch::Innermost_Serial() { return Innermost_Watch ? Innermost_Watch->serial_ : 0; }
 
 Byte_Ranges* Read_Watch::Ranges_For(const std::string& path, const void* memory) {
     Read_Watch* watch = Innermost_Watch;

@@ -55,8 +55,12 @@ public:
     /// The ranges of an input, or null when no watch lives. For `Input`.
     static Byte_Ranges* Ranges_For(const std::string& path, const void* memory);
 
+    /// Tells apart the watch that `Ranges_For` answers for, so that an input can keep its answer; 0 for none.
+    static uint64_t Innermost_Serial();
+
 private:
     Read_Watch* outer_;
+    uint64_t serial_;
     std::map<std::string, Byte_Ranges> files_;
     std::map<const void*, Byte_Ranges> memory_;
 };
