@@ -34,17 +34,15 @@ void Byte_Ranges::Add(int64_t at, int64_t end) {
 
 void Byte_Ranges::Remove(int64_t at, int64_t end) {
     if (at >= end) return;
+    // Only the ranges that end after `at` and begin before `end` change; a look-ahead is mostly the last of them.
+    const auto first = std::ranges::upper_bound(ranges_, at, {}, &Range::end);
+    auto last = first;
+    while (last != ranges_.end() && last->at < end) ++last;
+    if (first == last) return;
     std::vector<Range> kept;
-    kept.reserve(ranges_.size() + 1);
-    for (const Range& range : ranges_) {
-        if (range.end <= at || range.at >= end) {
-            kept.push_back(range);
-            continue;
-        }
-        if (range.at < at) kept.push_back({range.at, at});
-        if (range.end > end) kept.push_back({end, range.end});
-    }
-    ranges_ = std::move(kept);
+    if (first->at < at) kept.push_back({first->at, at});
+    if (std::prev(last)->end > end) kept.push_back({end, std::prev(last)->end});
+    ranges_.insert(ranges_.erase(first, last), kept.begin(), kept.end());
 }
 
 std::optional<Byte_Ranges::Range> Byte_Ranges::Holding(int64_t offset) const {
