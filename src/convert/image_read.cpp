@@ -1,7 +1,5 @@
 #include "convert/image_read.h"
 
-#include <algorithm>
-
 #include "convert/format_table.h"
 #include "convert/guards.h"
 #include "convert/image_preproc.h"
@@ -17,13 +15,6 @@ namespace {
 
 /// 16-bit values that span more than this were probably read with the wrong byte order or sign.
 constexpr int64_t Widest_Plausible_Range = 64000;
-
-/// Whether the range is wide only because some pixels are pure white, as in a mask or under burnt-in text. Taken for
-/// signed, those would be -1 and show black.
-bool Is_Only_Saturated(const Image_Header& ima) {
-    return ima.g2.pix_type == Pixel_Type::UInt16 &&
-           std::ranges::all_of(ima.data.samples<int16_t>(), [](int16_t word) { return word >= -1; });
-}
 
 bool Read_Pixels(Window_Handle context, Image_Header& ima, const Format_Row& row) {
     const bool read = Read_Without_Overrun(context, "image data", [&] {
@@ -51,7 +42,8 @@ bool Settle_Pixels(Window_Handle context, Image_Header& ima) {
     Image_Image_Min_Max(context, ima);
 
     Progress_Step();
-    if (Is_Word(g2.pix_type) && int64_t{g2.pix_max} - g2.pix_min > Widest_Plausible_Range && !Is_Only_Saturated(ima)) {
+    const bool is_wide = int64_t{g2.pix_max} - g2.pix_min > Widest_Plausible_Range;
+    if (Is_Word(g2.pix_type) && is_wide && Image_Inner_Range(ima) > Widest_Plausible_Range) {
         ima.image_flags &= ~Image_Flag::Trusted_Pixels;
     }
     if (!Image_Image_Coherence(context, ima)) return Trace_Failure(context, "Image_Coherence");
