@@ -152,6 +152,23 @@ int Clean_Codes(Window_Handle context, DICOM_Attribute& attribute, Strip strip, 
     return Finish_Values(context, attribute, longest);
 }
 
+/// Lower-case letters in a code are a writer's slip: 'mr' means MR.
+void Raise_Lower_Case(Window_Handle context, DICOM_Attribute& attribute) {
+    const auto count = static_cast<size_t>(std::ranges::count_if(attribute.data, Is_Lower));
+    if (count == 0) return;
+    Warn(context, attribute, "%zu lower-case char in \"" BLUE("%s") "\" changed to upper case", count,
+         attribute.data.c_str());
+    for (char& c : attribute.data) c = To_Upper(c);
+    attribute.flags |= Attribute_Flag::Syntax_Error;
+}
+
+int Clean_CS(Window_Handle context, DICOM_Attribute& attribute) {
+    Strip_Blanks(context, attribute, Strip::Both_Ends);
+    Raise_Lower_Case(context, attribute);
+    DICOM_Tag_Cleanup_Charset(context, attribute, CS_Set);
+    return Finish_Values(context, attribute, Longest_Code_String);
+}
+
 int Clean_Free_Text(Window_Handle context, DICOM_Attribute& attribute, size_t longest) {
     Strip_Blanks(context, attribute, Strip::End);
     DICOM_Tag_Cleanup_Text_Single(context, attribute, longest);
@@ -357,7 +374,7 @@ bool DICOM_Attribute_Cleanup_Tag(Window_Handle context, DICOM_Attribute& attribu
     switch (vr) {
         case VR::AE: return accept(Clean_AE(context, attribute));
         case VR::AS: return accept(Clean_AS(context, attribute));
-        case VR::CS: return accept(Clean_Codes(context, attribute, Strip::Both_Ends, CS_Set, Longest_Code_String));
+        case VR::CS: return accept(Clean_CS(context, attribute));
         case VR::DA: return accept(Clean_DA(context, attribute));
         case VR::DS: return accept(Clean_DS(context, attribute));
         case VR::DT: return accept(Clean_Codes(context, attribute, Strip::End, DT_Set, 26));

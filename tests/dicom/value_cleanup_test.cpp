@@ -32,7 +32,10 @@ TEST(Value_Cleanup, Repairs_Or_Drops_Values_By_VR) {
         std::string message;
     } cases[] = {
         {VR::CS, "  AXIAL \\ SAGITTAL  ", "AXIAL\\SAGITTAL", Sound, ""},
-        {VR::CS, "Axial", "A ", Syntax, "(0008,7777) VR=CS 4 char in \"Axial\" not from set"},
+        {VR::CS, "Axial", "AXIAL ", Syntax, "(0008,7777) VR=CS 4 lower-case char in \"Axial\" changed to upper case"},
+        {VR::CS, " mr ", "MR", Syntax, "2 lower-case char in \"mr\" changed"},
+        {VR::CS, "head-first\\ok", "HEADFIRST\\OK", Syntax, "1 char in \"HEAD-FIRST\\OK\" not from set"},
+        {VR::CS, "\xE9t\xE9", "T ", Syntax, "1 lower-case char in"},
         {VR::CS, "ABC\\", "ABC ", Syntax, "Removed last char (=\\) from string!"},
         {VR::SH, "0123456789ABCD  WXYZ\\b", "0123456789ABCD\\b", Syntax,
          "String too long! (20/vs/16 max) Truncated to \"0123456789ABCD  \"(WXYZ)"},

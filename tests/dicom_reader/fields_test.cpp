@@ -2,6 +2,7 @@
 
 #include "convert/header_read.h"
 #include "support/formats/dicom_files.h"
+#include "support/message_log.h"
 
 namespace pelm::test {
 namespace {
@@ -100,6 +101,17 @@ TEST(DICOM_Fields, A_Projection_Takes_Its_Geometry_From_The_Detector_And_From_Le
     EXPECT_THAT(XYZ(ima.g1.direction_h), ElementsAre(0, -1, 0));
     EXPECT_THAT(XYZ(ima.g1.direction_v), ElementsAre(0, 0, -1));
     EXPECT_EQ(ima.g1.spacing.x, 0.125);
+}
+
+TEST(DICOM_Fields, Codes_Written_In_Lower_Case_Keep_Their_Meaning) {
+    for (const auto syntax : {Syntax::Implicit_Little, Syntax::Explicit_Big}) {
+        Message_Log log;
+        const auto image = DICOM_Grey().text(0x00080060, VR::CS, "mr").text(0x00280004, VR::CS, "Monochrome1");
+        const Image_Header ima = Records(image, syntax).at(0);
+        EXPECT_EQ(ima.modality, Modality::MR);
+        EXPECT_EQ(ima.g2.pix_photometric, "MONOCHROME1");
+        EXPECT_EQ(log.Count("lower-case char in"), 2) << log.Text();
+    }
 }
 
 TEST(DICOM_Fields, Ultrasound_Is_Calibrated_By_Its_Anatomical_Region) {

@@ -86,13 +86,50 @@ TEST_F(Rules_Action, Stores_What_The_Target_Takes) {
     EXPECT_EQ(To_Number(ima.format), To_Number(Format_Code::DICOM) + 1);
 }
 
-TEST_F(Rules_Action, Audit_Mode_Takes_A_Number_But_Not_From_A_Line_That_Begins_With_It) {
-    Do("AUDIT_MODE = 1");
-    EXPECT_EQ(Audit_Mode, 0);
-    Do("TRACE_MODE = 1\nSWAP AUDIT_MODE TRACE_MODE");
+TEST_F(Rules_Action, A_Word_That_Is_Assigned_To_Is_A_Variable_Though_It_Begins_As_A_Keyword) {
+    const struct {
+        const char* line;
+        int audit, trace;
+    } cases[] = {
+        {"AUDIT_MODE = 1", 1, 0},  {"AUDIT_MODE=2", 2, 0},  {"AUDIT_MODE = TRACE_MODE + 3", 3, 0},
+        {"TRACE_MODE =-2", 0, -2}, {"AUDIT_MODE 1", 0, 0},  {"AUDIT_MODE \"= 1\"", 0, 0},
+        {"AUDIT = 1", 0, 0},       {"DELETE_ME = 1", 0, 0},
+    };
+    for (const auto& [line, audit, trace] : cases) {
+        Audit_Mode = 0;
+        Trace_Level = 0;
+        Do(line);
+        EXPECT_EQ(Audit_Mode, audit) << line;
+        EXPECT_EQ(Trace_Level, trace) << line;
+    }
+    Audit_Mode = 0;
+
+    // The action keeps its word and its first letters.
+    Do("AUDIT_MODE 1\nAUD \"x\"\nAUDIT_MODE = 1");
+    EXPECT_EQ(log.Text(), "1\nx\n");
+    EXPECT_EQ(log.Entries().at(0).level, Level::Audit);
     EXPECT_EQ(Audit_Mode, 1);
-    Rules_Action_Exec(Main_Window, {.kind = Rule_Action_Kind::Assign, .arg = {"AUDIT_MODE", "2"}}, ima);
-    EXPECT_EQ(Audit_Mode, 2);
+}
+
+// A few variables have the other sign in the language than in the record: the bits stay as they are.
+TEST_F(Rules_Action, Sign_Changing_Variables_Keep_The_Bits_Of_Their_Fields) {
+    Audit_Mode = 255;
+    ima.g1.study_num = -1;
+    ima.g1.acquisition_num = INT32_MIN;
+    Do(R"(REPORT AUDIT_MODE " " STUDY_NUM " " ACQUISITION_NUM
+          SERIES_NUM = 3000000000
+          IMAGE_NUM = STUDY_NUM + 2
+          if AUDIT_MODE < 0
+              if SERIES_NUM > 2147483647
+                  REPORT "seen with their own sign")");
+    EXPECT_EQ(log.Text(), "-1 4294967295 2147483648\nseen with their own sign\n");
+    EXPECT_EQ(ima.g1.series_num, -1294967296);
+    EXPECT_EQ(ima.g1.image_num, 1);
+
+    for (const auto& [number, stored] : {std::pair{"-2", 254}, std::pair{"128", 128}, std::pair{"383", 127}}) {
+        Do("AUDIT_MODE = "s + number);
+        EXPECT_EQ(Audit_Mode, stored) << number;
+    }
 }
 
 TEST_F(Rules_Action, Warns_With_Its_Line_And_The_Body_Goes_On) {
@@ -144,6 +181,13 @@ TEST_F(Rules_Action, Swaps_And_Deletes) {
               "256512,0012345(undefined),0.5000,05 Mar 1999,10:20:05,Scan 200\n"
               "0(undefined)0.0000(undefined)\n");
     EXPECT_EQ(Value_Of(0x00080070), "(absent)");
+}
+
+// A rules file gives DELETE one operand, but the action takes any number.
+TEST_F(Rules_Action, An_Attribute_Named_Twice_Is_Deleted_Once) {
+    const Rule_Action action{.kind = Rule_Action_Kind::Delete, .arg = {"(0008,0070)", "(0008,0070)"}};
+    EXPECT_EQ(Rules_Action_Exec(Main_Window, action, ima), Action_Result::Done);
+    EXPECT_EQ(Value_Of(0x00080070) + Value_Of(0x00180050), "(absent)7.5 ");
 }
 
 TEST_F(Rules_Action, A_Tag_With_FFFF_Stands_For_Itself_Alone) {

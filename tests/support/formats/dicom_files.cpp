@@ -1,5 +1,6 @@
 #include "support/formats/dicom_files.h"
 
+#include <algorithm>
 #include <string>
 
 namespace pelm::test {
@@ -65,6 +66,18 @@ File_Builder Papyrus_File() {
         .sequence(0x00411050, {image("1"), image("2")}, Length::Defined)
         .File(Syntax::Implicit_Little)
         .text(0, "PAPYRUS 3.0");
+}
+
+File_Builder Without_First_Sequence_Delimiter(const File_Builder& file) {
+    std::vector<uint8_t> bytes = file.content();
+    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    constexpr size_t Delimiter_Size = 8;
+    const size_t at = std::min(text.find(std::string_view("\xFE\xFF\xDD\xE0\0\0\0\0", Delimiter_Size)),
+                               text.find(std::string_view("\xFF\xFE\xE0\xDD\0\0\0\0", Delimiter_Size)));
+    if (at != std::string_view::npos)
+        bytes.erase(bytes.begin() + static_cast<std::ptrdiff_t>(at),
+                    bytes.begin() + static_cast<std::ptrdiff_t>(at + Delimiter_Size));
+    return File_Builder().raw(0, bytes);
 }
 
 DICOM_Builder DICOM_Elscint(std::string_view compression) {
@@ -137,6 +150,8 @@ const Seed Seeds[] = {
     {"dicom_big", [] { return In(Syntax::Explicit_Big, Nested()); }},
     {"dicom_deflated", [] { return In(Syntax::Deflated, DICOM_Grey()); }},
     {"dicom_bare", [] { return DICOM_Files(DICOM_Grey().Data_Set(Mode::Explicit_VR)); }},
+    {"dicom_unended_sequence",
+     [] { return DICOM_Files(Without_First_Sequence_Delimiter(Nested().File(Syntax::Explicit_Big))); }},
     {"dicom_two_sets",
      [] { return DICOM_Files(DICOM_Grey().File().raw(File_Builder::End, Nested().File().content())); }},
     {"acr_nema_big", [] { return DICOM_Files(ACR_NEMA_Grey().Data_Set(Mode::Big_Endian)); }},

@@ -42,6 +42,9 @@ DICOM_Builder DICOM_Enhanced_Few_Items();
 /// A Papyrus file of two `DICOM_Grey` images, numbered 1 and 2.
 File_Builder Papyrus_File();
 
+/// The file without the first sequence delimiter it holds, in either byte order, as some writers leave it out.
+File_Builder Without_First_Sequence_Delimiter(const File_Builder& file);
+
 /// 3 x 1 pixels of 1000, 1001 and 1002 in the private element of Elscint and Philips.
 DICOM_Builder DICOM_Elscint(std::string_view compression);
 
