@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 
 #include "convert/header_read.h"
+#include "image/header_copy.h"
 #include "support/formats/dicom_files.h"
 #include "support/message_log.h"
 
@@ -268,6 +269,19 @@ TEST(DICOM_Functional_Groups, A_Frame_Without_A_Position_Is_Stepped) {
     const Loaded timed = Load(DICOM_Files(DICOM_Enhanced_Timed_Middle().File()));
     ASSERT_EQ(timed.images.size(), 3U);
     EXPECT_EQ(timed.images[1].g1.position.t, 3) << "its own time offset";
+}
+
+TEST(DICOM_Functional_Groups, Frames_Beyond_What_The_Viewer_Holds_Leave_The_First_Shown) {
+    // Each frame differs by its slope, so that each takes a record of its own.
+    constexpr int Frames = Most_Images + 1;
+    std::vector<DICOM_Builder> groups;
+    for (int frame = 0; frame < Frames; ++frame) groups.push_back(DICOM_Frame_Groups(frame, 1 + frame % 2));
+    DICOM_Builder image = DICOM_Header(1, 1, Frames).pixel_words(std::vector<int>(Frames, 7));
+    image.sequence(0x52009230, groups);
+
+    const Loaded loaded = Load(DICOM_Files(image.File()));
+    EXPECT_EQ(loaded.images.size(), static_cast<size_t>(Most_Images));
+    EXPECT_THAT(loaded.messages, HasSubstr("Too many images (8001), there is room for 8000"));
 }
 
 TEST(DICOM_Functional_Groups, Too_Few_Items_Still_Show_All_Frames) {
