@@ -1,11 +1,15 @@
 #include "codecs/frame.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <vector>
 
 #include "codecs/decoders.h"
 #include "codecs/stream_header.h"
 #include "foundation/message.h"
+#include "foundation/parallel.h"
+#include "image/reader.h"
 
 namespace pelm {
 namespace {
@@ -125,6 +129,55 @@ bool Decode_Frame(Window_Handle context, NEMA_Compression_Code compression, cons
     }
     if (compression == NEMA_Compression_Code::ACR_NEMA) return Report_Unsupported_Compression(context, "ACR-NEMA");
     return Report_Error(context, "Unknown compression code %d", To_Number(compression));
+}
+
+bool Decode_Each_Frame(size_t count, const std::function<bool(size_t)>& read,
+                       const std::function<bool(size_t)>& decode) {
+    if (std::min(count, Pool_Threads()) <= 1) {
+        for (size_t frame = 0; frame < count; ++frame) {
+            Progress_Step();
+            if (!read(frame) || !decode(frame)) return false;
+        }
+        return true;
+    }
+
+    // What a frame leaves behind until it is reported. Decoders share no state, so a frame's task touches only its
+    // stream, its part of the pixels, the results that `decode` keeps for it and this record, and the messages, the
+    // overrun mark and the progress hook, which reach the program, wait here for the calling thread.
+    struct Outcome {
+        std::vector<Held_Message> messages;
+        bool overran = false;
+        bool done = false;
+    };
+    std::vector<Outcome> outcomes(count);
+    const auto attempt = [&outcomes](size_t frame, const std::function<bool(size_t)>& step) {
+        Outcome& outcome = outcomes[frame];
+        const Message_Capture capture(outcome.messages);
+        const Overrun_Watch watch;
+        outcome.done = step(frame);
+        outcome.overran = outcome.overran || watch.Tripped();
+        return outcome.done;
+    };
+
+    size_t read_count = 0;
+    while (read_count < count && attempt(read_count, read)) ++read_count;
+
+    // A frame after one that failed is not reported, so it need not be decoded.
+    std::atomic<size_t> first_failure = read_count;
+    Parallel_For(read_count, [&](size_t frame) {
+        if (frame > first_failure.load(std::memory_order_relaxed) || attempt(frame, decode)) return;
+        for (size_t failure = first_failure.load(); frame < failure;)
+            first_failure.compare_exchange_weak(failure, frame);
+    });
+
+    for (size_t frame = 0; frame < count; ++frame) {
+        Progress_Step();
+        const Outcome& outcome = outcomes[frame];
+        Message_Replay(outcome.messages);
+        if (outcome.overran) Overrun_Watch::Mark();
+        if (!outcome.done) return false;
+    }
+    return true;
 }
 
 bool Starts_Frame(const Bytes& fragment) { return Stream_Kind_Of(fragment) != Stream_Kind::Unknown; }
