@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <condition_variable>
+#include <mutex>
 #include <vector>
 
 #include "codecs/decoders.h"
@@ -80,6 +82,50 @@ bool Run_Decoder(Window_Handle context, const Bytes& stream, const Stream_Header
     if (done && header.colour == Stream_Colour::YBR) YBR_To_RGB(layout, pixels);
     return done;
 }
+
+/// How far the reading of the frames has come, for the threads that wait to decode them.
+class Frames_Read {
+public:
+    /// Ends the reading however its loop ends, so that no thread waits for ever.
+    class Closing {
+    public:
+        explicit Closing(Frames_Read& frames) : frames_(frames) {}
+        ~Closing() {
+            {
+                const std::lock_guard guard(frames_.lock_);
+                frames_.closed_ = true;
+            }
+            frames_.more_.notify_all();
+        }
+        Closing(const Closing&) = delete;
+        Closing& operator=(const Closing&) = delete;
+
+    private:
+        Frames_Read& frames_;
+    };
+
+    /// The next frame is read.
+    void Add() {
+        {
+            const std::lock_guard guard(lock_);
+            ++count_;
+        }
+        more_.notify_all();
+    }
+
+    /// Whether the frame has been read, once that is known.
+    bool Wait_For(size_t frame) {
+        std::unique_lock guard(lock_);
+        more_.wait(guard, [&] { return count_ > frame || closed_; });
+        return count_ > frame;
+    }
+
+private:
+    std::mutex lock_;
+    std::condition_variable more_;
+    size_t count_ = 0;
+    bool closed_ = false;
+};
 
 }  // namespace
 
@@ -159,16 +205,24 @@ bool Decode_Each_Frame(size_t count, const std::function<bool(size_t)>& read,
         return outcome.done;
     };
 
-    size_t read_count = 0;
-    while (read_count < count && attempt(read_count, read)) ++read_count;
-
-    // A frame after one that failed is not reported, so it need not be decoded.
-    std::atomic<size_t> first_failure = read_count;
-    Parallel_For(read_count, [&](size_t frame) {
-        if (frame > first_failure.load(std::memory_order_relaxed) || attempt(frame, decode)) return;
+    // The calling thread reads the frames in order while the pool's threads start on the first of them; a frame
+    // after one that failed is not reported, so it need not be read or decoded.
+    Frames_Read frames_read;
+    std::atomic<size_t> first_failure = count;
+    const auto read_all = [&] {
+        const Frames_Read::Closing closing(frames_read);
+        for (size_t frame = 0; frame < count && frame <= first_failure.load(std::memory_order_relaxed); ++frame) {
+            if (!attempt(frame, read)) return;
+            frames_read.Add();
+        }
+    };
+    const auto decode_one = [&](size_t frame) {
+        if (!frames_read.Wait_For(frame) || frame > first_failure.load(std::memory_order_relaxed)) return;
+        if (attempt(frame, decode)) return;
         for (size_t failure = first_failure.load(); frame < failure;)
             first_failure.compare_exchange_weak(failure, frame);
-    });
+    };
+    Parallel_For(count, decode_one, read_all);
 
     for (size_t frame = 0; frame < count; ++frame) {
         Progress_Step();

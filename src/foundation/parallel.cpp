@@ -57,6 +57,17 @@ struct Job {
     size_t failed_item = SIZE_MAX;
     std::exception_ptr failure;
 
+    /// The pool's threads use the job until it ends, so whatever happens in `lead` the caller must go on to join them.
+    void Lead(const std::function<void()>& lead) {
+        try {
+            lead();
+        } catch (...) {
+            const std::lock_guard guard(failure_lock);
+            failed_item = 0;
+            failure = std::current_exception();
+        }
+    }
+
     /// Takes items until none is left. Nothing escapes a thread of the pool: the first failure in item order is
     /// raised again on the calling thread.
     void Work() {
@@ -93,7 +104,7 @@ public:
         for (std::thread& worker : workers_) worker.join();
     }
 
-    void Run(Job& job) {
+    void Run(Job& job, const std::function<void()>& lead) {
         {
             const std::lock_guard guard(lock_);
             while (workers_.size() < job.helpers) workers_.emplace_back([this] { Serve(); });
@@ -101,6 +112,7 @@ public:
             ++generation_;
         }
         wake_.notify_all();
+        if (lead) job.Lead(lead);
         job.Work();
 
         // Every item has been taken; wait for those that other threads are still running.
@@ -146,15 +158,18 @@ size_t Pool_Threads() {
 
 void Set_Pool_Threads(size_t count) { Forced_Threads.store(count, std::memory_order_relaxed); }
 
-void Parallel_For(size_t count, const std::function<void(size_t)>& task) {
+void Parallel_For(size_t count, const std::function<void(size_t)>& task) { Parallel_For(count, task, {}); }
+
+void Parallel_For(size_t count, const std::function<void(size_t)>& task, const std::function<void()>& lead) {
     const size_t threads = std::min(Pool_Threads(), count);
     if (Task_Share != 0 || threads <= 1) {
+        if (lead) lead();
         const Share_Scope scope(Task_Share != 0 ? Task_Share : count <= 1 ? Pool_Threads() : 1);
         for (size_t item = 0; item < count; ++item) task(item);
         return;
     }
     Job job{.task = task, .count = count, .helpers = threads - 1, .share = std::max<size_t>(1, Pool_Threads() / count)};
-    Pool::Get().Run(job);
+    Pool::Get().Run(job, lead);
     if (job.failure) std::rethrow_exception(job.failure);
 }
 

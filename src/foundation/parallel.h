@@ -23,6 +23,10 @@ void Set_Pool_Threads(size_t count);
 /// With one thread or one item, and within a task, the items run in order on the calling thread.
 void Parallel_For(size_t count, const std::function<void(size_t)>& task);
 
+/// The same, but the calling thread first runs `lead` while the pool's threads start on the items: work that must stay
+/// on the calling thread and that the items need, such as reading their input. An item waits for its part of it.
+void Parallel_For(size_t count, const std::function<void(size_t)>& task, const std::function<void()>& lead);
+
 /// The threads that a task may use for work of its own, such as a decoder that splits a frame: all of the pool's
 /// outside a loop, and those that the loop's items leave idle within one.
 size_t Spare_Threads();

@@ -2,6 +2,7 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -54,6 +55,32 @@ TEST(Parallel_For, Items_Run_Side_By_Side) {
         if (!arrived.wait_for(guard, std::chrono::seconds(20), [&] { return waiting == 2; })) met = false;
     });
     EXPECT_TRUE(met);
+}
+
+TEST(Parallel_For, Its_Lead_Runs_On_The_Calling_Thread_While_The_Items_Start) {
+    const Pool_Size size(4);
+    std::mutex lock;
+    std::condition_variable started;
+    std::vector<int> runs(50);
+    int running = 0;
+    bool met = false;
+    std::thread::id lead_thread;
+    Parallel_For(
+        runs.size(),
+        [&](size_t item) {
+            const std::lock_guard guard(lock);
+            ++runs[item];
+            ++running;
+            started.notify_all();
+        },
+        [&] {
+            lead_thread = std::this_thread::get_id();
+            std::unique_lock guard(lock);
+            met = started.wait_for(guard, std::chrono::seconds(20), [&] { return running > 0; });
+        });
+    EXPECT_TRUE(met);
+    EXPECT_EQ(lead_thread, std::this_thread::get_id());
+    EXPECT_EQ(std::ranges::count(runs, 1), 50);
 }
 
 TEST(Parallel_For, Shares_Its_Threads_With_The_Tasks) {

@@ -147,7 +147,7 @@ const Ratio Bounds[] = {
 // Eight threads pay only on a machine that runs eight at once.
 [[maybe_unused]] const bool Has_Eight_Cores = [] {
     if (std::thread::hardware_concurrency() < 8) return false;
-    static const Ratio pool_bounds[] = {
+    [[maybe_unused]] static const Ratio pool_bounds[] = {
         {"JPEG-LS: load on eight threads over one", "Load_Series_Eight_Threads/JPEG_LS",
          "Load_Series_One_Thread/JPEG_LS", 0.3},
         {"lossless JPEG: load on eight threads over one", "Load_Series_Eight_Threads/JPEG_lossless",
