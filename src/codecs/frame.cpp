@@ -151,7 +151,8 @@ bool Decode_JPEG_Frame(Window_Handle context, const Bytes& stream, const Frame_L
     if (colour != Stream_Colour::Unknown && !header.undoes_colour_transform) header.colour = colour;
 
     // A signed stream's own sign bit holds; in any other the samples are the bit patterns that the header describes.
-    const int sign_bits = coded.is_signed ? coded.bits_stored : std::max(coded.bits_stored, layout.bits_stored);
+    // Either way the samples leave here as values, which the pipeline keeps as they are.
+    const int sign_bits = coded.is_signed ? coded.bits_stored : layout.bits_stored;
     if (!Run_Decoder(context, stream, header, pixels.first(coded.size()))) return false;
     if (coded.bits_allocated < layout.bits_allocated) Widen(pixels, coded.sample_size(), layout.sample_size());
     if (layout.is_signed) Extend_Sign(layout, sign_bits, pixels);

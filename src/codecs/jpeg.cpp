@@ -97,11 +97,7 @@ bool JPEG_Read_Image(Window_Handle context, Image_Header& ima) {
     auto pixels = Decode(context, *stream, header, layout, Stated_Photometric(ima));
     if (!pixels) return false;
 
-    if (layout.is_signed != g2.pix_signed) {
-        g2.pix_signed = layout.is_signed;
-        g2.pix_type = With_Sign(g2.pix_type, layout.is_signed);
-        g2.pix_min = g2.pix_max = 0;
-    }
+    Image_Set_Sign(ima, layout.is_signed);
     g2.pix_store = bits;
     g2.pix_swap = Byte_Order::Little;
     g2.pix_kind = Pixel_Kind::Interleaved;

@@ -81,7 +81,8 @@ bool Covers(const opj_image_t& image, const Frame_Layout& layout) {
 /// A subsampled value covers several pixels.
 template <class Sample>
 void Store_Component(const opj_image_comp_t& component, const Frame_Layout& layout, Sample* out) {
-    const auto mask = static_cast<int32_t>((1U << layout.bits_stored) - 1);
+    // Signed values become the bit patterns of the stream's precision, whose sign the caller extends.
+    const auto mask = static_cast<int32_t>(layout.bits_stored >= 32 ? UINT32_MAX : (1U << layout.bits_stored) - 1);
     const size_t step = layout.samples;
     const size_t columns = layout.columns;
     for (size_t y = 0; y < layout.rows; ++y, out += columns * step) {

@@ -2,10 +2,12 @@
 
 #include <charls/charls.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "codecs/decoders.h"
 #include "foundation/allocate.h"
+#include "foundation/message.h"
 
 namespace pelm {
 namespace {
@@ -19,6 +21,33 @@ void Interleave(const Buffer& planes, const Frame_Layout& layout, std::span<uint
     });
 }
 
+using Decoder_Owner = std::unique_ptr<charls_jpegls_decoder, void (*)(const charls_jpegls_decoder*)>;
+
+/// What CharLS says of bytes where it wants the next marker: the scan before them has ended.
+bool Ends_With_Stray_Bytes(charls_jpegls_errc result) {
+    return result == charls_jpegls_errc::jpeg_marker_start_byte_not_found ||
+           result == charls_jpegls_errc::too_much_encoded_data;
+}
+
+/// Whether every byte of `target` was written by the decoding that stopped at stray bytes. A second decoding over its
+/// complement writes the same bytes again, and leaves the others different. After a scan of several, it stops early.
+bool Every_Sample_Decoded(Window_Handle context, std::span<const uint8_t> source, std::span<uint8_t> target) {
+    auto first = Allocate<uint8_t>(context, "first", {target.size()});
+    if (!first) return false;
+    std::ranges::copy(target, first->begin());
+    for (uint8_t& byte : target) byte = static_cast<uint8_t>(~byte);
+
+    const Decoder_Owner owner(charls_jpegls_decoder_create(), charls_jpegls_decoder_destroy);
+    if (!owner || charls_jpegls_decoder_set_source_buffer(owner.get(), source.data(), source.size()) !=
+                      charls_jpegls_errc::success) {
+        return false;
+    }
+    if (charls_jpegls_decoder_read_header(owner.get()) == charls_jpegls_errc::success) {
+        static_cast<void>(charls_jpegls_decoder_decode_to_buffer(owner.get(), target.data(), target.size(), 0));
+    }
+    return std::ranges::equal(*first, target);
+}
+
 }  // namespace
 
 bool JPEG_LS_Decode(Window_Handle context, const Bytes& stream, const Frame_Layout& layout, std::span<uint8_t> pixels) {
@@ -30,14 +59,14 @@ bool JPEG_LS_Decode(Window_Handle context, const Bytes& stream, const Frame_Layo
         return result == charls_jpegls_errc::success ||
                Report_Damaged(context, "JPEG-LS", charls_get_error_message(result));
     };
-    const std::unique_ptr<charls_jpegls_decoder, void (*)(const charls_jpegls_decoder*)> owner(
-        charls_jpegls_decoder_create(), charls_jpegls_decoder_destroy);
+    const Decoder_Owner owner(charls_jpegls_decoder_create(), charls_jpegls_decoder_destroy);
     charls_jpegls_decoder* const decoder = owner.get();
     if (!decoder) return succeeds(charls_jpegls_errc::not_enough_memory);
 
     charls_frame_info frame{};
     charls_interleave_mode interleave{};
-    if (!succeeds(charls_jpegls_decoder_set_source_buffer(decoder, stream.span().data(), end_marker + 2)) ||
+    const auto source = stream.span().first(end_marker + 2);
+    if (!succeeds(charls_jpegls_decoder_set_source_buffer(decoder, source.data(), source.size())) ||
         !succeeds(charls_jpegls_decoder_read_header(decoder)) ||
         !succeeds(charls_jpegls_decoder_get_frame_info(decoder, &frame)) ||
         !succeeds(charls_jpegls_decoder_get_interleave_mode(decoder, &interleave))) {
@@ -49,7 +78,13 @@ bool JPEG_LS_Decode(Window_Handle context, const Bytes& stream, const Frame_Layo
     }
 
     const auto decode = [&](std::span<uint8_t> target) {
-        return succeeds(charls_jpegls_decoder_decode_to_buffer(decoder, target.data(), target.size(), 0));
+        const auto result = charls_jpegls_decoder_decode_to_buffer(decoder, target.data(), target.size(), 0);
+        // Some scanners leave a byte or two before the end marker, after the image is complete.
+        if (Ends_With_Stray_Bytes(result) && Every_Sample_Decoded(context, source, target)) {
+            Report_Warning(context, "JPEG-LS: %s; the image is complete and is kept", charls_get_error_message(result));
+            return true;
+        }
+        return succeeds(result);
     };
     if (layout.samples == 1 || interleave != charls_interleave_mode::none) return decode(pixels);
 

@@ -28,6 +28,32 @@ bool Means_Lost_Data(std::string_view module, std::string_view text) {
     return module.starts_with("Fax") && text.starts_with("Premature");
 }
 
+bool Is_Packed(const Frame_Layout& layout) { return layout.bits_stored != layout.bits_allocated; }
+
+/// The bytes of a row of `count` samples as the file stores them: a packed row ends on a byte.
+size_t Stored_Row_Size(const Frame_Layout& layout, size_t count) {
+    return Is_Packed(layout) ? (count * layout.bits_stored + 7) / 8 : count * layout.sample_size();
+}
+
+/// The first `samples.size()` samples of a packed row, whose bits run from the highest of each byte on (the library has
+/// already reversed the bytes of a file that fills them the other way), each into a word.
+void Unpack_Row(std::span<const uint8_t> row, const Frame_Layout& layout, std::span<uint16_t> samples) {
+    const unsigned bits = layout.bits_stored;
+    const uint32_t sign = layout.is_signed ? 1U << (bits - 1) : 0;
+    uint32_t held = 0;
+    unsigned held_bits = 0;
+    for (uint16_t& sample : samples) {
+        while (held_bits < bits) {
+            held = held << 8 | row.front();
+            row = row.subspan(1);
+            held_bits += 8;
+        }
+        held_bits -= bits;
+        const uint32_t value = held >> held_bits & ((1U << bits) - 1);
+        sample = static_cast<uint16_t>((value ^ sign) - sign);  // sign-extended when signed
+    }
+}
+
 }  // namespace
 
 struct TIFF_File::Callbacks {
@@ -149,8 +175,9 @@ std::optional<Frame_Layout> TIFF_File::Grey_Layout() const {
     const bool grey =
         Short_Tag(TIFFTAG_SAMPLESPERPIXEL) == 1 && Short_Tag(TIFFTAG_PHOTOMETRIC) <= PHOTOMETRIC_MINISBLACK;
     const bool known_format = format == SAMPLEFORMAT_IEEEFP ? bits == 32 : format <= SAMPLEFORMAT_VOID;
-    if (!grey || !known_format || bits != Bits_To_Hold(bits) || !columns || !rows) return std::nullopt;
-    return Frame_Layout{*columns, *rows, 1, bits, bits, format == SAMPLEFORMAT_INT};
+    const bool packed = bits > 8 && bits < 16 && format != SAMPLEFORMAT_IEEEFP;
+    if (!grey || !known_format || (bits != Bits_To_Hold(bits) && !packed) || !columns || !rows) return std::nullopt;
+    return Frame_Layout{*columns, *rows, 1, Bits_To_Hold(bits), bits, format == SAMPLEFORMAT_INT};
 }
 
 bool TIFF_File::Fail(const char* reason) {
@@ -184,13 +211,26 @@ bool TIFF_File::Read_Strips(std::span<uint8_t> pixels, size_t row_size) {
     return true;
 }
 
+bool TIFF_File::Read_Packed_Strips(std::span<uint8_t> pixels, const Frame_Layout& layout) {
+    const size_t row_size = Stored_Row_Size(layout, layout.columns);
+    auto stored = Allocate<uint8_t>(input_.Context(), "strips", {layout.rows, row_size});
+    if (!stored || !Read_Strips(*stored, row_size)) return false;
+    const std::span<uint16_t> samples = As_Samples<uint16_t>(pixels);
+    for (size_t y = 0; y < layout.rows; ++y) {
+        Unpack_Row(std::span(*stored).subspan(y * row_size, row_size), layout,
+                   samples.subspan(y * layout.columns, layout.columns));
+    }
+    return true;
+}
+
 bool TIFF_File::Read_Tiles(std::span<uint8_t> pixels, const Frame_Layout& layout) {
     uint32_t width = 0;
     uint32_t height = 0;
     TIFFGetField(handle_, TIFFTAG_TILEWIDTH, &width);
     TIFFGetField(handle_, TIFFTAG_TILELENGTH, &height);
     const size_t unit = layout.sample_size();
-    auto tile = Allocate<uint8_t>(input_.Context(), "tile", {width, height, unit});
+    const size_t tile_row = Stored_Row_Size(layout, width);
+    auto tile = Allocate<uint8_t>(input_.Context(), "tile", {height, tile_row});
     if (!tile || tile->empty()) return false;
 
     const auto wanted = static_cast<tmsize_t>(tile->size());
@@ -198,9 +238,15 @@ bool TIFF_File::Read_Tiles(std::span<uint8_t> pixels, const Frame_Layout& layout
         for (uint32_t left = 0; left < layout.columns; left += width) {
             const uint32_t index = TIFFComputeTile(handle_, left, top, 0, 0);
             if (TIFFReadEncodedTile(handle_, index, tile->data(), wanted) != wanted) return false;
+            const size_t count = std::min(width, layout.columns - left);
             for (size_t y = 0; y < std::min(height, layout.rows - top); ++y) {
-                std::copy_n(&(*tile)[y * width * unit], std::min(width, layout.columns - left) * unit,
-                            &pixels[((top + y) * layout.columns + left) * unit]);
+                const std::span row = std::span(*tile).subspan(y * tile_row, tile_row);
+                const std::span target = pixels.subspan(((top + y) * layout.columns + left) * unit, count * unit);
+                if (Is_Packed(layout)) {
+                    Unpack_Row(row, layout, As_Samples<uint16_t>(target));
+                } else {
+                    std::ranges::copy(row.first(target.size()), target.begin());
+                }
             }
         }
     }
@@ -215,6 +261,7 @@ std::optional<Buffer> TIFF_File::Read_Grey() {
     if (!pixels) return std::nullopt;
 
     const bool done = TIFFIsTiled(handle_) ? Read_Tiles(pixels->writable(), *layout)
+                      : Is_Packed(*layout) ? Read_Packed_Strips(pixels->writable(), *layout)
                                            : Read_Strips(pixels->writable(), layout->columns * layout->sample_size());
     if (!done && !failed_) Fail(Ends_Early);
     return failed_ ? std::nullopt : pixels;

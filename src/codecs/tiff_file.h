@@ -43,10 +43,11 @@ public:
     /// Without a photometric tag, 0 is taken as black.
     bool Is_White_Zero() const;
 
-    /// The layout of a page of one grey sample of 8, 16 or 32 bits.
+    /// The layout of a page of one grey sample of 8, 16 or 32 bits, or of 9 to 15 bits, which are read as 16.
     std::optional<Frame_Layout> Grey_Layout() const;
 
-    /// The samples of a page that has a `Grey_Layout`, as they are stored, from strips or tiles.
+    /// The samples of a page that has a `Grey_Layout`, as they are stored, from strips or tiles; those of 9 to 15 bits
+    /// each in a 16-bit word.
     std::optional<Buffer> Read_Grey();
 
     /// A page of any layout that the library knows, top row first.
@@ -59,6 +60,7 @@ private:
     bool Data_Is_Present();
     bool Fit_Buffer_To_Tile();
     bool Read_Strips(std::span<uint8_t> pixels, size_t row_size);
+    bool Read_Packed_Strips(std::span<uint8_t> pixels, const Frame_Layout& layout);
     bool Read_Tiles(std::span<uint8_t> pixels, const Frame_Layout& layout);
 
     Input& input_;

@@ -15,7 +15,7 @@ bool Read_Unless_Compressed(Window_Handle context, Image_Header& ima, const char
     auto input = Image_Open_Data(context, ima);
     if (!input || !input->Seek(ima.ima_offset)) return false;
     auto raw = input->Read_Buffer(Image_Raw_Size(ima).value_or(INT64_MAX));
-    return raw && Image_Attach_Pixels(context, ima, std::move(*raw));
+    return raw && Image_Attach_Stored(context, ima, std::move(*raw));
 }
 
 }  // namespace

@@ -384,13 +384,16 @@ void Trace_Start(Window_Handle context, int64_t stream_size, const std::string& 
     Error_Fct(context, Level::Trace_2, "--> input is a %s", kind);
 }
 
+/// Nothing can be read from an empty file, not even a raw layout.
+bool Has_Content(const Input& input) { return input.Size() > 0 || Report_Error(input.Context(), "The file is empty"); }
+
 }  // namespace
 
 Format_Code Pelm_Image_Format_Get(Window_Handle context, const std::string& path) {
     Trace_Start(context, 0, path, "file");
     const Overrun_Watch failed_guesses;  // a test that looks too far merely fails
     auto input = Input::Open(context, path);
-    if (!input) return Format_Code::None;
+    if (!input || !Has_Content(*input)) return Format_Code::None;
 
     Subject subject = {*input, Path_Split(path)};
     if (const Verdict format = Try_Extension(subject)) return *format;

@@ -31,7 +31,7 @@ void Mend_Transfer_Quirks(Window_Handle context, Image_Header& ima) {
     const NEMA_Transfer_Mode quirk = Quirk_Of(ima.NEMA_transfert);
     if (quirk == NEMA_Transfer_Mode::GE_Private) {
         Error_Fct(context, Level::Trace_1, "Header_PostProc: GE do not trust image byte swap");
-        ima.image_flags &= ~Image_Flag::Trusted_Pixels;
+        ima.image_flags &= ~(Image_Flag::Trusted_Pixels | Image_Flag::Stated_Pixels);
     } else if (quirk == NEMA_Transfer_Mode::LIBIDO) {
         Error_Fct(context, Level::Trace_1, "Header_PostProc: LIBIDO swap x and y dimensions");
         std::swap(ima.x, ima.y);

@@ -1,7 +1,5 @@
 #include "convert/image_read.h"
 
-#include <algorithm>
-
 #include "convert/format_table.h"
 #include "convert/guards.h"
 #include "convert/image_preproc.h"
@@ -9,6 +7,7 @@
 #include "image/generic_read.h"
 #include "image/pixels.h"
 #include "image/range.h"
+#include "image/reformat.h"
 #include "image/repairs.h"
 
 namespace pelm {
@@ -17,20 +16,17 @@ namespace {
 /// 16-bit values that span more than this were probably read with the wrong byte order or sign.
 constexpr int64_t Widest_Plausible_Range = 64000;
 
-/// Whether the range is wide only because some pixels are pure white, as in a mask or under burnt-in text. Taken for
-/// signed, those would be -1 and show black.
-bool Is_Only_Saturated(const Image_Header& ima) {
-    return ima.g2.pix_type == Pixel_Type::UInt16 &&
-           std::ranges::all_of(ima.data.samples<int16_t>(), [](int16_t word) { return word >= -1; });
-}
-
 bool Read_Pixels(Window_Handle context, Image_Header& ima, const Format_Row& row) {
     const bool read = Read_Without_Overrun(context, "image data", [&] {
         if (!Image_Image_PreProc(context, ima, row)) return false;
+        ima.g2.pix_origin = Pixel_Origin::Decoded;  // until the reader says that it copied stored samples
         if (Is_Plain(ima.g2.storage_kind)) return Image_Read_Generic(context, ima);
         return row.read_image ? row.read_image(context, ima) : Report_Unsupported_Pixels(context, ima);
     });
-    if (read && !ima.data.empty() && Image_Has_All_Pixels(ima)) return true;
+    if (read && !ima.data.empty() && Image_Has_All_Pixels(ima)) {
+        Image_Hold_Decoded_Values(context, ima);
+        return true;
+    }
     ima.data = {};
     return read && Report_Unsupported_Pixels(context, ima);
 }
@@ -46,7 +42,8 @@ bool Settle_Pixels(Window_Handle context, Image_Header& ima) {
     Image_Image_Min_Max(context, ima);
 
     Progress_Step();
-    if (Is_Word(g2.pix_type) && int64_t{g2.pix_max} - g2.pix_min > Widest_Plausible_Range && !Is_Only_Saturated(ima)) {
+    const bool is_wide = int64_t{g2.pix_max} - g2.pix_min > Widest_Plausible_Range;
+    if (Is_Word(g2.pix_type) && is_wide && Image_Inner_Range(ima) > Widest_Plausible_Range) {
         ima.image_flags &= ~Image_Flag::Trusted_Pixels;
     }
     if (!Image_Image_Coherence(context, ima)) return Trace_Failure(context, "Image_Coherence");

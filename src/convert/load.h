@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "image/header_copy.h"
 #include "image/image_header.h"
 
 // From a file to the 2-D images that the viewer shows. Nothing here throws, and nothing is refused without a message.
@@ -9,7 +10,7 @@
 namespace pelm {
 
 /// The most images that the viewer holds.
-inline constexpr int Image_Slot_Count = 8000;
+inline constexpr int Image_Slot_Count = Most_Images;
 
 struct Load_Options {
     /// Skips detection; some readers can be reached in no other way.

@@ -28,6 +28,10 @@ constexpr Mode Delimiter_Mode_Mask = Mode::Big_Endian | Mode::GE_Private | Mode:
 constexpr int64_t Look_Ahead = 16;
 constexpr int64_t Scan_Block = 64 * 1024;
 
+/// Some GE writers state a length of 13 for a value of 10 bytes.
+constexpr int32_t GE_Stated_Length = 13;
+constexpr int32_t GE_True_Length = 10;
+
 /// Decodes one header from a look-ahead, so that the input is read once and moved once.
 class Header_Reader {
 public:
@@ -195,9 +199,9 @@ private:
     }
 
     bool Repair_GE_Length() {
-        if (header_.length != 13 || Quirk_Of(mode_) != Mode::GE) return false;
+        if (header_.length != GE_Stated_Length || Quirk_Of(mode_) != Mode::GE) return false;
         Report_Warning(context_, "Fix GE bug: lenght from 13 to 10 in tag (%04x,%04x)", header_.group, header_.element);
-        header_.length = 10;
+        header_.length = GE_True_Length;
         return true;
     }
 

@@ -30,15 +30,23 @@ struct Dictionary {
     /// By the group of their `NEMA_db_Group` and their element. Hashed, because every element of a file is looked up.
     std::unordered_map<DICOM_Tag, NEMA_db_Entry> entries;
 };
-Dictionary dictionary;
+
+/// Shared with whatever keeps records that point into it, so that a clean-up frees it only once they are gone.
+std::shared_ptr<Dictionary> current;
+
+Dictionary& Current() {
+    if (!current) current = std::make_shared<Dictionary>();
+    return *current;
+}
 
 const NEMA_db_Entry* Find_Entry(uint16_t group, uint16_t element) {
-    const auto found = dictionary.entries.find(Make_Tag(group, element));
-    return found != dictionary.entries.end() ? &found->second : nullptr;
+    const auto& entries = Current().entries;
+    const auto found = entries.find(Make_Tag(group, element));
+    return found != entries.end() ? &found->second : nullptr;
 }
 
 NEMA_db_Group Find_Or_Add_Group(uint16_t group, uint16_t mask) {
-    auto& groups = dictionary.groups;
+    auto& groups = Current().groups;
     const auto at = std::ranges::find_if(groups, [&](const auto& g) { return (g.group & mask) >= (group & mask); });
     if (at != groups.end() && (at->group & mask) == (group & mask)) return *at;
     return *groups.insert(at, {group, mask});
@@ -112,11 +120,11 @@ std::optional<std::vector<VR_VM_Text>> Cut_Alternatives(std::string_view& line) 
 }  // namespace
 
 const NEMA_db_Entry* NEMA_db_Get(uint16_t group, uint16_t element) {
-    if (!dictionary.built) NEMA_db_Init();
+    if (!Current().built) NEMA_db_Init();
     if (Is_Odd(group)) return nullptr;
     if (const auto* entry = Find_Entry(group, element)) return entry;
 
-    for (const NEMA_db_Group& repeating : dictionary.groups) {
+    for (const NEMA_db_Group& repeating : Current().groups) {
         if (repeating.group == group || (repeating.group & repeating.mask) != (group & repeating.mask)) continue;
         if (const auto* entry = Find_Entry(repeating.group, element)) return entry;
     }
@@ -124,10 +132,10 @@ const NEMA_db_Entry* NEMA_db_Get(uint16_t group, uint16_t element) {
 }
 
 int NEMA_db_Init() {
-    if (dictionary.built) return 0;
+    if (Current().built) return 0;
     int count = 0;
     for (const NEMA_db_Table table : NEMA_db_Tables()) count += NEMA_db_Read_Table(table);
-    dictionary.built = true;
+    Current().built = true;
     return count;
 }
 
@@ -164,7 +172,7 @@ VR_VM_Text NEMA_db_Split_VR_VM(std::string_view& line) {
 bool NEMA_db_Insert(uint16_t group, uint16_t element, uint16_t group_mask, uint16_t element_mask, std::string_view name,
                     bool retired, std::span<const VR_VM_Text> alternatives) {
     const auto [at, added] =
-        dictionary.entries.try_emplace(Make_Tag(Find_Or_Add_Group(group, group_mask).group, element));
+        Current().entries.try_emplace(Make_Tag(Find_Or_Add_Group(group, group_mask).group, element));
     if (!added) {
         Report_Warning(Main_Window, "duplicate tag (%04x,%04x) in definition file", group, element);
         return false;
@@ -189,22 +197,27 @@ bool NEMA_db_Insert(uint16_t group, uint16_t element, uint16_t group_mask, uint1
 
 void NEMA_db_Cleanup() {
     Error_Fct(Main_Window, Level::Trace_4, "--- in NEMA_db_Cleanup() ---");
-    dictionary = {};
+    current.reset();
     Error_Fct(Main_Window, Level::Trace_4, "--- out NEMA_db_Cleanup() ---");
+}
+
+std::shared_ptr<const void> NEMA_db_Hold() {
+    NEMA_db_Init();
+    return current;
 }
 
 void NEMA_db_Stool(Window_Handle context, Level level) {
     NEMA_db_Init();
     std::vector<DICOM_Tag> keys;
-    keys.reserve(dictionary.entries.size());
-    for (const auto& [key, entry] : dictionary.entries) keys.push_back(key);
+    keys.reserve(Current().entries.size());
+    for (const auto& [key, entry] : Current().entries) keys.push_back(key);
     std::ranges::sort(keys);
 
     auto key = keys.begin();
-    for (const auto [group, mask] : dictionary.groups) {
+    for (const auto [group, mask] : Current().groups) {
         Error_Fct(context, level, "--- Group %s ---", Masked_Text(group, mask).c_str());
         for (; key != keys.end() && *key >> 16 == group; ++key) {
-            const NEMA_db_Entry& entry = dictionary.entries.at(*key);
+            const NEMA_db_Entry& entry = Current().entries.at(*key);
             std::string line = String_Format("%s %s %d", Masked_Text(entry.element, entry.element_mask).c_str(),
                                              entry.name.c_str(), entry.vr_count);
             for (size_t i = 0; i < entry.VRs().size(); ++i) {

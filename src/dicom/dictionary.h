@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -40,8 +41,8 @@ struct NEMA_db_Entry {
     std::span<const VR> VRs() const { return {vr.data(), static_cast<size_t>(vr_count < 0 ? -vr_count : vr_count)}; }
 };
 
-/// The entry of a tag, valid until `NEMA_db_Cleanup`; null for an unknown or private tag, and for (7FE0,0010).
-/// Repeating groups (50xx, 60xx) are found; elements match exactly.
+/// The entry of a tag, valid until `NEMA_db_Cleanup` unless held (`NEMA_db_Hold`); null for an unknown or private tag,
+/// and for (7FE0,0010). Repeating groups (50xx, 60xx) are found; elements match exactly.
 const NEMA_db_Entry* NEMA_db_Get(uint16_t group, uint16_t element);
 
 /// Builds the dictionary unless it is built, and gives the number of entries that this call inserted.
@@ -63,8 +64,12 @@ VR_VM_Text NEMA_db_Split_VR_VM(std::string_view& line);
 [[nodiscard]] bool NEMA_db_Insert(uint16_t group, uint16_t element, uint16_t group_mask, uint16_t element_mask,
                                   std::string_view name, bool retired, std::span<const VR_VM_Text> alternatives);
 
-/// Frees the dictionary; the next look-up builds it again.
+/// Frees the dictionary, once nothing holds it; the next look-up builds it again.
 void NEMA_db_Cleanup();
+
+/// Keeps the entries that look-ups give until the next `NEMA_db_Cleanup` alive for as long as the result is kept.
+/// Whatever keeps records beyond the file they came from holds one beside them.
+std::shared_ptr<const void> NEMA_db_Hold();
 
 /// Lists the whole dictionary, for developers.
 void NEMA_db_Stool(Window_Handle context, Level level);

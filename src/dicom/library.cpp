@@ -26,7 +26,7 @@ void DICOM_Cleanup() {
     NEMA_Read_Value_Cleanup();
     DICOM_Module_Cleanup();
     DICOM_Module_Private_Cleanup();
-    NEMA_db_Cleanup();  // only now, as the cached tables point into it
+    NEMA_db_Cleanup();
     DICOM_Attribute_Parse_Cleanup();
     DICOM_Write_Cleanup();
 

@@ -1,5 +1,8 @@
 #include <algorithm>
 #include <map>
+#include <type_traits>
+#include <utility>
+#include <vector>
 
 #include "dicom/attribute.h"
 #include "dicom/internal.h"
@@ -91,7 +94,71 @@ bool Merge_Fields(Window_Handle context, int depth, DICOM_Attribute& target, con
     return true;
 }
 
-/// One merge, however deep. A long target list is indexed once, even when many sequences of one tag go into it.
+/// The records of one list by tag: the record of a tag, or a new one at its place in the tag order, which is before
+/// the first record with a greater tag (items and delimiters aside) or else at the end of the records. Once the list
+/// is long, and while it is in order, an index gives the same answers as that search, so that merging many records
+/// into one list stays near linear.
+class Tag_Places {
+public:
+    DICOM_Attribute& Counterpart(Attribute_List& list, const DICOM_Sequence_Cursor& cursor,
+                                 const DICOM_Attribute& model) {
+        const DICOM_Tag tag = model.tag();
+        const bool indexed = Is_Indexed(list);
+        if (indexed) {
+            const auto found = index_.find(tag);
+            if (found != index_.end()) return *found->second;
+        } else if (DICOM_Attribute* found = DICOM_Attribute_Find(list, tag)) {
+            return *found;
+        }
+        const auto record = Insert_Empty(cursor, list, indexed ? Indexed_Place(list, tag) : Place_In_Order(list, tag),
+                                         model.group, model.element);
+        // Placed in order, so the list stays in order and the index whole.
+        if (indexed) index_.emplace(tag, record);
+        return *record;
+    }
+
+private:
+    static constexpr size_t Longest_Searched_List = 16;
+
+    enum class State { Short, Unordered, Indexed };
+
+    static bool Is_Delimiter(const DICOM_Attribute& record) { return record.group == Delimiter_Group; }
+
+    bool Is_Indexed(Attribute_List& list) {
+        if (state_ == State::Short && list.size() > Longest_Searched_List) state_ = Index(list);
+        return state_ == State::Indexed;
+    }
+
+    /// In a list in tag order, the first greater tag of the index is also the first in the list.
+    State Index(Attribute_List& list) {
+        DICOM_Tag last = 0;
+        for (auto record = list.begin(); record != list.end(); ++record) {
+            if (!Is_Delimiter(*record)) {
+                if (record->tag() < last) {
+                    index_.clear();
+                    return State::Unordered;
+                }
+                last = record->tag();
+            }
+            index_.emplace(record->tag(), record);  // keeps the first record of a tag, as the search finds it
+        }
+        return State::Indexed;
+    }
+
+    Attribute_List::iterator Indexed_Place(Attribute_List& list, DICOM_Tag tag) const {
+        auto greater = index_.upper_bound(tag);
+        while (greater != index_.end() && Is_Delimiter(*greater->second)) ++greater;
+        return greater != index_.end() ? greater->second : End_Of_Records(list);
+    }
+
+    State state_ = State::Short;
+    std::map<DICOM_Tag, Attribute_List::iterator> index_;
+};
+
+// The index keeps its iterators while the items that hold the lists are moved.
+static_assert(std::is_nothrow_move_constructible_v<Attribute_List>);
+
+/// One merge, however deep.
 class Merger {
 public:
     Merger(Window_Handle context, DICOM_Sequence_Cursor& cursor) : context_(context), cursor_(cursor) {}
@@ -107,15 +174,13 @@ public:
         return source.items.empty() || Merge_Items(target, source);
     }
 
-    /// Which list of the target tree: its sequence and item. Unlike its address, that holds while items are added.
-    using List_Key = std::pair<const DICOM_Attribute*, size_t>;
-
-    bool Merge_List(Attribute_List& target, List_Key key, const Attribute_List& source) {
+    bool Merge_List(Attribute_List& target, const Attribute_List& source) {
         DICOM_TRACE(context_, Level::Trace_5, "in DICOM_Attribute_Copy()");
+        Tag_Places& places = places_[path_];
         for (const auto& record : source) {
             DICOM_TRACE(context_, Level::Trace_4, "DICOM_Attribute_Copy (%04x,%04x)", record.group, record.element);
             if (record.group == Functional_Groups) break;
-            if (Merge_Record(Counterpart(target, key, record), record)) continue;
+            if (Merge_Record(places.Counterpart(target, cursor_, record), record)) continue;
             Error_Fct(context_, Warning_Level,
                       MARK_BOLD MARK_YELLOW "Warning:" MARK_BLACK " Failed in DICOM_Attribute_Copy(%04x,%04x)",
                       record.group, record.element);
@@ -125,30 +190,6 @@ public:
     }
 
 private:
-    static constexpr size_t Longest_Searched_List = 16;
-
-    /// The record of `list` with the tag of `model`, or a new one at its place.
-    DICOM_Attribute& Counterpart(Attribute_List& list, List_Key key, const DICOM_Attribute& model) {
-        const DICOM_Tag tag = model.tag();
-        if (list.size() <= Longest_Searched_List) {
-            if (DICOM_Attribute* found = DICOM_Attribute_Find(list, tag)) return *found;
-            return *Insert_Empty(cursor_, list, Place_In_Order(list, tag), model.group, model.element);
-        }
-
-        auto& index = indexes_[key];
-        if (index.empty()) {
-            for (auto record = list.begin(); record != list.end(); ++record) index.emplace(record->tag(), record);
-        }
-        const auto next = index.lower_bound(tag);
-        if (next != index.end() && next->first == tag) return *next->second;
-
-        const bool is_last = next == index.end() || next->second->group == Delimiter_Group;
-        const auto record =
-            Insert_Empty(cursor_, list, is_last ? End_Of_Records(list) : next->second, model.group, model.element);
-        index.emplace_hint(next, tag, record);
-        return *record;
-    }
-
     bool Merge_Items(DICOM_Attribute& target, const DICOM_Attribute& source) {
         const size_t count = source.items.size();
         const size_t earlier = source.has(Attribute_Flag::Append) ? target.items.size() : 0;
@@ -161,7 +202,9 @@ private:
         bool copied = true;
         for (size_t index = 0; copied && index < count && !source.has(Attribute_Flag::Forced); ++index) {
             DICOM_Attribute_Item_Start(context_, cursor_, Banner);
-            copied = Merge_List(target.items[earlier + index], {&target, earlier + index}, source.items[index]);
+            path_.emplace_back(target.tag(), earlier + index);
+            copied = Merge_List(target.items[earlier + index], source.items[index]);
+            path_.pop_back();
             DICOM_Attribute_Item_Stop(context_, cursor_, Banner);
         }
         for (size_t index = 0; index < earlier; ++index) DICOM_Attribute_Item_Stop(context_, cursor_, Banner);
@@ -169,9 +212,15 @@ private:
         return copied;
     }
 
+    /// Which list of the target tree: the tag and item number of each sequence on the way from the merge's root
+    /// list. A list is reached only through the first record of its tag, so the path names one list, and it holds
+    /// while the lists move as items are added. Many sequences of one tag thus go into one list through one index.
+    using List_Path = std::vector<std::pair<DICOM_Tag, size_t>>;
+
     Window_Handle context_;
     DICOM_Sequence_Cursor& cursor_;
-    std::map<List_Key, std::map<DICOM_Tag, Attribute_List::iterator>> indexes_;
+    List_Path path_;
+    std::map<List_Path, Tag_Places> places_;
 };
 
 template <class Trace, class Match>
@@ -202,7 +251,7 @@ bool DICOM_Attribute_Copy_Tag(Window_Handle context, DICOM_Sequence_Cursor& curs
 bool DICOM_Attribute_Copy(Window_Handle context, DICOM_Sequence_Cursor& cursor, Attribute_List& target,
                           const Attribute_List& source) {
     Attribute_List& current = source.empty() ? target : Make_Current_List(cursor, target, cursor.Sequence_Depth);
-    return Merger(context, cursor).Merge_List(current, {}, source);
+    return Merger(context, cursor).Merge_List(current, source);
 }
 
 bool DICOM_Attribute_Delete(Window_Handle context, DICOM_Sequence_Cursor& cursor, Attribute_List& list, uint16_t group,

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <map>
+#include <memory>
 
 #include "dicom/attribute_listing.h"
 #include "dicom/attribute_sort.h"
+#include "dicom/dictionary.h"
 #include "dicom/module_file.h"
 #include "dicom/nesting.h"
 #include "dicom/read_value.h"
@@ -26,10 +28,15 @@ constexpr size_t Modality_Slots = 100;
 constexpr size_t Longest_Creator = 255;
 constexpr char Other_IOD[] = "OT_Image";
 
-/// Lists by name; an empty one stands for a name that could not be read.
-using Table_Cache = std::map<std::string, Attribute_List, std::less<>>;
-Table_Cache Modality_List;
-Table_Cache Private_List;
+/// Records kept beyond the file they came from hold the dictionary they point into, which a clean-up may drop first.
+struct Cached_Table {
+    std::shared_ptr<const void> dictionary = NEMA_db_Hold();  ///< taken before the table looks anything up
+    Attribute_List list;
+};
+
+// Tables by name; an empty one stands for a name that could not be read.
+std::map<std::string, std::shared_ptr<Cached_Table>, std::less<>> Modality_List;
+std::map<std::string, Cached_Table, std::less<>> Private_List;
 
 struct Modality_IOD {
     std::string_view modality;
@@ -240,7 +247,10 @@ const std::string& DICOM_Module_Set_Dir(std::string_view path) {
     return DICOM_Module_Dir = path;
 }
 
-const Attribute_List* Brovanter_Module_Read(Window_Handle context, std::string_view IOD_name) {
+std::shared_ptr<const Attribute_List> Brovanter_Module_Read(Window_Handle context, std::string_view IOD_name) {
+    const auto shared = [](const std::shared_ptr<Cached_Table>& table) {
+        return table->list.empty() ? nullptr : std::shared_ptr<const Attribute_List>(table, &table->list);
+    };
     const Protected_Region region;
     Trace_Entry(context, Level::Trace_4);
     if (IOD_name.empty()) {
@@ -248,7 +258,7 @@ const Attribute_List* Brovanter_Module_Read(Window_Handle context, std::string_v
         return nullptr;
     }
     if (const auto known = Modality_List.find(IOD_name); known != Modality_List.end()) {
-        return known->second.empty() ? nullptr : &known->second;
+        return shared(known->second);
     }
     if (Modality_List.size() + 1 >= Modality_Slots) {
         Error_Fct(context, Warning_Level,
@@ -256,11 +266,11 @@ const Attribute_List* Brovanter_Module_Read(Window_Handle context, std::string_v
         return nullptr;
     }
 
-    Attribute_List& list = Modality_List[std::string(IOD_name)];
-    Read_Override(context, list);
+    auto& table = Modality_List[std::string(IOD_name)] = std::make_shared<Cached_Table>();
+    Read_Override(context, table->list);
     auto modules = Read_IOD_Modules(context, IOD_name);
     DICOM_Module_Include_Cleanup();
-    return modules && Merge_Modules(context, std::move(*modules), list) && !list.empty() ? &list : nullptr;
+    return modules && Merge_Modules(context, std::move(*modules), table->list) ? shared(table) : nullptr;
 }
 
 std::string DICOM_Module_IOD_From_Modality(uint16_t modality, int64_t frames) {
@@ -287,12 +297,15 @@ bool DICOM_Module_Read_Private(Window_Handle context, std::string_view creator, 
     // Nothing is remembered without a folder: the files of the command line are read before it is known.
     if (creator.empty() || DICOM_Module_Dir.empty()) return false;
     auto known = Private_List.find(creator);
-    if (known == Private_List.end())
-        known = Private_List.emplace(creator, Read_Private_Dictionary(context, creator)).first;
+    if (known == Private_List.end()) {
+        Cached_Table table;
+        table.list = Read_Private_Dictionary(context, creator);
+        known = Private_List.emplace(creator, std::move(table)).first;
+    }
 
     // With only its low byte, an entry holds for whichever block the creator has reserved.
-    const DICOM_Attribute* entry = DICOM_Attribute_Find(known->second, attribute.tag());
-    if (!entry) entry = DICOM_Attribute_Find(known->second, Make_Tag(attribute.group, attribute.element & 0x00FF));
+    const DICOM_Attribute* entry = DICOM_Attribute_Find(known->second.list, attribute.tag());
+    if (!entry) entry = DICOM_Attribute_Find(known->second.list, Make_Tag(attribute.group, attribute.element & 0x00FF));
     if (!entry) return false;
 
     if (entry->vr != VR::None) attribute.vr = entry->vr;

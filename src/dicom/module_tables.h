@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -18,8 +19,9 @@ extern uint16_t Modality_Override;        ///< a modality code that replaces eve
 /// Sets `DICOM_Module_Dir` and returns it.
 const std::string& DICOM_Module_Set_Dir(std::string_view path);
 
-/// The sorted tree of an IOD, valid until `DICOM_Module_Cleanup`; null if it cannot be read.
-const Attribute_List* Brovanter_Module_Read(Window_Handle context, std::string_view IOD_name);
+/// The sorted tree of an IOD, shared with the cache and with the dictionary that it points into; null if it cannot be
+/// read.
+std::shared_ptr<const Attribute_List> Brovanter_Module_Read(Window_Handle context, std::string_view IOD_name);
 
 /// The IOD's name for a modality code (two packed letters) and a number of frames.
 std::string DICOM_Module_IOD_From_Modality(uint16_t modality, int64_t frames);

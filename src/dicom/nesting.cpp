@@ -43,6 +43,7 @@ private:
         DICOM_Attribute* sequence = nullptr;
         int64_t End_Of_Item = No_End;
         int64_t End_Of_Sequence = No_End;
+        bool in_item = false;  ///< rather than between items
     };
 
     int Depth() const { return cursor_.Sequence_Depth; }
@@ -56,6 +57,7 @@ private:
         Mark_Retired_And_Private(*record);
         Close_Sequences_At(record->element_offset);
         Close_Item_At(record->element_offset);
+        Close_Unended_Sequences(*record);
         Follow_Delimiter(*record);
         Check_Order(*record);
         DICOM_Attribute_Check_VR(context_, *record);
@@ -64,6 +66,7 @@ private:
         DICOM_Attribute& placed = Place(record);
         if (placed.group != Delimiter_Group) Open_Contents(placed, vr);
         if (placed.tag() == Item_Delimiter_Tag) {
+            Current().in_item = false;
             DICOM_Attribute_Item_Stop(context_, cursor_, Banner);
             Trace_Tag("Stop of Item", placed, "End_Of_Item", Current().End_Of_Item);
         }
@@ -90,8 +93,21 @@ private:
     void Close_Item_At(int64_t offset) {
         if (!Reached(Current().End_Of_Item, offset)) return;
         Current().End_Of_Item = No_End;
+        Current().in_item = false;
         DICOM_Attribute_Item_Stop(context_, cursor_, Banner);
         DICOM_TRACE(context_, Trace, "\"Stop of Item\" from size");
+    }
+
+    /// A delimited sequence that lacks its delimiter ends at the first record between its items that is not an item.
+    /// The record may then lie beyond the item around the sequence too.
+    void Close_Unended_Sequences(const DICOM_Attribute& attribute) {
+        while (attribute.group != Delimiter_Group && Depth() > 0 && Current().End_Of_Sequence == No_End &&
+               !Current().in_item) {
+            Warn(attribute, "missing end of sequence tag!");
+            Leave();
+            Close_Sequences_At(attribute.element_offset);
+            Close_Item_At(attribute.element_offset);
+        }
     }
 
     void Follow_Delimiter(const DICOM_Attribute& attribute) {
@@ -101,6 +117,7 @@ private:
         } else if (attribute.tag() == Item_Tag) {
             DICOM_Attribute_Item_Start(context_, cursor_, Banner);
             Current().End_Of_Item = End_Of(attribute);
+            Current().in_item = true;
             Trace_Start("Item", attribute, Current().End_Of_Item);
         }
     }

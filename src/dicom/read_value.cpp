@@ -4,6 +4,7 @@
 #include <array>
 #include <source_location>
 
+#include "dicom/decimal_comma.h"
 #include "dicom/internal.h"
 #include "dicom/value_encoding.h"
 #include "dicom/value_source.h"
@@ -162,7 +163,7 @@ std::vector<int32_t> NEMA_Read_Value_Int(Window_Handle context, const DICOM_Attr
 
     switch (vr) {
         case VR::DS:
-            return Text_Values(attribute, [](std::string_view text) { return Saturate<int32_t>(To_Double(text)); });
+            return Text_Values(attribute, [](std::string_view text) { return Saturate<int32_t>(DS_To_Double(text)); });
         case VR::IS: return Text_Values(attribute, To_Int);
         case VR::SS:
         case VR::OW: return Binary_Values<int32_t, int16_t>(attribute);
@@ -178,7 +179,8 @@ std::vector<float> NEMA_Read_Value_Float(Window_Handle context, const DICOM_Attr
     if (!NEMA_Load_Value(context, attribute)) return {};
 
     switch (vr) {
-        case VR::DS: return Text_Values(attribute, To_Float);
+        case VR::DS:
+            return Text_Values(attribute, [](std::string_view text) { return static_cast<float>(DS_To_Double(text)); });
         case VR::IS:
             return Text_Values(attribute, [](std::string_view text) { return static_cast<float>(To_Int(text)); });
         case VR::FL: return Whole_Floats<float>(attribute);

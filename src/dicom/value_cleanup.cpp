@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstdarg>
 
+#include "dicom/decimal_comma.h"
 #include "dicom/dictionary.h"
 #include "dicom/internal.h"
 #include "dicom/value_encoding.h"
@@ -151,6 +152,23 @@ int Clean_Codes(Window_Handle context, DICOM_Attribute& attribute, Strip strip, 
     return Finish_Values(context, attribute, longest);
 }
 
+/// Lower-case letters in a code are a writer's slip: 'mr' means MR.
+void Raise_Lower_Case(Window_Handle context, DICOM_Attribute& attribute) {
+    const auto count = static_cast<size_t>(std::ranges::count_if(attribute.data, Is_Lower));
+    if (count == 0) return;
+    Warn(context, attribute, "%zu lower-case char in \"" BLUE("%s") "\" changed to upper case", count,
+         attribute.data.c_str());
+    for (char& c : attribute.data) c = To_Upper(c);
+    attribute.flags |= Attribute_Flag::Syntax_Error;
+}
+
+int Clean_CS(Window_Handle context, DICOM_Attribute& attribute) {
+    Strip_Blanks(context, attribute, Strip::Both_Ends);
+    Raise_Lower_Case(context, attribute);
+    DICOM_Tag_Cleanup_Charset(context, attribute, CS_Set);
+    return Finish_Values(context, attribute, Longest_Code_String);
+}
+
 int Clean_Free_Text(Window_Handle context, DICOM_Attribute& attribute, size_t longest) {
     Strip_Blanks(context, attribute, Strip::End);
     DICOM_Tag_Cleanup_Text_Single(context, attribute, longest);
@@ -178,6 +196,30 @@ int Clean_AS(Window_Handle context, DICOM_Attribute& attribute) {
         Warn(context, attribute, "Invalid data! Expecting 4 bytes but got %zu bytes", size);
     }
     return 1;
+}
+
+/// Before the character filter, which would make a spacing of "0,7" one of 7.
+void Read_Decimal_Commas(Window_Handle context, DICOM_Attribute& attribute) {
+    if (!Contains(attribute.data, ',')) return;
+    const std::string written = attribute.data;
+    bool has_read = false;
+    for (std::optional<std::string_view> rest = written; rest;) {
+        const std::string_view value = Next_Value(rest);
+        if (const auto comma = DS_Decimal_Comma(value)) {
+            attribute.data[static_cast<size_t>(value.data() - written.data()) + *comma] = '.';
+            has_read = true;
+        }
+    }
+    if (!has_read) return;
+    Warn(context, attribute, "Decimal comma in \"" BLUE("%s") "\" read as a decimal point", written.c_str());
+    attribute.flags |= Attribute_Flag::Syntax_Error;
+}
+
+int Clean_DS(Window_Handle context, DICOM_Attribute& attribute) {
+    Strip_Blanks(context, attribute, Strip::Both_Ends);
+    Read_Decimal_Commas(context, attribute);
+    DICOM_Tag_Cleanup_Charset(context, attribute, DS_Set);
+    return Finish_Values(context, attribute, 16);
 }
 
 Value_Count Clean_IS(Window_Handle context, DICOM_Attribute& attribute) {
@@ -332,9 +374,9 @@ bool DICOM_Attribute_Cleanup_Tag(Window_Handle context, DICOM_Attribute& attribu
     switch (vr) {
         case VR::AE: return accept(Clean_AE(context, attribute));
         case VR::AS: return accept(Clean_AS(context, attribute));
-        case VR::CS: return accept(Clean_Codes(context, attribute, Strip::Both_Ends, CS_Set, Longest_Code_String));
+        case VR::CS: return accept(Clean_CS(context, attribute));
         case VR::DA: return accept(Clean_DA(context, attribute));
-        case VR::DS: return accept(Clean_Codes(context, attribute, Strip::Both_Ends, DS_Set, 16));
+        case VR::DS: return accept(Clean_DS(context, attribute));
         case VR::DT: return accept(Clean_Codes(context, attribute, Strip::End, DT_Set, 26));
         case VR::IS: return accept(Clean_IS(context, attribute));
         case VR::LO: return accept(Clean_Strings(context, attribute, 64));

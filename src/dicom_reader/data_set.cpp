@@ -71,6 +71,7 @@ private:
         int64_t end;  ///< or `Delimited`
         Mode outer_mode;
         bool holds_fragments;
+        std::optional<int64_t> item_end{};  ///< of the open item, or `Delimited`; none between items
     };
 
     int64_t Left() const { return end_ - input_.Position(); }
@@ -216,7 +217,7 @@ private:
         DICOM_Attribute record;
         record.element_offset = static_cast<int32_t>(input_.Position());
         record.flags = Attribute_Flag::From_Data_Set;
-        const NEMA_Data_Element header = Read_Header(record);
+        const NEMA_Data_Element header = Close_Unended_Sequences(record, Read_Header(record));
         Describe(record, header);
         if (header.tag() == Pixel_Data_Tag) last_pixels_at_ = record.element_offset;
 
@@ -230,6 +231,7 @@ private:
         if (header.group == Delimiter_Group) {
             const bool closes = header.tag() == Sequence_Delimiter_Tag;
             if (closes && !open_.empty() && open_.back().end == Delimited) Close();
+            if (!closes && !open_.empty()) Follow_Item(header);
         } else if (Holds_Items(record)) {
             Open(record, header.vr);
         } else if (is_cut || !Take_Value(record)) {
@@ -250,6 +252,32 @@ private:
             return header;
         }
         return input_.Seek(record.element_offset) ? read(input_, mode_, end_) : NEMA_Data_Element();
+    }
+
+    /// A delimited sequence that lacks its delimiter ends at the first element between its items that is not an item;
+    /// the library warns of it as it nests the records. The element may be in the encoding around the sequence.
+    NEMA_Data_Element Close_Unended_Sequences(DICOM_Attribute& record, NEMA_Data_Element header) {
+        const auto between_items = [&record](const Open_Sequence& open) {
+            return !open.item_end || (*open.item_end != Delimited && record.element_offset >= *open.item_end);
+        };
+        while (header.group != Delimiter_Group && !open_.empty() && open_.back().end == Delimited &&
+               between_items(open_.back())) {
+            const Mode inner = mode_;
+            Close();
+            if (mode_ == inner) continue;
+            record.flags = Attribute_Flag::From_Data_Set;
+            if (!input_.Seek(record.element_offset)) return {};
+            header = Read_Header(record);
+        }
+        return header;
+    }
+
+    void Follow_Item(const NEMA_Data_Element& header) {
+        if (header.tag() == Item_Tag) {
+            open_.back().item_end = header.length == Undefined_Length ? Delimited : input_.Position() + header.length;
+        } else if (header.tag() == Item_Delimiter_Tag) {
+            open_.back().item_end.reset();
+        }
     }
 
     /// Some GE systems wrote 13 for a length of 10. It shows in where the next element starts.

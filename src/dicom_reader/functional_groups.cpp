@@ -84,24 +84,41 @@ bool Have_Same_Settings(const Attribute_List& a, const Attribute_List& b) {
     return Settings_Recur(a, b) && Settings_Recur(b, a);
 }
 
-/// Fills the per-image positions, if every frame has one.
+/// Where the split would put a frame that has no position of its own: the first frame's, stepped by the slice
+/// spacing along the normal.
+Vect Stepped_Position(const Image_Header& ima, size_t index) {
+    const Image_Group_Study& g1 = ima.g1;
+    Vect position = g1.position;
+    if (Is_Set(g1.spacing.z)) {
+        position += static_cast<float>(index) * g1.spacing.z * Vect_Cross(g1.direction_h, g1.direction_v);
+    }
+    position.t = g1.position.t;
+    return position;
+}
+
+/// Fills the per-image positions, if any frame has one. A frame without its own takes the stepped position, as it would
+/// without any.
 void Map_Positions(Window_Handle context, std::span<const Attribute_List> frames, Image_Header& ima) {
     Image_Header frame_record;
     frame_record.g1.position = ima.g1.position;
     std::vector<Vect> positions;
     std::vector<float> table_positions;
-    positions.reserve(frames.size());
-    table_positions.reserve(frames.size());
-    for (const Attribute_List& frame : frames) {
+    positions.reserve(ima.z);
+    table_positions.reserve(ima.z);
+    bool is_any_placed = false;
+    for (size_t index = 0; index < ima.z; ++index) {
         bool is_placed = false;
-        For_Each_Group(frame, [&](DICOM_Tag, Role role, const Attribute_List& item) {
-            if (role == Role::Place) Map_Item(context, item, frame_record);
-            is_placed |= role == Role::Place;
-        });
-        if (!is_placed) return;
-        positions.push_back(frame_record.g1.position);
-        table_positions.push_back(frame_record.g4.table_position);
+        if (index < frames.size()) {
+            For_Each_Group(frames[index], [&](DICOM_Tag, Role role, const Attribute_List& item) {
+                if (role == Role::Place) Map_Item(context, item, frame_record);
+                is_placed |= role == Role::Place;
+            });
+        }
+        is_any_placed |= is_placed;
+        positions.push_back(is_placed ? frame_record.g1.position : Stepped_Position(ima, index));
+        table_positions.push_back(is_placed ? frame_record.g4.table_position : ima.g4.table_position);
     }
+    if (!is_any_placed) return;
     ima.g1.org_vect = std::move(positions);
     ima.g4.table_pos_vect = std::move(table_positions);
 }
@@ -132,8 +149,10 @@ void Map_Alike_Frames(Window_Handle context, const Attribute_List& list, Image_H
     const DICOM_Attribute* per_frame = DICOM_Attribute_Find(list, Per_Frame_Groups_Tag);
     if (!per_frame || per_frame->items.empty()) return;
     Map_Groups(context, per_frame->items.front(), ima);
-    if (per_frame->items.size() >= ima.z) return Map_Positions(context, std::span(per_frame->items).first(ima.z), ima);
-    Report_Warning(context, "Only %zu of %d frames are described", per_frame->items.size(), ima.z);
+    Map_Positions(context, per_frame->items, ima);
+    if (per_frame->items.size() < ima.z) {
+        Report_Warning(context, "Only %zu of %d frames are described", per_frame->items.size(), ima.z);
+    }
 }
 
 bool Divide_Into_Frames(Window_Handle context, const DICOM_Attribute& per_frame, Header_List& images) {

@@ -56,7 +56,8 @@ private:
             Error_Fct(context_, Level::Trace_1, "Failed %d tags in DICOM_Attribute_Complement()", failed);
             return false;
         }
-        if (set_.syntax) images.front().image_flags |= Image_Flag::Trusted_Pixels;
+        // The transfer syntax states the byte order, the pixel representation the sign.
+        if (set_.syntax) images.front().image_flags |= Image_Flag::Trusted_Pixels | Image_Flag::Stated_Pixels;
 
         DICOM_Attribute* papyrus = Papyrus_Images();
         return papyrus ? Map_Papyrus(*papyrus, images) : Map_Image(set_.tree, images);

@@ -143,7 +143,11 @@ void Settle_Palette(Window_Handle context, Pixel& g2) {
         g2.pix_photometric = "MONOCHROME2";
         return;
     }
-    g2.palette_red_bits = g2.palette_grn_bits = g2.palette_blu_bits = Has_16_Bit_Entries(g2) ? 16 : 8;
+    const uint16_t bits = Has_16_Bit_Entries(g2) ? 16 : 8;
+    if (bits == 8 && std::ranges::any_of(Channels, [&g2](const Channel& channel) { return g2.*channel.bits == 16; })) {
+        Report_Warning(context, "The 16-bit colour palette has no entry above 255; it is read as 8-bit");
+    }
+    g2.palette_red_bits = g2.palette_grn_bits = g2.palette_blu_bits = bits;
     if (Keep_Palette && g2.pix_store == 8) g2.pix_type = Pixel_Type::Palette_8;
     if (Keep_Palette && g2.pix_store == 16) g2.pix_type = Pixel_Type::Palette_16;
 }

@@ -175,6 +175,7 @@ bool NEMA_Read_Image(Window_Handle context, Image_Header& ima) {
     if (!pixels) return false;
 
     Image_Group_Pixel& g2 = ima.g2;
+    if (is_native) g2.pix_origin = Pixel_Origin::Stored;
     g2.pix_swap = Byte_Order::Little;
     if (g2.pix_plane > 1) {
         g2.pix_kind = Pixel_Kind::Interleaved;

@@ -172,6 +172,15 @@ std::optional<std::string> File_Find_Below(const std::string& folder, std::strin
     return std::nullopt;
 }
 
+bool Name_Leaves_Folder(std::string_view name) { return !Stays_Below(Path_With_Slashes(name)); }
+
+std::string Name_Last_Component(std::string_view name) {
+    const std::string path = Path_With_Slashes(name);
+    const bool has_drive = path.size() >= 2 && Is_Letter(path[0]) && path[1] == ':';
+    const size_t start = std::max(path.rfind('/') + 1, has_drive ? size_t{2} : size_t{0});
+    return path.substr(start);
+}
+
 bool Directory_Exists(const std::string& path) {
     const auto status = File_Status_Get(Path_Split(path).Joined());
     return status && status->kind == File_Kind::Folder;

@@ -19,6 +19,12 @@ std::optional<std::string> File_Find(const std::string& path);
 /// file in or below `folder`: never one reached by an absolute name, by ".." or by a symbolic link that leads out.
 std::optional<std::string> File_Find_Below(const std::string& folder, std::string_view name);
 
+/// Whether such a name could lead out of its folder: it is absolute, begins with a drive letter or holds "..".
+bool Name_Leaves_Folder(std::string_view name);
+
+/// The last component of such a name, after its last slash, backslash or drive letter; empty if it ends in one.
+std::string Name_Last_Component(std::string_view name);
+
 bool Directory_Exists(const std::string& path);
 
 /// Creates the components that are missing, and tells whether the directory exists afterwards.

@@ -140,6 +140,8 @@ public:
           signed_(ima.g2.pix_signed) {}
 
     void Apply(Window_Handle context, Reading reading) {
+        if (reading == current_) return;
+        current_ = reading;
         const bool other_sign = reading == Other_Sign || reading == Other_Both;
         const bool other_order = reading == Other_Order || reading == Other_Both;
         ima_.data = other_order ? swapped_ : data_;
@@ -156,6 +158,7 @@ private:
     Pixel_Type type_;
     Byte_Order order_;
     bool signed_;
+    Reading current_ = As_Read;
 };
 
 struct Measure {
@@ -187,25 +190,44 @@ Measure With_Variation(Window_Handle context, Image_Header& ima, Reading reading
     return measure;
 }
 
-/// A range below this needs no explaining.
-int64_t Plausible_Range(const Image_Group_Pixel& g2) {
+/// The widest range that needs no explaining.
+struct Limit {
+    int64_t range = 0;
+    bool stated = false;  ///< the header gives the smallest and largest value, so a range equal to theirs is within
+
+    bool Holds(int64_t other) const { return stated ? other <= range : other < range; }
+};
+
+Limit Plausible_Range(const Image_Group_Pixel& g2) {
     int64_t expected = int64_t{g2.image_max_stored} - g2.image_min_stored;
     if (g2.slope != 0 && g2.slope != 1) expected = Saturate<int64_t>(static_cast<float>(expected) / g2.slope);
-    const int64_t limit = expected > 0 ? expected : int64_t{1} << std::min<int>(g2.pix_size, 32);
-    return g2.pix_store < 32 ? std::min(limit, Widest_Word_Range) : limit;
+    if (expected <= 0) return {g2.pix_store < 32 ? Widest_Word_Range : int64_t{1} << std::min<int>(g2.pix_size, 32)};
+    if (g2.pix_store < 32 && expected > Widest_Word_Range) return {Widest_Word_Range};
+    return {expected, true};
 }
 
-Reading Choose_Reading(Window_Handle context, const Measures& measures, int64_t limit) {
+/// Whether the record must keep the sign and byte order that its format states: only a range as read that no right
+/// reading gives, beside another reading that gives a plausible one, tells of a misread.
+bool Keeps_Stated(const Image_Header& ima, const Measures& measures, Limit limit) {
+    const auto plausible = [&](const Measure& m) { return limit.Holds(m.range()); };
+    return limit.Holds(Image_Inner_Range(ima)) || !std::ranges::any_of(measures, plausible);
+}
+
+Reading Choose_Reading(Window_Handle context, const Measures& measures, Limit limit, bool keep_stated) {
     const auto choose = [&](Reading reading, Level level, const char* verdict) {
         Error_Fct(context, level, "--> %s (range %" PRId64 " < max %" PRId64 ")", verdict, measures[reading].range(),
-                  limit);
+                  limit.range);
         return reading;
     };
     const auto narrowest = [&](Reading reading) {
         return std::ranges::all_of(measures, [&](const Measure& m) { return measures[reading].range() <= m.range(); });
     };
 
-    if (measures[As_Read].range() < limit) return choose(As_Read, Level::Trace_2, "NO pixel Swap");
+    if (limit.Holds(measures[As_Read].range())) return choose(As_Read, Level::Trace_2, "NO pixel Swap");
+    if (keep_stated) {
+        Error_Fct(context, Level::Trace_2, "--> NO pixel Swap (sign and byte order as stated)");
+        return As_Read;
+    }
     if (std::ranges::all_of(measures, [&](const Measure& m) { return measures[As_Read].variation <= m.variation; })) {
         Error_Fct(context, Level::Trace_2, "--> NO pixel Swap (smallest variation)");
         return As_Read;
@@ -222,8 +244,8 @@ bool Test_Dynamic_Range(Window_Handle context, Image_Header& ima) {
     if (as_read.range() == 0) return true;
 
     // Nearly every image ends here, and only a trace has any use for the other readings then.
-    const int64_t limit = Plausible_Range(ima.g2);
-    if (as_read.range() < limit && !Message_Wanted(Level::Trace_2)) {
+    const Limit limit = Plausible_Range(ima.g2);
+    if (limit.Holds(as_read.range()) && !Message_Wanted(Level::Trace_2)) {
         Image_Refresh_Range(context, ima);
         return true;
     }
@@ -236,8 +258,12 @@ bool Test_Dynamic_Range(Window_Handle context, Image_Header& ima) {
         readings.Apply(context, reading);
         measures[reading] = With_Variation(context, ima, reading, Measure_Range(ima));
     }
-    const Reading chosen = Choose_Reading(context, measures, limit);
-    if (chosen != Other_Order) readings.Apply(context, chosen);
+    bool keep_stated = false;
+    if (Has(ima.image_flags, Image_Flag::Stated_Pixels)) {
+        readings.Apply(context, As_Read);
+        keep_stated = Keeps_Stated(ima, measures, limit);
+    }
+    readings.Apply(context, Choose_Reading(context, measures, limit, keep_stated));
     return true;
 }
 

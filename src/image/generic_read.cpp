@@ -87,7 +87,7 @@ bool Image_Read_Generic(Window_Handle context, Image_Header& ima) {
 
     const int64_t size = Image_Raw_Size(ima).value_or(INT64_MAX);
     auto raw = by_frame ? Read_Frames(context, ima, *input, size) : Read_Contiguous(context, ima, *input, size);
-    return raw && Image_Attach_Pixels(context, ima, std::move(*raw));
+    return raw && Image_Attach_Stored(context, ima, std::move(*raw));
 }
 
 bool Overlap_Tally::Add(Window_Handle context, const Image_Header& ima, int64_t bytes) {

@@ -262,6 +262,7 @@ bool Pelm_Image_Copy_Header(Window_Handle context, Image_Header& target, const I
 
 std::optional<Header_List> Pelm_Image_Header_Copies(Window_Handle context, const Image_Header& source, int64_t count,
                                                     const Finish_Copy& finish) {
+    if (!Require_Image_Count(context, count)) return std::nullopt;
     const auto wanted = Checked_Count(context, "ima_out[k]", {count}, sizeof(Image_Header));
     if (!wanted || !Require_Plausible_Headers(context, count * Image_Header_Owned_Bytes(source))) return std::nullopt;
     try {
@@ -309,7 +310,8 @@ bool Pelm_Image_Header_Adjust_NbSlices(Header_List& list, int64_t count) {
     int64_t images = 0;
     for (const Image_Header& ima : list) images += Image_Frame_Count(ima);
     if (images == count) return true;
-    if (count < 0 || count > Longest_Header_List) return Report_Bad_Length(Main_Window, count);
+    if (count < 0) return Report_Bad_Length(Main_Window, count);
+    if (!Require_Image_Count(Main_Window, count)) return false;
 
     const auto wanted = static_cast<size_t>(count);
     for (size_t index = wanted; index < list.size(); ++index) Pelm_Image_Free_Header(Main_Window, list[index]);
@@ -323,7 +325,7 @@ bool Pelm_Image_Header_Adjust_NbSlices(Header_List& list, int64_t count) {
 bool Pelm_Image_Header_Append_Copy(Window_Handle context, Header_List& list, size_t index) {
     if (index >= list.size()) return Report_Error(context, "No image header to copy");
     const int64_t count = std::ssize(list) + 1;
-    if (count > Longest_Header_List) return Report_Bad_Length(context, count);
+    if (!Require_Image_Count(context, count)) return false;
     if (!Require_Plausible_Headers(context, count * Image_Header_Owned_Bytes(list[index]))) return false;
 
     Image_Header copy;
@@ -334,6 +336,13 @@ bool Pelm_Image_Header_Append_Copy(Window_Handle context, Header_List& list, siz
         return Report_Bad_Length(context, count);
     }
     return true;
+}
+
+bool Require_Image_Count(Window_Handle context, int64_t count) {
+    return count <= Most_Images || Report_Error(context,
+                                                "Too many images (" MARK_BLUE "%" PRId64 MARK_BLACK
+                                                "): no more than " MARK_BLUE "%" PRId64 MARK_BLACK " can be shown",
+                                                count, Most_Images);
 }
 
 int64_t Image_Header_Owned_Bytes(const Image_Header& ima) { return Owned_Bytes(ima) + Owned_Bytes(ima.DICOM_type); }

@@ -24,7 +24,8 @@ extern void (*Image_Free_Hook)(Window_Handle context, Image_Header& ima);
 using Finish_Copy = std::function<void(Image_Header& copy, size_t index)>;
 
 /// That many copies, as they would be made into new records, but several times faster than one by one. `finish` sees
-/// each copy as soon as it is made, while it is still in the cache.
+/// each copy as soon as it is made, while it is still in the cache. Nothing, after a message, for more than
+/// `Most_Images`.
 std::optional<Header_List> Pelm_Image_Header_Copies(Window_Handle context, const Image_Header& source, int64_t count,
                                                     const Finish_Copy& finish = {});
 
@@ -35,12 +36,20 @@ void Pelm_Image_Header_Free_List(Window_Handle context, Header_List& list);
 /// The most records that a list may hold. Counts come from files, and a record takes kilobytes.
 inline constexpr int64_t Longest_Header_List = 65535;
 
+/// The most images that the viewer holds, and so the most copies that a reader or the split may make of one record.
+inline constexpr int64_t Most_Images = 8000;
+
+/// Whether one record may become that many images; an error that names the count if not.
+[[nodiscard]] bool Require_Image_Count(Window_Handle context, int64_t count);
+
 /// Grows the list to `count` records with copies of the first, or shrinks it. When its records already hold `count`
 /// 2-D images between them it stays as it is, so a caller must look at its length afterwards.
-/// False, after a message, for a count out of range, an empty list that should grow, or a copy that fails.
+/// False, after a message, for a count out of range or above `Most_Images`, an empty list that should grow, or a copy
+/// that fails; a count too large is refused before any record is made.
 [[nodiscard]] bool Pelm_Image_Header_Adjust_NbSlices(Header_List& list, int64_t count);
 
-/// Appends a copy of the record at `index`, whatever the records hold. References into the list end here.
+/// Appends a copy of the record at `index`, whatever the records hold, unless the list would pass `Most_Images`.
+/// References into the list end here.
 [[nodiscard]] bool Pelm_Image_Header_Append_Copy(Window_Handle context, Header_List& list, size_t index = 0);
 
 /// The size of a record's texts and arrays, which each copy allocates anew.

@@ -74,6 +74,10 @@ struct Image_Group_Study {
     size_t dimension_count() const { return dimension_index_pt.size(); }
 };
 
+/// Who wrote the samples in `data`. Samples as the file stores them may carry other bits above the high bit, which
+/// are not part of the value; values that a decoder wrote stand as written.
+enum class Pixel_Origin : uint8_t { Decoded, Stored };
+
 /// What the pixels are and how they are stored.
 struct Image_Group_Pixel {
     Pixel_Type pix_type = Pixel_Type::None;
@@ -87,8 +91,9 @@ struct Image_Group_Pixel {
     bool pix_signed = false;                    ///< (0028,0103)
     Byte_Order pix_swap = Byte_Order::Little;   ///< of the samples in the file; for 8-bit colour, the channel order
     uint8_t high_bit = 0;                       ///< (0028,0102)
-    float intercept = 0;                        ///< (0028,1052)
-    float slope = 1;                            ///< (0028,1053)
+    Pixel_Origin pix_origin = Pixel_Origin::Decoded;  ///< set by the pixel read
+    float intercept = 0;                              ///< (0028,1052)
+    float slope = 1;                                  ///< (0028,1053)
 
     // A float sample f reads as the integer (f - float_offset) * float_scale.
     float float_offset = 0;

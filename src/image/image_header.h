@@ -35,7 +35,7 @@ struct Image_Header {
     int32_t data_set_offset = 0;  ///< where the DICOM reader starts; 0 lets it find out
     std::string DICOM_type;       ///< (0008,0008), (0008,9007)
     Shared_Attributes DICOM_attributes;
-    const Attribute_List* DICOM_module_tree = nullptr;  ///< borrowed from the module-table cache
+    std::shared_ptr<const Attribute_List> DICOM_module_tree;  ///< shared with the module-table cache
     Shared_Attributes DICOM_attributes_aux;
     Coded_Entry coded_entry;
 

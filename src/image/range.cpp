@@ -4,6 +4,7 @@
 #include <bit>
 #include <cinttypes>
 #include <cmath>
+#include <limits>
 
 #include "foundation/message.h"
 #include "foundation/numbers.h"
@@ -99,6 +100,38 @@ void Image_Image_Min_Max(Window_Handle context, Image_Header& ima) {
 void Image_Recompute_Range(Window_Handle context, Image_Header& ima) {
     Set_Range(ima.g2, 0, 0);
     Image_Image_Min_Max(context, ima);
+}
+
+namespace {
+
+template <class Word>
+int64_t Inner_Range(const Image_Header& ima) {
+    using Limits = std::numeric_limits<Word>;
+    const auto& g2 = ima.g2;
+    const auto is_end = [](int64_t value) { return value == Limits::min() || value == Limits::max(); };
+    if (!is_end(g2.pix_min) && !is_end(g2.pix_max)) return int64_t{g2.pix_max} - g2.pix_min;
+
+    int64_t low = Limits::max();
+    int64_t high = Limits::min();
+    const Fill_Test<Word> is_fill(g2.pix_fill);
+    Visit_Words<Word>(ima, [&](auto view) {
+        for (size_t index = 0; index < Image_Pixel_Count(ima); ++index) {
+            const Word value = view[index];
+            if (is_end(value) || is_fill(value)) continue;
+            low = std::min<int64_t>(low, value);
+            high = std::max<int64_t>(high, value);
+        }
+    });
+    return high > low ? high - low : 0;
+}
+
+}  // namespace
+
+int64_t Image_Inner_Range(const Image_Header& ima) {
+    if (!Image_Has_All_Pixels(ima)) return int64_t{ima.g2.pix_max} - ima.g2.pix_min;
+    if (ima.g2.pix_type == Pixel_Type::UInt16) return Inner_Range<uint16_t>(ima);
+    if (ima.g2.pix_type == Pixel_Type::Int16) return Inner_Range<int16_t>(ima);
+    return int64_t{ima.g2.pix_max} - ima.g2.pix_min;
 }
 
 void Image_Refresh_Range(Window_Handle context, Image_Header& ima) {

@@ -77,6 +77,14 @@ void Image_Set_Bits(Image_Header& ima, uint16_t allocated, uint16_t stored, bool
     ima.g2.pix_signed = is_signed;
 }
 
+void Image_Set_Sign(Image_Header& ima, bool is_signed) {
+    Image_Group_Pixel& g2 = ima.g2;
+    if (g2.pix_signed == is_signed) return;
+    g2.pix_signed = is_signed;
+    g2.pix_type = With_Sign(g2.pix_type, is_signed);
+    g2.pix_min = g2.pix_max = 0;
+}
+
 std::optional<Buffer> Image_Allocate_Pixels(Window_Handle context, const Image_Header& ima, int bytes_per_pixel,
                                             Buffer::Fill fill, std::source_location where) {
     return Allocate_Buffer(context, "ima->data", {ima.x, ima.y, ima.z, ima.t, bytes_per_pixel}, fill, where);

@@ -73,6 +73,10 @@ std::optional<int32_t> Image_Checked_Offset(Window_Handle context, int64_t offse
 /// Sets bits allocated, bits stored and sign, and the high bit that goes with them.
 void Image_Set_Bits(Image_Header& ima, uint16_t allocated, uint16_t stored, bool is_signed);
 
+/// For a pixel reader whose values have another sign than the header gave: sign and pixel type follow, and the range
+/// is found anew.
+void Image_Set_Sign(Image_Header& ima, bool is_signed);
+
 /// Room for all the record's pixels, or the memory-error message. A decoder first checks that its input could fill it.
 std::optional<Buffer> Image_Allocate_Pixels(Window_Handle context, const Image_Header& ima, int bytes_per_pixel,
                                             Buffer::Fill fill = Buffer::Fill::Zero,

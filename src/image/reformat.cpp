@@ -9,6 +9,8 @@
 
 #include "foundation/allocate.h"
 #include "foundation/message.h"
+#include "image/pixel_view.h"
+#include "image/pixels.h"
 #include "image/reader.h"
 
 namespace pelm {
@@ -306,6 +308,39 @@ bool Image_Attach_Pixels(Window_Handle context, Image_Header& ima, Buffer raw) {
     auto pixels = Image_Read_Process(context, ima, std::move(raw));
     if (pixels) ima.data = std::move(*pixels);
     return pixels.has_value();
+}
+
+bool Image_Attach_Stored(Window_Handle context, Image_Header& ima, Buffer raw) {
+    ima.g2.pix_origin = Pixel_Origin::Stored;
+    return Image_Attach_Pixels(context, ima, std::move(raw));
+}
+
+void Image_Hold_Decoded_Values(Window_Handle context, Image_Header& ima) {
+    Image_Group_Pixel& g2 = ima.g2;
+    constexpr int Word_Bits = 16;
+    if (g2.pix_origin != Pixel_Origin::Decoded || !Is_Word(g2.pix_type) || g2.high_bit + 1 >= Word_Bits) return;
+    if (!Image_Has_All_Pixels(ima)) return;
+
+    // The words are read whole, in the record's sign: what a decoder wrote is a value, not a field of bits.
+    Value_Range range;
+    const size_t count = static_cast<size_t>(Image_Pixel_Count(ima));
+    if (g2.pix_signed) {
+        range.Add(Plain_View<int16_t>{ima.data.samples<int16_t>().data()}, 0, count, g2.pix_fill);
+    } else {
+        range.Add(Plain_View<uint16_t>{ima.data.samples<uint16_t>().data()}, 0, count, g2.pix_fill);
+    }
+    if (range.valid == 0) return;
+    const auto bits_of = [&](int64_t value) {
+        const auto magnitude = static_cast<uint64_t>(value < 0 ? ~value : value);
+        return std::bit_width(magnitude) + (g2.pix_signed ? 1 : 0);
+    };
+    const int needed = static_cast<int>(std::max(bits_of(range.min), bits_of(range.max)));
+    if (needed <= g2.high_bit + 1) return;
+
+    Error_Fct(context, Level::Trace_3, "--> decoded values from %" PRId64 " to %" PRId64 " need %d bits (high bit %d)",
+              range.min, range.max, needed, g2.high_bit);
+    g2.high_bit = static_cast<uint8_t>(needed - 1);
+    g2.pix_size = static_cast<uint16_t>(needed);
 }
 
 }  // namespace pelm

@@ -33,6 +33,11 @@ constexpr Keyword Keywords[] = {
     {"AUD", Rule_Action_Kind::Audit},     {"WAR", Rule_Action_Kind::Warning}, {"ERR", Rule_Action_Kind::Error},
 };
 
+/// "=", or "=-" and "=+" where a sign has joined it.
+bool Is_Assignment(std::string_view token) {
+    return token == "=" || (token.size() == 2 && token[0] == '=' && Is_Sign(token[1]));
+}
+
 // ---- From text to rule lines ----
 
 struct Rule_Line {
@@ -193,8 +198,10 @@ std::optional<Rule_Action> Rules_Read_Action(Window_Handle context, int line, st
     Trace_Tokens(context, "Rules_Read_Action", tokens);
     if (tokens.empty()) return std::nullopt;
 
+    // A word that is assigned to is a variable, though it may begin as a keyword does (AUDIT_MODE).
+    const bool assigns = tokens.size() >= 2 && Is_Assignment(tokens[1]);
     for (const auto& [prefix, kind, operands] : Keywords) {
-        if (!tokens[0].starts_with(prefix)) continue;
+        if (assigns || !tokens[0].starts_with(prefix)) continue;
         if (operands >= tokens.size()) return std::nullopt;
         const auto kept = tokens.subspan(1, operands.value_or(std::dynamic_extent));
         return Rule_Action{.line = line, .kind = kind, .arg = {kept.begin(), kept.end()}};

@@ -43,6 +43,12 @@ std::optional<Message_Markup> Leading_Markup(std::string_view text) {
     return static_cast<Message_Markup>(text.front());
 }
 
+std::optional<Color> Markup_Colour(const Markup_Colours& colours, Message_Markup markup) {
+    const auto index = static_cast<size_t>(markup) - static_cast<size_t>(Message_Markup::Blue);
+    if (index >= colours.size()) return std::nullopt;
+    return colours[index];
+}
+
 void Texts::Init(Window_Handle given) {
     if (!Init_Place(given, "Texts::Init")) return;
     if (read_state_ == Read_State::Idle) input_.clear();
@@ -148,7 +154,7 @@ void Texts::Re_Write() {
 
 int Texts::Paint_Line(std::string_view text, Point start) const {
     const Font* style = &font;
-    Y_Text_Color(Tool_Colors::Black);
+    Y_Text_Color(*Markup_Colour(markup_colours, Message_Markup::Black));
     for (int pen = 0;;) {
         const std::string_view segment = Before_Markup(text);
         if (!segment.empty()) {
@@ -157,16 +163,11 @@ int Texts::Paint_Line(std::string_view text, Point start) const {
         }
         if (segment.size() == text.size()) return pen;
 
-        switch (static_cast<Message_Markup>(text[segment.size()])) {
-            case Message_Markup::Blue: Y_Text_Color(Tool_Colors::Blue); break;
-            case Message_Markup::Black: Y_Text_Color(Tool_Colors::Black); break;
-            case Message_Markup::White: Y_Text_Color(Tool_Colors::White); break;
-            case Message_Markup::Red: Y_Text_Color(Tool_Colors::Red); break;
-            case Message_Markup::Yellow: Y_Text_Color(Tool_Colors::Yellow); break;
-            case Message_Markup::Green: Y_Text_Color(Rgb(0, 160, 0)); break;
+        switch (const auto markup = static_cast<Message_Markup>(text[segment.size()]); markup) {
             case Message_Markup::Normal: style = &font; break;
             case Message_Markup::Bold: style = &bold_font_; break;
             case Message_Markup::Oblique: style = &oblique_font_; break;
+            default: Y_Text_Color(Markup_Colour(markup_colours, markup).value_or(Tool_Colors::Black)); break;
         }
         text.remove_prefix(segment.size() + 1);
     }

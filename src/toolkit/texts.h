@@ -1,6 +1,8 @@
 #pragma once
 
+#include <array>
 #include <deque>
+#include <optional>
 
 #include "foundation/message.h"
 #include "toolkit/sliders.h"
@@ -14,6 +16,15 @@ inline constexpr bool Is_Flag_Set<Read_State> = true;
 /// The markup that a text starts with, if any. The bytes of the fonts also start UTF-8 characters, which are none.
 std::optional<Message_Markup> Leading_Markup(std::string_view text);
 
+/// The text colour of each colour byte of the markup, from `MARK_BLUE` to `MARK_GREEN`; that of `MARK_BLACK` is the
+/// normal one. These suit a light ground; a widget on another chooses its own, so that each stays readable.
+using Markup_Colours = std::array<Color, 6>;
+inline constexpr Markup_Colours Light_Ground_Markup = {Tool_Colors::Blue, Tool_Colors::Black,  Tool_Colors::White,
+                                                       Tool_Colors::Red,  Tool_Colors::Yellow, Rgb(0, 160, 0)};
+
+/// The colour of a colour byte; nothing for a font byte.
+std::optional<Color> Markup_Colour(const Markup_Colours& colours, Message_Markup markup);
+
 /// A scrolling console with the newest line at the bottom, which can also read a line of input. The `MARK_` bytes of
 /// foundation/message.h choose the colour and the font up to the end of their line.
 class Texts : public Tools {
@@ -21,6 +32,7 @@ public:
     static constexpr size_t Most_Lines = 4096;
 
     int bar_thickness = 0;  ///< 0 for the default
+    Markup_Colours markup_colours = Light_Ground_Markup;
 
     void Init(Window_Handle given = nullptr);
     void Draw();

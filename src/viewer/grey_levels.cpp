@@ -13,6 +13,23 @@ namespace {
 /// The pixel values of an unsigned 32-bit image are half of what it stores.
 bool Is_Halved(const Image_Header& ima) { return ima.g2.pix_type == Pixel_Type::UInt32; }
 
+/// The range that halving hides: each end of the halved one stands for two values.
+std::optional<Grey_Range> Unhalved_Range(const Image_Header& ima) {
+    if (!Image_Has_All_Pixels(ima)) return std::nullopt;
+    const auto samples = ima.data.samples<uint32_t>().first(static_cast<size_t>(Image_Frame_Pixels(ima)));
+    const int32_t fill = ima.g2.pix_fill;
+    uint32_t least = UINT32_MAX, most = 0;
+    bool any = false;
+    for (const uint32_t sample : samples) {
+        if (fill != No_Fill && static_cast<int32_t>(sample >> 1) == fill) continue;
+        least = std::min(least, sample);
+        most = std::max(most, sample);
+        any = true;
+    }
+    if (!any) return std::nullopt;
+    return Grey_Range{static_cast<double>(least), static_cast<double>(most)};
+}
+
 }  // namespace
 
 Rescale::Rescale(const Image_Header& ima)
@@ -22,9 +39,17 @@ Rescale::Rescale(const Image_Header& ima)
 Grey_Range Image_Grey_Range(const Image_Header& ima) {
     const Rescale rescale(ima);
     const double least = ima.g2.pix_min, most = ima.g2.pix_max;
-    const double first = rescale.Real(Is_Halved(ima) ? 2 * least : least);
-    const double last = rescale.Real(Is_Halved(ima) ? 2 * most + 1 : most);
+    const Grey_Range stored =
+        !Is_Halved(ima) ? Grey_Range{least, most} : Unhalved_Range(ima).value_or(Grey_Range{2 * least, 2 * most + 1});
+    const double first = rescale.Real(stored.low), last = rescale.Real(stored.high);
     return {std::min(first, last), std::max(first, last)};
+}
+
+Grey_Range Grey_Range_With_Width(Grey_Range range) {
+    if (range.Width() > 0) return range;
+    // Relative to the value where a unit would vanish in its digits.
+    const double half = std::max(1.0, std::abs(range.Centre()) * 1e-6);
+    return {range.low - half, range.high + half};
 }
 
 void Image_Set_Series_Range(Image_Header& ima, Grey_Range range) {

@@ -33,6 +33,9 @@ struct Rescale {
 /// The range of a grey image's pixels.
 Grey_Range Image_Grey_Range(const Image_Header& ima);
 
+/// A range of one value, widened around it: as a window it shows that value mid-grey, and its ends have room to move.
+Grey_Range Grey_Range_With_Width(Grey_Range range);
+
 /// Sets `series_min` and `series_max` to the pixel values at which this image reaches the ends of the range.
 void Image_Set_Series_Range(Image_Header& ima, Grey_Range range);
 

@@ -72,12 +72,14 @@ std::optional<size_t> Image_Slots::Sort() {
 
 void Image_Slots::Harmonise(Series& series) {
     const auto members = std::span(slots_).subspan(series.first, series.count);
-    Grey_Range& common = series.range = Image_Grey_Range(*members.front().image);
+    Grey_Range common = Image_Grey_Range(*members.front().image);
     for (const Slot& slot : members) {
         const Grey_Range own = Image_Grey_Range(*slot.image);
         common = {std::min(common.low, own.low), std::max(common.high, own.high)};
     }
     for (const Slot& slot : members) Image_Set_Series_Range(*slot.image, common);
+    // A series of one value would otherwise show black, with the window's ends stuck on it.
+    series.range = Grey_Range_With_Width(common);
 }
 
 }  // namespace pelm

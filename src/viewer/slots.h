@@ -15,7 +15,7 @@ namespace pelm {
 struct Series {
     size_t first = 0;  ///< its slots are consecutive
     size_t count = 0;
-    Grey_Range range;
+    Grey_Range range;                  ///< of its pixels, widened around the value if they have but one
     std::optional<Grey_Range> window;  ///< once the user has chosen one
 };
 

@@ -14,6 +14,7 @@ namespace {
 
 using testing::ElementsAre;
 using testing::HasSubstr;
+using testing::Not;
 using Code = NEMA_Compression_Code;
 
 constexpr Frame_Layout Grey_8{19, 11, 1, 8, 8};
@@ -145,6 +146,52 @@ TEST(Frame, Cut_Or_Damaged_Streams_Give_A_Message_And_Print_Nothing) {
         }
     }
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
+/// The stream with `bytes` put in before the marker that begins at the `nth` of its kind, counted from 0.
+Stream Inserted_Before(Stream stream, uint8_t marker, int nth, std::initializer_list<uint8_t> bytes) {
+    for (auto at = stream.begin(); at + 1 < stream.end(); ++at) {
+        if (at[0] == 0xFF && at[1] == marker && nth-- == 0) {
+            stream.insert(at, bytes);
+            return stream;
+        }
+    }
+    ADD_FAILURE() << "no such marker";
+    return stream;
+}
+
+TEST(JPEG_LS, Keeps_A_Complete_Image_With_Stray_Bytes_Before_Its_End) {
+    constexpr uint8_t End = 0xD9;
+    constexpr uint8_t Scan = 0xDA;
+    for (const bool interleaved : {true, false}) {
+        for (const Frame_Layout& layout : {Grey_12, Colour_8}) {
+            SCOPED_TRACE(testing::Message() << layout.samples << " samples, interleaved " << interleaved);
+            const Test_Frame frame = Noisy_Frame(layout, 6);
+            const Stream whole = Encode_JPEG_LS(frame, interleaved);
+            for (const auto stray : {std::initializer_list<uint8_t>{0x00}, {0x7F}, {0x12, 0x34, 0x56}}) {
+                const Message_Log log;
+                EXPECT_EQ(Decode(Code::JPEG_LS_Lossless, Inserted_Before(whole, End, 0, stray), layout), frame.samples);
+                EXPECT_EQ(log.Count("ERROR"), 0);
+                EXPECT_THAT(log.Text(), HasSubstr("the image is complete"));
+            }
+
+            // Pixels are missing when the bytes stop the decoder before a later scan, or when the scan is cut short.
+            std::vector<Stream> incomplete;
+            if (!interleaved && layout.samples > 1) incomplete.push_back(Inserted_Before(whole, Scan, 1, {0x00}));
+            for (const size_t cut : {size_t{4}, whole.size() / 2}) {
+                Stream cut_short(whole.begin(), whole.end() - static_cast<ptrdiff_t>(cut));
+                cut_short.insert(cut_short.end(), {0xFF, End});
+                incomplete.push_back(Inserted_Before(cut_short, End, 0, {0x00}));
+                incomplete.push_back(cut_short);
+            }
+            for (const Stream& stream : incomplete) {
+                const Message_Log log;
+                EXPECT_THAT(Decode(Code::JPEG_LS_Lossless, stream, layout), ElementsAre());
+                EXPECT_EQ(log.Count("ERROR"), 1);
+                EXPECT_THAT(log.Text(), Not(HasSubstr("complete")));
+            }
+        }
+    }
 }
 
 TEST(RLE, Reads_Long_And_Short_Runs_No_Operations_And_Surplus) {

@@ -157,6 +157,14 @@ TEST_F(Detection, Says_Why_It_Cannot_Read_An_Input) {
     EXPECT_THAT(log_.Text(), HasSubstr("Unable to open file"));
     EXPECT_EQ(Detect({0, 9, {}, "short.jpg"}), 0);
     EXPECT_THAT(log_.Text(), HasSubstr("End of File while reading: (9 /vs/ 10)"));
+
+    // Nor a raw layout of an empty file, whatever its name; a single byte still may be one.
+    log_.Clear();
+    for (const char* name : {"empty.img", "empty.jpg", "empty.dcm", "XA01"})
+        EXPECT_EQ(Detect({0, 0, {}, name}), 0) << name;
+    EXPECT_EQ(log_.Count("The file is empty"), 4);
+    EXPECT_EQ(log_.Count("End of File"), 0);
+    EXPECT_EQ(Detect({1, 1, {}, "one.img"}), 1);
 }
 
 TEST_F(Detection, Warns_Once_In_A_Run_Of_Formats_In_Development) {

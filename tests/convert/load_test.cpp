@@ -1,9 +1,13 @@
 #include "convert/load.h"
 
 #include "convert/library.h"
+#include "dicom/attribute_listing.h"
+#include "dicom/module_tables.h"
 #include "foundation/allocate.h"
 #include "records.h"
+#include "support/formats/dicom_files.h"
 #include "support/scoped.h"
+#include "support/temp_dir.h"
 
 namespace pelm::test {
 namespace {
@@ -101,6 +105,35 @@ TEST(Library, Gives_Its_Banner_Unless_Another_Version_Is_Required) {
     EXPECT_EQ(Pelm_Convert_Version(), "Pelmarinth_Convert (Static) 21.7 (rev-b)");
     EXPECT_EQ(Pelm_Convert_Version("21.7"), Pelm_Convert_Version());
     EXPECT_FALSE(Pelm_Convert_Version("21.6"));
+}
+
+/// Records that outlive their file point into the dictionary, which the clean-up may free before them.
+TEST(Library, Clean_Up_Leaves_Cached_Tables_And_Loaded_Records_Whole) {
+    const Temp_Dir tables;
+    tables.Write("DICOM_Module_CT_Image.txt", "Patient\n");
+    tables.Write("DICOM_Attributes_Patient.txt", "(0010,0020) type=2\n(0010,1010) type=3\n");
+    const Scoped folder(DICOM_Module_Dir, tables.Path());
+    const auto listing = [](const Attribute_List& list) {
+        const Message_Log log;
+        DICOM_Sequence_Cursor cursor;
+        DICOM_Attribute_Stool(Main_Window, cursor, list, Level::Report);
+        return log.Text();
+    };
+
+    const Loaded loaded = Load(DICOM_Files(DICOM_Grey().File()));
+    ASSERT_EQ(loaded.images.size(), 1U) << loaded.messages;
+    const Image_Header& ima = loaded.images[0];
+    ASSERT_TRUE(ima.DICOM_module_tree);
+    const std::string table = listing(*Brovanter_Module_Read(Main_Window, "CT_Image"));
+    const std::string image = listing(ima.DICOM_attributes.list());
+    ASSERT_THAT(table, testing::HasSubstr("Patient's Age"));
+
+    Pelm_Convert_Cleanup();
+    EXPECT_EQ(listing(*Brovanter_Module_Read(Main_Window, "CT_Image")), table);
+    EXPECT_EQ(listing(*ima.DICOM_module_tree), table);
+    EXPECT_EQ(listing(ima.DICOM_attributes.list()), image);
+    DICOM_Module_Cleanup();
+    EXPECT_EQ(listing(*ima.DICOM_module_tree), table);
 }
 
 }  // namespace

@@ -2,6 +2,9 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
+#include <random>
+
 #include "support/message_log.h"
 #include "trees.h"
 
@@ -175,6 +178,46 @@ TEST(Dicom_Merge, Sequences_Of_One_Tag_Become_One_Sorted_Sequence) {
     DICOM_Sequence_Cursor cursor;
     ASSERT_TRUE(DICOM_Attribute_Copy(nullptr, cursor, copy, source));
     EXPECT_EQ(Outline(copy), expected + " end}{}");
+}
+
+/// The insertion rule as a plain search: the record of the tag, else a new one before the first greater tag that is
+/// not an item or delimiter, else at the end of the records.
+void Merge_By_Search(Attribute_List& target, const Attribute_List& source) {
+    for (const auto& record : source) {
+        if (DICOM_Attribute_Find(target, record.tag()) != nullptr) continue;
+        const auto greater = std::ranges::find_if(target, [&](const DICOM_Attribute& other) {
+            return other.group != Delimiter_Group && other.tag() > record.tag();
+        });
+        const bool ends_item = !target.empty() && target.back().tag() == Item_Delimiter_Tag;
+        const auto end_of_records = ends_item ? std::prev(target.end()) : target.end();
+        target.insert(greater != target.end() ? greater : end_of_records, Record(record.tag()));
+    }
+}
+
+TEST(Dicom_Merge, Long_Lists_Take_Records_Where_The_Plain_Search_Puts_Them) {
+    // Short and long targets, in order or not, with items and delimiters; the long ones are indexed.
+    std::mt19937 random(7);
+    for (int round = 0; round < 400; ++round) {
+        const auto Random_List = [&](int count, bool in_order) {
+            std::vector<DICOM_Tag> tags(count);
+            for (auto& tag : tags) tag = 0x00080000 + random() % 64 * 0x10;
+            if (in_order) std::ranges::sort(tags);
+            Attribute_List list;
+            if (random() % 4 == 0) list.push_back(Record(Item_Tag));
+            for (const DICOM_Tag tag : tags) list.push_back(Record(tag));
+            if (random() % 2 == 0) list.push_back(Record(Item_Delimiter_Tag));
+            if (random() % 8 == 0) list.push_back(Record(0xFFFF0010));
+            return list;
+        };
+        Attribute_List target = Random_List(static_cast<int>(random() % 48), random() % 4 != 0);
+        const Attribute_List source = Random_List(static_cast<int>(random() % 48), random() % 2 == 0);
+        Attribute_List expected = target;
+        Merge_By_Search(expected, source);
+
+        DICOM_Sequence_Cursor cursor;
+        ASSERT_TRUE(DICOM_Attribute_Copy(nullptr, cursor, target, source));
+        ASSERT_EQ(Outline(target), Outline(expected)) << "round " << round;
+    }
 }
 
 TEST(Shared_Attributes, Copies_Share_One_Tree_Until_Written_To) {

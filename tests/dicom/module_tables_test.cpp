@@ -112,7 +112,7 @@ TEST_F(Module_Tables, An_IOD_Is_A_Sorted_Tree_Of_Its_Modules_Read_Once) {
     folder.Write("DICOM_Attributes_Image.txt", "(0008,1140)\n>(0008,1155)\n>(0008,1150)\n(0010,0010) type=1 \"X\"\n");
     const Scoped<std::string> override_path(Module_Override_Path, folder.Write("mine", "!(0010,0010) \"MINE\"\n"));
 
-    const Attribute_List* tree = Brovanter_Module_Read(Main_Window, "CT_Image");
+    const auto tree = Brovanter_Module_Read(Main_Window, "CT_Image");
     ASSERT_TRUE(tree);
     ASSERT_EQ(Outline(*tree), "1140[1150 1155] 10 20");
     EXPECT_EQ(DICOM_Attribute_Find(*tree, 0x00100010)->data, "MINE");

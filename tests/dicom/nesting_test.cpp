@@ -69,6 +69,34 @@ TEST(Dicom_Nesting, Follows_Delimiters_And_Extents_And_Repairs_Faults) {
          "00400260{item 00080100! close 00400440 end} close",
          "VR=OB Variable length tag should be followed"},
         {{Close, {Name}}, "close 00500010", "out of sequences"},
+
+        // A delimited sequence without its delimiter ends where a record other than an item stands between its items.
+        {{{Outer, VR::SQ, Open}, Item_Of(1), {Code}, {Name}}, "00400260{item 00080100} 00500010", "missing end of"},
+        {{{Outer, VR::SQ, Open}, Item, {Code}, End, {Name}}, "00400260{item 00080100 end} 00500010", "missing end of"},
+        {{{Outer, VR::SQ, Open}, Item_Of(1), {Code}, {Pixel_Data_Tag, VR::OB, Open}, Item_Of(0), Close},
+         "00400260{item 00080100} 7FE00010{item} close",
+         "missing end of"},
+        {{{Pixel_Data_Tag, VR::OB, Open}, Item_Of(0), {0xFFFCFFFC, VR::OB}},
+         "7FE00010{item} FFFCFFFC",
+         "missing end of"},
+        // Within an item, a record belongs to it; in the item around the sequence too, where that has no length.
+        {{{Outer, VR::SQ, Open}, Item, {Inner, VR::SQ, Open}, Item_Of(1), {Code}, {Name}, End, Close},
+         "00400260{item 00400440{item 00080100} 00500010 end} close",
+         "missing end of"},
+        {{{Outer, VR::SQ, 6}, Item_Of(5), {Inner, VR::SQ, Open}, Item, {Code}, End, {Name}},
+         "00400260{item 00400440{item 00080100 end} 00500010}",
+         "missing end of"},
+        // A delimiter that lies beyond the item that holds its sequence still closes that sequence.
+        {{{Outer, VR::SQ, Open},
+          Item_Of(3),
+          {Inner, VR::SQ, Open},
+          Item_Of(1),
+          {Code},
+          Close,
+          Item_Of(1),
+          {Name},
+          Close},
+         "00400260{item 00400440{item 00080100} close}{item 00500010} close"},
     };
     for (const auto& row : cases) {
         Attribute_List flat = Flat(row.stream);
@@ -77,6 +105,15 @@ TEST(Dicom_Nesting, Follows_Delimiters_And_Extents_And_Repairs_Faults) {
         EXPECT_TRUE(row.warning ? log.Count(row.warning) == 1 : log.Entries().empty()) << row.tree << log.Text();
         EXPECT_EQ(Outline(DICOM_Attribute_Format(nullptr, std::move(flat))), row.tree);
     }
+}
+
+TEST(Dicom_Nesting, A_Record_Beyond_The_Items_Of_Two_Unended_Sequences_Closes_Both) {
+    const std::vector<Element> stream = {
+        {Outer, VR::SQ, Open}, Item_Of(3), {Inner, VR::SQ, Open}, Item_Of(1), {Code}, {Name}};
+    Message_Log log;
+    EXPECT_EQ(Outline(DICOM_Attribute_Format(nullptr, Flat(stream))),
+              "00400260{item 00400440{item 00080100}} 00500010");
+    EXPECT_EQ(log.Count("missing end of sequence tag!"), 2) << log.Text();
 }
 
 TEST(Dicom_Nesting, Contents_Beyond_The_Deepest_Level_Are_Left_Out) {

@@ -47,6 +47,10 @@ TEST(Read_Value, Numbers) {
     EXPECT_THAT(NEMA_Read_Value_Int(nullptr, Value(VR::RT, "123456")), IsEmpty());
 
     EXPECT_THAT(NEMA_Read_Value_Float(nullptr, Value(VR::DS, "0.5\\-2e1 ")), ElementsAre(0.5, -20));
+    // As a value that was left on disk holds them, before any clean-up.
+    EXPECT_THAT(NEMA_Read_Value_Float(nullptr, Value(VR::DS, "0,7\\-125,5\\1,234,5\\0.5,1")),
+                ElementsAre(0.7F, -125.5F, 1, 0.5F));
+    EXPECT_THAT(NEMA_Read_Value_Int(nullptr, Value(VR::DS, "-2,7\\40,0")), ElementsAre(-2, 40));
     EXPECT_THAT(NEMA_Read_Value_Float(nullptr, Value(VR::FD, "\x3F\xF8\0\0\0\0\0\0"s, Big)), ElementsAre(1.5));
     EXPECT_THAT(NEMA_Read_Value_Float(nullptr, Value(VR::FL, "123456")), IsEmpty());
     EXPECT_THAT(NEMA_Read_Value_Float(nullptr, Value(VR::US, "12")), IsEmpty());

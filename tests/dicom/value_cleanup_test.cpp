@@ -32,7 +32,10 @@ TEST(Value_Cleanup, Repairs_Or_Drops_Values_By_VR) {
         std::string message;
     } cases[] = {
         {VR::CS, "  AXIAL \\ SAGITTAL  ", "AXIAL\\SAGITTAL", Sound, ""},
-        {VR::CS, "Axial", "A ", Syntax, "(0008,7777) VR=CS 4 char in \"Axial\" not from set"},
+        {VR::CS, "Axial", "AXIAL ", Syntax, "(0008,7777) VR=CS 4 lower-case char in \"Axial\" changed to upper case"},
+        {VR::CS, " mr ", "MR", Syntax, "2 lower-case char in \"mr\" changed"},
+        {VR::CS, "head-first\\ok", "HEADFIRST\\OK", Syntax, "1 char in \"HEAD-FIRST\\OK\" not from set"},
+        {VR::CS, "\xE9t\xE9", "T ", Syntax, "1 lower-case char in"},
         {VR::CS, "ABC\\", "ABC ", Syntax, "Removed last char (=\\) from string!"},
         {VR::SH, "0123456789ABCD  WXYZ\\b", "0123456789ABCD\\b", Syntax,
          "String too long! (20/vs/16 max) Truncated to \"0123456789ABCD  \"(WXYZ)"},
@@ -49,6 +52,13 @@ TEST(Value_Cleanup, Repairs_Or_Drops_Values_By_VR) {
         {VR::DS, "-0\\ 0.9999999", "-0\\0.9999999", Sound, ""},
         {VR::DS, "1\\6.123233995736766e-17\\2", "1\\6.1232339957e-17\\2", Syntax, "String too long!"},
         {VR::DS, "12345678901234567890", "1.2345678901e+19", Syntax, "String too long!"},
+        // A single comma between digits of a number without a point is a decimal comma; any other is no digit.
+        {VR::DS, "0,7\\0,7", "0.7\\0.7 ", Syntax, "Decimal comma in \"0,7\\0,7\" read as a decimal point"},
+        {VR::DS, " -125,5\\-125,5\\40,0 ", "-125.5\\-125.5\\40.0", Syntax, "read as a decimal point"},
+        {VR::DS, "2,5E-3\\1.5\\ 7 ", "2.5E-3\\1.5\\7", Syntax, "read as a decimal point"},
+        {VR::DS, "1,234,5", "12345 ", Syntax, "2 char in \"1,234,5\" not from set"},
+        {VR::DS, "0.5,0.7", "0.50.7", Syntax, "1 char in"},
+        {VR::DS, ",5\\5,\\a,5", "5\\5\\5 ", Syntax, "4 char in"},
         {VR::IS, "1.7\\-2.9\\3", "1\\-2\\3", Sound, "Converted from \"1.7\\-2.9\\3\" to \"1\\-2\\3\""},
         {VR::IS, "-2147483648\\+1234567890\\000000000012", "-2147483648\\+1234567890\\000000000012", Sound, ""},
         {VR::IS, "00000000000012", "12", Syntax, "String too long!"},

@@ -142,6 +142,39 @@ TEST(DICOM_Sequences, Survive_The_Faults_Of_Their_Writers) {
     Expect_Grey_Image(Open(explicit_items.text(Offset_Of(explicit_items, "SQ"), "UN")));
 }
 
+TEST(DICOM_Sequences, One_Without_Its_Delimiter_Ends_At_The_Next_Element_That_Is_Not_An_Item) {
+    const auto code = DICOM_Builder().text(0x00080100, VR::SH, "C-1");
+    const auto nested = DICOM_Builder().sequence(0x00081115, {code}).text(0x00081150, VR::UI, "1.2");
+    const struct {
+        const char* name;
+        DICOM_Builder image;
+        DICOM_Tag sequence;  ///< whose first item holds `kept` and not (0010,0020)
+        DICOM_Tag kept;
+    } cases[] = {
+        {"delimited items", DICOM_Grey().sequence(0x00081110, {code, code}), 0x00081110, 0x00080100},
+        {"implicit items of VR UN",
+         DICOM_Grey().text(0x00090010, VR::LO, "ACME").sequence(0x00091001, {code}, Length::Undefined, VR::UN),
+         0x00091001, 0x00080100},
+        {"nested", DICOM_Grey().sequence(0x00081110, {nested}), 0x00081110, 0x00081150},
+        {"just before the pixels", DICOM_Grey().sequence(0x7FD01000, {code}), 0x7FD01000, 0x00080100},
+    };
+    for (const auto& [name, image, sequence, kept] : cases) {
+        for (const auto syntax : {Syntax::Implicit_Little, Syntax::Explicit_Little, Syntax::Explicit_Big}) {
+            SCOPED_TRACE(std::string(name) + " in " + std::string(syntax));
+            const File_Builder file = Without_First_Sequence_Delimiter(image.File(syntax));
+            ASSERT_LT(file.content().size(), image.File(syntax).content().size());
+            const Loaded loaded = Open(file);
+            ASSERT_NO_FATAL_FAILURE(Expect_Grey_Image(loaded));
+            EXPECT_THAT(loaded.messages, HasSubstr("missing end of sequence tag!"));
+
+            const Attribute_List* item = First_Item(loaded.images[0].DICOM_attributes.list(), sequence);
+            ASSERT_TRUE(item);
+            EXPECT_TRUE(DICOM_Attribute_Find(*item, kept));
+            EXPECT_FALSE(DICOM_Attribute_Find(*item, 0x00100020));
+        }
+    }
+}
+
 TEST(DICOM_Sequences, Endless_JPEG_Streams_Do_Not_Each_Cost_A_Search_Of_The_File) {
     const auto item = File_Builder().words(0, {0xFFFE, 0xE000, 12, 0, 0x7FE0, 0x0010, 0xFFFF, 0xFFFF, 0xD8FF, 0xE0FF});
     const auto with_icons = [&](int count) {

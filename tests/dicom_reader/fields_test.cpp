@@ -2,6 +2,7 @@
 
 #include "convert/header_read.h"
 #include "support/formats/dicom_files.h"
+#include "support/message_log.h"
 
 namespace pelm::test {
 namespace {
@@ -78,6 +79,19 @@ TEST(DICOM_Fields, Are_The_Same_In_Every_Encoding) {
     }
 }
 
+TEST(DICOM_Fields, Decimal_Commas_Are_Read_As_Points_With_A_Warning) {
+    const Loaded loaded = Load(DICOM_Files(DICOM_Decimal_Commas().File()));
+    ASSERT_EQ(loaded.images.size(), 1U) << loaded.messages;
+    const Image_Header& ima = loaded.images[0];
+    EXPECT_FLOAT_EQ(ima.g1.spacing.x, 0.7F);
+    EXPECT_FLOAT_EQ(ima.g1.spacing.y, 0.7F);
+    EXPECT_THAT(XYZ(ima.g1.position), ElementsAre(-125.5, -125.5, 40));
+    EXPECT_FLOAT_EQ(ima.g1.voxel_size.z, 2.5F);
+    EXPECT_FLOAT_EQ(ima.g2.slope, 1.5F);
+    EXPECT_THAT(loaded.messages, HasSubstr("(0028,0030) VR=DS Decimal comma in \"0,7\\0,7\" read as a decimal point"));
+    EXPECT_THAT(loaded.messages, HasSubstr("Decimal comma in \"-125,5\\-125,5\\40,0\""));
+}
+
 TEST(DICOM_Fields, A_Projection_Takes_Its_Geometry_From_The_Detector_And_From_Letters) {
     DICOM_Builder image = DICOM_Grey().erase(0x00200037).erase(0x00280030).numbers(0x00181164, VR::DS, {0.25, 0.125});
     EXPECT_FALSE(Has(Records(image).at(0).image_flags, Image_Flag::Directions_Given));
@@ -87,6 +101,17 @@ TEST(DICOM_Fields, A_Projection_Takes_Its_Geometry_From_The_Detector_And_From_Le
     EXPECT_THAT(XYZ(ima.g1.direction_h), ElementsAre(0, -1, 0));
     EXPECT_THAT(XYZ(ima.g1.direction_v), ElementsAre(0, 0, -1));
     EXPECT_EQ(ima.g1.spacing.x, 0.125);
+}
+
+TEST(DICOM_Fields, Codes_Written_In_Lower_Case_Keep_Their_Meaning) {
+    for (const auto syntax : {Syntax::Implicit_Little, Syntax::Explicit_Big}) {
+        Message_Log log;
+        const auto image = DICOM_Grey().text(0x00080060, VR::CS, "mr").text(0x00280004, VR::CS, "Monochrome1");
+        const Image_Header ima = Records(image, syntax).at(0);
+        EXPECT_EQ(ima.modality, Modality::MR);
+        EXPECT_EQ(ima.g2.pix_photometric, "MONOCHROME1");
+        EXPECT_EQ(log.Count("lower-case char in"), 2) << log.Text();
+    }
 }
 
 TEST(DICOM_Fields, Ultrasound_Is_Calibrated_By_Its_Anatomical_Region) {
@@ -196,6 +221,22 @@ TEST(DICOM_Functional_Groups, Too_Few_Items_Still_Show_All_Frames) {
     const Loaded loaded = Load(DICOM_Files(Enhanced({DICOM_Frame_Groups(0, 2), DICOM_Frame_Groups(1, 3)}).File()));
     EXPECT_EQ(loaded.images.size(), 3U);
     EXPECT_THAT(loaded.messages, HasSubstr("Only 2 of 3 frames are described"));
+
+    // The frames that are placed keep their place, and only the others are stepped from the first by the spacing.
+    DICOM_Builder unplaced = DICOM_Enhanced_Few_Items();
+    unplaced.sequence(0x52009230, {DICOM_Frame_Groups(5), DICOM_Builder(), DICOM_Frame_Groups(12)});
+    const struct {
+        DICOM_Builder image;
+        std::array<int, 3> z;
+    } cases[] = {{DICOM_Enhanced_Few_Items(), {5, 12, 9}}, {unplaced, {5, 7, 12}}};
+    for (const auto& [image, z] : cases) {
+        const Loaded few = Load(DICOM_Files(image.File()));
+        ASSERT_EQ(few.images.size(), 3U) << few.messages;
+        for (int frame = 0; frame < 3; ++frame) {
+            EXPECT_THAT(XYZ(few.images[frame].g1.position), ElementsAre(1, 2, z[frame]));
+            EXPECT_THAT(Pixels(few.images[frame]), ElementsAre(10 * (frame + 1)));
+        }
+    }
 }
 
 }  // namespace

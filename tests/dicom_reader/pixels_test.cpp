@@ -4,6 +4,7 @@
 
 #include "convert/load.h"
 #include "dicom_reader/nema.h"
+#include "foundation/strings.h"
 #include "support/formats/dicom_files.h"
 #include "support/scoped.h"
 
@@ -134,6 +135,26 @@ TEST(DICOM_Palette, Malformed_Segments_Leave_A_Grey_Image_And_A_Warning) {
         const Loaded loaded = Open(Palette_Image({6, 0, 16}, Segments, words));
         EXPECT_THAT(All_Pixels(loaded), ElementsAre(0, 1, 2, 3, 4, 300));
         EXPECT_THAT(loaded.messages, HasSubstr("palette is missing or damaged"));
+    }
+}
+
+TEST(DICOM_Palette, Says_When_Words_Are_Read_As_Bytes) {
+    constexpr const char* Warning = "The 16-bit colour palette has no entry above 255; it is read as 8-bit";
+    const struct {
+        const char* name;
+        DICOM_Builder image;
+        bool warned;
+    } cases[] = {
+        {"words below 256", Palette_Image({2, 0, 16}, Tables, {5, 6}), true},
+        {"segments below 256", Palette_Image({6, 0, 16}, Segments, {0, 1, 5, 1, 5, 200}), true},
+        {"one word above", Palette_Image({2, 0, 16}, Tables, {5, 256}), false},
+        {"bytes", Palette_Image({4, 0, 8}, Tables, {0x0201, 0x0403}), false},
+        {"bytes in words", Palette_Image({2, 0, 8}, Tables, {5, 6}), false},
+    };
+    for (const auto& [name, image, warned] : cases) {
+        const Loaded loaded = Open(image);
+        ASSERT_EQ(loaded.images.size(), 1U) << name << loaded.messages;
+        EXPECT_EQ(pelm::Contains(loaded.messages, Warning), warned) << name << ": " << loaded.messages;
     }
 }
 

@@ -71,6 +71,31 @@ TEST_F(Files, A_Name_From_A_File_Cannot_Leave_Its_Folder) {
     }
 }
 
+TEST(Names_From_Files, Tell_Where_They_Lead_And_What_They_End_In) {
+    const struct {
+        const char* name;
+        bool leaves;
+        const char* last;
+    } cases[] = {
+        {"ct.i33", false, "ct.i33"},
+        {"data\\ct.img", false, "ct.img"},
+        {"./a/b", false, "b"},
+        {"..data/x", false, "x"},
+        {"/data/scans/ct.i33", true, "ct.i33"},
+        {"C:\\scans\\ct.i33", true, "ct.i33"},
+        {"c:ct.i33", true, "ct.i33"},
+        {"..\\data\\ct.img", true, "ct.img"},
+        {"a/../b", true, "b"},
+        {"\\\\server\\share\\x", true, "x"},
+        {"/data/", true, ""},
+        {"..", true, ".."},
+    };
+    for (const auto& [name, leaves, last] : cases) {
+        EXPECT_EQ(Name_Leaves_Folder(name), leaves) << name;
+        EXPECT_EQ(Name_Last_Component(name), last) << name;
+    }
+}
+
 TEST_F(Files, Making_A_Directory_Leaves_Existing_Ones_Alone) {
     fs::create_directory(folder.Path("kept"));
     const auto permissions = fs::perms::owner_all | fs::perms::group_exec;

@@ -78,6 +78,50 @@ TEST(Coherence, The_Calmest_Reading_Wins_With_Or_Without_A_Trace) {
     }
 }
 
+TEST(Coherence, A_Stated_Sign_And_Byte_Order_Yield_Only_To_Their_Own_Bits_Or_A_Misread) {
+    std::vector<uint16_t> noise(400);
+    uint32_t seed = 3;
+    for (uint16_t& value : noise) value = static_cast<uint16_t>((seed = seed * 1'664'525 + 1'013'904'223) >> 16);
+    std::vector<uint16_t> padded = Ramp<uint16_t>(0, 9);
+    padded[0] = padded[201] = static_cast<uint16_t>(-2000);
+    std::vector<int32_t> mended = Ramp<int32_t>(0, 9);
+    mended[0] = mended[201] = -2000;
+
+    const struct {
+        const char* name;
+        std::vector<uint16_t> samples;
+        int stored;
+        bool swapped;
+        std::vector<int32_t> shown;
+    } cases[] = {
+        {"noise over the whole range stays", noise, 16, false, {noise.begin(), noise.end()}},
+        {"a padding of the other sign is mended", padded, 16, false, mended},
+        {"data in the empty bits give the order away", Ramp<uint16_t>(100, 1), 12, true, Ramp<int32_t>(100, 1)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Image_Header ima = Record_Of(UInt16, c.samples, 2);
+        Image_Set_Bits(ima, 16, c.stored, false);
+        ima.image_flags = Image_Flag::Stated_Pixels;
+        if (c.swapped) Swap_Samples(ima);
+        ASSERT_TRUE(Settle(ima));
+        EXPECT_EQ(Values_Of(ima), c.shown);
+    }
+}
+
+TEST(Coherence, A_Range_Equal_To_The_Stated_One_Is_Within_It) {
+    // Steps of 256 would look calmer with the bytes swapped.
+    std::vector<int16_t> counts(400);
+    for (size_t k = 0; k < counts.size(); ++k) counts[k] = static_cast<int16_t>(256 * (k * 37 % 101));
+    for (const bool stated : {false, true}) {
+        Image_Header ima = Record_Of(Int16, counts, 2);
+        ima.g2.image_max_stored = 256 * 100;
+        if (stated) ima.image_flags = Image_Flag::Stated_Pixels;
+        ASSERT_TRUE(Settle(ima));
+        EXPECT_EQ(Values_Of(ima), std::vector<int32_t>(counts.begin(), counts.end()));
+    }
+}
+
 TEST(Coherence, Correct_32_Bit_Data_Stay_And_Swapped_Data_Are_Reversed) {
     for (const int32_t stated_max : {0, 10}) {
         Image_Header ima = Record_Of(Int32, Ramp<int32_t>(-2, 7), 2);

@@ -86,13 +86,29 @@ TEST_F(Rules_Action, Stores_What_The_Target_Takes) {
     EXPECT_EQ(To_Number(ima.format), To_Number(Format_Code::DICOM) + 1);
 }
 
-TEST_F(Rules_Action, Audit_Mode_Takes_A_Number_But_Not_From_A_Line_That_Begins_With_It) {
-    Do("AUDIT_MODE = 1");
-    EXPECT_EQ(Audit_Mode, 0);
-    Do("TRACE_MODE = 1\nSWAP AUDIT_MODE TRACE_MODE");
+TEST_F(Rules_Action, A_Word_That_Is_Assigned_To_Is_A_Variable_Though_It_Begins_As_A_Keyword) {
+    const struct {
+        const char* line;
+        int audit, trace;
+    } cases[] = {
+        {"AUDIT_MODE = 1", 1, 0},  {"AUDIT_MODE=2", 2, 0},  {"AUDIT_MODE = TRACE_MODE + 3", 3, 0},
+        {"TRACE_MODE =-2", 0, -2}, {"AUDIT_MODE 1", 0, 0},  {"AUDIT_MODE \"= 1\"", 0, 0},
+        {"AUDIT = 1", 0, 0},       {"DELETE_ME = 1", 0, 0},
+    };
+    for (const auto& [line, audit, trace] : cases) {
+        Audit_Mode = 0;
+        Trace_Level = 0;
+        Do(line);
+        EXPECT_EQ(Audit_Mode, audit) << line;
+        EXPECT_EQ(Trace_Level, trace) << line;
+    }
+    Audit_Mode = 0;
+
+    // The action keeps its word and its first letters.
+    Do("AUDIT_MODE 1\nAUD \"x\"\nAUDIT_MODE = 1");
+    EXPECT_EQ(log.Text(), "1\nx\n");
+    EXPECT_EQ(log.Entries().at(0).level, Level::Audit);
     EXPECT_EQ(Audit_Mode, 1);
-    Rules_Action_Exec(Main_Window, {.kind = Rule_Action_Kind::Assign, .arg = {"AUDIT_MODE", "2"}}, ima);
-    EXPECT_EQ(Audit_Mode, 2);
 }
 
 TEST_F(Rules_Action, Warns_With_Its_Line_And_The_Body_Goes_On) {

@@ -42,7 +42,7 @@ TEST_F(Rules_Reader, Lists_What_It_Understood_Among_The_Comments) {
               "5  \t\tif ((a < 1e-3) || (0x1e - 3))\n"
               "6  \t\t\tif (x)\n"
               "7  \t\t\t\tX = - 1\n"
-              "8  \t\tERROR = \"a+b  c\" (1 + 2)\n"
+              "8  \t\tERROR_CODE = \"a+b  c\" (1 + 2)\n"
               "   \t}\n"
               "10 \tif (y)\n"
               "11 \t\tDELETE x\n"

@@ -71,6 +71,20 @@ TEST_F(Console, Markup_Lasts_To_The_End_Of_Its_Line) {
     EXPECT_LT(Count(0, inside), Count(Tool_Colors::Red, inside)) << "not bold";
 }
 
+TEST_F(Console, Draws_Each_Markup_In_The_Colour_Chosen_For_Its_Ground) {
+    console.font_size = 24;
+    console.color = {40, 40, 40};
+    const Color normal = Rgb(200, 200, 200), yellow = Rgb(250, 250, 10);
+    console.markup_colours[1] = normal;
+    console.markup_colours[4] = yellow;
+    Open(None);
+    console.Write("H" MARK_YELLOW "H" MARK_BLACK "H");
+    const Rect inside = {14, 14, 290, 140};
+    EXPECT_GT(Count(yellow, inside), 0);
+    EXPECT_GT(Extent(normal, inside).width, 2 * Extent(yellow, inside).width) << "the normal colour on both sides";
+    EXPECT_EQ(Count(Tool_Colors::Black, inside), 0);
+}
+
 TEST_F(Console, Bars_Appear_When_The_Text_Outgrows_It_And_A_Write_Scrolls_Back) {
     Open(Vertical_Bar | Horizontal_Bar | Hexadecimal_Filter);
     const Sliders &vertical = console.Vertical_Slider(), &horizontal = console.Horizontal_Slider();

@@ -65,7 +65,7 @@ shows_grey() {
     ((blue == red && green == red && red >= $4 - 5 && red <= $4 + 5))
 }
 
-shows_red() { grep -q ' ..ff0000' < <(od -An -v -tx4 -j "$(offset_of 0 500)" "$screen"); }
+shows_red() { grep -q ' ..ff7070' < <(od -An -v -tx4 -j "$(offset_of 0 500)" "$screen"); }
 
 # ---- Without a screen ----
 

@@ -5,6 +5,7 @@
 #include "images.h"
 #include "support/dicom_builder.h"
 #include "support/temp_dir.h"
+#include "viewer/bitmap.h"
 
 namespace pelm::test {
 namespace {
@@ -93,6 +94,44 @@ TEST_F(Viewer_Session, The_Header_Window_Holds_Until_The_User_Chooses_One_For_Th
     EXPECT_EQ(session.Grey_Window(), (Grey_Range{-160, 240}));
 }
 
+TEST_F(Viewer_Session, A_Series_Of_One_Value_Shows_It_Mid_Grey_In_A_Window_That_Can_Move) {
+    for (const int16_t value : {0, -1000, 32767}) {
+        SCOPED_TRACE(value);
+        Session one;
+        one.Add({Member("A", 1, 1, {value, value}), Member("A", 1, 2, {value, value})});
+        one.Finish_Loading(nullptr);
+        const Grey_Range window = one.Grey_Window();
+        EXPECT_EQ(window.Centre(), value);
+        EXPECT_GE(window.Width(), 1);
+        EXPECT_EQ(one.Grey_Limits(), window);
+        EXPECT_EQ(one.Series_Range(), window) << "the full range is the same";
+        EXPECT_EQ(one.Image()->g2.series_min, value);
+        EXPECT_EQ(one.Image()->g2.series_max, value);
+
+        Bitmap bitmap;
+        bitmap.Map(nullptr, *one.Image(), window);
+        EXPECT_THAT(bitmap.greys, ElementsAre(128, 128));
+        EXPECT_EQ(Grey_Entry(value, window, true), 128);
+
+        one.Nudge_Grey_Window(-0.5, 0.1);
+        EXPECT_LT(one.Grey_Window().Width(), window.Width());
+        EXPECT_GT(one.Grey_Window().Centre(), value);
+    }
+}
+
+TEST_F(Viewer_Session, The_Window_Of_Unsigned_32_Bit_Pixels_Is_Their_True_Range) {
+    for (const auto& [low, high] : {std::pair(1000U, 3000U), std::pair(1001U, 3001U), std::pair(0U, 4294967295U)}) {
+        Image_Header ima = Row_Image<uint32_t>({high, low, low + 1}, Pixel_Type::UInt32);
+        ima.g2.slope = 2;
+        Load({ima});
+        EXPECT_EQ(session.Grey_Window(), (Grey_Range{2.0 * low, 2.0 * high})) << low;
+        EXPECT_EQ(Image_Grey_Range(ima), (Grey_Range{2.0 * low, 2.0 * high})) << low;
+    }
+    Image_Header padded = Row_Image<uint32_t>({10, 20, 301}, Pixel_Type::UInt32);
+    padded.g2.pix_fill = 150;
+    EXPECT_EQ(Image_Grey_Range(padded), (Grey_Range{10, 20}));
+}
+
 TEST_F(Viewer_Session, The_Cine_Loops_Over_The_Series_Or_From_A_Lone_Image_Over_All) {
     Load({Member("A", 1, 1), Member("A", 2, 2), Member("A", 2, 3)});
     const auto played_from = [&](int slot) {
@@ -132,6 +171,7 @@ TEST_F(Viewer_Session, A_File_That_Gives_No_Image_Says_Why_And_Changes_Nothing) 
         {DICOM_Image(20, 20).pixel_words({1, 2}).File(), "too short"},
         {DICOM_Image(2, 1).File(), "No image loaded"},
         {File_Builder().text(0, "\xEF\xBB\xBF<?xml?><Panorama>").resize(200), "Not an image"},
+        {File_Builder(), "The file is empty"},
     };
     for (const auto& [file, reason] : cases) {
         log.Clear();

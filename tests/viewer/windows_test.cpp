@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -7,6 +8,7 @@
 #include "support/temp_dir.h"
 #include "support/user.h"
 #include "viewer/windows/control_window.h"
+#include "viewer/windows/theme.h"
 
 namespace pelm::test {
 namespace {
@@ -25,6 +27,33 @@ TEST(Console, Folds_At_Blanks_And_Carries_The_Markup_Over) {
                 ElementsAre(MARK_BOLD + std::string(19, 'x') + wide, MARK_BOLD "      " + wide));
     EXPECT_THAT(fold("no room for anything", 3), ElementsAre("no room for anything"));
     EXPECT_EQ(fold("aaaaaaa " + std::string(600, 'b'), 13).back().back(), 'b');
+}
+
+/// The relative luminance of a colour on screen.
+double Luminance(Color colour) {
+    const auto linear = [](int channel) {
+        const double value = channel / 255.0;
+        return value <= 0.04045 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(colour & 0xFF) + 0.7152 * linear(colour >> 8 & 0xFF) + 0.0722 * linear(colour >> 16 & 0xFF);
+}
+
+double Contrast(Color a, Color b) {
+    const double first = Luminance(a), second = Luminance(b);
+    const auto [dark, light] = std::minmax(first, second);
+    return (light + 0.05) / (dark + 0.05);
+}
+
+TEST(Console, Every_Markup_Colour_Reads_On_The_Ground) {
+    for (size_t index = 0; index < Theme::Console_Markup.size(); ++index) {
+        EXPECT_GE(Contrast(Theme::Console_Markup[index], Theme::Console.Packed()), 4.5) << "markup byte " << index + 1;
+    }
+    // Yellow and white as they were, and each colour its own.
+    EXPECT_EQ(*Markup_Colour(Theme::Console_Markup, Message_Markup::Yellow), Tool_Colors::Yellow);
+    EXPECT_EQ(*Markup_Colour(Theme::Console_Markup, Message_Markup::White), Tool_Colors::White);
+    std::vector<Color> colours(Theme::Console_Markup.begin(), Theme::Console_Markup.end());
+    std::ranges::sort(colours);
+    EXPECT_EQ(std::ranges::adjacent_find(colours), colours.end());
 }
 
 class Viewer_Windows : public testing::Test {
@@ -149,6 +178,21 @@ TEST_F(Viewer_Windows, The_Grey_Limits_Can_Be_Set_For_Values_Beyond_Single_Preci
         EXPECT_EQ(Surface(&control).Color_At(colour_bar), Rgb(255, 255, 255)) << slope;
         EXPECT_NE(Surface(&control).Color_At({130, colour_bar.y}), Rgb(255, 255, 255)) << slope;
     }
+}
+
+TEST_F(Viewer_Windows, An_Image_Of_One_Value_Shows_Mid_Grey_And_Its_Window_Still_Moves) {
+    Control_Window control;
+    control.Show();
+    control.Open_Files({folder.Write("a", DICOM_Image(2, 1).pixel_words({700, 700}).File().content())});
+    Settle();
+    const Point upper_limit = {165, 312}, colour_bar = {200, 338};
+    const auto before = Surface(&control).Color_At(colour_bar);
+    EXPECT_NE(before, Rgb(0, 0, 0));
+    EXPECT_NE(before, Rgb(255, 255, 255));
+    User_Presses(&control, upper_limit);
+    User_Releases(&control, upper_limit);
+    Settle();
+    EXPECT_EQ(Surface(&control).Color_At(colour_bar), Rgb(255, 255, 255));
 }
 
 TEST_F(Viewer_Windows, The_Raw_Window_Takes_Only_A_Layout_That_Fits) {

@@ -1,5 +1,6 @@
 #include "formats/common/companion.h"
 
+#include <optional>
 #include <set>
 
 #include "foundation/files.h"
@@ -32,8 +33,29 @@ void Image_Set_Data_File(Image_Header& ima, std::string path) {
     Image_List_File_Add(ima, ima.file_data);
 }
 
+namespace {
+
+/// A header written on another machine names its data file as that machine saw it: "/data/scans/ct.i33",
+/// "C:\scans\ct.i33", "..\data\ct.img". Such a name is looked up by its last component beside the header, so
+/// that nothing outside the header's folder is ever opened.
+std::optional<std::string> Find_Named_File(Window_Handle context, const Image_Header& ima, std::string_view name) {
+    if (ima.input_kind != Input_Kind::File) return std::nullopt;
+    if (!Name_Leaves_Folder(name)) return File_Find_Below(ima.path, name);
+
+    auto path = File_Find_Below(ima.path, Name_Last_Component(name));
+    if (path) {
+        Error_Fct(context, Warning_Level,
+                  WARNING_HEADING " The header names its data file " MARK_BLUE "%s" MARK_BLACK
+                                  " outside its folder; reading " MARK_BLUE "%s" MARK_BLACK " beside it",
+                  std::string(name).c_str(), path->c_str());
+    }
+    return path;
+}
+
+}  // namespace
+
 bool Image_Set_Named_Data_File(Window_Handle context, Image_Header& ima, std::string_view name) {
-    auto path = ima.input_kind == Input_Kind::File ? File_Find_Below(ima.path, name) : std::nullopt;
+    auto path = Find_Named_File(context, ima, name);
     if (!path) {
         return Report_Error(context, "No data file (" MARK_BLUE "%s" MARK_BLACK ") in or below the header's folder",
                             std::string(name).c_str());

@@ -22,7 +22,8 @@ std::string Companion_Path(const Image_Header& ima, std::string_view file_name);
 /// Points the record at the file that holds its pixels.
 void Image_Set_Data_File(Image_Header& ima, std::string path);
 
-/// The same for a name from the file's content, which must lead to a file in or below the input's folder.
+/// The same for a name from the file's content, which must lead to a file in or below the input's folder. A name that
+/// leads out (absolute, with a drive letter or "..") is looked up by its last component in that folder, with a warning.
 [[nodiscard]] bool Image_Set_Named_Data_File(Window_Handle context, Image_Header& ima, std::string_view name);
 
 /// The error about companions that are needed and not there: "missing <what>". Always false.

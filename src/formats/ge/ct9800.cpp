@@ -1,6 +1,7 @@
 #include "formats/ge/ct9800.h"
 
 #include <algorithm>
+#include <cmath>
 #include <ctime>
 
 #include "formats/common/dump.h"
@@ -55,16 +56,21 @@ void Set_Calendar(Window_Handle context, const char* label, const Calendar_Time&
     Dump_Value(context, Style, label, "%s", Pelm_Date_Time_To_Str(date, time).c_str());
 }
 
-/// Years have two digits or four.
+/// Years have two digits or four. The clock goes through decimal hours in single precision, so a late hour loses
+/// seconds and a second may round up.
 std::string Calendar_Text(const Calendar_Time& t) {
     if (t.year == 0 && t.month == 0 && t.day == 0) return {};
+    const float hours =
+        static_cast<float>(t.hour) + static_cast<float>(t.minute) / 60 + static_cast<float>(t.second) / 3600;
+    const float minutes = (hours - std::trunc(hours)) * 60;
+    const float seconds = (minutes - std::trunc(minutes)) * 60 + 0.5F;
     std::tm local{};
     local.tm_year = t.year > 1000 ? t.year - 1900 : t.year;
     local.tm_mon = t.month - 1;
     local.tm_mday = t.day;
-    local.tm_hour = t.hour;
-    local.tm_min = t.minute;
-    local.tm_sec = t.second;
+    local.tm_hour = static_cast<int>(hours);
+    local.tm_min = static_cast<int>(minutes);
+    local.tm_sec = static_cast<int>(seconds);
     local.tm_isdst = -1;
     return Local_Time_Text(std::mktime(&local));  // a failure is before 1970, and so gives no text
 }

@@ -126,6 +126,7 @@ bool GE_SIGNA_5_Read_Image_Rect(Window_Handle context, Image_Header& ima) {
     auto data = input ? input->Read_Buffer(2 * Image_Frame_Pixels(ima)) : std::nullopt;
     if (!data) return false;
     Make_Native(data->writable(), ima);
+    ima.g2.pix_origin = Pixel_Origin::Stored;
     ima.data = std::move(*data);
     return true;
 }
@@ -142,6 +143,7 @@ bool GE_SIGNA_5_Read_Image_Packed(Window_Handle context, Image_Header& ima) {
         if (!input->Read_Into(words)) return false;
         Make_Native(words, ima);
     }
+    ima.g2.pix_origin = Pixel_Origin::Stored;
     ima.data = std::move(*data);
     return true;
 }

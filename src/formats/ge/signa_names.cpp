@@ -46,7 +46,7 @@ std::optional<std::string> Code_Text(const Bytes& block, const Dump_Field& field
 }
 
 std::optional<std::string> Age_Text(const Bytes& block, const Dump_Field& field) {
-    return std::to_string(block.i16(field.offset)) + ' ' + Name_Or_Invalid(Age_Units, block.i16(field.offset + 2));
+    return std::to_string(block.i16(field.offset)) + ' ' + Name_Or_Invalid(Age_Units, block.u16(field.offset + 2));
 }
 
 }  // namespace signa

@@ -39,8 +39,9 @@ std::optional<std::string> Code_Text(const Bytes& block, const Dump_Field& field
 /// A number and the code of its unit.
 std::optional<std::string> Age_Text(const Bytes& block, const Dump_Field& field);
 
+/// Unsigned, and of a 32-bit field its low half.
 inline int Code_At(const Bytes& block, const Dump_Field& field) {
-    return field.type.size == 4 ? block.i32(field.offset) : block.i16(field.offset);
+    return field.type.size == 4 ? static_cast<uint16_t>(block.i32(field.offset)) : block.u16(field.offset);
 }
 
 template <const char* (*Name)(int)>

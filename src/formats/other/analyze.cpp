@@ -200,7 +200,8 @@ bool Analyze_Read_Header(Window_Handle context, Image_Header& ima) {
         if (!bytes || !block.parse(context, *bytes, ima)) return false;
     }
     Image_Set_Data_File(ima, Companion_Path(ima, ima.name + ".img"));
-    ima.image_flags |= Image_Flag::Trusted_Pixels;
+    // The datatype states the sign, the header size (read in either order) the byte order.
+    ima.image_flags |= Image_Flag::Trusted_Pixels | Image_Flag::Stated_Pixels;
     return true;
 }
 

@@ -82,8 +82,10 @@ void Set_Origin(Entry& e) {
     Set_Components(e, e.ima.g1.position, Split(list, ','));
 }
 
+/// With the type, which names the sign, this states how the samples are stored.
 void Set_Byte_Order(Entry& e) {
     if (e.value != "little") e.ima.g2.pix_swap = Byte_Order::Big;
+    e.ima.image_flags |= Image_Flag::Stated_Pixels;
 }
 
 void Check_Encoding(Entry& e) {

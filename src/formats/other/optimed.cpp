@@ -213,11 +213,26 @@ Frame_Result Read_Frame(Window_Handle context, Input& input, int index, Header_L
     return Frame_Result::Accepted;
 }
 
+/// The frames that the byte counts lay out, up to `limit` and before the first that the input does not hold.
+int64_t Count_Frames(Input& input, int limit) {
+    int64_t frames = 0;
+    for (int64_t at = input.Position(); frames < limit && input.Has(at, Count_Size); ++frames) {
+        const auto count = input.Read_At(at, Count_Size);
+        if (!count || !input.Has(at + Count_Size, count->i32(0))) break;
+        at += Count_Size + count->i32(0);
+    }
+    return frames;
+}
+
 /// A damaged frame ends the run and leaves the frames before it.
 bool Read_Frames(Window_Handle context, Input& input, Header_List& list) {
     list.front().g4.lossy_compression = false;
     const int limit = list.front().g1.temporal_positions;
     if (limit == 0 || input.At_End()) return Report_Error(context, "The run holds no frame");
+
+    // Each frame takes a record, so the count is known before the first is made.
+    const int64_t start = input.Position();
+    if (!Require_Image_Count(context, Count_Frames(input, limit)) || !input.Seek(start)) return false;
 
     for (int index = 0; index < limit && !input.At_End(); ++index) {
         const Frame_Result result = Read_Frame(context, input, index, list);

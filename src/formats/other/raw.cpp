@@ -158,7 +158,7 @@ bool Raw_Read_Header_2(Window_Handle context, Input& input, Image_Header& ima) {
     if (lines.Failed() || !Require_Size_And_Type(context, ima, "RAW")) return false;
 
     Fold_Float_Mapping(ima.g2);
-    ima.image_flags |= Image_Flag::Trusted_Pixels;
+    ima.image_flags |= Image_Flag::Trusted_Pixels | Image_Flag::Stated_Pixels;
     if (ima.g1.direction_h.Length() != 0 && ima.g1.direction_v.Length() != 0) {
         ima.image_flags |= Image_Flag::Directions_Given;
     }

@@ -411,12 +411,15 @@ std::vector<int32_t> Read_Directory(Window_Handle context, Input& input, int exp
     return matrices;
 }
 
-bool Set_Data_Type(Window_Handle context, int code, Image_Group_Pixel& g2) {
+/// The data type states the sign and the byte order.
+bool Set_Data_Type(Window_Handle context, int code, Image_Header& ima) {
     const Data_Type* type = Row_Of(Data_Types, code - First_Data_Type);
     if (!type) {
         Report_Warning(context, "Invalid data type (=%d)", code);
         return false;
     }
+    ima.image_flags |= Image_Flag::Stated_Pixels;
+    Image_Group_Pixel& g2 = ima.g2;
     g2.pix_plane = 1;
     g2.pix_store = type->bits;
     g2.pix_signed = type->bits > 8;
@@ -444,7 +447,7 @@ bool Siemens_ECAT_Image_Subheader(Window_Handle context, const Bytes& block, Ima
     if (block.f32(Decay_Factor_At) > 1) ima.g4.nm.image_correction.assign(1, "DECY");
 
     return Image_Set_Size(context, ima, block.i16(Columns_At), block.i16(Rows_At), block.i16(Planes_At)) &&
-           Set_Data_Type(context, block.i16(Data_Type_At), ima.g2);
+           Set_Data_Type(context, block.i16(Data_Type_At), ima);
 }
 
 bool Read_Matrix(Window_Handle context, Input& input, int32_t first_block, bool is_image, Image_Header& ima) {

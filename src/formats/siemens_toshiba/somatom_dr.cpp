@@ -196,7 +196,7 @@ bool Siemens_Somatom_DR_Binary_Info(Window_Handle context, const Bytes& block, I
     ima.g2.window_center = block.i16(Window_Center_At);
 
     Image_Group_Equipment& g4 = ima.g4;
-    Set_If_Empty(g4.model, Code_Name(Models, block.i16(Model_At), Invalid));
+    if (const char* model = Code_Name(Models, block.i16(Model_At), nullptr)) Set_If_Empty(g4.model, model);
     g4.scan_time = block.i16(Scan_Time_At);
     g4.kvp = block.i16(Voltage_At);
     g4.exposure = block.i16(Dose_At);

@@ -235,8 +235,13 @@ void Analysis::Toshiba_VF_Add_Image(int32_t offset, int32_t size) {
         return;
     }
 
-    next_.x = static_cast<uint16_t>(state_.columns);
-    next_.y = static_cast<uint16_t>(state_.rows);
+    // Before any matrix tag, or after one of no size, an image has no size; a size too large would be cut.
+    if (state_.columns == 0 || state_.rows == 0) {
+        Report_Warning(context_, "The image at %d has no matrix (%d x %d) and is left out", offset, state_.columns,
+                       state_.rows);
+        return;
+    }
+    if (!Image_Set_Size(context_, next_, state_.columns, state_.rows)) return;
     if (2 * Image_Frame_Pixels(next_) > size) {
         Report_Warning(context_, "%d bytes do not hold an image of %d x %d", size, next_.x, next_.y);
         return;

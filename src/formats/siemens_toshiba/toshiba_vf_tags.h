@@ -18,9 +18,9 @@ struct VF_Analysis_State {
 
     Vect direction_x, direction_y, direction_z;
     Vect slice_position;
-    float thickness = 0;
-    float horizontal_extent = 0;
-    float vertical_extent = 0;
+    float thickness = Unset;
+    float horizontal_extent = Unset;
+    float vertical_extent = Unset;
     float distance = 0;  ///< of the image, along its normal
     int32_t rows = 0;
     int32_t columns = 0;

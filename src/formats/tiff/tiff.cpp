@@ -114,8 +114,8 @@ bool Describe_Page(Window_Handle context, const TIFF_File& file, Image_Header& i
 /// Where the rows of a page of plain grey integers lie, so that reading them needs no second walk through the file.
 std::vector<Strip> Plain_Strips(const TIFF_File& file) {
     const auto grey = file.Grey_Layout();
-    if (!grey || Is_Compressed(file) || Is_Float(file) || TIFFIsTiled(file.Handle()) ||
-        file.Short_Tag(TIFFTAG_FILLORDER) != FILLORDER_MSB2LSB) {
+    if (!grey || grey->bits_stored != grey->bits_allocated || Is_Compressed(file) || Is_Float(file) ||
+        TIFFIsTiled(file.Handle()) || file.Short_Tag(TIFFTAG_FILLORDER) != FILLORDER_MSB2LSB) {
         return {};
     }
     uint32_t rows_per_strip = 0;
@@ -162,7 +162,7 @@ bool Read_Strips(Window_Handle context, Input& input, const std::vector<Strip>& 
         if (!input.Seek(strip.offset) || !input.Read_Into(rest.first(count))) return false;
         rest = rest.subspan(count);
     }
-    return Image_Attach_Pixels(context, ima, std::move(*pixels));
+    return Image_Attach_Stored(context, ima, std::move(*pixels));
 }
 
 }  // namespace

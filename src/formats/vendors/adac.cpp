@@ -418,16 +418,16 @@ bool ADAC_Read_Header(Window_Handle context, Header_List& list) {
     if (!input || !ADAC_Read_Header_Block(context, *input, scan, ima) || !Set_Size(context, scan, ima)) return false;
     if (scan.further_blocks == 0) return Report_Error(context, "The header has no \"more headers\" entry");
 
-    // No key gives the depth of the pixels; only the size of the file does.
-    const bool has_bytes = input->Left() / static_cast<int64_t>(Image_Pixel_Count(ima)) == 1;
-    ima.g2.pix_size = has_bytes ? 8 : 16;
-    ima.g2.pix_swap = has_bytes ? Byte_Order::Little : Byte_Order::Big;
-
     while (scan.further_blocks > 1 && scan.block_index <= scan.further_blocks) {
         if (!ADAC_Read_Header_Block(context, *input, scan, ima)) return false;
     }
     if (scan.gated) Count_Gated_Frames(scan);
     if (!Set_Size(context, scan, ima) || !Image_Set_Offset(context, ima, input->Position())) return false;
+
+    // No key gives the depth of the pixels; only the size of the file does, once all blocks have given their frames.
+    const bool has_bytes = input->Left() / static_cast<int64_t>(Image_Pixel_Count(ima)) == 1;
+    ima.g2.pix_size = has_bytes ? 8 : 16;
+    ima.g2.pix_swap = has_bytes ? Byte_Order::Little : Byte_Order::Big;
 
     // The file must hold the frames before each gets its entries.
     const int64_t size = Checked_Product({Image_Pixel_Count(ima), ima.g2.pix_size / 8}).value_or(INT64_MAX);

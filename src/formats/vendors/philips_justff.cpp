@@ -281,7 +281,7 @@ bool Philips_JUSTFF_Parse_Field(Image_Header& ima, const Field& field) {
 
 /// Up to the block of pixels.
 bool Read_Fields(Window_Handle context, Input& input, Image_Header& ima) {
-    while (!input.At_End()) {
+    while (input.Left() >= Field_Head_Size) {
         const auto head = input.Read(Field_Head_Size, Byte_Order::Big);
         if (!head) return false;
         const int tag = head->u16(Tag_At);

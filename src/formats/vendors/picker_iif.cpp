@@ -89,7 +89,6 @@ struct Tail {
     std::map<int32_t, int32_t> images_in_series = {};
     bool feet_first = false;
     bool prone = false;
-    bool refused = false;  ///< not even the finished records are to be shown
 };
 
 std::nullopt_t Warn_Of_Entry(const Tail& tail, const std::string& problem, int code) {
@@ -220,22 +219,20 @@ void Dump_Unused_Codes(const Tail& tail) {
 
 // ---- From a block to a record ----
 
-/// What to do with a code that a block defines: store its text or its number, or run a reader of its own.
+/// How reading goes on after a field or a block: on to the next, or stopped, keeping the records already finished or
+/// refusing the file.
+enum class Outcome { Go_On, Stop, Refuse };
+
+/// The code of a value in a block, its label in the listing, and what reads it into the record.
 struct Field {
-    using Text_Fn = void (*)(Image_Header& ima, const std::string& text);
-    using Number_Fn = void (*)(Image_Header& ima, int32_t number);
-    using Read_Fn = bool (*)(Tail& tail, const Field& field, Image_Header& ima);
-
-    constexpr Field(int field_code, const char* name, Text_Fn fn) : code(field_code), label(name), set_text(fn) {}
-    constexpr Field(int field_code, const char* name, Number_Fn fn) : code(field_code), label(name), set_number(fn) {}
-    constexpr Field(int field_code, const char* name, Read_Fn fn) : code(field_code), label(name), read(fn) {}
-
+    using Read_Fn = Outcome (*)(Tail& tail, const Field& field, Image_Header& ima);
     int code;
     const char* label;
-    Text_Fn set_text = nullptr;
-    Number_Fn set_number = nullptr;
-    Read_Fn read = nullptr;
+    Read_Fn read;
 };
+
+/// Whether reading goes on: a value that the record needs could be read.
+Outcome Go_On_If(bool read) { return read ? Outcome::Go_On : Outcome::Stop; }
 
 std::optional<std::string> Read_Text(const Tail& tail, const Field& field) {
     auto text = IIF_Get_String(tail, field.code);
@@ -249,75 +246,77 @@ std::optional<int32_t> Read_Number(const Tail& tail, const Field& field) {
     return number;
 }
 
-/// False when a value that the record needs cannot be read.
-bool Read_Field(Tail& tail, const Field& field, Image_Header& ima) {
-    if (field.read) return field.read(tail, field, ima);
-    if (field.set_text) {
-        const auto text = Read_Text(tail, field);
-        if (text) field.set_text(ima, *text);
-        return text.has_value();
-    }
+/// A field that only stores its text or its number.
+template <void (*Set)(Image_Header&, const std::string&)>
+Outcome Text_Field(Tail& tail, const Field& field, Image_Header& ima) {
+    const auto text = Read_Text(tail, field);
+    if (text) Set(ima, *text);
+    return Go_On_If(text.has_value());
+}
+
+template <void (*Set)(Image_Header&, int32_t)>
+Outcome Number_Field(Tail& tail, const Field& field, Image_Header& ima) {
     const auto number = Read_Number(tail, field);
-    if (number) field.set_number(ima, *number);
-    return number.has_value();
+    if (number) Set(ima, *number);
+    return Go_On_If(number.has_value());
 }
 
 float Hundredths(int32_t number) { return static_cast<float>(number / 100.0); }
 
-bool Read_Series_Comment(Tail& tail, const Field& field, Image_Header& ima) {
+Outcome Read_Series_Comment(Tail& tail, const Field& field, Image_Header& ima) {
     ima.g1.series_comment = Read_Text(tail, field).value_or("");
-    return true;
+    return Outcome::Go_On;
 }
 
-bool Read_Sequence(Tail& tail, const Field& field, Image_Header& ima) {
+Outcome Read_Sequence(Tail& tail, const Field& field, Image_Header& ima) {
     ima.g1.series_comment = ima.g4.mr.pulse_seq = Read_Text(tail, field).value_or("");
-    return true;
+    return Outcome::Go_On;
 }
 
-bool Read_Software(Tail& tail, const Field& field, Image_Header& ima) {
+Outcome Read_Software(Tail& tail, const Field& field, Image_Header& ima) {
     Set_If_Empty(ima.g4.software_version, Read_Text(tail, field).value_or(""));
-    return true;
+    return Outcome::Go_On;
 }
 
-bool Read_Scan_Time(Tail& tail, const Field& field, Image_Header& ima) {
+Outcome Read_Scan_Time(Tail& tail, const Field& field, Image_Header& ima) {
     const auto seconds = First_Int(tail, field.code);
-    if (!seconds) return false;
+    if (!seconds) return Outcome::Stop;
     Dump_Value(tail.context, Style, field.label, "%d = %d:%02d", *seconds, *seconds / 60, *seconds % 60);
     ima.g4.scan_time = static_cast<float>(*seconds);
-    return true;
+    return Outcome::Go_On;
 }
 
-bool Read_Orientation(Tail& tail, const Field& field, Image_Header& ima) {
+Outcome Read_Orientation(Tail& tail, const Field& field, Image_Header& ima) {
     constexpr size_t Matrix_Size = 9;
     constexpr float Unit = 0x1p-31F;
     const std::vector<int32_t> a = IIF_Get_Int(tail, field.code);
     if (a.size() < Matrix_Size) {
         if (!a.empty()) Warn_Of_Size(tail, field.code);
-        return false;
+        return Outcome::Stop;
     }
     Vect& h = ima.g1.direction_h = Vect(a[1], -int64_t{a[4]}, -int64_t{a[7]}) * Unit;
     Vect& v = ima.g1.direction_v = Vect(-int64_t{a[0]}, a[3], a[6]) * Unit;
     ima.image_flags |= Image_Flag::Directions_Given;
     Error_Fct(tail.context, Header_Dump_Level, "\t\t dir_h " MARK_BLUE "%8.5f %8.5f %8.5f", h.x, h.y, h.z);
     Error_Fct(tail.context, Header_Dump_Level, "\t\t dir_v " MARK_BLUE "%8.5f %8.5f %8.5f", v.x, v.y, v.z);
-    return true;
+    return Outcome::Go_On;
 }
 
-bool Read_Position(Tail& tail, const Field& field, Image_Header& ima) {
+Outcome Read_Position(Tail& tail, const Field& field, Image_Header& ima) {
     Vect& position = ima.g1.position;
     for (int axis = 0; axis < 3; ++axis) {
         const auto number = First_Int(tail, field.code + axis);
         if (number) position[axis] = axis == 0 ? Hundredths(*number) : -Hundredths(*number);
     }
     Dump_Value(tail.context, Style, field.label, "%.2f %.2f %.2f", position.x, position.y, position.z);
-    return true;
+    return Outcome::Go_On;
 }
 
 /// The geometry is that of the magnet. A label that contradicts it tells how the patient lay.
-bool Read_Top_Label(Tail& tail, const Field& field, Image_Header& ima) {
+Outcome Read_Top_Label(Tail& tail, const Field& field, Image_Header& ima) {
     constexpr float Diagonal = 0.707F;
     const auto label = Read_Text(tail, field);
-    if (!label) return false;
+    if (!label) return Outcome::Stop;
 
     const Vect& v = ima.g1.direction_v;
     for (const std::string_view word : Split_Words(*label, " ")) {
@@ -331,19 +330,20 @@ bool Read_Top_Label(Tail& tail, const Field& field, Image_Header& ima) {
                                         " /vs/ " MARK_BLUE "%.2f %.2f %.2f",
                   std::string(word).c_str(), v.x, v.y, v.z);
     }
-    return true;
+    return Outcome::Go_On;
 }
 
-bool Read_Columns(Tail& tail, const Field& field, Image_Header& ima) {
+/// A size that cannot be an image's refuses the whole file.
+Outcome Read_Columns(Tail& tail, const Field& field, Image_Header& ima) {
     const auto columns = Read_Number(tail, field);
-    tail.refused = columns && !Image_Set_Size(tail.context, ima, *columns, ima.y);
-    return columns && !tail.refused;
+    if (!columns) return Outcome::Stop;
+    return Image_Set_Size(tail.context, ima, *columns, ima.y) ? Outcome::Go_On : Outcome::Refuse;
 }
 
-bool Read_Rows(Tail& tail, const Field& field, Image_Header& ima) {
+Outcome Read_Rows(Tail& tail, const Field& field, Image_Header& ima) {
     const auto rows = Read_Number(tail, field);
-    tail.refused = rows && !Image_Set_Size(tail.context, ima, ima.x, *rows);
-    return rows && !tail.refused;
+    if (!rows) return Outcome::Stop;
+    return Image_Set_Size(tail.context, ima, ima.x, *rows) ? Outcome::Go_On : Outcome::Refuse;
 }
 
 /// A date or time has a code for each of its parts, one after the other.
@@ -359,37 +359,37 @@ std::optional<std::array<int32_t, 3>> Read_Parts(const Tail& tail, const Field& 
     return parts;
 }
 
-bool Read_Date(const Tail& tail, const Field& field, std::initializer_list<Pelm_Date*> dates) {
+Outcome Read_Date(const Tail& tail, const Field& field, std::initializer_list<Pelm_Date*> dates) {
     const auto parts = Read_Parts(tail, field, 3, '/');
-    if (!parts) return false;
+    if (!parts) return Outcome::Stop;
     for (Pelm_Date* date : dates) Pelm_Date_Set(*date, (*parts)[0], (*parts)[1], (*parts)[2]);
-    return true;
+    return Outcome::Go_On;
 }
 
-bool Read_Time(const Tail& tail, const Field& field, int count, std::initializer_list<Pelm_Time*> times) {
+Outcome Read_Time(const Tail& tail, const Field& field, int count, std::initializer_list<Pelm_Time*> times) {
     const auto parts = Read_Parts(tail, field, count, ':');
-    if (!parts) return false;
+    if (!parts) return Outcome::Stop;
     for (Pelm_Time* time : times) Pelm_Time_Set(*time, (*parts)[0], (*parts)[1], (*parts)[2]);
-    return true;
+    return Outcome::Go_On;
 }
 
-bool Read_Birth_Date(Tail& tail, const Field& field, Image_Header& ima) {
+Outcome Read_Birth_Date(Tail& tail, const Field& field, Image_Header& ima) {
     return Read_Date(tail, field, {&ima.g3.birth_date});
 }
 
-bool Read_Image_Date(Tail& tail, const Field& field, Image_Header& ima) {
+Outcome Read_Image_Date(Tail& tail, const Field& field, Image_Header& ima) {
     return Read_Date(tail, field, {&ima.g1.study_date, &ima.g1.series_date, &ima.g1.image_date});
 }
 
-bool Read_Image_Time(Tail& tail, const Field& field, Image_Header& ima) {
+Outcome Read_Image_Time(Tail& tail, const Field& field, Image_Header& ima) {
     return Read_Time(tail, field, 2, {&ima.g1.study_time, &ima.g1.series_time, &ima.g1.image_time});
 }
 
-bool Read_Study_Date(Tail& tail, const Field& field, Image_Header& ima) {
+Outcome Read_Study_Date(Tail& tail, const Field& field, Image_Header& ima) {
     return Read_Date(tail, field, {&ima.g1.study_date});
 }
 
-bool Read_Study_Time(Tail& tail, const Field& field, Image_Header& ima) {
+Outcome Read_Study_Time(Tail& tail, const Field& field, Image_Header& ima) {
     return Read_Time(tail, field, 3, {&ima.g1.study_time});
 }
 
@@ -419,45 +419,54 @@ void Set_Study_ID(Image_Header& ima, Text text) {
 
 /// In the order in which they take effect.
 constexpr Field Fields[] = {
-    {12364, "Acquisition number:", [](auto& ima, int32_t number) { ima.g1.acquisition_num = number; }},
+    {12364,
+     "Acquisition number:", Number_Field<+[](Image_Header& ima, int32_t number) { ima.g1.acquisition_num = number; }>},
     {136, "Series comment:", Read_Series_Comment},
     {12319, "Pulse sequence:", Read_Sequence},
-    {9, "Manufacturer:", [](auto& ima, Text text) { Set_If_Empty(ima.g4.manufacturer, text); }},
-    {10, "Model:", [](auto& ima, Text text) { Set_If_Empty(ima.g4.model, text); }},
-    {11, "Hospital:", [](auto& ima, Text text) { Set_If_Empty(ima.g3.hospital_name, text); }},
+    {9, "Manufacturer:", Text_Field<+[](Image_Header& ima, Text text) { Set_If_Empty(ima.g4.manufacturer, text); }>},
+    {10, "Model:", Text_Field<+[](Image_Header& ima, Text text) { Set_If_Empty(ima.g4.model, text); }>},
+    {11, "Hospital:", Text_Field<+[](Image_Header& ima, Text text) { Set_If_Empty(ima.g3.hospital_name, text); }>},
     {520, "Software version:", Read_Software},
-    {14, "Given name:", [](auto& ima, Text text) { Make_Pelm_Name(ima.g3.patient_name, {}, text); }},
-    {15, "Family name:", [](auto& ima, Text text) { Make_Pelm_Name(ima.g3.patient_name, text); }},
-    {16, "Patient ID:", [](auto& ima, Text text) { Set_If_Empty(ima.g3.patient_ID, text); }},
-    {191, "Sex:", [](auto& ima, Text text) { ima.g3.patient_sex = text[0]; }},
+    {14,
+     "Given name:", Text_Field<+[](Image_Header& ima, Text text) { Make_Pelm_Name(ima.g3.patient_name, {}, text); }>},
+    {15, "Family name:", Text_Field<+[](Image_Header& ima, Text text) { Make_Pelm_Name(ima.g3.patient_name, text); }>},
+    {16, "Patient ID:", Text_Field<+[](Image_Header& ima, Text text) { Set_If_Empty(ima.g3.patient_ID, text); }>},
+    {191, "Sex:", Text_Field<+[](Image_Header& ima, Text text) { ima.g3.patient_sex = text[0]; }>},
     {395, "Birth date:", Read_Birth_Date},
-    {26, "Receiving coil:", [](auto& ima, Text text) { Set_If_Empty(ima.g4.mr.receiving_coil, text); }},
-    {256, "Study comment:", Set_Study_Comment},
-    {512, "Study comment:", Set_Study_Comment},
-    {50, "Study comment:", Set_Study_Comment},
-    {22, "Averages:", [](auto& ima, int32_t number) { ima.g4.mr.averages = static_cast<float>(number); }},
-    {24, "Nucleus:", [](auto& ima, Text text) { Set_If_Empty(ima.g4.mr.imaging_nucleus, text); }},
-    {175, "Contrast:", Set_Contrast},
+    {26, "Receiving coil:",
+     Text_Field<+[](Image_Header& ima, Text text) { Set_If_Empty(ima.g4.mr.receiving_coil, text); }>},
+    {256, "Study comment:", Text_Field<Set_Study_Comment>},
+    {512, "Study comment:", Text_Field<Set_Study_Comment>},
+    {50, "Study comment:", Text_Field<Set_Study_Comment>},
+    {22, "Averages:",
+     Number_Field<+[](Image_Header& ima, int32_t number) { ima.g4.mr.averages = static_cast<float>(number); }>},
+    {24, "Nucleus:", Text_Field<+[](Image_Header& ima, Text text) { Set_If_Empty(ima.g4.mr.imaging_nucleus, text); }>},
+    {175, "Contrast:", Text_Field<Set_Contrast>},
     {51, "Scan time:", Read_Scan_Time},
-    {18, "Slice thickness:", [](auto& ima, int32_t number) { ima.g1.voxel_size.z = Hundredths(number); }},
-    {40, "Slice spacing:", [](auto& ima, int32_t number) { ima.g1.spacing.z = Hundredths(number); }},
+    {18, "Slice thickness:",
+     Number_Field<+[](Image_Header& ima, int32_t number) { ima.g1.voxel_size.z = Hundredths(number); }>},
+    {40,
+     "Slice spacing:", Number_Field<+[](Image_Header& ima, int32_t number) { ima.g1.spacing.z = Hundredths(number); }>},
     {Orientation_Code, "Orientation:", Read_Orientation},
-    {12306, "Window width:", [](auto& ima, int32_t number) { ima.g2.window_width = number; }},
-    {12307, "Window center:", [](auto& ima, int32_t number) { ima.g2.window_center = number; }},
+    {12306, "Window width:", Number_Field<+[](Image_Header& ima, int32_t number) { ima.g2.window_width = number; }>},
+    {12307, "Window center:", Number_Field<+[](Image_Header& ima, int32_t number) { ima.g2.window_center = number; }>},
     {Position_Code, "Position:", Read_Position},
-    {12303, "Table position:", [](auto& ima, int32_t number) { ima.g4.table_position = Hundredths(number); }},
+    {12303, "Table position:",
+     Number_Field<+[](Image_Header& ima, int32_t number) { ima.g4.table_position = Hundredths(number); }>},
     {Top_Label_Code, "Top label:", Read_Top_Label},
-    {12315, "Right label:", [](Image_Header&, Text) {}},
-    {12316, "Plane:", Set_Scan_Type},
+    {12315, "Right label:", Text_Field<+[](Image_Header&, Text) {}>},
+    {12316, "Plane:", Text_Field<Set_Scan_Type>},
     {12544, "Columns:", Read_Columns},
     {12576, "Rows:", Read_Rows},
-    {12608, "Horizontal FOV:", [](auto& ima, int32_t number) { ima.g1.image_extent.x = Hundredths(number); }},
-    {12640, "Vertical FOV:", [](auto& ima, int32_t number) { ima.g1.image_extent.y = Hundredths(number); }},
+    {12608, "Horizontal FOV:",
+     Number_Field<+[](Image_Header& ima, int32_t number) { ima.g1.image_extent.x = Hundredths(number); }>},
+    {12640, "Vertical FOV:",
+     Number_Field<+[](Image_Header& ima, int32_t number) { ima.g1.image_extent.y = Hundredths(number); }>},
     {2, "Date:", Read_Image_Date},
     {5, "Time:", Read_Image_Time},
     {183, "Study date:", Read_Study_Date},
     {186, "Study time:", Read_Study_Time},
-    {Study_ID_Code, "Study ID:", Set_Study_ID},
+    {Study_ID_Code, "Study ID:", Text_Field<Set_Study_ID>},
 };
 
 bool Read_Series_Number(const Tail& tail, Image_Header& ima) {
@@ -518,26 +527,29 @@ bool Finish_Record(Tail& tail, const Image_Header& ima) {
     return true;
 }
 
-bool IIF_Tail_Parse(Tail& tail) {
+Outcome IIF_Tail_Parse(Tail& tail) {
     Trace_Entry(tail.context, Level::Trace_1);
-    if (tail.finished == tail.list.size() && !Pelm_Image_Header_Append_Copy(tail.context, tail.list)) return false;
+    if (tail.finished == tail.list.size() && !Pelm_Image_Header_Append_Copy(tail.context, tail.list)) {
+        return Outcome::Stop;
+    }
     Image_Header& ima = tail.list.back();
-    if (!Read_Series_Number(tail, ima) || !Read_Image_Number(tail, ima)) return false;
+    if (!Read_Series_Number(tail, ima) || !Read_Image_Number(tail, ima)) return Outcome::Stop;
 
     ima.z = 1;
     ima.g1.position = Vect();
     ima.g4.table_position = 0;
     ima.ima_offset = 0;
     for (const Field& field : Fields) {
-        if (tail.table.Has(field.code) && !Read_Field(tail, field, ima)) return false;
+        if (!tail.table.Has(field.code)) continue;
+        if (const Outcome outcome = field.read(tail, field, ima); outcome != Outcome::Go_On) return outcome;
     }
     Dump_Unused_Codes(tail);
 
     const bool has_pixels = Read_Pixel_Entry(tail, ima);
-    if (ima.x == 0) return true;  // the next block adds to this record
-    if (has_pixels) return Finish_Record(tail, ima);
+    if (ima.x == 0) return Outcome::Go_On;  // the next block adds to this record
+    if (has_pixels) return Go_On_If(Finish_Record(tail, ima));
     if (tail.finished > 0) tail.list.pop_back();  // the first record is kept for what the others inherit
-    return true;
+    return Outcome::Go_On;
 }
 
 // ---- The chain of blocks ----
@@ -566,18 +578,19 @@ bool Read_Entries(Tail& tail, int64_t at, int count) {
     return true;
 }
 
-/// Reads the blocks from the first entry on; false when it stops before the end of the chain.
-bool IIF_Tail_Read(Tail& tail, int64_t at) {
+/// Reads the blocks from the first entry on, to the end of the chain unless one stops it.
+Outcome IIF_Tail_Read(Tail& tail, int64_t at) {
     const Bytes& file = tail.file;
     const std::string rule(81, '=');
     while (true) {
         Trace_Entry(tail.context, Level::Trace_1);
         const int count = file.u16(at - Count_Size);
-        if (!Read_Entries(tail, at, count) || !IIF_Tail_Parse(tail)) return false;
+        if (!Read_Entries(tail, at, count)) return Outcome::Stop;
+        if (const Outcome outcome = IIF_Tail_Parse(tail); outcome != Outcome::Go_On) return outcome;
 
         at += int64_t{count} * Entry_Size;
-        if (file.matches(at, "\0\0"sv)) return true;
-        if (!file.has(at, Link_Size)) return Warn_Of_End(tail);
+        if (file.matches(at, "\0\0"sv)) return Outcome::Go_On;
+        if (!file.has(at, Link_Size)) return Go_On_If(Warn_Of_End(tail));
         Error_Fct(tail.context, Header_Dump_Level, "%s", rule.c_str());
         Error_Fct(tail.context, Header_Dump_Level, "Next: --- next:%04X  nb_frame:%d  nb_lines:%d", file.u16(at),
                   file.u16(at + 2), file.u16(at + 4));
@@ -648,7 +661,7 @@ bool Picker_IIF_Read_Header(Window_Handle context, Header_List& list) {
 
     Tail tail = {context, *file, list};
     Set_Series_Numbering(tail, list.front().name);
-    if (!IIF_Tail_Read(tail, *first_entry) && tail.refused) return false;
+    if (IIF_Tail_Read(tail, *first_entry) == Outcome::Refuse) return false;
     if (tail.finished == 0) return Report_Error(context, "No image in the IIF tail tables");
 
     list.resize(tail.finished);

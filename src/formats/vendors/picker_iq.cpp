@@ -364,6 +364,7 @@ bool Picker_Read_Compressed(Window_Handle context, Image_Header& ima) {
     auto pixels = Image_Allocate_Pixels(context, ima, sizeof(int16_t));
     if (!pixels) return false;
     Decode_Stream(context, *stream, pixels->writable<int16_t>());
+    Image_Set_Sign(ima, true);  // air is -1000 whatever the header says
     ima.data = std::move(*pixels);
     return true;
 }
@@ -395,7 +396,7 @@ bool Picker_Read_Image(Window_Handle context, Image_Header& ima) {
     auto input = Image_Open(context, ima);
     if (!input || !input->Seek(ima.ima_offset)) return false;
     auto raw = input->Read_Buffer(Image_Raw_Frame_Size(ima));
-    return raw && Image_Attach_Pixels(context, ima, std::move(*raw));
+    return raw && Image_Attach_Stored(context, ima, std::move(*raw));
 }
 
 }  // namespace pelm

@@ -59,6 +59,7 @@ std::vector<std::string> Fold_Line(std::string_view line, int width, const Chara
 
 Console::Console(Panel& panel) : panel_(panel) {
     Panel::Style(texts_, Theme::Console, Tool_Flag::Drag_Mode);
+    texts_.markup_colours = Theme::Console_Markup;
     panel.Add(
         texts_, [this](Select_Event event) { return texts_.Select(event); },
         [this](int steps) { texts_.Scroll(-steps); });

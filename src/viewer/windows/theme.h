@@ -1,5 +1,6 @@
 #pragma once
 
+#include "toolkit/texts.h"
 #include "toolkit/tools.h"
 
 // The colours and measures that the viewer's windows share.
@@ -13,7 +14,11 @@ inline constexpr Tools_Color Track = {244, 245, 247};
 inline constexpr Tools_Color Field = {255, 255, 255};
 inline constexpr Tools_Color Hover = {204, 222, 244};
 inline constexpr Tools_Color Accent = {58, 106, 168};
-inline constexpr Tools_Color Console = {184, 190, 198};  ///< dark enough for the yellow and white of the markup
+/// Dark, since the markup's white and yellow cannot read on any ground that its black reads on. Each colour of the
+/// markup keeps its hue and reaches a contrast of 4.5:1 or more.
+inline constexpr Tools_Color Console = {40, 44, 52};
+inline constexpr Markup_Colours Console_Markup = {Rgb(122, 168, 255), Rgb(216, 220, 226), Rgb(255, 255, 255),
+                                                  Rgb(255, 112, 112), Rgb(255, 255, 0),   Rgb(88, 208, 88)};
 
 inline constexpr Color Text = Rgb(0, 0, 0);
 inline constexpr Color Dim_Text = Rgb(132, 138, 146);

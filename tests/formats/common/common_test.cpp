@@ -1,5 +1,7 @@
 #include <gmock/gmock.h>
 
+#include <filesystem>
+
 #include "formats/common/companion.h"
 #include "formats/common/dump.h"
 #include "formats/common/text_header.h"
@@ -63,6 +65,39 @@ TEST(Companion, Named_File_Must_Lie_Below_The_Header) {
     EXPECT_EQ(log.Count("No data file"), 2);
     EXPECT_TRUE(Image_Set_Named_Data_File(nullptr, ima, "RAW\\DATA"));
     EXPECT_EQ(ima.file_data, data);
+}
+
+TEST(Companion, Name_From_Another_Machine_Is_Looked_Up_Beside_The_Header) {
+    const Temp_Dir folder;
+    const std::string beside = folder.Write("set/ct.i33", "x");
+    const std::string outside = folder.Write("outside.i33", "x");
+    folder.Write("scans/ct.i33", "x");
+    std::filesystem::create_symlink(outside, folder.Path("set/link.i33"));
+    Image_Header ima;
+    ima.path = folder.Path("set/");
+
+    for (const std::string& name :
+         std::vector<std::string>{"/data/scans/ct.i33", "C:\\scans\\CT.I33", "..\\scans\\ct.i33", "../scans/ct.i33",
+                                  "C:ct.i33", "sub/../ct.i33", folder.Path("scans/ct.i33")}) {
+        SCOPED_TRACE(name);
+        const Message_Log log;
+        ima.file_data.clear();
+        EXPECT_TRUE(Image_Set_Named_Data_File(nullptr, ima, name));
+        EXPECT_EQ(ima.file_data, beside);
+        EXPECT_EQ(log.Count("WARNING: The header names its data file " + name + " outside its folder; reading " +
+                            beside + " beside it"),
+                  1);
+    }
+
+    // Nothing outside is opened, even where the name leads straight to it.
+    for (const std::string& name : std::vector<std::string>{outside, "../outside.i33", "..\\outside.i33",
+                                                            "/elsewhere/link.i33", "/data/", "C:", "..", "/"}) {
+        SCOPED_TRACE(name);
+        const Message_Log log;
+        EXPECT_FALSE(Image_Set_Named_Data_File(nullptr, ima, name));
+        EXPECT_EQ(log.Count("No data file (" + name + ")"), 1);
+        EXPECT_EQ(log.Count("WARNING"), 0);
+    }
 }
 
 TEST(Companion, Memory_Input_Is_Explained_Once) {

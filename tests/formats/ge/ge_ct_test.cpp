@@ -176,5 +176,21 @@ TEST(CT9800, Dumps_Its_Headers) {
     EXPECT_THAT(dump, Not(HasSubstr("?")));
 }
 
+TEST(CT9800, Dumps_The_Exam_Clock_Through_Decimal_Hours) {
+    // Hours in single precision are good to about two seconds at 5000 hours and to 14 at 32767.
+    const auto exam_start = [](int hour, int minute, int second) {
+        const std::string dump = Dump(GE_File(Whole_Rows()
+                                                  .i16(CT9800_Exam + 250, static_cast<int16_t>(hour))
+                                                  .i16(CT9800_Exam + 252, static_cast<int16_t>(minute))
+                                                  .i16(CT9800_Exam + 254, static_cast<int16_t>(second))));
+        const size_t at = dump.find("Exam start:");
+        return at == std::string::npos ? std::string() : dump.substr(at, dump.find('\n', at) - at);
+    };
+    EXPECT_EQ(exam_start(10, 20, 30), "Exam start:           17 Mar 1986  10:20:30");
+    EXPECT_EQ(exam_start(10, 75, 0), "Exam start:           17 Mar 1986  11:15:00");
+    EXPECT_EQ(exam_start(5000, 0, 1), "Exam start:           11 Oct 1986  08:00:02");
+    EXPECT_EQ(exam_start(32767, 0, 30), "Exam start:           11 Dec 1989  07:00:28");
+}
+
 }  // namespace
 }  // namespace pelm::test

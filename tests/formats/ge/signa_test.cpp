@@ -235,5 +235,20 @@ TEST(Genesis, Dumps_Codes_By_Name) {
     EXPECT_THAT(old, HasSubstr("WARNING: Bad patient position (3)\n"));
 }
 
+TEST(Genesis, Dumps_Codes_As_Unsigned_Words) {
+    const auto dump = [](const File_Builder& file) { return Dump(Signa_Files(file)); };
+    const std::string all_ones = dump(Changed(Genesis(), [](auto& g) {
+        g.image.i16(360, -1);
+        g.exam.i16(124, -1);
+    }));
+    EXPECT_THAT(all_ones, HasSubstr("Coil Type:                     (invalid!) 65535\n"));
+    EXPECT_THAT(all_ones, HasSubstr("Patient age:             3 (invalid!) 65535\n"));
+    EXPECT_THAT(all_ones, Not(HasSubstr("-1")));
+
+    // Of a 32-bit code only the low half counts.
+    const std::string wide = dump(Changed(Genesis(Signa_4, "CT"), [](auto& g) { g.serie.i32(72, 0x10002); }));
+    EXPECT_THAT(wide, HasSubstr("Patient Position:              Prone\n"));
+}
+
 }  // namespace
 }  // namespace pelm::test

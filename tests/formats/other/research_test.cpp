@@ -103,7 +103,7 @@ TEST(Research_Formats, Say_Why_They_Refuse) {
         {Interfile_Files("data compression := packed bits"), "unsupported compression (packed bits)"},
         {Interfile_Files("data encode := uuencode"), "unsupported encoding (uuencode)"},
         {Interfile_Files("number format := short float"), "unsupported pixel size (short float)"},
-        {Interfile_Files("name of data file := ..\\scan.i33"), "No data file (..\\scan.i33)"},
+        {Interfile_Files("name of data file := ..\\other.i33"), "No data file (..\\other.i33)"},
         {Interfile_Files("name of data file := scan.h33"), "No data file in Interfile header"},
         {Interfile_Files("data starting block := 2097152"), "Invalid image offset"},
         {Interfile_Files("number of frame groups := 0"), "Invalid number of frame groups"},
@@ -220,6 +220,16 @@ TEST(Interfile, Reads_General_Keys_And_Energy_Windows) {
                         .g4.nm;
     EXPECT_THAT(nm.energy_window_name, ElementsAre("", "Tc"));
     EXPECT_THAT(nm.energy_window_upper_limit, ElementsAre(0, 154));
+}
+
+TEST(Interfile, Finds_A_Data_File_Named_As_On_Another_Machine_Beside_The_Header) {
+    for (const char* name : {"/data/scans/scan.i33", "C:\\SCANS\\Scan.i33", "..\\data\\scan.i33"}) {
+        const Loaded loaded = Load(Interfile_Files(std::string("name of data file := ") + name));
+        ASSERT_EQ(loaded.images.size(), 2U) << loaded.messages;
+        EXPECT_THAT(Pixels(loaded.images[1]), ElementsAre(-1, -2, -3, -4, -5, -6));
+        EXPECT_THAT(loaded.messages, HasSubstr(std::string("header names its data file ") + name + " outside"));
+        EXPECT_EQ(loaded.complaints, 1);
+    }
 }
 
 TEST(Interfile, Gives_Each_Frame_Group_Its_Record_And_Times) {

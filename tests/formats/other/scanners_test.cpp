@@ -116,6 +116,27 @@ TEST(Optimed, Describes_Each_Frame_In_Its_Own_Record) {
                 ElementsAre(8, 4, 6, 2));
 }
 
+TEST(Optimed, Refuses_A_Run_Of_More_Images_Than_Are_Held_Before_Making_Records) {
+    // One pixel a frame makes a frame of each byte.
+    const File_Builder tiny = Optimed_Archive().words(107, {1, 1}).i16(284, 60000);
+    File_Builder zero_frames = File_Builder(Byte_Order::Little, 8).text(0, "DIMA\x02");
+    for (int i = 0; i < 8001; ++i) zero_frames.i32(File_Builder::End, 0);
+    const struct {
+        File_Builder run;
+        const char* count;
+    } runs[] = {{File_Builder().resize(65000), "(65000)"},
+                {File_Builder().resize(1 << 20), "(1048576)"},
+                {File_Builder().resize(8001), "(8001)"},
+                {zero_frames, "(8001)"}};
+    for (const auto& [run, count] : runs) {
+        const Loaded loaded = Headers(Optimed_Files(run, tiny));
+        EXPECT_TRUE(loaded.images.empty());
+        EXPECT_THAT(loaded.messages, HasSubstr(std::string("Too many images ") + count));
+        EXPECT_THAT(loaded.messages, Not(HasSubstr("memory")));
+        EXPECT_THAT(loaded.messages, Not(HasSubstr("Bad JPEG")));
+    }
+}
+
 TEST(Optimed, Says_Why_It_Refuses) {
     const File_Builder plain = Optimed_Plain_Run();
     Expect_Refused({
@@ -190,9 +211,9 @@ TEST(Lead, Says_Why_It_Refuses) {
         {Headers(Lead_Files(header.substr(0, header.rfind('^')))), "No \"Image\" information"},
         {Headers(Lead_Files(header + "\nTABLE:PATIENT\nP-17^DOE")), "No \"Patient\" information"},
         {Headers(Lead_Files(header + "\n" + std::string(256, 'x'))), "line too long"},
-        {Headers(Lead_Files(Lead_Header("..\\exam\\scan01.jpg"))), "No data file"},
-        {Headers(Lead_Files(Lead_Header("/scan01.jpg"))), "No data file"},
-        {Headers(Lead_Files(Lead_Header("C:scan01.jpg"))), "No data file"},
+        {Headers(Lead_Files(Lead_Header("..\\exam\\scan02.jpg"))), "No data file"},
+        {Headers(Lead_Files(Lead_Header("/scan02.jpg"))), "No data file"},
+        {Headers(Lead_Files(Lead_Header("C:scan02.jpg"))), "No data file"},
         {Headers(Replaced(Lead_Files(), 1, "not JPEG")), "Bad JPEG image"},
         {Load_From_Memory(Lead_Files()), "needs its JPEG file"},
     });

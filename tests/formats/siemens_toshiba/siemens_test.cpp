@@ -325,6 +325,15 @@ TEST(Somatom_DR, Decodes_An_Image_From_Tape) {
     EXPECT_EQ(image.g3.patient_position, Patient_Position::Decubitus_Right);
 }
 
+TEST(Somatom_DR, An_Unknown_Model_Is_Named_Only_In_The_Dump) {
+    EXPECT_EQ(Open(Somatom_DR_File(false)).images.at(0).g4.model, "SOMATOM DR1-25");
+    const File_Builder unknown = Somatom_DR_File(false).i16(2, 999);
+    const Loaded loaded = Open(unknown);
+    ASSERT_EQ(loaded.images.size(), 1U) << loaded.messages;
+    EXPECT_EQ(loaded.images[0].g4.model, "");
+    EXPECT_THAT(Dump(Siemens_Files(unknown)), HasSubstr("invalid value"));
+}
+
 TEST(RDA, Reads_Values_Behind_Their_Blank_And_The_Spectrum) {
     const Image_Header ima = Header(RDA_File("PatientSex: M\nPatientPosition: FFP\nPatientAge: 045Y\nDwellTime:500\n"));
     EXPECT_EQ(To_Number(ima.format), 0x1106);

@@ -58,6 +58,26 @@ TEST(Toshiba_VF, Places_The_Centre_Of_Each_Image) {
     EXPECT_FALSE(Is_Set(bare.g1.image_date));
 }
 
+TEST(Toshiba_VF, Images_Without_A_Size_That_Fits_Are_Left_Out_And_Say_Why) {
+    const Loaded loaded = Load_As("scan", Toshiba_VF_Unsized());
+    ASSERT_EQ(loaded.images.size(), 1U) << loaded.messages;
+    const Image_Header& image = loaded.images[0];
+    EXPECT_THAT(Pixels(image), ElementsAre(6, 5, 4, 3, 2, 1));
+    EXPECT_THAT(loaded.messages, HasSubstr("has no matrix (0 x 0) and is left out"));
+    EXPECT_THAT(loaded.messages, HasSubstr("Invalid image resolution (x:65600,y:2,"));
+
+    // Without a field of view or a thickness, the sizes stay unknown.
+    EXPECT_FALSE(Is_Set(image.g1.spacing.x));
+    EXPECT_FALSE(Is_Set(image.g1.spacing.y));
+    EXPECT_FALSE(Is_Set(image.g1.voxel_size.z));
+
+    VF_Builder vf;
+    const int64_t wide = vf.Block({vf.Integers(103, {2, 65600}), vf.Image(std::vector<int>(2 * 64, 9))});
+    const Loaded alone = Load_As("scan", vf.Root({vf.Links({wide})}));
+    EXPECT_TRUE(alone.images.empty());
+    EXPECT_THAT(alone.messages, HasSubstr("Invalid image resolution (x:65600,"));
+}
+
 TEST(Toshiba_VF, Finds_Its_Study_In_The_Database) {
     File_Set set = Toshiba_VF_With_Companions();
     const Image_Header image = Load(set).images.at(0);

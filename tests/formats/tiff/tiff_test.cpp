@@ -39,6 +39,36 @@ TEST(TIFF, Grey_Keeps_Its_Samples_In_Strips_And_Tiles) {
     }
 }
 
+TEST(TIFF, Grey_Of_9_To_15_Bits_Is_Unpacked_Into_Words) {
+    // 37 samples of 10, 12 or 14 bits end their row inside a byte.
+    const Frame_Layout layouts[] = {
+        {37, 21, 1, 16, 12}, {37, 21, 1, 16, 10, true}, {37, 21, 1, 16, 14}, {16, 40, 1, 16, 9}};
+    for (const Frame_Layout& layout : layouts) {
+        const Test_Frame frame = Noisy_Frame(layout, 5);
+        const File_Set sets[] = {Files({TIFF_Packed_Page(frame, 4)}, Big), Files({TIFF_Packed_Page(frame, 5, true)}),
+                                 Files({TIFF_Packed_Page(frame, 0)})};
+        for (const File_Set& set : sets) {
+            for (const Loaded& loaded : {Load(set), Load_From_Memory(set)}) {
+                SCOPED_TRACE(testing::Message() << layout.bits_stored << " bits");
+                ASSERT_EQ(loaded.images.size(), 1U) << loaded.messages;
+                const Image_Header& image = loaded.images[0];
+                EXPECT_EQ(loaded.messages, "");
+                EXPECT_EQ(image.g2.pix_store, 16);
+                EXPECT_EQ(image.g2.pix_size, layout.bits_stored);
+                EXPECT_EQ(Pixels(image), frame.samples);
+            }
+        }
+    }
+
+    // Pages of their own, as the reader of several uncompressed pages takes them.
+    const Test_Frame twelve = Noisy_Frame({5, 3, 1, 16, 12}, 11), ten = Noisy_Frame({7, 2, 1, 16, 10}, 9);
+    const Loaded pages = Load(Files({TIFF_Packed_Page(twelve, 2), TIFF_Packed_Page(ten, 1)}));
+    EXPECT_EQ(pages.format, Format_Code::TIFF_Uncompressed);
+    ASSERT_EQ(pages.images.size(), 2U) << pages.messages;
+    EXPECT_EQ(Pixels(pages.images[0]), twelve.samples);
+    EXPECT_EQ(Pixels(pages.images[1]), ten.samples);
+}
+
 TEST(TIFF, Other_Layouts_Come_As_RGBA) {
     const Test_Frame colour = Noisy_Frame({20, 18, 3}, 5);
     EXPECT_EQ(Pixels(Load(Files({TIFF_Tiled_Page(colour)})).images.at(0)), Opaque(colour));

@@ -61,6 +61,22 @@ TEST(ADAC, Numbers_The_Frames_Of_Each_Kind_Of_Acquisition) {
     }
 }
 
+TEST(ADAC, Takes_The_Depth_From_The_Frames_Of_All_Blocks) {
+    // Views times time points, and a gated study of one view whose further blocks give its frames.
+    const std::pair<ADAC_Entries, std::vector<ADAC_Entries>> kinds[] = {
+        {{}, {{{41, 3}}, {}}},
+        {{{112, 700}, {41, 1}}, {{{41, 3}}, {}}},
+    };
+    for (const auto& [entries, further] : kinds) {
+        for (const int bytes : {1, 2}) {
+            const Loaded loaded = Load_File(ADAC_File(entries, further, 6, bytes));
+            ASSERT_EQ(loaded.images.size(), 6U) << bytes << loaded.messages;
+            EXPECT_EQ(loaded.images[5].g2.pix_size, 8 * bytes);
+            EXPECT_THAT(Pixels(loaded.images[5]), ElementsAre(31, 32, 33, 34, 35, 36));
+        }
+    }
+}
+
 TEST(ADAC, Says_Why_It_Refuses) {
     constexpr size_t Columns_Offset_At = 10 + 3 * 6 + 4, More_Headers_Key_At = 10 + 6 * 6;
     const std::pair<File_Builder, const char*> cases[] = {

@@ -60,10 +60,10 @@ TEST(Elscint, Decodes_Rows) {
                {0xFF, 0xFF, 5, 0, 2, 0, 0, 0x02, 9, 0},              // starts left of the image
                {5, 0, 5, 0, 2, 0, 0, 0x02, 9, 0},                    // ends right of it
            });
-    // 4096 is decoded, and then cut to its 12 stored bits.
+    // 4096 stands as decoded, though the header declares 12 bits.
     const std::vector<int> expected = {
-        100, 163, 99, 104, 104, 9, 0, 0, 0, 0, 0, 0, 0, 4095, 0, 0, 4095, 7,
-        0,   0,   5,  0,   0,   0, 7, 9, 0, 0, 0, 0, 0, 0,    0, 0, 0,    5,
+        100, 163, 99, 104, 104, 9, 0, 0, 0, 0, 0, 0, 0, 4095, 4096, 4096, 4095, 7,
+        0,   0,   5,  0,   0,   0, 7, 9, 0, 0, 0, 0, 0, 0,    0,    0,    0,    5,
     };
     EXPECT_EQ(Pixels(Load_Slice(file).images.at(0)), expected);
     EXPECT_EQ(Pixels(Load_From_Memory({{{"", file}}}).images.at(0)), expected);

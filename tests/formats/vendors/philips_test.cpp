@@ -102,7 +102,8 @@ TEST(MRH1, Sums_Each_Row_And_Clamps_The_Pixels_But_Not_The_Sum) {
     deltas.resize(256 + 66, 0x3F);
     deltas.insert(deltas.end(), {0xFF, 0x40});
     const Image_Header image = Open(MRH1_File(deltas));
-    const auto pixels = image.data.samples<int16_t>();  // as decoded: the accessors keep only 12 bits
+    const std::vector<int> values = Pixels(image);  // the header's 12 bits do not cut what was decoded
+    const std::span pixels(values);
     EXPECT_THAT(pixels.first(4), ElementsAre(5, 4, -60, -188));
     EXPECT_THAT(pixels.subspan(256 + 64, 5), ElementsAre(4095, 4096, 4096, 4093, 0));
 }
@@ -165,6 +166,7 @@ TEST(Philips, Says_Why_It_Refuses) {
         {QLAB_File("dim1=65537 dim2=1 data=byte", "\f1"), "Invalid image resolution"},
         {QLAB_File(std::string(260, ' '), "\n"), "line too long"},
         {JUSTFF_Fields(), "invalid file header"},
+        {JUSTFF_Fields().i16(End, 105).u8(End, 3), "invalid file header"},  // half a field head at the end
         {JUSTFF_With_Pixels(JUSTFF_Fields().i16(End, 600).u8(End, 6).i32(End, -7)), "invalid file header"},
         {JUSTFF_With_Pixels(JUSTFF_Fields().i16(End, 105).u8(End, 3).i32(End, 4).i32(End, 65539)), "resolution"},
         {JUSTFF_With_Pixels(JUSTFF_Fields().text(6, "XY")), "invalid magic word"},

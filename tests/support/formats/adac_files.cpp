@@ -40,7 +40,7 @@ namespace {
 
 File_Set Named(const File_Builder& file) { return {{{"scan.img", file}}}; }
 
-// Half of a 16-bit file is a whole 8-bit one.
+// Half of a 16-bit file, or a little less, is a whole 8-bit one.
 const Seed Seeds[] = {
     {"adac_words",
      [] {
@@ -48,10 +48,15 @@ const Seed Seeds[] = {
      },
      Seed::Kind::Unchecked},
     {"adac_bytes", [] { return Named(ADAC_File({}, {}, 2, 1)); }},
+    {"adac_tomo_bytes",
+     [] {
+         return Named(ADAC_File({}, {{{41, 3}}, {}}, 6, 1));
+     }},
     {"adac_gated",
      [] {
          return Named(ADAC_File({{41, 1}, {112, 700}}, {{{41, 3}}, {{41, 3}}}, 6));
-     }},
+     },
+     Seed::Kind::Unchecked},
 };
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "support/formats/dicom_files.h"
 
+#include <algorithm>
 #include <string>
 
 namespace pelm::test {
@@ -41,6 +42,22 @@ DICOM_Builder DICOM_Frame_Groups(double z, double slope) {
     return groups;
 }
 
+DICOM_Builder DICOM_Decimal_Commas() {
+    return DICOM_Grey()
+        .text(0x00280030, VR::DS, "0,7\\0,7")
+        .text(0x00200032, VR::DS, "-125,5\\-125,5\\40,0")
+        .text(0x00180050, VR::DS, "2,5")
+        .text(0x00281053, VR::DS, "1,5");
+}
+
+DICOM_Builder DICOM_Enhanced_Few_Items() {
+    const auto spacing = DICOM_Builder().numbers(0x00180088, VR::DS, {2});
+    return DICOM_Header(1, 1, 3)
+        .sequence(0x52009229, {DICOM_Builder().sequence(0x00289110, {spacing})})
+        .sequence(0x52009230, {DICOM_Frame_Groups(5), DICOM_Frame_Groups(12)})
+        .pixel_words({10, 20, 30});
+}
+
 File_Builder Papyrus_File() {
     const auto image = [](const char* number) { return DICOM_Grey().text(0x00200013, VR::IS, number); };
     return DICOM_Builder()
@@ -49,6 +66,18 @@ File_Builder Papyrus_File() {
         .sequence(0x00411050, {image("1"), image("2")}, Length::Defined)
         .File(Syntax::Implicit_Little)
         .text(0, "PAPYRUS 3.0");
+}
+
+File_Builder Without_First_Sequence_Delimiter(const File_Builder& file) {
+    std::vector<uint8_t> bytes = file.content();
+    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    constexpr size_t Delimiter_Size = 8;
+    const size_t at = std::min(text.find(std::string_view("\xFE\xFF\xDD\xE0\0\0\0\0", Delimiter_Size)),
+                               text.find(std::string_view("\xFF\xFE\xE0\xDD\0\0\0\0", Delimiter_Size)));
+    if (at != std::string_view::npos)
+        bytes.erase(bytes.begin() + static_cast<std::ptrdiff_t>(at),
+                    bytes.begin() + static_cast<std::ptrdiff_t>(at + Delimiter_Size));
+    return File_Builder().raw(0, bytes);
 }
 
 DICOM_Builder DICOM_Elscint(std::string_view compression) {
@@ -121,6 +150,8 @@ const Seed Seeds[] = {
     {"dicom_big", [] { return In(Syntax::Explicit_Big, Nested()); }},
     {"dicom_deflated", [] { return In(Syntax::Deflated, DICOM_Grey()); }},
     {"dicom_bare", [] { return DICOM_Files(DICOM_Grey().Data_Set(Mode::Explicit_VR)); }},
+    {"dicom_unended_sequence",
+     [] { return DICOM_Files(Without_First_Sequence_Delimiter(Nested().File(Syntax::Explicit_Big))); }},
     {"dicom_two_sets",
      [] { return DICOM_Files(DICOM_Grey().File().raw(File_Builder::End, Nested().File().content())); }},
     {"acr_nema_big", [] { return DICOM_Files(ACR_NEMA_Grey().Data_Set(Mode::Big_Endian)); }},
@@ -132,6 +163,8 @@ const Seed Seeds[] = {
     {"dicom_segmented_palette", [] { return Palette(true); }},
     {"dicom_enhanced", [] { return Enhanced(1); }},
     {"dicom_enhanced_differing", [] { return Enhanced(2); }},
+    {"dicom_enhanced_few_items", [] { return In(Syntax::Explicit_Little, DICOM_Enhanced_Few_Items()); }},
+    {"dicom_decimal_commas", [] { return In(Syntax::Explicit_Little, DICOM_Decimal_Commas()); }},
     {"dicom_rle", [] { return Compressed(Syntax::RLE, RGB, Encode_RLE); }},
     {"dicom_jpeg_lossless", [] { return Compressed(Syntax::JPEG_Lossless, Grey, Lossless); }},
     {"dicom_jpeg_8", [] { return Compressed(Syntax::JPEG_Baseline, RGB, DCT); }},

@@ -32,8 +32,18 @@ void Set_Palettes(DICOM_Builder& image, uint32_t first_tag, VR vr, const std::ve
 /// An item of the per-frame functional groups with a position and, unless it is 0, a rescale slope.
 DICOM_Builder DICOM_Frame_Groups(double z, double slope = 0);
 
+/// `DICOM_Grey` whose decimal strings are written with a decimal comma: spacing 0,7, position -125,5\-125,5\40,0,
+/// thickness 2,5 and slope 1,5.
+DICOM_Builder DICOM_Decimal_Commas();
+
+/// Three frames 2 apart by their spacing, of which the per-frame groups place only two, at z 5 and 12.
+DICOM_Builder DICOM_Enhanced_Few_Items();
+
 /// A Papyrus file of two `DICOM_Grey` images, numbered 1 and 2.
 File_Builder Papyrus_File();
+
+/// The file without the first sequence delimiter it holds, in either byte order, as some writers leave it out.
+File_Builder Without_First_Sequence_Delimiter(const File_Builder& file);
 
 /// 3 x 1 pixels of 1000, 1001 and 1002 in the private element of Elscint and Philips.
 DICOM_Builder DICOM_Elscint(std::string_view compression);

@@ -119,6 +119,50 @@ TIFF_Page TIFF_Tiled_Page(const Test_Frame& frame) {
     return page;
 }
 
+TIFF_Page TIFF_Packed_Page(const Test_Frame& frame, size_t rows_per_strip, bool lowest_bit_first) {
+    constexpr int Side = 16;
+    const Frame_Layout& layout = frame.layout;
+    const int bits = layout.bits_stored;
+    // A tile's samples beyond the frame repeat its last column and row.
+    const auto pack = [&](int left, int top, int width, int height) {
+        Stream bytes;
+        for (int y = top; y < top + height; ++y) {
+            uint32_t held = 0;
+            int held_bits = 0;
+            for (int x = left; x < left + width; ++x) {
+                const int sample = frame.At(std::min(x, layout.columns - 1), std::min(y, layout.rows - 1), 0);
+                held = held << bits | (static_cast<uint32_t>(sample) & ((1U << bits) - 1));
+                for (held_bits += bits; held_bits >= 8; held_bits -= 8) bytes.push_back(held >> (held_bits - 8) & 0xFF);
+            }
+            if (held_bits > 0) bytes.push_back(held << (8 - held_bits) & 0xFF);
+        }
+        if (lowest_bit_first) {
+            for (uint8_t& byte : bytes)
+                byte =
+                    static_cast<uint8_t>(((byte * 0x0802U & 0x22110U) | (byte * 0x8020U & 0x88440U)) * 0x10101U >> 16);
+        }
+        return bytes;
+    };
+
+    TIFF_Page page(frame);
+    page.numbers[258] = {bits};
+    if (lowest_bit_first) page.numbers[266] = {2};
+    page.parts.clear();
+    if (rows_per_strip == 0) {
+        page.numbers.erase(278);
+        page.numbers.insert({{322, {Side}}, {323, {Side}}});
+        for (int top = 0; top < layout.rows; top += Side) {
+            for (int left = 0; left < layout.columns; left += Side) page.parts.push_back(pack(left, top, Side, Side));
+        }
+        return page;
+    }
+    page.numbers[278] = {static_cast<int>(rows_per_strip)};
+    for (int top = 0; top < layout.rows; top += static_cast<int>(rows_per_strip)) {
+        page.parts.push_back(pack(0, top, layout.columns, std::min<int>(rows_per_strip, layout.rows - top)));
+    }
+    return page;
+}
+
 File_Builder TIFF_File_Of(std::vector<TIFF_Page> pages, Byte_Order order) {
     // The first pass finds where the pixels will start.
     File_Builder file;
@@ -165,6 +209,7 @@ const Seed Seeds[] = {
      [] {
          return File_Set{{{"picture.png", PNG_File()}}};
      }},
+    {"tiff_12_bit", [] { return TIFF({TIFF_Packed_Page(Grey(12), 4)}); }},
     {"jpeg_8_bit", [] { return JPEG(Encode_JPEG_DCT(Colour())); }},
     {"jpeg_12_bit", [] { return JPEG(Encode_JPEG_DCT(Colour(12), {.restart_interval = 1, .first_sampling = 2})); }},
     {"jpeg_lossless_grey",

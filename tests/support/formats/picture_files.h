@@ -30,4 +30,9 @@ File_Builder TIFF_File_Of(std::vector<TIFF_Page> pages, Byte_Order order = Byte_
 /// The frame in deflated tiles of 16 x 16.
 TIFF_Page TIFF_Tiled_Page(const Test_Frame& frame);
 
+/// A grey frame of 9 to 15 bits stored, its samples packed with the highest bit first and each row ending on a byte: in
+/// strips of that many rows, or in uncompressed tiles of 16 x 16 when that is 0; with each byte's bits reversed, as the
+/// fill-order tag then says, when `lowest_bit_first`.
+TIFF_Page TIFF_Packed_Page(const Test_Frame& frame, size_t rows_per_strip, bool lowest_bit_first = false);
+
 }  // namespace pelm::test

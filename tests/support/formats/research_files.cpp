@@ -78,6 +78,7 @@ const Seed Seeds[] = {
              "number of images this frame group := 1\npause between images (sec) := 1\n"
              "number of frame groups := 2\nframe group number := 2");
      }},
+    {"interfile_foreign_name", [] { return Interfile_Files("name of data file := C:\\SCANS\\scan.i33"); }},
     {"nrrd", [] { return NRRD_File("spacings: 1 1 2\nspace origin: (1,2,3)\n"); }},
     {"nrrd_big_float", [] { return NRRD_File("type: float\nendian: big\nsizes: 3 2 1\n"); }},
     {"materialise", [] { return Materialise_File("PIXEL_SIZE: 0.45\n"); }},

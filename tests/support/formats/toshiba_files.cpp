@@ -130,6 +130,14 @@ File_Set Toshiba_VF_With_Companions() {
              {"patient_database", database}}};
 }
 
+File_Builder Toshiba_VF_Unsized() {
+    VF_Builder vf;
+    const int64_t before = vf.Block({vf.Image(Counting_From(21, 6))});
+    const int64_t sized = vf.Block({vf.Integers(103, {2, 3}), vf.Image(Counting_From(1, 6))});
+    const int64_t wide = vf.Block({vf.Integers(103, {2, 65600}), vf.Image(std::vector<int>(2 * 64, 9))});
+    return vf.Root({vf.Links({before}), vf.Links({sized}), vf.Links({wide})});
+}
+
 std::vector<int> Stripes(int columns, int rows, int lowest) {
     std::vector<int> pixels(static_cast<size_t>(columns) * rows);
     for (int i = 0; i < std::ssize(pixels); ++i) pixels[i] = lowest + i % columns * 3;
@@ -184,6 +192,10 @@ const Seed Seeds[] = {
          return File_Set{{{"scan", Toshiba_VF_Study(Little)}}};
      }},
     {"toshiba_vf_companions", Toshiba_VF_With_Companions},
+    {"toshiba_vf_unsized",
+     [] {
+         return File_Set{{{"scan", Toshiba_VF_Unsized()}}};
+     }},
     {"toshiba_vf_unclaimed", Unclaimed_Image, Seed::Kind::Unchecked},
     {"toshiba_pd", [] { return Toshiba_PD_Files(); }},
 };

@@ -59,6 +59,10 @@ File_Builder Toshiba_VF_Study(Byte_Order order);
 /// "scans/Sun12345.1", whose one image (1 to 6) is in a companion file and whose patient is in the database.
 File_Set Toshiba_VF_With_Companions();
 
+/// Three images in turn: one before any matrix tag, one of 3 x 2 (1 to 6) without a field of view or thickness, and one
+/// after a matrix tag of 65600 x 2 whose pixels would fill 64 x 2.
+File_Builder Toshiba_VF_Unsized();
+
 /// Vertical stripes, from which a width can be guessed.
 std::vector<int> Stripes(int columns, int rows, int lowest = 0);
 

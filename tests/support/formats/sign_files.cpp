@@ -1,0 +1,122 @@
+#include "support/formats/sign_files.h"
+
+#include <algorithm>
+#include <string>
+
+#include "support/dicom_builder.h"
+#include "support/formats/analyze_files.h"
+#include "support/formats/research_files.h"
+#include "support/formats/siemens_files.h"
+
+namespace pelm::test {
+namespace {
+
+constexpr int Side = 16;
+constexpr int Pixels = Side * Side;
+
+/// A slice with a smooth ramp inside a border of `outside`, the same upside down, as some readers show it.
+std::vector<int> Framed(int outside, int first, int step) {
+    std::vector<int> values(Pixels, outside);
+    for (int y = 2; y < Side - 2; ++y) {
+        for (int x = 2; x < Side - 2; ++x) values[y * Side + x] = first + step * (x + std::min(y, Side - 1 - y));
+    }
+    return values;
+}
+
+/// Every 16-bit value as likely as another.
+std::vector<int> Noise(int count, uint32_t seed) {
+    std::vector<int> values(count);
+    for (int& value : values) {
+        seed = seed * 1'664'525 + 1'013'904'223;
+        value = static_cast<int>(seed >> 16);
+    }
+    return values;
+}
+
+std::vector<std::vector<int>> Frames_Of(const std::vector<int>& values, int frames) {
+    std::vector<std::vector<int>> images;
+    const auto frame = values.size() / frames;
+    for (int k = 0; k < frames; ++k) images.emplace_back(values.begin() + k * frame, values.begin() + (k + 1) * frame);
+    return images;
+}
+
+std::vector<int> As_Signed(std::vector<int> values) {
+    for (int& value : values) value = static_cast<int16_t>(value);
+    return values;
+}
+
+/// Signed MR values up to 32550 beside a background of -32768.
+Sign_Case Analyze_Signed_Background() {
+    const auto values = Framed(-32768, 30'000, 130);
+    auto header = Analyze_Header(Byte_Order::Big).words(40, {3, Side, Side, 1});
+    return {
+        "analyze_signed_background", Analyze_Files(header, File_Builder(Byte_Order::Big).words(0, values)), {values}};
+}
+
+/// Unsigned values from 64000 up beside a background of 0.
+Sign_Case Raw_Unsigned_Bright() {
+    const auto values = Framed(0, 64'000, 35);
+    const std::string size = "pixel_sign:0 z:1 x:" + std::to_string(Side) + " y:" + std::to_string(Side);
+    return {"raw_unsigned_bright", Raw_Files(size, File_Builder().words(0, values)), {values}};
+}
+
+/// Noise over the whole unsigned range, in frames.
+Sign_Case DICOM_Noisy_Frames() {
+    constexpr int Frames = 3;
+    const auto values = Noise(Pixels * Frames, 7);
+    const auto image = DICOM_Image(Side, Side, Frames).text(0x00080060, VR::CS, "XA").bits(16, 16).pixel_words(values);
+    return {"dicom_noisy_frames", {{{"IM0001", image.File()}}}, Frames_Of(values, Frames)};
+}
+
+/// Big-endian counts in steps of 256, whose smallest and largest value the subheader gives: read with the other
+/// byte order they would be smoother and narrower.
+Sign_Case ECAT_Exact_Range() {
+    constexpr size_t Subheader = 1024;
+    constexpr size_t Data = Subheader + 512;
+    std::vector<int> values(Pixels);
+    for (int k = 0; k < Pixels; ++k) values[k] = 256 * ((k * 37) % 101);
+    auto file = ECAT_File(1, 6).i16(Subheader + 4, Side).i16(Subheader + 6, Side);
+    file.i16(Subheader + 30, 0).i16(Subheader + 32, 256 * 100).words(Data, values);
+    return {"ecat_exact_range", {{{"scan.v", file}}}, {values}};
+}
+
+/// CT numbers over a padding of -2000 that the header calls unsigned, so that it reads 63536.
+std::vector<int> CT_Padded(int padding) { return Framed(padding & 0xFFFF, 0, 40); }
+std::vector<int> CT_Shown(int padding) { return As_Signed(CT_Padded(padding)); }
+
+Sign_Case ACR_NEMA_Padded_CT() {
+    const auto image =
+        DICOM_Image(Side, Side).erase(0x00080016).erase(0x00080018).bits(16, 16).pixel_words(CT_Padded(-2000));
+    return {
+        "acr_nema_padded_ct", {{{"IM0001", image.Data_Set(NEMA_Transfer_Mode::Implicit_Little)}}}, {CT_Shown(-2000)}};
+}
+
+Sign_Case NRRD_Padded_CT() {
+    const std::string more =
+        "type: ushort\nendian: little\nsizes: " + std::to_string(Side) + " " + std::to_string(Side) + " 1\n";
+    return {"nrrd_padded_ct", NRRD_File(more, File_Builder().words(0, CT_Padded(-2000))), {CT_Shown(-2000)}};
+}
+
+/// -1000 written as 64536 spans more than any right reading of 16-bit values.
+Sign_Case DICOM_Padded_CT() {
+    const auto image = DICOM_Image(Side, Side).bits(16, 16).pixel_words(CT_Padded(-1000));
+    return {"dicom_padded_ct", {{{"IM0001", image.File()}}}, {CT_Shown(-1000)}};
+}
+
+const Seed Seeds[] = {
+    {"analyze_signed_background", [] { return Analyze_Signed_Background().files; }},
+    {"raw_unsigned_bright", [] { return Raw_Unsigned_Bright().files; }, Seed::Kind::Unchecked},
+    {"dicom_noisy_frames", [] { return DICOM_Noisy_Frames().files; }},
+    {"ecat_exact_range", [] { return ECAT_Exact_Range().files; }},
+    {"acr_nema_padded_ct", [] { return ACR_NEMA_Padded_CT().files; }},
+    {"nrrd_padded_ct", [] { return NRRD_Padded_CT().files; }},
+};
+
+}  // namespace
+
+std::vector<Sign_Case> Sign_Cases() {
+    return {Analyze_Signed_Background(), Raw_Unsigned_Bright(), DICOM_Noisy_Frames(), ECAT_Exact_Range(),
+            ACR_NEMA_Padded_CT(),        NRRD_Padded_CT(),      DICOM_Padded_CT()};
+}
+
+}  // namespace pelm::test

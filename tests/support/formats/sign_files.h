@@ -1,0 +1,21 @@
+#pragma once
+
+#include <vector>
+
+#include "support/formats/file_set.h"
+
+// Files that state their sign and byte order in fields of their own, with values that a guess would misread, and
+// files whose header gets the sign wrong, which must still be mended.
+
+namespace pelm::test {
+
+/// A file and the values, row by row, that its one image or each of its frames must show.
+struct Sign_Case {
+    const char* name;
+    File_Set files;
+    std::vector<std::vector<int>> images;
+};
+
+std::vector<Sign_Case> Sign_Cases();
+
+}  // namespace pelm::test
