@@ -59,6 +59,7 @@ struct Job {
 
     /// The pool's threads use the job until it ends, so whatever happens in `lead` the caller must go on to join them.
     void Lead(const std::function<void()>& lead) {
+        const Share_Scope scope(1);  // a loop within it runs inline, as within a task
         try {
             lead();
         } catch (...) {
@@ -87,7 +88,7 @@ struct Job {
 };
 
 /// Threads made on first use and kept until the program ends. Loops come one at a time, from the one thread that
-/// runs the pipeline; a loop within a task runs on that task's thread.
+/// runs the pipeline; a loop within a task or a lead runs on that thread.
 class Pool {
 public:
     static Pool& Get() {
@@ -105,6 +106,7 @@ public:
     }
 
     void Run(Job& job, const std::function<void()>& lead) {
+        const std::lock_guard one_loop(running_);
         {
             const std::lock_guard guard(lock_);
             while (workers_.size() < job.helpers) workers_.emplace_back([this] { Serve(); });
@@ -140,6 +142,7 @@ private:
         }
     }
 
+    std::mutex running_;  ///< should another thread start a loop, it waits for this one
     std::mutex lock_;
     std::condition_variable wake_;
     std::condition_variable left_;

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <set>
 #include <stdexcept>
 #include <thread>
 
@@ -65,6 +66,7 @@ TEST(Parallel_For, Its_Lead_Runs_On_The_Calling_Thread_While_The_Items_Start) {
     int running = 0;
     bool met = false;
     std::thread::id lead_thread;
+    std::set<std::thread::id> inner_threads;
     Parallel_For(
         runs.size(),
         [&](size_t item) {
@@ -75,11 +77,13 @@ TEST(Parallel_For, Its_Lead_Runs_On_The_Calling_Thread_While_The_Items_Start) {
         },
         [&] {
             lead_thread = std::this_thread::get_id();
+            Parallel_For(3, [&](size_t) { inner_threads.insert(std::this_thread::get_id()); });  // inline
             std::unique_lock guard(lock);
             met = started.wait_for(guard, std::chrono::seconds(20), [&] { return running > 0; });
         });
     EXPECT_TRUE(met);
     EXPECT_EQ(lead_thread, std::this_thread::get_id());
+    EXPECT_THAT(inner_threads, ElementsAre(std::this_thread::get_id()));
     EXPECT_EQ(std::ranges::count(runs, 1), 50);
 }
 
