@@ -262,7 +262,7 @@ bool Pelm_Image_Copy_Header(Window_Handle context, Image_Header& target, const I
 
 std::optional<Header_List> Pelm_Image_Header_Copies(Window_Handle context, const Image_Header& source, int64_t count,
                                                     const Finish_Copy& finish) {
-    if (!Require_Image_Count(context, count)) return std::nullopt;
+    // Not bound by `Most_Images`: the frames of one record are there in the file, and the loader shows those that fit.
     const auto wanted = Checked_Count(context, "ima_out[k]", {count}, sizeof(Image_Header));
     if (!wanted || !Require_Plausible_Headers(context, count * Image_Header_Owned_Bytes(source))) return std::nullopt;
     try {
