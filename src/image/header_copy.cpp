@@ -322,18 +322,27 @@ bool Pelm_Image_Header_Adjust_NbSlices(Header_List& list, int64_t count) {
     return true;
 }
 
-bool Pelm_Image_Header_Append_Copy(Window_Handle context, Header_List& list, size_t index) {
-    if (index >= list.size()) return Report_Error(context, "No image header to copy");
+std::optional<Image_Header> Pelm_Image_Header_Next_Copy(Window_Handle context, const Header_List& list, size_t index) {
+    if (index >= list.size()) {
+        Report_Error(context, "No image header to copy");
+        return std::nullopt;
+    }
     const int64_t count = std::ssize(list) + 1;
-    if (!Require_Image_Count(context, count)) return false;
-    if (!Require_Plausible_Headers(context, count * Image_Header_Owned_Bytes(list[index]))) return false;
+    if (!Require_Image_Count(context, count)) return std::nullopt;
+    if (!Require_Plausible_Headers(context, count * Image_Header_Owned_Bytes(list[index]))) return std::nullopt;
 
     Image_Header copy;
-    if (!Pelm_Image_Copy_Header(context, copy, list[index])) return false;
+    if (!Pelm_Image_Copy_Header(context, copy, list[index])) return std::nullopt;
+    return copy;
+}
+
+bool Pelm_Image_Header_Append_Copy(Window_Handle context, Header_List& list, size_t index) {
+    auto copy = Pelm_Image_Header_Next_Copy(context, list, index);
+    if (!copy) return false;
     try {
-        list.push_back(std::move(copy));
+        list.push_back(std::move(*copy));
     } catch (const std::bad_alloc&) {
-        return Report_Bad_Length(context, count);
+        return Report_Bad_Length(context, std::ssize(list) + 1);
     }
     return true;
 }

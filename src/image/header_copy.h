@@ -51,6 +51,11 @@ inline constexpr int64_t Most_Images = 8000;
 /// References into the list end here.
 [[nodiscard]] bool Pelm_Image_Header_Append_Copy(Window_Handle context, Header_List& list, size_t index = 0);
 
+/// The copy that `Pelm_Image_Header_Append_Copy` would append, with the same checks, for a reader that completes it
+/// before it joins the list.
+std::optional<Image_Header> Pelm_Image_Header_Next_Copy(Window_Handle context, const Header_List& list,
+                                                        size_t index = 0);
+
 /// The size of a record's texts and arrays, which each copy allocates anew.
 int64_t Image_Header_Owned_Bytes(const Image_Header& ima);
 
