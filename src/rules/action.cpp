@@ -47,16 +47,15 @@ Values Locate_All(Window_Handle context, std::span<const std::string> tokens, Im
 
 // ---- SWAP and DELETE ----
 
-bool Swap_Attributes(Window_Handle context, const Rules_Attribute& a, const Rules_Attribute& b) {
-    auto new_a = Rules_With_Value_Of(context, a.read(), b.read());
-    auto new_b = Rules_With_Value_Of(context, b.read(), a.read());
-    if (!new_a || !new_b) return false;
-    a.write() = std::move(*new_a);
-    b.write() = std::move(*new_b);
-    return true;
+bool Swap_Attributes(Window_Handle context, Rules_Attribute& a, Rules_Attribute& b) {
+    const DICOM_Attribute *was_a = a.read(), *was_b = b.read();
+    if (!was_a || !was_b) return false;
+    auto new_a = Rules_With_Value_Of(context, *was_a, *was_b);
+    auto new_b = Rules_With_Value_Of(context, *was_b, *was_a);
+    return new_a && new_b && a.replace(std::move(*new_a)) && b.replace(std::move(*new_b));
 }
 
-bool Swap(Window_Handle context, const Rules_Value& a, const Rules_Value& b) {
+bool Swap(Window_Handle context, Rules_Value& a, Rules_Value& b) {
     if (a.type() != b.type()) return false;
     switch (a.type()) {
         case Type::Attribute: return Swap_Attributes(context, *a.get<Rules_Attribute>(), *b.get<Rules_Attribute>());
@@ -80,29 +79,21 @@ bool Swap(Window_Handle context, const Rules_Value& a, const Rules_Value& b) {
 }
 
 Action_Result Exec_Swap(Window_Handle context, const Rule_Action& action, Image_Header& ima) {
-    const Values values = Locate_All(context, action.arg, ima, action.line);
+    Values values = Locate_All(context, action.arg, ima, action.line);
     if (values.size() == 2 && Swap(context, values[0], values[1])) return Action_Result::Done;
     Warn_Rule_Mismatch(context, action.line);
     return Action_Result::Failed;
 }
 
-void Delete_Attribute(Window_Handle context, const Rules_Attribute& attribute) {
-    DICOM_Sequence_Cursor cursor;
-    const DICOM_Attribute& record = attribute.write();
-    // As patterns, since a group or element FFFF would stand for any.
-    DICOM_Attribute_Delete(context, cursor, attribute.tree->writable(), String_Format("%04X", record.group),
-                           String_Format("%04X", record.element));
-}
-
 Action_Result Exec_Delete(Window_Handle context, const Rule_Action& action, Image_Header& ima) {
-    for (const Rules_Value& value : Locate_All(context, action.arg, ima, action.line)) {
+    for (Rules_Value& value : Locate_All(context, action.arg, ima, action.line)) {
         switch (value.type()) {
             case Type::Text: value.set_text(std::nullopt); break;
             case Type::Float: *value.get<float>() = 0; break;
             case Type::Name: Pelm_Name_Free(*value.get<Pelm_Name>()); break;
             case Type::Date: Pelm_Date_Free(*value.get<Pelm_Date>()); break;
             case Type::Time: Pelm_Time_Free(*value.get<Pelm_Time>()); break;
-            case Type::Attribute: Delete_Attribute(context, *value.get<Rules_Attribute>()); break;
+            case Type::Attribute: value.get<Rules_Attribute>()->erase(context); break;
             default: value.set_integer(0);
         }
     }
@@ -133,8 +124,10 @@ std::optional<DICOM_Attribute> With_Sources(Window_Handle context, const DICOM_A
     std::string text;
     for (const Rules_Value& source : sources) {
         if (const auto* attribute = source.get<Rules_Attribute>()) {
-            if (sources.size() == 1) return Rules_With_Value_Of(context, target, attribute->read());
-            const auto value = Rules_Attribute_Text(context, attribute->read());
+            const DICOM_Attribute* present = attribute->read();
+            if (!present) return std::nullopt;
+            if (sources.size() == 1) return Rules_With_Value_Of(context, target, *present);
+            const auto value = Rules_Attribute_Text(context, *present);
             if (!value) return std::nullopt;
             text += *value;
         } else {
@@ -145,14 +138,15 @@ std::optional<DICOM_Attribute> With_Sources(Window_Handle context, const DICOM_A
     return Rules_With_Text(target, text);
 }
 
-bool Assign_Attribute(Window_Handle context, const Rules_Attribute& target, const Values& sources) {
-    auto changed = With_Sources(context, target.read(), sources);
-    if (changed) target.write() = std::move(*changed);
-    return changed.has_value();
+bool Assign_Attribute(Window_Handle context, Rules_Attribute& target, const Values& sources) {
+    const DICOM_Attribute* present = target.read();
+    if (!present) return false;
+    auto changed = With_Sources(context, *present, sources);
+    return changed && target.replace(std::move(*changed));
 }
 
 /// To a name, date, time or code from a value of the same type.
-void Assign_Same(const Rules_Value& target, const Rules_Value& source) {
+void Assign_Same(Rules_Value& target, const Rules_Value& source) {
     switch (target.type()) {
         case Type::Name: *target.get<Pelm_Name>() = *source.get<Pelm_Name>(); break;
         case Type::Date: Pelm_Date_Copy(*target.get<Pelm_Date>(), *source.get<Pelm_Date>()); break;
@@ -162,7 +156,7 @@ void Assign_Same(const Rules_Value& target, const Rules_Value& source) {
 }
 
 /// To a name, date, time or code from its text.
-bool Assign_Parsed(const Rules_Value& target, const std::string& text) {
+bool Assign_Parsed(Rules_Value& target, const std::string& text) {
     if (auto* name = target.get<Pelm_Name>()) {
         Pelm_Name_Free(*name);
         Make_Pelm_Name_From_Str(*name, text);
@@ -182,7 +176,7 @@ bool Assign_Parsed(const Rules_Value& target, const std::string& text) {
     return true;
 }
 
-bool Assign_From_First(const Rules_Value& target, const Values& sources) {
+bool Assign_From_First(Rules_Value& target, const Values& sources) {
     if (sources.empty()) return false;
     const Rules_Value& source = sources.front();
     if (source.type() == Type::Text) return Assign_Parsed(target, source.text().value_or(""));
@@ -196,7 +190,7 @@ bool Starts_With_Text(Window_Handle context, std::span<const std::string> tokens
     return first && first->type() == Type::Text;
 }
 
-bool Assign(Window_Handle context, const Rules_Value& target, std::span<const std::string> tokens, Image_Header& ima,
+bool Assign(Window_Handle context, Rules_Value& target, std::span<const std::string> tokens, Image_Header& ima,
             int line) {
     const auto sources = [&] { return Locate_All(context, tokens, ima, line); };
     const auto number = [&] { return Rules_Eval_Expression(context, tokens, ima, line).value; };
@@ -211,9 +205,11 @@ bool Assign(Window_Handle context, const Rules_Value& target, std::span<const st
             target.set_text(text.empty() ? Rules_Text() : text);
             return true;
         }
-        case Type::Attribute:
-            Warn_If_Recomputed(context, target.get<Rules_Attribute>()->read(), line);
-            return Assign_Attribute(context, *target.get<Rules_Attribute>(), sources());
+        case Type::Attribute: {
+            Rules_Attribute& attribute = *target.get<Rules_Attribute>();
+            if (const DICOM_Attribute* present = attribute.read()) Warn_If_Recomputed(context, *present, line);
+            return Assign_Attribute(context, attribute, sources());
+        }
         case Type::Name:
         case Type::Date:
         case Type::Time:
@@ -228,7 +224,7 @@ bool Assign(Window_Handle context, const Rules_Value& target, std::span<const st
 }
 
 Action_Result Exec_Assignment(Window_Handle context, const Rule_Action& action, Image_Header& ima) {
-    const auto target = Rules_Locate(context, action.arg.front(), ima);
+    auto target = Rules_Locate(context, action.arg.front(), ima);
     if (!target) {
         Warn_Rule(context, action.line, "Unrecognized variable (" MARK_BLUE + action.arg.front() + MARK_BLACK ")");
     } else if (!Assign(context, *target, std::span(action.arg).subspan(1), ima, action.line)) {

@@ -167,10 +167,12 @@ Outcome Compare(Operator op, const Rules_Value& a, const Rules_Value& b) {
     return Compare_As_Numbers(op, a, b);
 }
 
-/// An attribute is compared by the text of its listing.
-Rules_Value Comparable(const Rules_Value& value) {
+/// An attribute is compared by the text of its listing, which is empty once it is gone.
+Rules_Value Comparable(Rules_Value value) {
     const auto* attribute = value.get<Rules_Attribute>();
-    return attribute ? Rules_Value::Holding(DICOM_Attribute_Value_String(attribute->read()).value_or("")) : value;
+    if (!attribute) return value;
+    const DICOM_Attribute* present = attribute->read();
+    return Rules_Value::Holding(present ? DICOM_Attribute_Value_String(*present).value_or("") : std::string());
 }
 
 /// Merely naming a tag in a rule adds it to the record, so that does not count.
@@ -187,7 +189,10 @@ Outcome Truth_Of(Window_Handle context, const Rules_Value& value, int line) {
         case Type::Name:
         case Type::Date:
         case Type::Time: return Is_Defined(value);
-        case Type::Attribute: return Is_Present(value.get<Rules_Attribute>()->read());
+        case Type::Attribute: {
+            const DICOM_Attribute* attribute = value.get<Rules_Attribute>()->read();
+            return attribute && Is_Present(*attribute);
+        }
         default:
             Warn_Rules_Line(context, line, String_Format("type=%d is unsuported!", To_Number(value.type())));
             return std::nullopt;
@@ -205,16 +210,16 @@ std::optional<Rules_Value> Side(Window_Handle context, const std::string& token,
 }  // namespace
 
 int64_t Rules_Eval_Condition(Window_Handle context, const Rule_Cond& node, Image_Header& ima) {
-    const auto a = Side(context, node.arg_a, node.a.get(), ima, node.line);
+    auto a = Side(context, node.arg_a, node.a.get(), ima, node.line);
     if (!a) return 0;
 
     Outcome outcome;
     if (node.op.empty()) {
         outcome = Truth_Of(context, *a, node.line);
     } else {
-        const auto b = Side(context, node.arg_b, node.b.get(), ima, node.line);
+        auto b = Side(context, node.arg_b, node.b.get(), ima, node.line);
         if (!b) return 0;
-        outcome = Compare(node.op, Comparable(*a), Comparable(*b));
+        outcome = Compare(node.op, Comparable(std::move(*a)), Comparable(std::move(*b)));
     }
     if (!outcome) Warn_Rule_Syntax(context, node.line);
     return outcome.value_or(0);

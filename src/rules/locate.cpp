@@ -44,10 +44,6 @@ Value From_Environment(const char* name) {
     return Value::Holding<Rules_Text>(Environment_Variable(name).value_or("Unknown"));
 }
 
-// For the variables whose sign in the language is not that of their field.
-Value As_Signed(uint8_t& field) { return Value::At(reinterpret_cast<int8_t&>(field)); }
-Value As_Unsigned(int32_t& field) { return Value::At(reinterpret_cast<uint32_t&>(field)); }
-
 /// Seconds since the start of the century, in months of 31 days.
 Value Date_Time_Number(const Pelm_Date& stored_date, const Pelm_Time& stored_time) {
     const Pelm_Date date = Rules_Checked(stored_date);
@@ -55,156 +51,153 @@ Value Date_Time_Number(const Pelm_Date& stored_date, const Pelm_Time& stored_tim
     return Value::Holding(static_cast<uint32_t>(days * 24 * 60 * 60 + Pelm_Time_Seconds(Rules_Checked(stored_time))));
 }
 
+/// A part of one of the names in the record. A part is a text, but changing it counts the parts of the name again.
+template <Pelm_Name Image_Group_Patient::*Name, std::string Pelm_Name::*Part>
+Value Name_Part(Image_Header& ima) {
+    return Value::Name_Part(ima.g3.*Name, Part);
+}
+
 struct Variable {
     std::string_view name;
     Value (*locate)(Image_Header& ima);
 };
 
-// clang-format off
-#define VALUE(value) []([[maybe_unused]] Image_Header& ima) { return value; }
-#define FIELD(field) VALUE(Value::At(ima.field))
-#define NAME_PART(name, part) VALUE(Value::Name_Part(ima.g3.name, &Pelm_Name::part))
-// clang-format on
-
 // A variable has the type of its field. docs/conversion-rules.md lists them for users.
 constexpr Variable Variables[] = {
-    {"CURRENT_DATE", VALUE(Current_Date())},
-    {"CURRENT_TIME", VALUE(Current_Time())},
-    {"PROG_NAME", VALUE(Unquoted(Prog_Name))},
-    {"PROG_VERSION", VALUE(Unquoted(Prog_Version))},
-    {"PROG_DATE", VALUE(Unquoted(Prog_Date))},
-    {"CURRENT_USER", VALUE(From_Environment("USERNAME"))},
-    {"CURRENT_STATION", VALUE(From_Environment("USERDOMAIN"))},
-    {"TEMPLATE_TIME", VALUE(Value::At(Template_Time))},
-    {"TEMPLATE_DATE", VALUE(Value::At(Template_Date))},
-    {"TRACE_MODE", VALUE(Value::At(Trace_Level))},
-    {"AUDIT_MODE", VALUE(As_Signed(Audit_Mode))},
-    {"BACKGROUND_R", VALUE(Value::At(Background_R))},
-    {"BACKGROUND_G", VALUE(Value::At(Background_G))},
-    {"BACKGROUND_B", VALUE(Value::At(Background_B))},
+    {"CURRENT_DATE", [](Image_Header&) { return Current_Date(); }},
+    {"CURRENT_TIME", [](Image_Header&) { return Current_Time(); }},
+    {"PROG_NAME", [](Image_Header&) { return Unquoted(Prog_Name); }},
+    {"PROG_VERSION", [](Image_Header&) { return Unquoted(Prog_Version); }},
+    {"PROG_DATE", [](Image_Header&) { return Unquoted(Prog_Date); }},
+    {"CURRENT_USER", [](Image_Header&) { return From_Environment("USERNAME"); }},
+    {"CURRENT_STATION", [](Image_Header&) { return From_Environment("USERDOMAIN"); }},
+    {"TEMPLATE_TIME", [](Image_Header&) { return Value::At(Template_Time); }},
+    {"TEMPLATE_DATE", [](Image_Header&) { return Value::At(Template_Date); }},
+    {"TRACE_MODE", [](Image_Header&) { return Value::At(Trace_Level); }},
+    {"AUDIT_MODE", [](Image_Header&) { return Value::Seen_As<int8_t>(Audit_Mode); }},
+    {"BACKGROUND_R", [](Image_Header&) { return Value::At(Background_R); }},
+    {"BACKGROUND_G", [](Image_Header&) { return Value::At(Background_G); }},
+    {"BACKGROUND_B", [](Image_Header&) { return Value::At(Background_B); }},
 
-    {"FILE_PATH", FIELD(path)},
-    {"FILE_NAME", FIELD(name)},
-    {"FILE_EXT", FIELD(ext)},
-    {"FORMAT", FIELD(format)},
-    {"SCAN_TYPE", FIELD(scan_type)},
-    {"MODALITY", FIELD(modality)},
-    {"MANUFACTURER", FIELD(g4.manufacturer)},
-    {"MODEL", FIELD(g4.model)},
+    {"FILE_PATH", [](Image_Header& ima) { return Value::At(ima.path); }},
+    {"FILE_NAME", [](Image_Header& ima) { return Value::At(ima.name); }},
+    {"FILE_EXT", [](Image_Header& ima) { return Value::At(ima.ext); }},
+    {"FORMAT", [](Image_Header& ima) { return Value::At(ima.format); }},
+    {"SCAN_TYPE", [](Image_Header& ima) { return Value::At(ima.scan_type); }},
+    {"MODALITY", [](Image_Header& ima) { return Value::At(ima.modality); }},
+    {"MANUFACTURER", [](Image_Header& ima) { return Value::At(ima.g4.manufacturer); }},
+    {"MODEL", [](Image_Header& ima) { return Value::At(ima.g4.model); }},
 
-    {"PATIENT_NAME", FIELD(g3.patient_name)},
-    {"PATIENT_NAME_FAMILY", NAME_PART(patient_name, family)},
-    {"PATIENT_NAME_GIVEN", NAME_PART(patient_name, given)},
-    {"PATIENT_NAME_MIDDLE", NAME_PART(patient_name, middle)},
-    {"PATIENT_NAME_PREFIX", NAME_PART(patient_name, prefix)},
-    {"PATIENT_NAME_SUFFIX", NAME_PART(patient_name, suffix)},
-    {"OPERATOR_NAME", FIELD(g3.operator_name)},
-    {"OPERATOR_NAME_FAMILY", NAME_PART(operator_name, family)},
-    {"OPERATOR_NAME_GIVEN", NAME_PART(operator_name, given)},
-    {"OPERATOR_NAME_MIDDLE", NAME_PART(operator_name, middle)},
-    {"OPERATOR_NAME_PREFIX", NAME_PART(operator_name, prefix)},
-    {"OPERATOR_NAME_SUFFIX", NAME_PART(operator_name, suffix)},
-    {"PHYSICIAN_NAME", FIELD(g3.physician_name)},
-    {"PHYSICIAN_NAME_FAMILY", NAME_PART(physician_name, family)},
-    {"PHYSICIAN_NAME_GIVEN", NAME_PART(physician_name, given)},
-    {"PHYSICIAN_NAME_MIDDLE", NAME_PART(physician_name, middle)},
-    {"PHYSICIAN_NAME_PREFIX", NAME_PART(physician_name, prefix)},
-    {"PHYSICIAN_NAME_SUFFIX", NAME_PART(physician_name, suffix)},
-    {"RADIOLOGIST_NAME", FIELD(g3.radiologist_name)},
-    {"RADIOLOGIST_NAME_FAMILY", NAME_PART(radiologist_name, family)},
-    {"RADIOLOGIST_NAME_GIVEN", NAME_PART(radiologist_name, given)},
-    {"RADIOLOGIST_NAME_MIDDLE", NAME_PART(radiologist_name, middle)},
-    {"RADIOLOGIST_NAME_PREFIX", NAME_PART(radiologist_name, prefix)},
-    {"RADIOLOGIST_NAME_SUFFIX", NAME_PART(radiologist_name, suffix)},
-    {"PATIENT_ID", FIELD(g3.patient_ID)},
-    {"PATIENT_SEX", FIELD(g3.patient_sex)},
-    {"PATIENT_WEIGHT", FIELD(g3.patient_weight)},
-    {"PATIENT_DOB", VALUE(Value::Birth_Date(ima.g3.birth_date))},
-    {"HOSPITAL", FIELD(g3.hospital_name)},
+    {"PATIENT_NAME", [](Image_Header& ima) { return Value::At(ima.g3.patient_name); }},
+    {"PATIENT_NAME_FAMILY", Name_Part<&Image_Group_Patient::patient_name, &Pelm_Name::family>},
+    {"PATIENT_NAME_GIVEN", Name_Part<&Image_Group_Patient::patient_name, &Pelm_Name::given>},
+    {"PATIENT_NAME_MIDDLE", Name_Part<&Image_Group_Patient::patient_name, &Pelm_Name::middle>},
+    {"PATIENT_NAME_PREFIX", Name_Part<&Image_Group_Patient::patient_name, &Pelm_Name::prefix>},
+    {"PATIENT_NAME_SUFFIX", Name_Part<&Image_Group_Patient::patient_name, &Pelm_Name::suffix>},
+    {"OPERATOR_NAME", [](Image_Header& ima) { return Value::At(ima.g3.operator_name); }},
+    {"OPERATOR_NAME_FAMILY", Name_Part<&Image_Group_Patient::operator_name, &Pelm_Name::family>},
+    {"OPERATOR_NAME_GIVEN", Name_Part<&Image_Group_Patient::operator_name, &Pelm_Name::given>},
+    {"OPERATOR_NAME_MIDDLE", Name_Part<&Image_Group_Patient::operator_name, &Pelm_Name::middle>},
+    {"OPERATOR_NAME_PREFIX", Name_Part<&Image_Group_Patient::operator_name, &Pelm_Name::prefix>},
+    {"OPERATOR_NAME_SUFFIX", Name_Part<&Image_Group_Patient::operator_name, &Pelm_Name::suffix>},
+    {"PHYSICIAN_NAME", [](Image_Header& ima) { return Value::At(ima.g3.physician_name); }},
+    {"PHYSICIAN_NAME_FAMILY", Name_Part<&Image_Group_Patient::physician_name, &Pelm_Name::family>},
+    {"PHYSICIAN_NAME_GIVEN", Name_Part<&Image_Group_Patient::physician_name, &Pelm_Name::given>},
+    {"PHYSICIAN_NAME_MIDDLE", Name_Part<&Image_Group_Patient::physician_name, &Pelm_Name::middle>},
+    {"PHYSICIAN_NAME_PREFIX", Name_Part<&Image_Group_Patient::physician_name, &Pelm_Name::prefix>},
+    {"PHYSICIAN_NAME_SUFFIX", Name_Part<&Image_Group_Patient::physician_name, &Pelm_Name::suffix>},
+    {"RADIOLOGIST_NAME", [](Image_Header& ima) { return Value::At(ima.g3.radiologist_name); }},
+    {"RADIOLOGIST_NAME_FAMILY", Name_Part<&Image_Group_Patient::radiologist_name, &Pelm_Name::family>},
+    {"RADIOLOGIST_NAME_GIVEN", Name_Part<&Image_Group_Patient::radiologist_name, &Pelm_Name::given>},
+    {"RADIOLOGIST_NAME_MIDDLE", Name_Part<&Image_Group_Patient::radiologist_name, &Pelm_Name::middle>},
+    {"RADIOLOGIST_NAME_PREFIX", Name_Part<&Image_Group_Patient::radiologist_name, &Pelm_Name::prefix>},
+    {"RADIOLOGIST_NAME_SUFFIX", Name_Part<&Image_Group_Patient::radiologist_name, &Pelm_Name::suffix>},
+    {"PATIENT_ID", [](Image_Header& ima) { return Value::At(ima.g3.patient_ID); }},
+    {"PATIENT_SEX", [](Image_Header& ima) { return Value::At(ima.g3.patient_sex); }},
+    {"PATIENT_WEIGHT", [](Image_Header& ima) { return Value::At(ima.g3.patient_weight); }},
+    {"PATIENT_DOB", [](Image_Header& ima) { return Value::Birth_Date(ima.g3.birth_date); }},
+    {"HOSPITAL", [](Image_Header& ima) { return Value::At(ima.g3.hospital_name); }},
 
-    {"STUDY_DATE", FIELD(g1.study_date)},
-    {"STUDY_TIME", FIELD(g1.study_time)},
-    {"STUDY_DATE_TIME", VALUE(Date_Time_Number(ima.g1.study_date, ima.g1.study_time))},
-    {"STUDY_NUM", VALUE(As_Unsigned(ima.g1.study_num))},
-    {"SERIES_DATE", FIELD(g1.series_date)},
-    {"SERIES_TIME", FIELD(g1.series_time)},
-    {"SERIES_DATE_TIME", VALUE(Date_Time_Number(ima.g1.series_date, ima.g1.series_time))},
-    {"SERIES_NUM", VALUE(As_Unsigned(ima.g1.series_num))},
-    {"ACQUISITION_DATE", FIELD(g1.acquisition_date)},
-    {"ACQUISITION_TIME", FIELD(g1.acquisition_time)},
-    {"ACQUISITION_DATE_TIME", VALUE(Date_Time_Number(ima.g1.acquisition_date, ima.g1.acquisition_time))},
-    {"ACQUISITION_NUM", VALUE(As_Unsigned(ima.g1.acquisition_num))},
-    {"IMAGE_DATE", FIELD(g1.image_date)},
-    {"IMAGE_TIME", FIELD(g1.image_time)},
-    {"IMAGE_DATE_TIME", VALUE(Date_Time_Number(ima.g1.image_date, ima.g1.image_time))},
-    {"IMAGE_NUM", VALUE(As_Unsigned(ima.g1.image_num))},
-    {"STUDY_ID", FIELD(g1.study_ID)},
-    {"ACCESSION", FIELD(g1.accession_num)},
+    {"STUDY_DATE", [](Image_Header& ima) { return Value::At(ima.g1.study_date); }},
+    {"STUDY_TIME", [](Image_Header& ima) { return Value::At(ima.g1.study_time); }},
+    {"STUDY_DATE_TIME", [](Image_Header& ima) { return Date_Time_Number(ima.g1.study_date, ima.g1.study_time); }},
+    {"STUDY_NUM", [](Image_Header& ima) { return Value::Seen_As<uint32_t>(ima.g1.study_num); }},
+    {"SERIES_DATE", [](Image_Header& ima) { return Value::At(ima.g1.series_date); }},
+    {"SERIES_TIME", [](Image_Header& ima) { return Value::At(ima.g1.series_time); }},
+    {"SERIES_DATE_TIME", [](Image_Header& ima) { return Date_Time_Number(ima.g1.series_date, ima.g1.series_time); }},
+    {"SERIES_NUM", [](Image_Header& ima) { return Value::Seen_As<uint32_t>(ima.g1.series_num); }},
+    {"ACQUISITION_DATE", [](Image_Header& ima) { return Value::At(ima.g1.acquisition_date); }},
+    {"ACQUISITION_TIME", [](Image_Header& ima) { return Value::At(ima.g1.acquisition_time); }},
+    {"ACQUISITION_DATE_TIME",
+     [](Image_Header& ima) { return Date_Time_Number(ima.g1.acquisition_date, ima.g1.acquisition_time); }},
+    {"ACQUISITION_NUM", [](Image_Header& ima) { return Value::Seen_As<uint32_t>(ima.g1.acquisition_num); }},
+    {"IMAGE_DATE", [](Image_Header& ima) { return Value::At(ima.g1.image_date); }},
+    {"IMAGE_TIME", [](Image_Header& ima) { return Value::At(ima.g1.image_time); }},
+    {"IMAGE_DATE_TIME", [](Image_Header& ima) { return Date_Time_Number(ima.g1.image_date, ima.g1.image_time); }},
+    {"IMAGE_NUM", [](Image_Header& ima) { return Value::Seen_As<uint32_t>(ima.g1.image_num); }},
+    {"STUDY_ID", [](Image_Header& ima) { return Value::At(ima.g1.study_ID); }},
+    {"ACCESSION", [](Image_Header& ima) { return Value::At(ima.g1.accession_num); }},
 
-    {"STUDY_DESCRIPTION", FIELD(g1.study_comment)},
-    {"SERIES_DESCRIPTION", FIELD(g1.series_comment)},
-    {"IMAGE_COMMENTS", FIELD(g1.image_comment)},
-    {"PATIENT_COMMENTS", FIELD(g1.patient_comment)},
-    {"PATIENT_HISTORY", FIELD(g3.patient_history)},
-    {"PATIENT_DIAGNOSTIC", FIELD(g3.diagnostic)},
-    {"COMMENT_1", FIELD(g3.comments[0])},
-    {"COMMENT_2", FIELD(g3.comments[1])},
-    {"COMMENT_3", FIELD(g3.comments[2])},
-    {"COMMENT_4", FIELD(g3.comments[3])},
-    {"COMMENT_5", FIELD(g3.comments[4])},
-    {"COMMENT_6", FIELD(g3.comments[5])},
-    {"COMMENT_7", FIELD(g3.comments[6])},
-    {"COMMENT_8", FIELD(g3.comments[7])},
-    {"COMMENT_9", FIELD(g3.comments[8])},
+    {"STUDY_DESCRIPTION", [](Image_Header& ima) { return Value::At(ima.g1.study_comment); }},
+    {"SERIES_DESCRIPTION", [](Image_Header& ima) { return Value::At(ima.g1.series_comment); }},
+    {"IMAGE_COMMENTS", [](Image_Header& ima) { return Value::At(ima.g1.image_comment); }},
+    {"PATIENT_COMMENTS", [](Image_Header& ima) { return Value::At(ima.g1.patient_comment); }},
+    {"PATIENT_HISTORY", [](Image_Header& ima) { return Value::At(ima.g3.patient_history); }},
+    {"PATIENT_DIAGNOSTIC", [](Image_Header& ima) { return Value::At(ima.g3.diagnostic); }},
+    {"COMMENT_1", [](Image_Header& ima) { return Value::At(ima.g3.comments[0]); }},
+    {"COMMENT_2", [](Image_Header& ima) { return Value::At(ima.g3.comments[1]); }},
+    {"COMMENT_3", [](Image_Header& ima) { return Value::At(ima.g3.comments[2]); }},
+    {"COMMENT_4", [](Image_Header& ima) { return Value::At(ima.g3.comments[3]); }},
+    {"COMMENT_5", [](Image_Header& ima) { return Value::At(ima.g3.comments[4]); }},
+    {"COMMENT_6", [](Image_Header& ima) { return Value::At(ima.g3.comments[5]); }},
+    {"COMMENT_7", [](Image_Header& ima) { return Value::At(ima.g3.comments[6]); }},
+    {"COMMENT_8", [](Image_Header& ima) { return Value::At(ima.g3.comments[7]); }},
+    {"COMMENT_9", [](Image_Header& ima) { return Value::At(ima.g3.comments[8]); }},
 
-    {"PIXEL_FILL", FIELD(g2.pix_fill)},
-    {"PIXEL_OFFSET", FIELD(g2.intercept)},
-    {"PIXEL_SCALE", FIELD(g2.slope)},
-    {"RESCALE_INTERCEPT", FIELD(g2.intercept)},
-    {"RESCALE_SLOPE", FIELD(g2.slope)},
-    {"WINDOW_CENTER", FIELD(g2.window_center)},
-    {"WINDOW_WIDTH", FIELD(g2.window_width)},
-    {"PHOTOMETRIC", FIELD(g2.pix_photometric)},
-    {"FLOAT_MIN", FIELD(g2.float_min)},
-    {"FLOAT_MAX", FIELD(g2.float_max)},
-    {"FLOAT_OFFSET", FIELD(g2.float_offset)},
-    {"FLOAT_SCALE", FIELD(g2.float_scale)},
-    {"IMAGE_FLAG", FIELD(image_flags)},
+    {"PIXEL_FILL", [](Image_Header& ima) { return Value::At(ima.g2.pix_fill); }},
+    {"PIXEL_OFFSET", [](Image_Header& ima) { return Value::At(ima.g2.intercept); }},
+    {"PIXEL_SCALE", [](Image_Header& ima) { return Value::At(ima.g2.slope); }},
+    {"RESCALE_INTERCEPT", [](Image_Header& ima) { return Value::At(ima.g2.intercept); }},
+    {"RESCALE_SLOPE", [](Image_Header& ima) { return Value::At(ima.g2.slope); }},
+    {"WINDOW_CENTER", [](Image_Header& ima) { return Value::At(ima.g2.window_center); }},
+    {"WINDOW_WIDTH", [](Image_Header& ima) { return Value::At(ima.g2.window_width); }},
+    {"PHOTOMETRIC", [](Image_Header& ima) { return Value::At(ima.g2.pix_photometric); }},
+    {"FLOAT_MIN", [](Image_Header& ima) { return Value::At(ima.g2.float_min); }},
+    {"FLOAT_MAX", [](Image_Header& ima) { return Value::At(ima.g2.float_max); }},
+    {"FLOAT_OFFSET", [](Image_Header& ima) { return Value::At(ima.g2.float_offset); }},
+    {"FLOAT_SCALE", [](Image_Header& ima) { return Value::At(ima.g2.float_scale); }},
+    {"IMAGE_FLAG", [](Image_Header& ima) { return Value::At(ima.image_flags); }},
 
-    {"IMAGE_POS_X", FIELD(g1.position.x)},
-    {"IMAGE_POS_Y", FIELD(g1.position.y)},
-    {"IMAGE_POS_Z", FIELD(g1.position.z)},
-    {"IMAGE_POS_D", FIELD(g1.position_d)},
-    {"IMAGE_ORIENTATION_H_X", FIELD(g1.direction_h.x)},
-    {"IMAGE_ORIENTATION_H_Y", FIELD(g1.direction_h.y)},
-    {"IMAGE_ORIENTATION_H_Z", FIELD(g1.direction_h.z)},
-    {"IMAGE_ORIENTATION_V_X", FIELD(g1.direction_v.x)},
-    {"IMAGE_ORIENTATION_V_Y", FIELD(g1.direction_v.y)},
-    {"IMAGE_ORIENTATION_V_Z", FIELD(g1.direction_v.z)},
-    {"PIXEL_SPACING_H", FIELD(g1.spacing.x)},
-    {"PIXEL_SPACING_V", FIELD(g1.spacing.y)},
-    {"PIXEL_SPACING_D", FIELD(g1.spacing.z)},
+    {"IMAGE_POS_X", [](Image_Header& ima) { return Value::At(ima.g1.position.x); }},
+    {"IMAGE_POS_Y", [](Image_Header& ima) { return Value::At(ima.g1.position.y); }},
+    {"IMAGE_POS_Z", [](Image_Header& ima) { return Value::At(ima.g1.position.z); }},
+    {"IMAGE_POS_D", [](Image_Header& ima) { return Value::At(ima.g1.position_d); }},
+    {"IMAGE_ORIENTATION_H_X", [](Image_Header& ima) { return Value::At(ima.g1.direction_h.x); }},
+    {"IMAGE_ORIENTATION_H_Y", [](Image_Header& ima) { return Value::At(ima.g1.direction_h.y); }},
+    {"IMAGE_ORIENTATION_H_Z", [](Image_Header& ima) { return Value::At(ima.g1.direction_h.z); }},
+    {"IMAGE_ORIENTATION_V_X", [](Image_Header& ima) { return Value::At(ima.g1.direction_v.x); }},
+    {"IMAGE_ORIENTATION_V_Y", [](Image_Header& ima) { return Value::At(ima.g1.direction_v.y); }},
+    {"IMAGE_ORIENTATION_V_Z", [](Image_Header& ima) { return Value::At(ima.g1.direction_v.z); }},
+    {"PIXEL_SPACING_H", [](Image_Header& ima) { return Value::At(ima.g1.spacing.x); }},
+    {"PIXEL_SPACING_V", [](Image_Header& ima) { return Value::At(ima.g1.spacing.y); }},
+    {"PIXEL_SPACING_D", [](Image_Header& ima) { return Value::At(ima.g1.spacing.z); }},
     // These two are the wrong way round, but rules files count on it.
-    {"IMAGE_ROWS", FIELD(x)},
-    {"IMAGE_COLUMN", FIELD(y)},
+    {"IMAGE_ROWS", [](Image_Header& ima) { return Value::At(ima.x); }},
+    {"IMAGE_COLUMN", [](Image_Header& ima) { return Value::At(ima.y); }},
 
-    {"GANTRY_TILT", FIELD(g4.gantry_tilt)},
-    {"TABLE_POSITION", FIELD(g4.table_position)},
-    {"SCAN_SEQUENCE", FIELD(g4.scanning_sequence)},
-    {"SCAN_DIAMETER", FIELD(g4.scan_diameter)},
-    {"SCAN_TIME", FIELD(g4.scan_time)},
-    {"CT_TUBE_VOLTAGE", FIELD(g4.kvp)},
-    {"CT_TUBE_CURRENT", FIELD(g4.tube_current)},
-    {"CT_EXPOSURE", FIELD(g4.exposure)},
-    {"MR_FIELD_STRENGTH", FIELD(g4.mr.field_strength)},
-    {"MR_TR", FIELD(g4.mr.repetition_time)},
-    {"MR_TE", FIELD(g4.mr.echo_time)},
-    {"MR_TI", FIELD(g4.mr.inversion_time)},
+    {"GANTRY_TILT", [](Image_Header& ima) { return Value::At(ima.g4.gantry_tilt); }},
+    {"TABLE_POSITION", [](Image_Header& ima) { return Value::At(ima.g4.table_position); }},
+    {"SCAN_SEQUENCE", [](Image_Header& ima) { return Value::At(ima.g4.scanning_sequence); }},
+    {"SCAN_DIAMETER", [](Image_Header& ima) { return Value::At(ima.g4.scan_diameter); }},
+    {"SCAN_TIME", [](Image_Header& ima) { return Value::At(ima.g4.scan_time); }},
+    {"CT_TUBE_VOLTAGE", [](Image_Header& ima) { return Value::At(ima.g4.kvp); }},
+    {"CT_TUBE_CURRENT", [](Image_Header& ima) { return Value::At(ima.g4.tube_current); }},
+    {"CT_EXPOSURE", [](Image_Header& ima) { return Value::At(ima.g4.exposure); }},
+    {"MR_FIELD_STRENGTH", [](Image_Header& ima) { return Value::At(ima.g4.mr.field_strength); }},
+    {"MR_TR", [](Image_Header& ima) { return Value::At(ima.g4.mr.repetition_time); }},
+    {"MR_TE", [](Image_Header& ima) { return Value::At(ima.g4.mr.echo_time); }},
+    {"MR_TI", [](Image_Header& ima) { return Value::At(ima.g4.mr.inversion_time); }},
 };
-
-#undef NAME_PART
-#undef FIELD
-#undef VALUE
 
 std::optional<Value> Locate_In_Family(std::string_view token, std::string_view prefix, int base, auto& family) {
     const auto index = token.starts_with(prefix) ? Parse_Int(token.substr(prefix.size()), base) : std::nullopt;
@@ -236,7 +229,7 @@ std::optional<Value> Locate_Tag(Window_Handle context, std::string_view token, S
 
     // By its exact tag: a lookup by group and element takes FFFF for "any".
     const DICOM_Tag tag = Make_Tag(*group, *element);
-    if (DICOM_Attribute_Find(tree.list(), tag)) return Value::Holding(Rules_Attribute{&tree, tag});
+    if (DICOM_Attribute_Find(tree.list(), tag)) return Value::Holding(Rules_Attribute(tree, tag));
 
     const NEMA_db_Entry* entry = NEMA_db_Get(*group, *element);
     if (!entry) return std::nullopt;
@@ -246,7 +239,7 @@ std::optional<Value> Locate_Tag(Window_Handle context, std::string_view token, S
     added.flags = Attribute_Flag::From_Rules;
     added.vr = entry->vr[0];
     added.entry = entry;
-    return Value::Holding(Rules_Attribute{&tree, added.tag()});
+    return Value::Holding(Rules_Attribute(tree, added.tag()));
 }
 
 std::optional<Value> Locate_Number(std::string_view token) {

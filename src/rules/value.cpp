@@ -40,8 +40,10 @@ template <> constexpr Type Type_Of<Image_Flag> = Type::Flags;
 template <class T>
 constexpr bool Is_Whole_Number = std::is_integral_v<T> || std::is_enum_v<T>;
 
+/// Empty for an attribute that is gone.
 std::string Listing_Text(const Rules_Value& value) {
-    return DICOM_Attribute_Value_String(value.get<Rules_Attribute>()->read()).value_or("");
+    const DICOM_Attribute* attribute = value.get<Rules_Attribute>()->read();
+    return attribute ? DICOM_Attribute_Value_String(*attribute).value_or("") : "";
 }
 
 /// The formatter would take a two-digit year of birth for one of this century.
@@ -51,6 +53,21 @@ Pelm_Date Date_To_Show(const Rules_Value& value) {
 }
 
 }  // namespace
+
+bool Rules_Attribute::replace(DICOM_Attribute value) {
+    if (!read()) return false;  // before making the tree writable, which may copy it
+    DICOM_Attribute* place = DICOM_Attribute_Find(tree_.get().writable(), tag_);
+    if (place) *place = std::move(value);
+    return place != nullptr;
+}
+
+void Rules_Attribute::erase(Window_Handle context) {
+    if (!read()) return;
+    // As patterns, since a group or element FFFF would stand for any.
+    const std::string group = String_Format("%04X", tag_ >> 16), element = String_Format("%04X", tag_ & 0xFFFF);
+    DICOM_Sequence_Cursor cursor;
+    DICOM_Attribute_Delete(context, cursor, tree_.get().writable(), group, element);
+}
 
 Rules_Value Rules_Value::Name_Part(Pelm_Name& name, std::string Pelm_Name::*part) {
     Rules_Value result = At(name.*part);
@@ -65,7 +82,7 @@ Rules_Value Rules_Value::Birth_Date(Pelm_Date& date) {
 }
 
 Rules_Value_Type Rules_Value::type() const {
-    return std::visit([]<class T>(T*) { return Type_Of<T>; }, place_);
+    return std::visit([]<class Place>(const Place&) { return Type_Of<typename Place::Seen>; }, place_);
 }
 
 Rules_Text Rules_Value::text() const {
@@ -74,23 +91,24 @@ Rules_Text Rules_Value::text() const {
     return std::nullopt;
 }
 
-void Rules_Value::set_text(Rules_Text text) const {
+void Rules_Value::set_text(Rules_Text text) {
     if (auto* plain = get<std::string>()) *plain = text.value_or("");
     if (auto* optional = get<Rules_Text>()) *optional = std::move(text);
     if (whole_name_) Make_Pelm_Name(*whole_name_, {});  // sets no part, but counts them again
 }
 
 std::optional<int64_t> Rules_Value::integer() const {
-    const auto read = []<class T>([[maybe_unused]] T* place) -> std::optional<int64_t> {
-        if constexpr (Is_Whole_Number<T>) return static_cast<int64_t>(*place);
+    const auto read = []<class Place>([[maybe_unused]] const Place& place) -> std::optional<int64_t> {
+        if constexpr (Is_Whole_Number<typename Place::Seen>) return static_cast<int64_t>(place.read());
         return std::nullopt;
     };
     return std::visit(read, place_);
 }
 
-void Rules_Value::set_integer(int64_t number) const {
-    const auto write = [&]<class T>([[maybe_unused]] T* place) {
-        if constexpr (Is_Whole_Number<T>) *place = static_cast<T>(number);
+void Rules_Value::set_integer(int64_t number) {
+    const auto write = [&]<class Place>([[maybe_unused]] Place& place) {
+        using Seen = typename Place::Seen;
+        if constexpr (Is_Whole_Number<Seen>) place.write(static_cast<Seen>(number));
     };
     std::visit(write, place_);
 }

@@ -111,6 +111,27 @@ TEST_F(Rules_Action, A_Word_That_Is_Assigned_To_Is_A_Variable_Though_It_Begins_A
     EXPECT_EQ(Audit_Mode, 1);
 }
 
+// A few variables have the other sign in the language than in the record: the bits stay as they are.
+TEST_F(Rules_Action, Sign_Changing_Variables_Keep_The_Bits_Of_Their_Fields) {
+    Audit_Mode = 255;
+    ima.g1.study_num = -1;
+    ima.g1.acquisition_num = INT32_MIN;
+    Do(R"(REPORT AUDIT_MODE " " STUDY_NUM " " ACQUISITION_NUM
+          SERIES_NUM = 3000000000
+          IMAGE_NUM = STUDY_NUM + 2
+          if AUDIT_MODE < 0
+              if SERIES_NUM > 2147483647
+                  REPORT "seen with their own sign")");
+    EXPECT_EQ(log.Text(), "-1 4294967295 2147483648\nseen with their own sign\n");
+    EXPECT_EQ(ima.g1.series_num, -1294967296);
+    EXPECT_EQ(ima.g1.image_num, 1);
+
+    for (const auto& [number, stored] : {std::pair{"-2", 254}, std::pair{"128", 128}, std::pair{"383", 127}}) {
+        Do("AUDIT_MODE = "s + number);
+        EXPECT_EQ(Audit_Mode, stored) << number;
+    }
+}
+
 TEST_F(Rules_Action, Warns_With_Its_Line_And_The_Body_Goes_On) {
     Add(0x00281201, VR::OW, "\1\2");
     const char* const mismatch = "Argument mismatch, line:2";
@@ -160,6 +181,13 @@ TEST_F(Rules_Action, Swaps_And_Deletes) {
               "256512,0012345(undefined),0.5000,05 Mar 1999,10:20:05,Scan 200\n"
               "0(undefined)0.0000(undefined)\n");
     EXPECT_EQ(Value_Of(0x00080070), "(absent)");
+}
+
+// A rules file gives DELETE one operand, but the action takes any number.
+TEST_F(Rules_Action, An_Attribute_Named_Twice_Is_Deleted_Once) {
+    const Rule_Action action{.kind = Rule_Action_Kind::Delete, .arg = {"(0008,0070)", "(0008,0070)"}};
+    EXPECT_EQ(Rules_Action_Exec(Main_Window, action, ima), Action_Result::Done);
+    EXPECT_EQ(Value_Of(0x00080070) + Value_Of(0x00180050), "(absent)7.5 ");
 }
 
 TEST_F(Rules_Action, A_Tag_With_FFFF_Stands_For_Itself_Alone) {

@@ -109,5 +109,22 @@ TEST_F(Rules_Locate_Test, Every_Variable_Has_The_Type_Of_Its_Table) {
     }
 }
 
+// An action may delete an attribute that an operand of the same action stands for.
+TEST_F(Rules_Locate_Test, An_Attribute_That_Is_Gone_Reads_As_Absent_And_Takes_No_Value) {
+    auto first = Rules_Locate(Main_Window, "(0008,0070)", ima);
+    auto second = Rules_Locate(Main_Window, "(0008,0070)", ima);
+    ASSERT_TRUE(first && second);
+    first->get<Rules_Attribute>()->erase(Main_Window);
+
+    auto& gone = *second->get<Rules_Attribute>();
+    EXPECT_EQ(gone.read(), nullptr);
+    EXPECT_EQ(Rules_Value_To_Text(*second, Text_Form::Display), "");
+    EXPECT_EQ(Rules_Value_To_Double(*second, 2), 0);
+    EXPECT_FALSE(gone.replace(DICOM_Attribute()));
+    gone.erase(Main_Window);
+    EXPECT_EQ(ima.DICOM_attributes.list().size(), 1U);
+    EXPECT_EQ(DICOM_Attribute_Find(ima.DICOM_attributes.list(), 0x00080070), nullptr);
+}
+
 }  // namespace
 }  // namespace pelm::test
