@@ -69,9 +69,11 @@ void Scan_Floats(Image_Header& ima, const Buffer& data) {
         int32_t high = INT32_MIN;
         for (size_t index = 0; index < count; ++index) {
             const auto bits = std::bit_cast<int32_t>(view.real(index));
-            // A sample that is not finite stands in as the one value that cannot move each extreme.
-            low = std::min(low, Is_Finite(bits) ? Sortable(bits) : INT32_MAX);
-            high = std::max(high, Is_Finite(bits) ? Sortable(bits) : INT32_MIN);
+            // A sample that is not finite stands in as the one value that cannot move each extreme. A select with a
+            // mask, where a branch or a conditional move would keep the loop from being vectorised.
+            const int32_t skip = Is_Finite(bits) ? 0 : -1;
+            low = std::min(low, Unless_Skipped(Sortable(bits), skip, INT32_MAX));
+            high = std::max(high, Unless_Skipped(Sortable(bits), skip, INT32_MIN));
         }
         if (low > high) return;
         g2.float_min = std::bit_cast<float>(Sortable(low));
