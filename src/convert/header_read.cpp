@@ -79,13 +79,30 @@ bool Read_Further_Data_Sets(Window_Handle context, Header_List& list, const Head
     return true;
 }
 
+/// Gives each record the bytes of its input that the reader took, where it did not give its own extent.
+void Keep_Header_Bytes(const Read_Watch& watch, Header_List& list) {
+    std::shared_ptr<const Byte_Ranges> shared;
+    for (Image_Header& ima : list) {
+        if (ima.header_bytes) continue;
+        const bool is_memory = ima.input_kind == Input_Kind::Memory;
+        auto taken = is_memory ? watch.Of_Memory(ima.input_buffer.span().data()) : watch.Of_File(ima.input);
+        // The records of one input mostly share it.
+        if (!shared || shared->ranges() != taken.ranges())
+            shared = std::make_shared<const Byte_Ranges>(std::move(taken));
+        ima.header_bytes = shared;
+    }
+}
+
 bool Run_Reader(Window_Handle context, Header_List& list, const Format_Row& row) {
     if (!row.read_header) return Report_Unsupported(context, list.front());
     if (row.extra == Header_Extra::Swap_Input && !Swap_Input(context, list.front())) return false;
-    return Read_Without_Overrun(context, "header", [&] {
+    const Read_Watch watch;
+    const bool read = Read_Without_Overrun(context, "header", [&] {
         return row.read_header(context, list) &&
                (row.extra != Header_Extra::Further_Data_Sets || Read_Further_Data_Sets(context, list, row.read_header));
     });
+    if (read) Keep_Header_Bytes(watch, list);
+    return read;
 }
 
 std::optional<File> Open_List_File(const Image_Header& ima) {

@@ -144,8 +144,13 @@ void Settle_Palette(Window_Handle context, Pixel& g2) {
         return;
     }
     const uint16_t bits = Has_16_Bit_Entries(g2) ? 16 : 8;
-    if (bits == 8 && std::ranges::any_of(Channels, [&g2](const Channel& channel) { return g2.*channel.bits == 16; })) {
+    const auto stated = [&g2](uint16_t depth) {
+        return std::ranges::any_of(Channels, [&](const Channel& channel) { return g2.*channel.bits == depth; });
+    };
+    if (bits == 8 && stated(16)) {
         Report_Warning(context, "The 16-bit colour palette has no entry above 255; it is read as 8-bit");
+    } else if (bits == 16 && stated(8)) {
+        Report_Warning(context, "The 8-bit colour palette has entries above 255; it is read as 16-bit");
     }
     g2.palette_red_bits = g2.palette_grn_bits = g2.palette_blu_bits = bits;
     if (Keep_Palette && g2.pix_store == 8) g2.pix_type = Pixel_Type::Palette_8;

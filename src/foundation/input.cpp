@@ -6,6 +6,7 @@
 #include "foundation/allocate.h"
 #include "foundation/error_text.h"
 #include "foundation/message.h"
+#include "foundation/read_watch.h"
 #include "platform/memory.h"
 
 namespace pelm {
@@ -21,7 +22,11 @@ void Report_Reason(Window_Handle context, int reason, const std::string& name) {
 }  // namespace
 
 Input::Input(Window_Handle context, Bytes memory, std::string name)
-    : context_(context), name_(std::move(name)), window_(std::move(memory)), size_(window_.size()) {}
+    : context_(context),
+      name_(std::move(name)),
+      window_(std::move(memory)),
+      size_(window_.size()),
+      memory_(window_.span().data()) {}
 
 Input::Input(Window_Handle context, File file, std::string path)
     : context_(context), name_(std::move(path)), file_(std::move(file)), size_(file_->Size()) {}
@@ -66,8 +71,34 @@ bool Input::Seek(int64_t offset, Where where) {
         return false;
     }
     if (!Require(0, offset, where)) return false;
+    Note_Seek(offset);
     position_ = offset;
     return true;
+}
+
+/// A header read makes many small reads: the watch is looked up only when it has changed.
+Byte_Ranges* Input::Watched_Ranges() {
+    const uint64_t watch = Read_Watch::Innermost_Serial();
+    if (watch != ranges_watch_) {
+        ranges_watch_ = watch;
+        ranges_ = Read_Watch::Ranges_For(name_, memory_);
+    }
+    return ranges_;
+}
+
+void Input::Note_Read(int64_t count) {
+    Byte_Ranges* ranges = Watched_Ranges();
+    if (!ranges) return;
+    ranges->Add(position_, position_ + count);
+    last_read_at_ = position_;
+    last_read_end_ = position_ + count;
+}
+
+void Input::Note_Seek(int64_t offset) {
+    if (offset < last_read_at_ || offset >= last_read_end_) return;
+    Byte_Ranges* ranges = Watched_Ranges();
+    if (ranges) ranges->Remove(offset, last_read_end_);
+    last_read_end_ = offset;
 }
 
 bool Input::Skip(int64_t count, Where where) {
@@ -102,6 +133,7 @@ std::optional<Bytes> Input::Read(int64_t count, Byte_Order order, Where where) {
     if (!Require(position_, count, where)) return std::nullopt;
     if (!In_Window(count) && !Load_Window(count, where)) return std::nullopt;
     Bytes bytes = window_.sub(position_ - window_start_, count).with_order(order);
+    Note_Read(count);
     position_ += count;
     return bytes;
 }
@@ -132,6 +164,7 @@ bool Input::Read_Into(std::span<uint8_t> target, Where where) {
     }
     Prefault_Memory(target);
     if (!Read_File(target, where)) return false;
+    Note_Read(count);
     position_ += count;
     return true;
 }

@@ -13,6 +13,8 @@
 
 namespace pelm {
 
+class Byte_Ranges;
+
 /// A file or a memory buffer with its own read position. It reports its own failures, so a caller only passes them on,
 /// and it refuses a read of more than is left before allocating for it. A failed call leaves the position alone.
 class Input {
@@ -75,6 +77,9 @@ private:
     bool Read_File(std::span<uint8_t> target, Where where) const;
     bool Load_Window(int64_t count, Where where);
     bool Report_Short(int64_t got, int64_t wanted, Where where) const;
+    Byte_Ranges* Watched_Ranges();
+    void Note_Read(int64_t count);
+    void Note_Seek(int64_t offset);
 
     Window_Handle context_;
     std::string name_;
@@ -83,6 +88,11 @@ private:
     int64_t window_start_ = 0;
     int64_t size_;
     int64_t position_ = 0;
+    const void* memory_ = nullptr;  ///< the start of a memory input, which names it to a `Read_Watch`
+    int64_t last_read_at_ = 0;      ///< the bytes read last, while a `Read_Watch` lives
+    int64_t last_read_end_ = 0;
+    uint64_t ranges_watch_ = 0;  ///< the serial of the watch that `ranges_` belongs to
+    Byte_Ranges* ranges_ = nullptr;
 };
 
 }  // namespace pelm

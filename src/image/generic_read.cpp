@@ -23,7 +23,7 @@ int64_t Data_Size(const Image_Header& ima, const Input& input) {
 }
 
 bool Require_Data(Window_Handle context, int64_t data_size, int64_t offset, int64_t count) {
-    const int64_t available = offset < 0 ? 0 : data_size - offset;
+    const int64_t available = offset < 0 ? 0 : std::max<int64_t>(data_size - offset, 0);
     return (offset >= 0 && available >= count) ||
            Report_Error(context, "End of File while reading: (%" PRId64 " /vs/ %" PRId64 ")", available, count);
 }
@@ -82,6 +82,7 @@ bool Image_Read_Generic(Window_Handle context, Image_Header& ima) {
     if (by_frame && std::ssize(ima.ima_offset_vect) < Image_Frame_Count(ima)) {
         return Report_Missing_Frame_Offsets(context, ima);
     }
+    if (!Image_Require_Pixels_Outside_Header(context, ima)) return false;
     auto input = Image_Open_Data(context, ima);
     if (!input) return false;
 

@@ -259,7 +259,7 @@ bool Pelm_Image_Copy_Header(Window_Handle context, Image_Header& target, const I
 
 std::optional<Header_List> Pelm_Image_Header_Copies(Window_Handle context, const Image_Header& source, int64_t count,
                                                     const Finish_Copy& finish) {
-    if (!Require_Image_Count(context, count)) return std::nullopt;
+    // Not bound by `Most_Images`: the frames of one record are there in the file, and the loader shows those that fit.
     const auto wanted = Checked_Count(context, "ima_out[k]", {count}, sizeof(Image_Header));
     if (!wanted || !Require_Plausible_Headers(context, count * Image_Header_Owned_Bytes(source))) return std::nullopt;
     try {
@@ -319,18 +319,27 @@ bool Pelm_Image_Header_Adjust_NbSlices(Header_List& list, int64_t count) {
     return true;
 }
 
-bool Pelm_Image_Header_Append_Copy(Window_Handle context, Header_List& list, size_t index) {
-    if (index >= list.size()) return Report_Error(context, "No image header to copy");
+std::optional<Image_Header> Pelm_Image_Header_Next_Copy(Window_Handle context, const Header_List& list, size_t index) {
+    if (index >= list.size()) {
+        Report_Error(context, "No image header to copy");
+        return std::nullopt;
+    }
     const int64_t count = std::ssize(list) + 1;
-    if (!Require_Image_Count(context, count)) return false;
-    if (!Require_Plausible_Headers(context, count * Image_Header_Owned_Bytes(list[index]))) return false;
+    if (!Require_Image_Count(context, count)) return std::nullopt;
+    if (!Require_Plausible_Headers(context, count * Image_Header_Owned_Bytes(list[index]))) return std::nullopt;
 
     Image_Header copy;
-    if (!Pelm_Image_Copy_Header(context, copy, list[index])) return false;
+    if (!Pelm_Image_Copy_Header(context, copy, list[index])) return std::nullopt;
+    return copy;
+}
+
+bool Pelm_Image_Header_Append_Copy(Window_Handle context, Header_List& list, size_t index) {
+    auto copy = Pelm_Image_Header_Next_Copy(context, list, index);
+    if (!copy) return false;
     try {
-        list.push_back(std::move(copy));
+        list.push_back(std::move(*copy));
     } catch (const std::bad_alloc&) {
-        return Report_Bad_Length(context, count);
+        return Report_Bad_Length(context, std::ssize(list) + 1);
     }
     return true;
 }

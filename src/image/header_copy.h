@@ -24,8 +24,7 @@ extern void (*Image_Free_Hook)(Window_Handle context, Image_Header& ima);
 using Finish_Copy = std::function<void(Image_Header& copy, size_t index)>;
 
 /// That many copies, as they would be made into new records, but several times faster than one by one. `finish` sees
-/// each copy as soon as it is made, while it is still in the cache. Nothing, after a message, for more than
-/// `Most_Images`.
+/// each copy as soon as it is made, while it is still in the cache.
 std::optional<Header_List> Pelm_Image_Header_Copies(Window_Handle context, const Image_Header& source, int64_t count,
                                                     const Finish_Copy& finish = {});
 
@@ -51,6 +50,11 @@ inline constexpr int64_t Most_Images = 8000;
 /// Appends a copy of the record at `index`, whatever the records hold, unless the list would pass `Most_Images`.
 /// References into the list end here.
 [[nodiscard]] bool Pelm_Image_Header_Append_Copy(Window_Handle context, Header_List& list, size_t index = 0);
+
+/// The copy that `Pelm_Image_Header_Append_Copy` would append, with the same checks, for a reader that completes it
+/// before it joins the list.
+std::optional<Image_Header> Pelm_Image_Header_Next_Copy(Window_Handle context, const Header_List& list,
+                                                        size_t index = 0);
 
 /// The size of a record's texts and arrays, which each copy allocates anew.
 int64_t Image_Header_Owned_Bytes(const Image_Header& ima);

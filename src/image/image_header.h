@@ -1,12 +1,14 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "dicom/attribute.h"
 #include "foundation/buffer.h"
 #include "foundation/bytes.h"
+#include "foundation/read_watch.h"
 #include "image/codes.h"
 #include "image/format_code.h"
 #include "image/image_groups.h"
@@ -71,6 +73,10 @@ struct Image_Header {
     int32_t ima_offset = 0;                ///< of the pixels in `file_data` or the memory input
     std::vector<int32_t> ima_offset_vect;  ///< per-image offsets, which then hold in its place
     int64_t memory_size = 0;               ///< bytes of pixels that the record accounts for
+
+    /// The bytes of `input` that the header read took, unless the reader put its own extent here. No pixels of the
+    /// same input may start inside them.
+    std::shared_ptr<const Byte_Ranges> header_bytes;
 
     Image_Group_Study g1;
     Image_Group_Pixel g2;

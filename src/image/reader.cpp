@@ -1,6 +1,8 @@
 #include "image/reader.h"
 
+#include <algorithm>
 #include <cinttypes>
+#include <span>
 #include <utility>
 
 #include "foundation/allocate.h"
@@ -68,6 +70,25 @@ bool Image_Set_Offset(Window_Handle context, Image_Header& ima, int64_t offset) 
     const auto checked = Image_Checked_Offset(context, offset);
     if (checked) ima.ima_offset = *checked;
     return checked.has_value();
+}
+
+bool Image_Require_Pixels_Outside_Header(Window_Handle context, const Image_Header& ima) {
+    const bool is_same_input = ima.input_kind == Input_Kind::Memory || ima.file_data == ima.input;
+    if (!ima.header_bytes || !is_same_input) return true;
+    const auto frames = std::min<size_t>(ima.ima_offset_vect.size(), static_cast<size_t>(Image_Frame_Count(ima)));
+    const auto offsets =
+        ima.ima_offset_vect.empty() ? std::span(&ima.ima_offset, 1) : std::span(ima.ima_offset_vect).first(frames);
+    for (const int32_t offset : offsets) {
+        if (offset == 0) continue;
+        const int64_t first_pixel = int64_t{offset} + ima.frame_gap;  // a gap may hold a frame's own header
+        if (const auto header = ima.header_bytes->Holding(first_pixel)) {
+            return Report_Error(context,
+                                "The pixels would start at offset " MARK_BLUE "%d" MARK_BLACK
+                                ", inside the header (bytes %" PRId64 " to %" PRId64 ")",
+                                static_cast<int>(first_pixel), header->at, header->end - 1);
+        }
+    }
+    return true;
 }
 
 void Image_Set_Bits(Image_Header& ima, uint16_t allocated, uint16_t stored, bool is_signed) {

@@ -70,6 +70,10 @@ std::optional<int32_t> Image_Checked_Offset(Window_Handle context, int64_t offse
 /// Stores such an offset in `ima_offset`.
 [[nodiscard]] bool Image_Set_Offset(Window_Handle context, Image_Header& ima, int64_t offset);
 
+/// Refuses pixels that would start inside the bytes that the header was read from, in the same input: an offset
+/// that points there is damaged. Offset 0 is the input's start, where a layout may say that the pixels begin.
+[[nodiscard]] bool Image_Require_Pixels_Outside_Header(Window_Handle context, const Image_Header& ima);
+
 /// Sets bits allocated, bits stored and sign, and the high bit that goes with them.
 void Image_Set_Bits(Image_Header& ima, uint16_t allocated, uint16_t stored, bool is_signed);
 

@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 
 #include "convert/header_read.h"
+#include "image/header_copy.h"
 #include "support/formats/dicom_files.h"
 #include "support/message_log.h"
 
@@ -215,6 +216,19 @@ TEST(DICOM_Functional_Groups, A_Fault_Of_Every_Frame_Does_Not_Flood_The_Console)
     EXPECT_LT(std::ranges::count(loaded.messages, '\n'), 25) << loaded.messages;
     EXPECT_THAT(loaded.messages, HasSubstr("90 more messages"));
     EXPECT_THAT(loaded.messages, HasSubstr("(7fdf,0010)")) << "another fault is still told";
+}
+
+TEST(DICOM_Functional_Groups, Frames_Beyond_What_The_Viewer_Holds_Leave_The_First_Shown) {
+    // Each frame differs by its slope, so that each takes a record of its own.
+    constexpr int Frames = Most_Images + 1;
+    std::vector<DICOM_Builder> groups;
+    for (int frame = 0; frame < Frames; ++frame) groups.push_back(DICOM_Frame_Groups(frame, 1 + frame % 2));
+    DICOM_Builder image = DICOM_Header(1, 1, Frames).pixel_words(std::vector<int>(Frames, 7));
+    image.sequence(0x52009230, groups);
+
+    const Loaded loaded = Load(DICOM_Files(image.File()));
+    EXPECT_EQ(loaded.images.size(), static_cast<size_t>(Most_Images));
+    EXPECT_THAT(loaded.messages, HasSubstr("Too many images (8001), there is room for 8000"));
 }
 
 TEST(DICOM_Functional_Groups, Too_Few_Items_Still_Show_All_Frames) {

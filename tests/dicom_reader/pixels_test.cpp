@@ -140,22 +140,27 @@ TEST(DICOM_Palette, Malformed_Segments_Leave_A_Grey_Image_And_A_Warning) {
 
 TEST(DICOM_Palette, Says_When_Words_Are_Read_As_Bytes) {
     constexpr const char* Warning = "The 16-bit colour palette has no entry above 255; it is read as 8-bit";
+    constexpr const char* Widened = "The 8-bit colour palette has entries above 255; it is read as 16-bit";
     const struct {
         const char* name;
         DICOM_Builder image;
-        bool warned;
+        const char* warning;  // or none
     } cases[] = {
-        {"words below 256", Palette_Image({2, 0, 16}, Tables, {5, 6}), true},
-        {"segments below 256", Palette_Image({6, 0, 16}, Segments, {0, 1, 5, 1, 5, 200}), true},
-        {"one word above", Palette_Image({2, 0, 16}, Tables, {5, 256}), false},
-        {"bytes", Palette_Image({4, 0, 8}, Tables, {0x0201, 0x0403}), false},
-        {"bytes in words", Palette_Image({2, 0, 8}, Tables, {5, 6}), false},
+        {"words below 256", Palette_Image({2, 0, 16}, Tables, {5, 6}), Warning},
+        {"segments below 256", Palette_Image({6, 0, 16}, Segments, {0, 1, 5, 1, 5, 200}), Warning},
+        {"one word above", Palette_Image({2, 0, 16}, Tables, {5, 256}), nullptr},
+        {"bytes", Palette_Image({4, 0, 8}, Tables, {0x0201, 0x0403}), nullptr},
+        {"bytes in words", Palette_Image({2, 0, 8}, Tables, {5, 6}), nullptr},
+        {"words said to be bytes", Palette_Image({2, 0, 8}, Tables, {5, 0x0600}), Widened},
     };
-    for (const auto& [name, image, warned] : cases) {
+    for (const auto& [name, image, warning] : cases) {
         const Loaded loaded = Open(image);
         ASSERT_EQ(loaded.images.size(), 1U) << name << loaded.messages;
-        EXPECT_EQ(pelm::Contains(loaded.messages, Warning), warned) << name << ": " << loaded.messages;
+        EXPECT_EQ(pelm::Contains(loaded.messages, Warning), warning == Warning) << name << ": " << loaded.messages;
+        EXPECT_EQ(pelm::Contains(loaded.messages, Widened), warning == Widened) << name << ": " << loaded.messages;
     }
+    // What the warning names is what is shown: the high byte of each word.
+    EXPECT_THAT(All_Pixels(Open(Palette_Image({2, 0, 8}, Tables, {5, 0x0600}))), testing::Contains(6 * 0x010101));
 }
 
 TEST(DICOM_Palette, Is_Kept_When_Asked_For) {

@@ -154,18 +154,16 @@ TEST(Header_List, Refuses_Impossible_Counts_At_Once) {
     EXPECT_EQ(log.Entries().size(), 3U);
 }
 
-TEST(Header_List, No_Growth_Or_Split_Passes_The_Image_Limit_And_None_Starts_To) {
+TEST(Header_List, No_Growth_Passes_The_Image_Limit_And_None_Starts_To) {
     static int copies;
     copies = 0;
     const Scoped hook(Image_Copy_Hook, [](Window_Handle, Image_Header&, const Image_Header&) { return ++copies > 0; });
     const Message_Log log;
     Header_List list(1);
     EXPECT_FALSE(Pelm_Image_Header_Adjust_NbSlices(list, Most_Images + 1));
-    EXPECT_FALSE(Pelm_Image_Header_Copies({}, list[0], 65000).has_value());
     EXPECT_EQ(list.size(), 1U);
     EXPECT_EQ(copies, 0);
     EXPECT_EQ(log.Count("Too many images (8001)"), 1);
-    EXPECT_EQ(log.Count("Too many images (65000)"), 1);
     EXPECT_EQ(log.Count("memory error"), 0);
 
     list.resize(Most_Images);

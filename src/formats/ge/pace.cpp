@@ -536,6 +536,7 @@ bool GE_PACE_Read_Header(Window_Handle context, Image_Header& ima) {
     if (!blocks.matches(Study_Size, "!IMG")) return Report_Misplaced(context, "!IMG");
 
     ima.ima_offset = static_cast<int32_t>(start) + Study_Size + Image_Size;
+    if (!input->Seek(ima.ima_offset)) return false;  // the rest of the head was read only to find the blocks
     Error_Fct(context, Level::Trace_3, "--> header:%4.4s", head->text(0, 4).c_str());
     return GE_PACE_Read_Header_Study(context, blocks.sub(0, Study_Size), ima) &&
            GE_PACE_Read_Header_Image(context, blocks.sub(Study_Size, Image_Size), ima);

@@ -102,6 +102,23 @@ void Check_Skip(Entry& e) {
               Report_Error(e.context, "We do not support \"byte skip\" or \"line skip\" in NRRD header"));
 }
 
+void Refuse_Data_File(Entry& e) {
+    e.Require(Report_Error(e.context, "We do not support a separate \"data file\" in NRRD header"));
+}
+
+/// Kinds of axis along which the pixels of one image lie, or that have one sample. Any other kind holds the
+/// components of a colour, vector or matrix, which would show as images a few pixels wide.
+constexpr std::string_view Image_Axis_Kinds = "domain|space|time|scalar|stub|none|???";
+
+void Check_Kinds(Entry& e) {
+    const auto kinds = Split(Image_Axis_Kinds, '|');
+    for (const std::string_view kind : Split_Words(e.value)) {
+        if (std::ranges::count(kinds, kind) != 0) continue;
+        return e.Require(
+            Report_Error(e.context, "We do not support axes of kind \"%s\" in NRRD header", std::string(kind).c_str()));
+    }
+}
+
 constexpr Keyword<Entry&> Keywords[] = {
     {"type", Set_Type},
     {"dimension", Set_Dimensions},
@@ -118,6 +135,9 @@ constexpr Keyword<Entry&> Keywords[] = {
     {"byteskip", Check_Skip},
     {"line skip", Check_Skip},
     {"lineskip", Check_Skip},
+    {"data file", Refuse_Data_File},
+    {"datafile", Refuse_Data_File},
+    {"kinds", Check_Kinds},
 };
 
 bool Apply_Line(Entry& entry, const std::string& line, int number) {

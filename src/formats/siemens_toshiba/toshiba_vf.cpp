@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <utility>
 
 #include "formats/common/checks.h"
 #include "formats/common/companion.h"
@@ -36,6 +37,35 @@ constexpr int32_t Companion_Pixels_At = 0xC000;
 constexpr int Fewest_Guessed_Rows = 32;
 constexpr int Most_Guessed_Rows = 514;
 constexpr int Smallest_Slice = 200 * 200;  // pixels
+
+// ---- Read budgets ----
+
+/// What the blocks may make the reader read: the tag tables of the file, and the pixels of each file, each at most
+/// `Most_Passes` times over, so that links in a circle cannot read one image without end. Once spent, it stays spent.
+class Read_Budget {
+public:
+    explicit Read_Budget(Window_Handle context) : context_(context) {}
+
+    [[nodiscard]] bool Spend_Tables(int64_t bytes, int64_t file_size) { return Spend(table_bytes_, bytes, file_size); }
+    [[nodiscard]] bool Spend_Pixels(const std::string& file, int64_t bytes, int64_t file_size) {
+        return Spend(pixel_bytes_[file], bytes, file_size);
+    }
+    bool Is_Spent() const { return is_spent_; }
+
+private:
+    bool Spend(int64_t& spent, int64_t bytes, int64_t file_size) {
+        spent += bytes;
+        if (spent > Most_Passes * file_size && !std::exchange(is_spent_, true)) {
+            Report_Error(context_, "The blocks of this file refer to the same data over and over");
+        }
+        return !is_spent_;
+    }
+
+    Window_Handle context_;
+    int64_t table_bytes_ = 0;
+    std::map<std::string, int64_t> pixel_bytes_;  ///< by file
+    bool is_spent_ = false;
+};
 
 // ---- Records ----
 
@@ -78,20 +108,82 @@ void Describe_Image(const VF_Analysis_State& state, Image_Header& ima) {
     ima.image_flags |= Image_Flag::Directions_Given;
 }
 
-/// The even number of whole rows in that many bytes, within the limits of a guess.
-int Guessed_Rows(int columns, int64_t size) {
-    return static_cast<int>(std::clamp<int64_t>(size / 2 / columns / 2 * 2, Fewest_Guessed_Rows, Most_Guessed_Rows));
-}
-
-// ---- The walk over the blocks ----
-
-/// Makes the records of one file.
-class Analysis {
+/// The size of an image. A record is made only with one, so an image whose size is not known makes none.
+class Image_Size {
 public:
-    Analysis(Window_Handle context, VF_Scan_State scan, Image_Header first, Header_List& records)
-        : context_(context), scan_(std::move(scan)), next_(std::move(first)), records_(records) {}
+    /// The latest matrix tag's, for an image of `bytes`; nothing, after saying why, before any matrix tag or after one
+    /// of no size, for a size that a record cannot hold, or for more pixels than the bytes hold.
+    static std::optional<Image_Size> Of_Matrix(Window_Handle context, const VF_Analysis_State& state, int32_t offset,
+                                               int32_t bytes, const Image_Header& next) {
+        const int32_t columns = state.columns;
+        const int32_t rows = state.rows;
+        if (columns == 0 || rows == 0) {
+            Report_Warning(context, "The image at %d has no matrix (%d x %d) and is left out", offset, columns, rows);
+            return std::nullopt;
+        }
+        // Cut to 16 bits, a size would show the wrong image.
+        if (!std::in_range<uint16_t>(columns) || !std::in_range<uint16_t>(rows)) {
+            Report_Invalid_Resolution(context, columns, rows, next.z, next.t);
+            return std::nullopt;
+        }
+        if (2 * int64_t{columns} * rows > bytes) {
+            Report_Warning(context, "%d bytes do not hold an image of %d x %d", bytes, columns, rows);
+            return std::nullopt;
+        }
+        return Image_Size(static_cast<uint16_t>(columns), static_cast<uint16_t>(rows), next.z, false);
+    }
 
-    [[nodiscard]] bool Run();
+    /// A row length guessed from the pixels, and the even number of whole rows in a slice, within the limits of a
+    /// guess.
+    static Image_Size Guessed(int columns, int64_t slice_size, uint16_t slices) {
+        const int64_t rows =
+            std::clamp<int64_t>(slice_size / 2 / columns / 2 * 2, Fewest_Guessed_Rows, Most_Guessed_Rows);
+        return Image_Size(Saturate<uint16_t>(columns), static_cast<uint16_t>(rows), slices, true);
+    }
+
+    void Apply(Image_Header& ima) const {
+        ima.x = columns_;
+        ima.y = rows_;
+        ima.z = slices_;
+        if (is_guessed_) ima.image_flags |= Image_Flag::Size_Guessed;
+    }
+
+private:
+    Image_Size(uint16_t columns, uint16_t rows, uint16_t slices, bool is_guessed)
+        : columns_(columns), rows_(rows), slices_(slices), is_guessed_(is_guessed) {}
+
+    uint16_t columns_;
+    uint16_t rows_;
+    uint16_t slices_;
+    bool is_guessed_;
+};
+
+/// Makes the records of one file. The tags describe the next image, and an image tag or an unclaimed image block makes
+/// a record of it; the image after that starts from the first record again, so later tags belong to later images alone.
+class Record_Maker {
+public:
+    Record_Maker(Window_Handle context, const VF_Scan_State& scan, Image_Header first, Header_List& records,
+                 Read_Budget& budget)
+        : context_(context), scan_(scan), next_(std::move(first)), records_(records), budget_(budget) {}
+
+    [[nodiscard]] bool Take_Tags(const VF_Header& header) {
+        return VF_Apply_Tags(context_, scan_.file, header, state_, next_);
+    }
+
+    /// A top-level block starts without directions, and with its pixels in the file itself.
+    void Start_Top_Level() {
+        companion_.reset();
+        state_.Forget_Directions();
+    }
+
+    /// For the trace: the matrix tags met since the last call.
+    int Take_Matrix_Tag_Count() { return std::exchange(state_.matrix_tags, 0); }
+
+    void Toshiba_VF_Add_Image(int32_t offset, int32_t size);
+    void Toshiba_VF_Add_Image_Block(int64_t start, int64_t size);
+
+    /// A copy of a record failed, and no more can be made.
+    bool Has_Failed() const { return has_failed_; }
 
 private:
     struct Data_File {
@@ -99,96 +191,33 @@ private:
         int64_t size;  ///< negative when the file is missing
     };
 
-    /// A list of links that is being followed.
-    struct Link_List {
-        VF_Tag tag;
-        int64_t at = 0;
-        int misses = 0;
-        int32_t last_found = 0;
-    };
-
-    /// A block whose links are being followed. A chain of links can be as long as the file, too long to recurse.
-    struct Open_Block {
-        Bytes tags;
-        int64_t at = 0;
-        std::optional<Link_List> list{};
-    };
-
-    void Analyse_Top_Level(VF_Block& block);
-    bool Step_3_Analyse_VF(VF_Block& block);
-    bool Enter(VF_Block& block);
-    void Follow_Tag(const VF_Tag& tag);
-    void Follow_List();
-    void Offer_Unclaimed(const VF_Block& block);
-
-    void Toshiba_VF_Add_Image(int32_t offset, int32_t size);
-    void Toshiba_VF_Add_Image_Block(int64_t start, int64_t size);
     void Open_Companion();
-    void Add_Record(const Data_File& file, int64_t offset, int64_t size);
     Data_File Own_File() const { return {next_.input, scan_.file.size()}; }
-    bool Spend(int64_t& spent, int64_t bytes, int64_t file_size);
-
-    std::string Prefix(size_t depth) const;
-    void Trace_Banner(const VF_Block& block, uint8_t type);
-    void Trace_Skipped(const Link_List& list, int32_t target) const;
+    void Add_Record(const Image_Size& size, const Data_File& file, int64_t offset, int64_t bytes);
 
     Window_Handle context_;
-    VF_Scan_State scan_;
+    const VF_Scan_State& scan_;
     VF_Analysis_State state_;
-    Image_Header next_;  ///< takes the tags until an image takes it
+    Image_Header next_;  ///< takes the tags until an image completes it
     Header_List& records_;
-    std::vector<Open_Block> open_;
+    Read_Budget& budget_;
     std::optional<Data_File> companion_;  ///< holds the pixels until the end of the top-level block
     bool has_single_image_ = false;
-
-    int64_t table_bytes_ = 0;
-    std::map<std::string, int64_t> pixel_bytes_;  ///< by file
-    bool failed_ = false;
+    bool has_failed_ = false;
 };
 
-std::string Analysis::Prefix(size_t depth) const {
-    return std::string(Trace_Level > 0 ? std::min<size_t>(4 * depth, 1023) : 0, ' ');
+void Record_Maker::Open_Companion() {
+    const std::string wanted = String_Format("%s.%d", next_.input.c_str(), state_.companion_number);
+    const std::string path = File_Find(wanted).value_or(wanted);
+    const auto file = Input::Try_Open(context_, path);
+    if (!file) Error_Fct(context_, Warning_Level, WARNING_HEADING " Unable to open: " MARK_BLUE "%s", path.c_str());
+    companion_ = Data_File{path, file ? file->Size() : -1};
 }
 
-void Analysis::Trace_Banner(const VF_Block& block, uint8_t type) {
-    const bool is_top_level = type != VF_Linked_Only;
-    const std::string prefix = Prefix(open_.size() + 1);
-    const auto trace_stars = [&] {
-        for (int line = is_top_level ? 3 : 1; line > 0; --line) {
-            Error_Fct(context_, Level::Trace_2,
-                      "%s**********************************************************************", prefix.c_str());
-        }
-    };
-    trace_stars();
-    Error_Fct(context_, Level::Trace_2, "%s**************************** VF%02X ************[%08X]**************",
-              prefix.c_str(), type, static_cast<unsigned>(block.offset));
-    trace_stars();
-    if (is_top_level) Error_Fct(context_, Level::Trace_2, "old count = %d", std::exchange(state_.matrix_tags, 0));
-    Stool_VF(context_, scan_.file, block, prefix.c_str(), Level::Trace_2);
-}
-
-void Analysis::Trace_Skipped(const Link_List& list, int32_t target) const {
-    if (!Message_Wanted(Level::Trace_2)) return;
-    Error_Fct(context_, Level::Trace_2, MARK_YELLOW "==> Skipping %d Blocks [%08X] to [%08X]", list.misses,
-              list.last_found, target);
-    for (const VF_Block& block : scan_.blocks) {
-        if (block.offset >= target) break;
-        if (block.kind != VF_Block::Kind::VF || block.used) continue;
-        Error_Fct(context_, Level::Trace_2, MARK_YELLOW "==> Block [%08x]", static_cast<unsigned>(block.offset));
-    }
-}
-
-bool Analysis::Spend(int64_t& spent, int64_t bytes, int64_t file_size) {
-    spent += bytes;
-    if (spent > Most_Passes * file_size && !std::exchange(failed_, true)) {
-        Report_Error(context_, "The blocks of this file refer to the same data over and over");
-    }
-    return !failed_;
-}
-
-/// Completes `next_`, whose size is set, and starts the next one as a copy of the first.
-void Analysis::Add_Record(const Data_File& file, int64_t offset, int64_t size) {
-    if (!Spend(pixel_bytes_[file.path], size, file.size)) return;
+/// Completes the next record, adds it, and starts the one after it as a copy of the first.
+void Record_Maker::Add_Record(const Image_Size& size, const Data_File& file, int64_t offset, int64_t bytes) {
+    if (!budget_.Spend_Pixels(file.path, bytes, file.size)) return;
+    size.Apply(next_);
     next_.file_data = file.path;
     next_.ima_offset = static_cast<int32_t>(offset);
     next_.g1.series_num = Saturate<int32_t>(state_.series_counter);
@@ -206,26 +235,18 @@ void Analysis::Add_Record(const Data_File& file, int64_t offset, int64_t size) {
               "        " MARK_WHITE " Add image: " MARK_BLACK "series:%d%s start:%08x size:%08x (%d x %d)",
               next_.g1.series_num,
               is_single ? String_Format(" ima:%d", Saturate<int32_t>(state_.image_counter)).c_str() : "",
-              next_.ima_offset, static_cast<unsigned>(size), next_.x, next_.y);
+              next_.ima_offset, static_cast<unsigned>(bytes), next_.x, next_.y);
 
     records_.push_back(std::move(next_));
-    failed_ = !Pelm_Image_Header_Append_Copy(context_, records_);
-    if (failed_) return;
-    next_ = std::move(records_.back());
-    records_.pop_back();
+    auto after = Pelm_Image_Header_Next_Copy(context_, records_);
+    has_failed_ = !after;
+    if (has_failed_) return;
+    next_ = std::move(*after);
     next_.z = 1;
     next_.ima_offset_vect.clear();
 }
 
-void Analysis::Open_Companion() {
-    const std::string wanted = String_Format("%s.%d", next_.input.c_str(), state_.companion_number);
-    const std::string path = File_Find(wanted).value_or(wanted);
-    const auto file = Input::Try_Open(context_, path);
-    if (!file) Error_Fct(context_, Warning_Level, WARNING_HEADING " Unable to open: " MARK_BLUE "%s", path.c_str());
-    companion_ = Data_File{path, file ? file->Size() : -1};
-}
-
-void Analysis::Toshiba_VF_Add_Image(int32_t offset, int32_t size) {
+void Record_Maker::Toshiba_VF_Add_Image(int32_t offset, int32_t size) {
     if (!scan_.image_blocks && offset == Companion_Pixels_At) Open_Companion();
     const Data_File file = companion_.value_or(Own_File());
     if (file.size < 0) return;
@@ -235,22 +256,13 @@ void Analysis::Toshiba_VF_Add_Image(int32_t offset, int32_t size) {
         return;
     }
 
-    // Before any matrix tag, or after one of no size, an image has no size; a size too large would be cut.
-    if (state_.columns == 0 || state_.rows == 0) {
-        Report_Warning(context_, "The image at %d has no matrix (%d x %d) and is left out", offset, state_.columns,
-                       state_.rows);
-        return;
-    }
-    if (!Image_Set_Size(context_, next_, state_.columns, state_.rows)) return;
-    if (2 * Image_Frame_Pixels(next_) > size) {
-        Report_Warning(context_, "%d bytes do not hold an image of %d x %d", size, next_.x, next_.y);
-        return;
-    }
+    const auto image_size = Image_Size::Of_Matrix(context_, state_, offset, size, next_);
+    if (!image_size) return;
     Describe_Image(state_, next_);
-    Add_Record(file, offset, size);
+    Add_Record(*image_size, file, offset, size);
 }
 
-void Analysis::Toshiba_VF_Add_Image_Block(int64_t start, int64_t size) {
+void Record_Maker::Toshiba_VF_Add_Image_Block(int64_t start, int64_t size) {
     const bool is_stack =
         !has_single_image_ && state_.slice_count != 0 && size / 2 / state_.slice_count >= Smallest_Slice;
     const uint16_t slices = is_stack ? state_.slice_count : 1;
@@ -259,33 +271,107 @@ void Analysis::Toshiba_VF_Add_Image_Block(int64_t start, int64_t size) {
         Toshiba_VF_Guess_Row_Length(context_, scan_.file.sub(start + slices / 2 * slice_size, slice_size));
     if (columns == 0) return;
 
-    next_.image_flags |= Image_Flag::Size_Guessed;
-    next_.x = Saturate<uint16_t>(columns);
-    next_.y = Saturate<uint16_t>(Guessed_Rows(columns, slice_size));
-    next_.z = slices;
     for (int slice = 0; is_stack && slice < slices; ++slice) {
         next_.ima_offset_vect.push_back(static_cast<int32_t>(start + slice * slice_size));
     }
-    Add_Record(Own_File(), start, size);
+    Add_Record(Image_Size::Guessed(columns, slice_size, slices), Own_File(), start, size);
+}
+
+// ---- The walk over the links ----
+
+/// Follows the links of the blocks, depth first, and hands each image tag to the records. A chain of links can be as
+/// long as the file, too long to recurse, so the blocks whose links are being followed are a stack.
+class Link_Walk {
+public:
+    Link_Walk(Window_Handle context, VF_Scan_State& scan, Record_Maker& records, Read_Budget& budget)
+        : context_(context), scan_(scan), records_(records), budget_(budget) {}
+
+    void Analyse_Top_Level(VF_Block& block);
+
+    /// Whether the read has to stop.
+    bool Has_Stopped() const { return budget_.Is_Spent() || records_.Has_Failed(); }
+
+private:
+    /// A list of links that is being followed.
+    struct Link_List {
+        VF_Tag tag;
+        int64_t at = 0;
+        int misses = 0;
+        int32_t last_found = 0;
+    };
+
+    /// A block whose links are being followed.
+    struct Open_Block {
+        Bytes tags;
+        int64_t at = 0;
+        std::optional<Link_List> list{};
+    };
+
+    bool Step_3_Analyse_VF(VF_Block& block);
+    bool Enter(VF_Block& block);
+    void Follow_Tag(const VF_Tag& tag);
+    void Follow_List();
+
+    std::string Prefix(size_t depth) const;
+    void Trace_Banner(const VF_Block& block, uint8_t type);
+    void Trace_Skipped(const Link_List& list, int32_t target) const;
+
+    Window_Handle context_;
+    VF_Scan_State& scan_;
+    Record_Maker& records_;
+    Read_Budget& budget_;
+    std::vector<Open_Block> open_;
+};
+
+std::string Link_Walk::Prefix(size_t depth) const {
+    return std::string(Trace_Level > 0 ? std::min<size_t>(4 * depth, 1023) : 0, ' ');
+}
+
+void Link_Walk::Trace_Banner(const VF_Block& block, uint8_t type) {
+    const bool is_top_level = type != VF_Linked_Only;
+    const std::string prefix = Prefix(open_.size() + 1);
+    const auto trace_stars = [&] {
+        for (int line = is_top_level ? 3 : 1; line > 0; --line) {
+            Error_Fct(context_, Level::Trace_2,
+                      "%s**********************************************************************", prefix.c_str());
+        }
+    };
+    trace_stars();
+    Error_Fct(context_, Level::Trace_2, "%s**************************** VF%02X ************[%08X]**************",
+              prefix.c_str(), type, static_cast<unsigned>(block.offset));
+    trace_stars();
+    if (is_top_level) Error_Fct(context_, Level::Trace_2, "old count = %d", records_.Take_Matrix_Tag_Count());
+    Stool_VF(context_, scan_.file, block, prefix.c_str(), Level::Trace_2);
+}
+
+void Link_Walk::Trace_Skipped(const Link_List& list, int32_t target) const {
+    if (!Message_Wanted(Level::Trace_2)) return;
+    Error_Fct(context_, Level::Trace_2, MARK_YELLOW "==> Skipping %d Blocks [%08X] to [%08X]", list.misses,
+              list.last_found, target);
+    for (const VF_Block& block : scan_.blocks) {
+        if (block.offset >= target) break;
+        if (block.kind != VF_Block::Kind::VF || block.used) continue;
+        Error_Fct(context_, Level::Trace_2, MARK_YELLOW "==> Block [%08x]", static_cast<unsigned>(block.offset));
+    }
 }
 
 /// Applies the block's tags and opens it for its links to be followed.
-bool Analysis::Enter(VF_Block& block) {
+bool Link_Walk::Enter(VF_Block& block) {
     if (std::exchange(block.used, true)) {
         Error_Fct(context_, Level::Trace_2,
                   MARK_BOLD MARK_RED "ERROR" MARK_BLACK " In Step_3_Analyse_VF(), block already used!");
         return false;
     }
     const auto header = VF_Header_At(scan_.file, block.offset);
-    if (!header || !Spend(table_bytes_, header->values.size() + header->tags.size(), scan_.file.size())) return false;
+    if (!header || !budget_.Spend_Tables(header->values.size() + header->tags.size(), scan_.file.size())) return false;
 
     Trace_Banner(block, header->type);
-    if (!VF_Apply_Tags(context_, scan_.file, *header, state_, next_)) return false;
+    if (!records_.Take_Tags(*header)) return false;
     open_.push_back({header->tags});
     return true;
 }
 
-void Analysis::Follow_Tag(const VF_Tag& tag) {
+void Link_Walk::Follow_Tag(const VF_Tag& tag) {
     if (tag.empty()) return;
     const std::string prefix = Prefix(open_.size());
     if (tag.type() == VF_Type::Image_Link && tag.identifier == Icon_Tag) {
@@ -295,7 +381,7 @@ void Analysis::Follow_Tag(const VF_Tag& tag) {
         if (VF_Block* block = Toshiba_VF_Locate_Block(context_, scan_, tag.value)) block->used = true;
         Error_Fct(context_, Level::Trace_2, "%s" MARK_RED "Image: %08x bytes at [%08x]", prefix.c_str(), tag.size,
                   tag.value);
-        Toshiba_VF_Add_Image(tag.value, tag.size);
+        records_.Toshiba_VF_Add_Image(tag.value, tag.size);
     } else if (tag.type() == VF_Type::Block_Link && scan_.file.has(tag.value, 0)) {
         if (tag.size != Link_Size) {
             Error_Fct(context_, Level::Trace_2, "%s" MARK_YELLOW "---- start ---- 00 to %02X ---------", prefix.c_str(),
@@ -308,12 +394,12 @@ void Analysis::Follow_Tag(const VF_Tag& tag) {
 }
 
 /// Takes the next link of the innermost block's list, or closes the list.
-void Analysis::Follow_List() {
+void Link_Walk::Follow_List() {
     Link_List& list = *open_.back().list;
     const std::string prefix = Prefix(open_.size());
     const int64_t at = std::exchange(list.at, list.at + Link_Size);
     if (list.at > list.tag.size || !scan_.file.has(list.tag.value + at, Link_Size) ||
-        !Spend(table_bytes_, Link_Size, scan_.file.size())) {
+        !budget_.Spend_Tables(Link_Size, scan_.file.size())) {
         Error_Fct(context_, Level::Trace_2, "%s" MARK_YELLOW "---- stop ---- 00 to %02X ---------", prefix.c_str(),
                   list.tag.size);
         open_.back().list.reset();
@@ -337,9 +423,9 @@ void Analysis::Follow_List() {
 }
 
 /// A block and, depth first, all that it links. Only a failure of the block itself counts.
-bool Analysis::Step_3_Analyse_VF(VF_Block& block) {
+bool Link_Walk::Step_3_Analyse_VF(VF_Block& block) {
     if (!Enter(block)) return false;
-    while (!open_.empty() && !failed_) {
+    while (!open_.empty() && !Has_Stopped()) {
         Open_Block& current = open_.back();
         if (current.list) {
             Follow_List();
@@ -352,7 +438,7 @@ bool Analysis::Step_3_Analyse_VF(VF_Block& block) {
     return true;
 }
 
-void Analysis::Analyse_Top_Level(VF_Block& block) {
+void Link_Walk::Analyse_Top_Level(VF_Block& block) {
     const auto trace_rules = [&] {
         for (int line = 0; line < 3; ++line) {
             Error_Fct(context_, Level::Trace_2,
@@ -360,34 +446,40 @@ void Analysis::Analyse_Top_Level(VF_Block& block) {
         }
     };
     Error_Fct(context_, Level::Trace_2, MARK_BLUE " VF [%08X]", static_cast<unsigned>(block.offset));
-    companion_.reset();
-    state_.Forget_Directions();
+    records_.Start_Top_Level();
     trace_rules();
     if (!Step_3_Analyse_VF(block)) Error_Fct(context_, Level::Warning, WARNING_HEADING " Problems with this file!");
     trace_rules();
     Error_Fct(context_, Level::Trace_2, "%s", "");
 }
 
-void Analysis::Offer_Unclaimed(const VF_Block& block) {
+// ---- The analysis ----
+
+/// Image blocks that no tag claimed are offered as images of a guessed size when the pixels are in this file.
+void Offer_Unclaimed(Window_Handle context, const VF_Scan_State& scan, const VF_Block& block, Record_Maker& records) {
     const bool is_image = block.kind == VF_Block::Kind::Image;
     if (!is_image && block.kind != VF_Block::Kind::VF) return;
-    if (is_image && scan_.image_blocks) Toshiba_VF_Add_Image_Block(block.offset, block.size);
-    Error_Fct(context_, Level::Trace_1, WARNING_HEADING " Unused [%08X] (mode:" MARK_RED "%s" MARK_BLACK ") size:%08x",
+    if (is_image && scan.image_blocks) records.Toshiba_VF_Add_Image_Block(block.offset, block.size);
+    Error_Fct(context, Level::Trace_1, WARNING_HEADING " Unused [%08X] (mode:" MARK_RED "%s" MARK_BLACK ") size:%08x",
               static_cast<unsigned>(block.offset), is_image ? "IM" : "VF", static_cast<unsigned>(block.size));
 }
 
-bool Analysis::Run() {
-    VF_Trace_Step(context_, "Step 3: Analyse");
-    for (VF_Block& block : scan_.blocks) {
+/// Makes the records of one file: from every top-level block and what it links, then from the unclaimed blocks.
+[[nodiscard]] bool Analyse(Window_Handle context, VF_Scan_State scan, Image_Header first, Header_List& records) {
+    VF_Trace_Step(context, "Step 3: Analyse");
+    Read_Budget budget(context);
+    Record_Maker maker(context, scan, std::move(first), records, budget);
+    Link_Walk walk(context, scan, maker, budget);
+    for (VF_Block& block : scan.blocks) {
         if (block.kind != VF_Block::Kind::VF || block.used) continue;
-        if (VF_Header_At(scan_.file, block.offset).value().type != VF_Linked_Only) Analyse_Top_Level(block);
-        if (failed_) return false;
+        if (VF_Header_At(scan.file, block.offset).value().type != VF_Linked_Only) walk.Analyse_Top_Level(block);
+        if (walk.Has_Stopped()) return false;
     }
-    for (const VF_Block& block : scan_.blocks) {
-        if (!block.used) Offer_Unclaimed(block);
-        if (failed_) return false;
+    for (const VF_Block& block : scan.blocks) {
+        if (!block.used) Offer_Unclaimed(context, scan, block, maker);
+        if (walk.Has_Stopped()) return false;
     }
-    return !records_.empty() || Report_Error(context_, "The file holds no image");
+    return !records.empty() || Report_Error(context, "The file holds no image");
 }
 
 // ---- The file ----
@@ -484,13 +576,14 @@ bool Toshiba_VF_Read_Header(Window_Handle context, Header_List& list) {
     auto input = series_offset ? Image_Open(context, first) : std::nullopt;
     if (!input || !Read_Byte_Order(context, *input, first) || !Read_Databases(context, first)) return false;
 
+    const Unmeasured_Reads whole_file;
     const auto file = input->Read_At(0, input->Size(), first.g2.pix_swap);
     if (!file || !input->Require(Raw_Data_Mark_At, sizeof Raw_Data_Mark) || !Holds_Images(context, *file)) return false;
     Set_If_Empty(first.g4.manufacturer, "Toshiba");
     Set_If_Empty(first.g4.model, "Art Series");
 
     Header_List records;
-    if (!Analysis(context, Scan_Blocks(context, *file), std::move(first), records).Run()) return false;
+    if (!Analyse(context, Scan_Blocks(context, *file), std::move(first), records)) return false;
     for (Image_Header& ima : records) {
         ima.g1.series_num = Saturate<int32_t>(int64_t{ima.g1.series_num} + *series_offset);
     }

@@ -261,6 +261,7 @@ bool Read_Frame(Window_Handle context, Input& input, int64_t start, int64_t leng
                 Header_List& records) {
     const int64_t size = length - Payload_At;
     if (!input.Require(start + Frame_Head_Size, length - Frame_Head_Size)) return false;
+    const Unmeasured_Reads payload;  // it tells what the frame holds
     const auto mark = input.Read_At(start + Payload_At, std::min<int64_t>(size, Payload_Mark_Size));
     if (!mark) return false;
     if (Is_Run_Attributes(*mark) || Is_Exam_Attributes(*mark)) {

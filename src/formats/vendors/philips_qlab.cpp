@@ -68,7 +68,11 @@ bool Locate_Voxels(Window_Handle context, Input& input, Image_Header& ima) {
     if (Checked_Product({ima.x, ima.y, ima.z, ima.t, ima.g2.pix_store / 8}) == input.Left() - 1) {
         const auto next = input.Read(1);
         if (!next) return false;
-        if (next->matches(0, "\f")) ++offset;
+        if (next->matches(0, "\f")) {
+            ++offset;
+        } else if (!input.Seek(offset)) {  // a voxel, no part of the header
+            return false;
+        }
     }
     return Image_Set_Offset(context, ima, offset);
 }

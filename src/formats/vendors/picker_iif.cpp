@@ -655,6 +655,7 @@ bool Picker_IIF_Read_Header(Window_Handle context, Header_List& list) {
     Trace_Entry(context, Level::Trace_3);
     Set_Defaults(list.front());
     auto input = Image_Open(context, list.front());
+    const Unmeasured_Reads whole_file;
     const auto file = input ? input->Read_Rest() : std::nullopt;
     const auto first_entry = file ? Find_First_Entry(context, *file) : std::nullopt;
     if (!first_entry) return false;

@@ -163,7 +163,7 @@ TEST(CT9800, Says_Why_It_Refuses) {
         {CT9800_File(2, {1, 1}, {0x81, 0x81, 0x81}), "ends before the image does"},
         {CT9800_File(2, {0, 2}, {0x81, 0x81, 0x81, 0x81}), "Invalid image map (row 1"},
         {CT9800_File(2, {-1, 0}, {0x81}), "Invalid image map (row 0"},
-        {CT9800_File(32767, std::vector<int>(32767), {0}), "Too little data"},
+        {CT9800_File(32767, std::vector<int>(32767), {0}), "inside the header"},  // the map runs into the pixels
     });
 }
 

@@ -121,7 +121,7 @@ TEST(Research_Formats, Say_Why_They_Refuse) {
         {NRRD_File("line skip: 1\n"), "\"line skip\""},
         {NRRD_File("sizes: 3 2\n"), "\"sizes\" must follow"},
         {NRRD_File("sizes: 3 2 -1\n"), "Invalid image resolution"},
-        {NRRD_File("data file: scan.raw\n", File_Builder()), "unknown key word (data file) in  NRRD header"},
+        {NRRD_File("data file: scan.raw\n", File_Builder()), "a separate \"data file\" in NRRD header"},
         {Tiny(Format_Code::NRRD, "NRRD\nsizes: 3 2\n"), "\"sizes\" must follow"},
         {Tiny(Format_Code::NRRD, "NRRD\ndimension: 2\nsizes: 1 1\ntype: int64\n\n12345678"), "missing X, Y"},
 

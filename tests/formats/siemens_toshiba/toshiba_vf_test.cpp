@@ -1,10 +1,15 @@
 #include <gmock/gmock.h>
 
+#include "convert/detect.h"
 #include "convert/header_read.h"
+#include "convert/load.h"
 #include "formats/siemens_toshiba/toshiba_vf_blocks.h"
+#include "foundation/format.h"
+#include "image/reader.h"
 #include "support/formats/expect.h"
 #include "support/formats/toshiba_files.h"
 #include "support/message_log.h"
+#include "support/viewer_settings.h"
 
 namespace pelm::test {
 namespace {
@@ -112,7 +117,8 @@ TEST(Toshiba_VF, Companion_Holds_The_Pixels_Only_For_Its_Own_Top_Level_Block) {
     EXPECT_THAT(without.messages, HasSubstr("Unable to open: "));
 }
 
-TEST(Toshiba_VF, Guesses_The_Size_Of_Unclaimed_Blocks) {
+/// Unclaimed image blocks: a stack of two slices, one without a clear width, another stack and a single image.
+VF_Builder Unclaimed_Blocks() {
     VF_Builder vf;
     vf.file.resize(48);
     vf.Image(Stripes(200, 2 * 202));
@@ -123,7 +129,11 @@ TEST(Toshiba_VF, Guesses_The_Size_Of_Unclaimed_Blocks) {
     vf.Block({});
     vf.Image(Stripes(132, 126, 2000));
     vf.file.u8(End, 0);  // the last block ends off the scan's grid
+    return vf;
+}
 
+TEST(Toshiba_VF, Guesses_The_Size_Of_Unclaimed_Blocks) {
+    VF_Builder vf = Unclaimed_Blocks();
     const Loaded loaded = Load_As("scan", vf.Root({}, {{10, 2}}));
     std::vector<std::array<int, 3>> images;
     for (const Image_Header& image : loaded.images) images.push_back({image.x, image.y, Pixels(image).back()});
@@ -195,6 +205,53 @@ TEST(Toshiba_VF, Dumps_And_Traces_Its_Tags) {
                              "==> Skipping 1 Blocks", "block already used!"}) {
         EXPECT_THAT(dump, HasSubstr(line));
     }
+}
+
+/// Every message of a load, traced and dumped, with its level and markup; the folder reads "<folder>/".
+std::string Full_Log(const File_Set& set) {
+    const Temp_Dir folder;
+    const std::string path = set.Write(folder);
+    const Scoped trace(Trace_Level, 3);
+    const Scoped warned(Development_Warning_Given, true);  // once a run
+    const Scoped dump(Header_Dump_Level, Level::Report);
+    const Message_Log log;
+    const Viewer_Settings settings;
+    Image_Load_File(nullptr, path, {set.forced});
+
+    std::string text;
+    for (const auto& [level, message] : log.Entries()) {
+        text += std::to_string(static_cast<int>(level)) + ' ';
+        for (size_t at = 0; at < message.size();) {
+            if (message.compare(at, folder.Path().size(), folder.Path()) == 0) {
+                text += "<folder>/";
+                at += folder.Path().size();
+                continue;
+            }
+            const auto byte = static_cast<uint8_t>(message[at++]);
+            text +=
+                byte >= 0x20 && byte < 0x7F ? std::string(1, static_cast<char>(byte)) : String_Format("\\x%02X", byte);
+        }
+        text += '\n';
+    }
+    return text;
+}
+
+TEST(Toshiba_VF, Says_All_That_It_Said_Before) {
+    File_Set without_companion = Toshiba_VF_With_Companions();
+    without_companion.files.erase(without_companion.files.begin() + 1);
+    VF_Builder broken;
+    const std::pair<const char*, File_Set> cases[] = {
+        {"study, big", {{{"scan", Toshiba_VF_Study(Big)}}}},
+        {"study, little", {{{"R1234.150", Toshiba_VF_Study(Byte_Order::Little)}}}},
+        {"companions", Toshiba_VF_With_Companions()},
+        {"missing companion", without_companion},
+        {"unsized", {{{"scan", Toshiba_VF_Unsized()}}}},
+        {"unclaimed", {{{"scan", Unclaimed_Blocks().Root({}, {{10, 2}})}}}},
+        {"broken tag", {{{"scan", broken.Root({broken.Integers(103, {2, 3}), {22001, 44, 8, 99999}})}}}},
+    };
+    std::string logs;
+    for (const auto& [name, set] : cases) logs += String_Format("==== %s\n", name) + Full_Log(set);
+    EXPECT_EQ(logs, Read_Whole_File(PELM_ROOT "tests/formats/siemens_toshiba/toshiba_vf_messages.txt"));
 }
 
 }  // namespace

@@ -78,8 +78,16 @@ const Seed Seeds[] = {
              "number of images this frame group := 1\npause between images (sec) := 1\n"
              "number of frame groups := 2\nframe group number := 2");
      }},
+    {"raw_in_header_file",
+     [] {
+         File_Builder file;
+         file.text(0, "RAW_DATA\nx:3 y:2 pixel_size:16 file_offset:80\f").raw(80, Two_Slices().content());
+         return File_Set{{{"head.raw", file}}};
+     }},
     {"interfile_foreign_name", [] { return Interfile_Files("name of data file := C:\\SCANS\\scan.i33"); }},
     {"nrrd", [] { return NRRD_File("spacings: 1 1 2\nspace origin: (1,2,3)\n"); }},
+    {"nrrd_kinds", [] { return NRRD_File("kinds: domain space time\n"); }},
+    {"materialise_from_start", [] { return Materialise_File("HEADER_SIZE: 0\n"); }, Seed::Kind::Unchecked},
     {"nrrd_big_float", [] { return NRRD_File("type: float\nendian: big\nsizes: 3 2 1\n"); }},
     {"materialise", [] { return Materialise_File("PIXEL_SIZE: 0.45\n"); }},
     {"igb", [] { return IGB_File("# Patient Name  : DOE JANE\n"); }},

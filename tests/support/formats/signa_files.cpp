@@ -180,6 +180,13 @@ const Seed Seeds[] = {
     {"signa_4", [] { return Signa_Files(Genesis(Family::Signa_4).File()); }},
     {"signa_5b", [] { return Signa_Files(Genesis(Family::Genesis_5B, "CT").File()); }},
     {"signa_5_database", [] { return Laid_Out(Layout::Database); }},
+    {"signa_5_database_compacked",
+     [] {
+         Genesis genesis(Family::Genesis_5, "CT");
+         genesis.layout = Layout::Database;
+         return Signa_Files(genesis.Stored_As(4).File());
+     },
+     Seed::Kind::Unchecked},
     {"signa_5_back_to_back", [] { return Laid_Out(Layout::Back_To_Back); }},
     {"signa_5_prefixed", [] { return Laid_Out(Layout::Pointers, 3228); }},
     {"signa_5_rectangular", [] { return Signa_Files(Genesis().Stored_As(1).File()); }},

@@ -1,0 +1,82 @@
+#include "foundation/read_watch.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace pelm {
+namespace {
+
+thread_local Read_Watch* Innermost_Watch = nullptr;
+thread_local uint64_t Watches_Made = 0;
+
+}  // namespace
+
+void Byte_Ranges::Add(int64_t at, int64_t end) {
+    if (at >= end) return;
+    // Readers mostly go forward, so the new range usually joins the last one.
+    if (!ranges_.empty() && ranges_.back().at <= at) {
+        if (at <= ranges_.back().end) {
+            ranges_.back().end = std::max(ranges_.back().end, end);
+            return;
+        }
+        ranges_.push_back({at, end});
+        return;
+    }
+    const auto first = std::ranges::lower_bound(ranges_, at, {}, &Range::end);
+    auto last = first;
+    Range merged{at, end};
+    for (; last != ranges_.end() && last->at <= end; ++last) {
+        merged.at = std::min(merged.at, last->at);
+        merged.end = std::max(merged.end, last->end);
+    }
+    ranges_.insert(ranges_.erase(first, last), merged);
+}
+
+void Byte_Ranges::Remove(int64_t at, int64_t end) {
+    if (at >= end) return;
+    // Only the ranges that end after `at` and begin before `end` change; a look-ahead is mostly the last of them.
+    const auto first = std::ranges::upper_bound(ranges_, at, {}, &Range::end);
+    auto last = first;
+    while (last != ranges_.end() && last->at < end) ++last;
+    if (first == last) return;
+    std::vector<Range> kept;
+    if (first->at < at) kept.push_back({first->at, at});
+    if (std::prev(last)->end > end) kept.push_back({end, std::prev(last)->end});
+    ranges_.insert(ranges_.erase(first, last), kept.begin(), kept.end());
+}
+
+std::optional<Byte_Ranges::Range> Byte_Ranges::Holding(int64_t offset) const {
+    const auto found = std::ranges::upper_bound(ranges_, offset, {}, &Range::at);
+    if (found == ranges_.begin()) return std::nullopt;
+    const Range& range = *std::prev(found);
+    if (offset < range.end) return range;
+    return std::nullopt;
+}
+
+Read_Watch::Read_Watch() : outer_(Innermost_Watch), serial_(++Watches_Made) { Innermost_Watch = this; }
+
+Read_Watch::~Read_Watch() { Innermost_Watch = outer_; }
+
+Unmeasured_Reads::Unmeasured_Reads() : paused_(std::exchange(Innermost_Watch, nullptr)) {}
+
+Unmeasured_Reads::~Unmeasured_Reads() { Innermost_Watch = paused_; }
+
+Byte_Ranges Read_Watch::Of_File(const std::string& path) const {
+    const auto found = files_.find(path);
+    return found == files_.end() ? Byte_Ranges() : found->second;
+}
+
+Byte_Ranges Read_Watch::Of_Memory(const void* data) const {
+    const auto found = memory_.find(data);
+    return found == memory_.end() ? Byte_Ranges() : found->second;
+}
+
+uint64_t Read_Watch::Innermost_Serial() { return Innermost_Watch ? Innermost_Watch->serial_ : 0; }
+
+Byte_Ranges* Read_Watch::Ranges_For(const std::string& path, const void* memory) {
+    Read_Watch* watch = Innermost_Watch;
+    if (!watch) return nullptr;
+    return memory ? &watch->memory_[memory] : &watch->files_[path];
+}
+
+}  // namespace pelm

@@ -1,0 +1,44 @@
+#include "foundation/read_watch.h"
+
+#include <gmock/gmock.h>
+
+#include "foundation/input.h"
+
+namespace pelm {
+namespace {
+
+using Range = Byte_Ranges::Range;
+using testing::ElementsAre;
+
+TEST(Byte_Ranges, Merge_Split_And_Find) {
+    Byte_Ranges ranges;
+    ranges.Add(10, 20);
+    ranges.Add(30, 40);
+    ranges.Add(0, 5);
+    ranges.Add(18, 31);  // joins the two
+    EXPECT_THAT(ranges.ranges(), ElementsAre(Range{0, 5}, Range{10, 40}));
+    ranges.Remove(15, 25);
+    ranges.Remove(3, 12);
+    EXPECT_THAT(ranges.ranges(), ElementsAre(Range{0, 3}, Range{12, 15}, Range{25, 40}));
+    EXPECT_EQ(ranges.Holding(39)->at, 25);
+    EXPECT_FALSE(ranges.Holding(3));
+    EXPECT_FALSE(ranges.Holding(40));
+}
+
+TEST(Read_Watch, Counts_What_Is_Read_But_Not_A_Look_Ahead_Or_A_Glance) {
+    const std::vector<uint8_t> memory(100);
+    Input input(nullptr, Bytes::Borrow(memory));
+    const Read_Watch watch;
+    ASSERT_TRUE(input.Read(10));
+    ASSERT_TRUE(input.Read(30));  // looked ahead, then stepped back to 25
+    ASSERT_TRUE(input.Seek(25));
+    {
+        const Unmeasured_Reads glance;
+        ASSERT_TRUE(input.Read_At(60, 10));
+    }
+    ASSERT_TRUE(input.Read_At(80, 5));
+    EXPECT_THAT(watch.Of_Memory(memory.data()).ranges(), ElementsAre(Range{0, 25}, Range{80, 85}));
+}
+
+}  // namespace
+}  // namespace pelm
