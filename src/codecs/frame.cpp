@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cmath>
 #include <condition_variable>
+#include <exception>
 #include <mutex>
 #include <vector>
 
@@ -191,8 +192,11 @@ bool Decode_Each_Frame(size_t count, const std::function<bool(size_t)>& read,
     // What a frame leaves behind until it is reported. Decoders share no state, so a frame's task touches only its
     // stream, its part of the pixels, the results that `decode` keeps for it and this record, and the messages, the
     // overrun mark and the progress hook, which reach the program, wait here for the calling thread.
+    // A step that throws, as when memory runs out, fails its frame; the exception leaves on the calling thread after
+    // the messages that came before it, as it would from a plain loop.
     struct Outcome {
         std::vector<Held_Message> messages;
+        std::exception_ptr exception;
         bool overran = false;
         bool done = false;
     };
@@ -201,7 +205,12 @@ bool Decode_Each_Frame(size_t count, const std::function<bool(size_t)>& read,
         Outcome& outcome = outcomes[frame];
         const Message_Capture capture(outcome.messages);
         const Overrun_Watch watch;
-        outcome.done = step(frame);
+        try {
+            outcome.done = step(frame);
+        } catch (...) {
+            outcome.exception = std::current_exception();
+            outcome.done = false;
+        }
         outcome.overran = outcome.overran || watch.Tripped();
         return outcome.done;
     };
@@ -230,6 +239,7 @@ bool Decode_Each_Frame(size_t count, const std::function<bool(size_t)>& read,
         const Outcome& outcome = outcomes[frame];
         Message_Replay(outcome.messages);
         if (outcome.overran) Overrun_Watch::Mark();
+        if (outcome.exception) std::rethrow_exception(outcome.exception);
         if (!outcome.done) return false;
     }
     return true;

@@ -41,7 +41,8 @@ constexpr uint16_t Bits_To_Hold(int bits) { return bits <= 8 ? 8 : bits <= 16 ? 
 /// false, after its message, to end the loop. Reads run on the calling thread in frame order. Decodes share out over
 /// the pool's threads, so `decode(i)` may touch only frame i's stream, its own part of the pixels and its own results.
 /// Messages, progress steps and overrun marks come out on the calling thread as a plain loop would give them: frame by
-/// frame, read then decode, up to the first frame that fails.
+/// frame, read then decode, up to the first frame that fails; an exception from a step leaves after its frame's
+/// messages.
 [[nodiscard]] bool Decode_Each_Frame(size_t count, const std::function<bool(size_t)>& read,
                                      const std::function<bool(size_t)>& decode);
 

@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 
 #include <algorithm>
+#include <new>
 
 #include "codecs/frame.h"
 #include "foundation/parallel.h"
@@ -23,6 +24,8 @@ struct Faults {
     size_t bad_read = SIZE_MAX;
     std::vector<size_t> bad_decodes;
     size_t overrun = SIZE_MAX;
+    size_t throwing_read = SIZE_MAX;  ///< as when memory runs out
+    size_t throwing_decode = SIZE_MAX;
 };
 
 Shown Run_Loop(size_t threads, size_t count, const Faults& faults) {
@@ -39,18 +42,25 @@ Shown Run_Loop(size_t threads, size_t count, const Faults& faults) {
     const Overrun_Watch watch;
     const Bytes bytes(std::vector<uint8_t>{1, 2});
     std::vector<int> pixels(count);
-    shown.result = Decode_Each_Frame(
-        count,
-        [&](size_t frame) {
-            Report_Warning(nullptr, "read %zu", frame);
-            return frame != faults.bad_read || Report_Error(nullptr, "unreadable %zu", frame);
-        },
-        [&](size_t frame) {
-            pixels[frame] = static_cast<int>(frame);
-            Report_Warning(nullptr, "decoded %zu", frame);
-            if (frame == faults.overrun) static_cast<void>(bytes.u32(1));
-            return std::ranges::count(faults.bad_decodes, frame) == 0 || Report_Error(nullptr, "damaged %zu", frame);
-        });
+    try {
+        shown.result = Decode_Each_Frame(
+            count,
+            [&](size_t frame) {
+                Report_Warning(nullptr, "read %zu", frame);
+                if (frame == faults.throwing_read) throw std::bad_alloc();
+                return frame != faults.bad_read || Report_Error(nullptr, "unreadable %zu", frame);
+            },
+            [&](size_t frame) {
+                pixels[frame] = static_cast<int>(frame);
+                Report_Warning(nullptr, "decoded %zu", frame);
+                if (frame == faults.overrun) static_cast<void>(bytes.u32(1));
+                if (frame == faults.throwing_decode) throw std::bad_alloc();
+                return std::ranges::count(faults.bad_decodes, frame) == 0 ||
+                       Report_Error(nullptr, "damaged %zu", frame);
+            });
+    } catch (const std::bad_alloc&) {
+        shown.lines.emplace_back("out of memory");
+    }
     shown.overran = watch.Tripped();
     Set_Pool_Threads(0);
     return shown;
@@ -69,6 +79,10 @@ TEST(Frame_Loop, Shows_What_A_Loop_On_One_Thread_Shows) {
         {"reading fails first", {.bad_read = 7, .bad_decodes = {11}}},
         {"an overrun", {.overrun = 21}},
         {"an overrun after the failure", {.bad_decodes = {12}, .overrun = 21}},
+        {"memory runs out in a decode", {.overrun = 19, .throwing_decode = 19}},
+        {"memory runs out in a read", {.throwing_read = 23}},
+        {"memory runs out after a failure", {.bad_decodes = {9}, .throwing_read = 30, .throwing_decode = 14}},
+        {"memory runs out before a failure", {.bad_decodes = {25}, .throwing_decode = 14}},
     };
     for (const auto& [name, faults] : cases) {
         const Shown alone = Run_Loop(1, 40, faults);
