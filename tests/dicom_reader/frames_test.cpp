@@ -112,5 +112,45 @@ TEST(DICOM_Frames, The_First_Damaged_Frame_Is_The_One_Reported) {
     }
 }
 
+TEST(DICOM_Frames, A_Damaged_Middle_Frame_Shows_The_Same_On_One_Thread_And_On_Many) {
+    const Scoped trace(Trace_Level, 9);
+    // Some decoders keep what they could of a damaged frame, some of them without a word.
+    const struct {
+        const char* name;
+        void (*damage)(Stream&);
+        std::string_view only_syntax;
+        const char* message;
+    } damages[] = {
+        {"a stray byte before the end", [](Stream& frame) { frame.insert(frame.end() - 2, 0x00); }, Syntax::JPEG_LS,
+         "the image is complete and is kept"},
+        {"too short", [](Stream& frame) { frame.resize(4); }, {}, "ERROR"},
+        {"cut short by a few bytes", [](Stream& frame) { frame.resize(frame.size() - 5); }, {}, nullptr},
+        {"its second half lost", [](Stream& frame) { std::fill(frame.begin() + frame.size() / 2, frame.end(), 0); },
+         {}, nullptr},
+    };
+    for (const Syntax_Case& syntax : Syntaxes) {
+        for (const auto& damage : damages) {
+            if (!damage.only_syntax.empty() && damage.only_syntax != syntax.syntax) continue;
+            SCOPED_TRACE(testing::Message() << syntax.name << ", " << damage.name);
+            std::vector<Stream> frames = Frames_Of(syntax);
+            damage.damage(frames[Frame_Count / 2]);
+            const File_Set file = File_Of(syntax, frames);
+            const Outcome alone = Load_With(1, file);
+            if (damage.message) {
+                EXPECT_THAT(alone.messages, HasSubstr(damage.message));
+            }
+            if (!damage.only_syntax.empty()) {
+                EXPECT_EQ(alone.images, size_t{Frame_Count});
+            }
+            for (const size_t threads : {2, 8}) {
+                const Outcome shared = Load_With(threads, file);
+                EXPECT_EQ(shared.images, alone.images) << threads;
+                EXPECT_EQ(shared.pixels, alone.pixels) << threads;
+                EXPECT_EQ(shared.messages, alone.messages) << threads;
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace pelm::test
