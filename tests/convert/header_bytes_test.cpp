@@ -2,8 +2,10 @@
 
 #include "support/formats/expect.h"
 #include "support/formats/ge_files.h"
+#include "support/formats/picker_iif_files.h"
 #include "support/formats/research_files.h"
 #include "support/formats/signa_files.h"
+#include "support/formats/toshiba_files.h"
 
 // No pixels are taken from inside the bytes that the header was read from.
 
@@ -28,6 +30,8 @@ TEST(Header_Bytes, Pixels_That_Would_Start_Inside_The_Header_Are_Refused) {
         GE_File(CT9800_Data_At(256)),
         Raw_In_Header_File("file_offset:3"),
         Materialise_File("HEADER_SIZE: 10\n"),
+        // Read whole: the reader tells its header structures.
+        {{{"MR0012.IIF", IIF_Pixels_In_Name()}}},
     };
     for (const File_Set& set : cases) {
         SCOPED_TRACE(set.files[0].name);
@@ -36,6 +40,9 @@ TEST(Header_Bytes, Pixels_That_Would_Start_Inside_The_Header_Are_Refused) {
             EXPECT_THAT(loaded.messages, testing::ContainsRegex("offset [1-9][0-9]*, inside"));
         }
     }
+    // It is read from files only.
+    Expect_Refused(Load({{{"scan", Toshiba_VF_Image_In_Root()}}}),
+                   "The pixels would start at offset 40, inside the header (bytes 0 to 63)");
 }
 
 TEST(Header_Bytes, Image_Data_At_The_Directory_Is_Refused) {
