@@ -1,11 +1,17 @@
 #include "codecs/frame.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <condition_variable>
+#include <mutex>
+#include <vector>
 
 #include "codecs/decoders.h"
 #include "codecs/stream_header.h"
 #include "foundation/message.h"
+#include "foundation/parallel.h"
+#include "image/reader.h"
 
 namespace pelm {
 namespace {
@@ -77,6 +83,50 @@ bool Run_Decoder(Window_Handle context, const Bytes& stream, const Stream_Header
     return done;
 }
 
+/// How far the reading of the frames has come, for the threads that wait to decode them.
+class Frames_Read {
+public:
+    /// Ends the reading however its loop ends, so that no thread waits for ever.
+    class Closing {
+    public:
+        explicit Closing(Frames_Read& frames) : frames_(frames) {}
+        ~Closing() {
+            {
+                const std::lock_guard guard(frames_.lock_);
+                frames_.closed_ = true;
+            }
+            frames_.more_.notify_all();
+        }
+        Closing(const Closing&) = delete;
+        Closing& operator=(const Closing&) = delete;
+
+    private:
+        Frames_Read& frames_;
+    };
+
+    /// The next frame is read.
+    void Add() {
+        {
+            const std::lock_guard guard(lock_);
+            ++count_;
+        }
+        more_.notify_all();
+    }
+
+    /// Whether the frame has been read, once that is known.
+    bool Wait_For(size_t frame) {
+        std::unique_lock guard(lock_);
+        more_.wait(guard, [&] { return count_ > frame || closed_; });
+        return count_ > frame;
+    }
+
+private:
+    std::mutex lock_;
+    std::condition_variable more_;
+    size_t count_ = 0;
+    bool closed_ = false;
+};
+
 }  // namespace
 
 bool Decode_JPEG_Frame(Window_Handle context, const Bytes& stream, const Frame_Layout& layout,
@@ -126,6 +176,63 @@ bool Decode_Frame(Window_Handle context, NEMA_Compression_Code compression, cons
     }
     if (compression == NEMA_Compression_Code::ACR_NEMA) return Report_Unsupported_Compression(context, "ACR-NEMA");
     return Report_Error(context, "Unknown compression code %d", To_Number(compression));
+}
+
+bool Decode_Each_Frame(size_t count, const std::function<bool(size_t)>& read,
+                       const std::function<bool(size_t)>& decode) {
+    if (std::min(count, Pool_Threads()) <= 1) {
+        for (size_t frame = 0; frame < count; ++frame) {
+            Progress_Step();
+            if (!read(frame) || !decode(frame)) return false;
+        }
+        return true;
+    }
+
+    // What a frame leaves behind until it is reported. Decoders share no state, so a frame's task touches only its
+    // stream, its part of the pixels, the results that `decode` keeps for it and this record, and the messages, the
+    // overrun mark and the progress hook, which reach the program, wait here for the calling thread.
+    struct Outcome {
+        std::vector<Held_Message> messages;
+        bool overran = false;
+        bool done = false;
+    };
+    std::vector<Outcome> outcomes(count);
+    const auto attempt = [&outcomes](size_t frame, const std::function<bool(size_t)>& step) {
+        Outcome& outcome = outcomes[frame];
+        const Message_Capture capture(outcome.messages);
+        const Overrun_Watch watch;
+        outcome.done = step(frame);
+        outcome.overran = outcome.overran || watch.Tripped();
+        return outcome.done;
+    };
+
+    // The calling thread reads the frames in order while the pool's threads start on the first of them; a frame
+    // after one that failed is not reported, so it need not be read or decoded.
+    Frames_Read frames_read;
+    std::atomic<size_t> first_failure = count;
+    const auto read_all = [&] {
+        const Frames_Read::Closing closing(frames_read);
+        for (size_t frame = 0; frame < count && frame <= first_failure.load(std::memory_order_relaxed); ++frame) {
+            if (!attempt(frame, read)) return;
+            frames_read.Add();
+        }
+    };
+    const auto decode_one = [&](size_t frame) {
+        if (!frames_read.Wait_For(frame) || frame > first_failure.load(std::memory_order_relaxed)) return;
+        if (attempt(frame, decode)) return;
+        for (size_t failure = first_failure.load(); frame < failure;)
+            first_failure.compare_exchange_weak(failure, frame);
+    };
+    Parallel_For(count, decode_one, read_all);
+
+    for (size_t frame = 0; frame < count; ++frame) {
+        Progress_Step();
+        const Outcome& outcome = outcomes[frame];
+        Message_Replay(outcome.messages);
+        if (outcome.overran) Overrun_Watch::Mark();
+        if (!outcome.done) return false;
+    }
+    return true;
 }
 
 bool Starts_Frame(const Bytes& fragment) { return Stream_Kind_Of(fragment) != Stream_Kind::Unknown; }

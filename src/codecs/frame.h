@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string_view>
 
@@ -35,6 +36,14 @@ constexpr uint16_t Bits_To_Hold(int bits) { return bits <= 8 ? 8 : bits <= 16 ? 
 /// runs, because files mislabel them. A stream that is damaged or does not fit `layout` gives a message and false.
 [[nodiscard]] bool Decode_Frame(Window_Handle context, NEMA_Compression_Code compression, const Bytes& stream,
                                 const Frame_Layout& layout, std::string_view photometric, std::span<uint8_t> pixels);
+
+/// The loop of every decode of several frames. `read(i)` gets frame i ready and `decode(i)` decodes it; either gives
+/// false, after its message, to end the loop. Reads run on the calling thread in frame order. Decodes share out over
+/// the pool's threads, so `decode(i)` may touch only frame i's stream, its own part of the pixels and its own results.
+/// Messages, progress steps and overrun marks come out on the calling thread as a plain loop would give them: frame by
+/// frame, read then decode, up to the first frame that fails.
+[[nodiscard]] bool Decode_Each_Frame(size_t count, const std::function<bool(size_t)>& read,
+                                     const std::function<bool(size_t)>& decode);
 
 /// Whether a fragment begins a JPEG, JPEG-LS or JPEG-2000 stream: the way to find frames without an offset table.
 /// Its first 8 bytes are enough.

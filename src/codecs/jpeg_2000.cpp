@@ -8,6 +8,7 @@
 
 #include "codecs/decoders.h"
 #include "foundation/allocate.h"
+#include "foundation/parallel.h"
 
 namespace pelm {
 namespace {
@@ -111,7 +112,8 @@ Owned<opj_image_t> Decode(const Bytes& bytes, const Frame_Layout& layout, First_
         parameters.flags |= OPJ_DPARAMETERS_IGNORE_PCLR_CMAP_CDEF_FLAG;
     }
     if (!opj_setup_decoder(codec.get(), &parameters)) return image;
-    const size_t threads = std::min<size_t>(layout.sample_count() / Samples_Per_Thread, opj_get_num_cpus());
+    // Its threads come out of the pool's share, so that frames decoding side by side leave it none.
+    const size_t threads = std::min(layout.sample_count() / Samples_Per_Thread, Spare_Threads());
     if (threads > 1) opj_codec_set_threads(codec.get(), static_cast<int>(threads));
 
     opj_image_t* header = nullptr;

@@ -66,13 +66,19 @@ public:
     }
 
 private:
-    struct Open_Sequence {
-        int64_t start;
-        int64_t end;  ///< or `Delimited`
-        Mode outer_mode;
-        bool holds_fragments;
-        std::optional<int64_t> item_end{};  ///< of the open item, or `Delimited`; none between items
+    /// A sequence or an item that the stream has opened. An open item lies just above its sequence.
+    struct Open_Level {
+        enum class Kind : uint8_t { Sequence, Item };
+        Kind kind;
+        int64_t start;                 ///< of its value
+        int64_t end;                   ///< where its length runs out, or `Delimited`
+        Mode outer_mode{};             ///< of a sequence: the encoding around it
+        bool holds_fragments = false;  ///< of a sequence: the items are pixel data
+
+        bool Is_Delimited() const { return end == Delimited; }
+        bool Has_Run_Out(int64_t offset) const { return !Is_Delimited() && offset >= end; }
     };
+    using enum Open_Level::Kind;
 
     int64_t Left() const { return end_ - input_.Position(); }
 
@@ -157,10 +163,56 @@ private:
         return true;
     }
 
+    // ---- Where a sequence or an item ends ----
+
+    /// Null at the top level.
+    const Open_Level* Innermost_Sequence() const {
+        const auto is_sequence = [](const Open_Level& open) { return open.kind == Sequence; };
+        const auto sequence = std::find_if(open_.rbegin(), open_.rend(), is_sequence);
+        return sequence == open_.rend() ? nullptr : &*sequence;
+    }
+
+    /// The item of the innermost sequence, or null between its items.
+    const Open_Level* Open_Item() const {
+        return !open_.empty() && open_.back().kind == Item ? &open_.back() : nullptr;
+    }
+
+    // The rules that end the innermost sequence or its item. A sequence of defined length ignores its delimiter, and
+    // one of undefined length that lacks it is not ended by the length of an item around it.
+
+    bool Sequence_Length_Runs_Out() const {
+        const Open_Level* sequence = Innermost_Sequence();
+        return sequence && sequence->Has_Run_Out(input_.Position());
+    }
+    bool Item_Length_Ran_Out_Before(int64_t offset) const { return Open_Item() && Open_Item()->Has_Run_Out(offset); }
+    bool Delimiter_Ends_Sequence() const { return Innermost_Sequence() && Innermost_Sequence()->Is_Delimited(); }
+
+    /// A sequence that lacks its delimiter ends at the first element between its items that is not an item; the
+    /// library warns of it as it nests the records.
+    bool Element_Ends_Sequence(const NEMA_Data_Element& header) const {
+        const bool is_between_items = !open_.empty() && !Open_Item();
+        return header.group != Delimiter_Group && is_between_items && open_.back().Is_Delimited();
+    }
+
+    /// Ends the item of the innermost sequence before it opens the next.
+    void Enter_Item(int64_t end) {
+        if (Open_Item()) Close_Item();
+        open_.push_back({Item, input_.Position(), end});
+    }
+
+    void Close_Item() { open_.pop_back(); }
+
+    /// With its open item; the encoding around it returns.
+    void Close_Sequence() {
+        if (Open_Item()) Close_Item();
+        mode_ = open_.back().outer_mode;
+        open_.pop_back();
+    }
+
     // ---- The end of the data set ----
 
     bool At_End() {
-        while (!open_.empty() && open_.back().end != Delimited && input_.Position() >= open_.back().end) Close();
+        while (Sequence_Length_Runs_Out()) Close_Sequence();
         if (Left() < Shortest_Header) {
             const bool is_open = Left() > 0 || !open_.empty();
             if (is_open && !seen_pixels_) set_.damage = "The file is cut off";
@@ -192,8 +244,8 @@ private:
 
     /// A sequence whose length is known can be passed over. It may be a private value that only looks like one.
     bool Leave_Damaged_Sequence() {
-        const auto is_whole = [this](const Open_Sequence& open) {
-            return open.end > flat_.back().element_offset && open.end <= end_;
+        const auto is_whole = [this](const Open_Level& open) {
+            return open.kind == Sequence && open.end > flat_.back().element_offset && open.end <= end_;
         };
         const auto sequence = std::find_if(open_.rbegin(), open_.rend(), is_whole);
         if (sequence == open_.rend() || sequence->holds_fragments) return false;
@@ -217,11 +269,12 @@ private:
         DICOM_Attribute record;
         record.element_offset = static_cast<int32_t>(input_.Position());
         record.flags = Attribute_Flag::From_Data_Set;
-        const NEMA_Data_Element header = Close_Unended_Sequences(record, Read_Header(record));
+        const NEMA_Data_Element header = Close_Ended_Levels(record, Read_Header(record));
         Describe(record, header);
         if (header.tag() == Pixel_Data_Tag) last_pixels_at_ = record.element_offset;
 
-        const bool is_fragment = header.tag() == Item_Tag && !open_.empty() && open_.back().holds_fragments;
+        const Open_Level* sequence = Innermost_Sequence();
+        const bool is_fragment = header.tag() == Item_Tag && sequence && sequence->holds_fragments;
         const bool is_pixels = is_fragment || Is_Pixel_Data(header.tag());
         const bool is_cut = Left() < std::max(header.length, 0);
         if (Left() < 0 || (!header && !(is_cut && is_pixels))) return Note_Damage(record, is_cut || Left() < 4);
@@ -229,9 +282,7 @@ private:
 
         if (is_pixels) return Pass_Pixel_Data(std::move(record), is_cut);
         if (header.group == Delimiter_Group) {
-            const bool closes = header.tag() == Sequence_Delimiter_Tag;
-            if (closes && !open_.empty() && open_.back().end == Delimited) Close();
-            if (!closes && !open_.empty()) Follow_Item(header);
+            Follow_Delimiter(header);
         } else if (Holds_Items(record)) {
             Open(record, header.vr);
         } else if (is_cut || !Take_Value(record)) {
@@ -254,29 +305,31 @@ private:
         return input_.Seek(record.element_offset) ? read(input_, mode_, end_) : NEMA_Data_Element();
     }
 
-    /// A delimited sequence that lacks its delimiter ends at the first element between its items that is not an item;
-    /// the library warns of it as it nests the records. The element may be in the encoding around the sequence.
-    NEMA_Data_Element Close_Unended_Sequences(DICOM_Attribute& record, NEMA_Data_Element header) {
-        const auto between_items = [&record](const Open_Sequence& open) {
-            return !open.item_end || (*open.item_end != Delimited && record.element_offset >= *open.item_end);
-        };
-        while (header.group != Delimiter_Group && !open_.empty() && open_.back().end == Delimited &&
-               between_items(open_.back())) {
+    /// What ends before the element: an item whose length has run out, and the sequences that the element closes. The
+    /// element may then be in the encoding around them.
+    NEMA_Data_Element Close_Ended_Levels(DICOM_Attribute& record, NEMA_Data_Element header) {
+        for (;;) {
+            if (Item_Length_Ran_Out_Before(record.element_offset)) Close_Item();
+            if (!Element_Ends_Sequence(header)) return header;
+
             const Mode inner = mode_;
-            Close();
+            Close_Sequence();
             if (mode_ == inner) continue;
             record.flags = Attribute_Flag::From_Data_Set;
             if (!input_.Seek(record.element_offset)) return {};
             header = Read_Header(record);
         }
-        return header;
     }
 
-    void Follow_Item(const NEMA_Data_Element& header) {
+    /// Items and delimiters belong to the innermost sequence, if there is one.
+    void Follow_Delimiter(const NEMA_Data_Element& header) {
+        if (!Innermost_Sequence()) return;
         if (header.tag() == Item_Tag) {
-            open_.back().item_end = header.length == Undefined_Length ? Delimited : input_.Position() + header.length;
-        } else if (header.tag() == Item_Delimiter_Tag) {
-            open_.back().item_end.reset();
+            Enter_Item(header.length == Undefined_Length ? Delimited : input_.Position() + header.length);
+        } else if (header.tag() == Item_Delimiter_Tag && Open_Item()) {
+            Close_Item();
+        } else if (header.tag() == Sequence_Delimiter_Tag && Delimiter_Ends_Sequence()) {
+            Close_Sequence();
         }
     }
 
@@ -319,8 +372,8 @@ private:
 
     void Open(const DICOM_Attribute& record, VR vr_in_stream) {
         const int64_t end = record.length == Undefined_Length ? Delimited : input_.Position() + record.length;
-        open_.push_back({input_.Position(), end, mode_, Is_Pixel_Data(record.tag())});
-        if (open_.size() == 1) last_tag_ = record.tag();
+        if (open_.empty()) last_tag_ = record.tag();
+        open_.push_back({Sequence, input_.Position(), end, mode_, Is_Pixel_Data(record.tag())});
         if (vr_in_stream != VR::UN) return;
 
         // Not every writer knows that the items of such a sequence are implicit.
@@ -329,11 +382,6 @@ private:
         if (item.has(0, 2 * Shortest_Header) && item.matches(0, "\xFE\xFF")) {
             mode_ |= Actual_Mode(item.from(Shortest_Header), mode_) & Mode::Explicit_VR;
         }
-    }
-
-    void Close() {
-        mode_ = open_.back().outer_mode;
-        open_.pop_back();
     }
 
     bool Take_Value(DICOM_Attribute& record) {
@@ -390,8 +438,8 @@ private:
 
     Attribute_List flat_;
     DICOM_Sequence_Cursor cursor_;
-    std::vector<Open_Sequence> open_;
-    DICOM_Tag last_tag_ = 0;  ///< at the top level
+    std::vector<Open_Level> open_;  ///< innermost last
+    DICOM_Tag last_tag_ = 0;        ///< at the top level
     std::string syntax_UID_;
     int64_t meta_end_ = 0;
     int64_t last_pixels_at_ = -1;  ///< at any level

@@ -63,6 +63,13 @@ void Map_Groups(Window_Handle context, const Attribute_List& frame, Image_Header
     For_Each_Group(frame, [&](DICOM_Tag, Role, const Attribute_List& item) { Map_Item(context, item, ima); });
 }
 
+/// Maps the groups of the frame that place it (`places`) or all the others.
+void Map_Groups_Placing(Window_Handle context, const Attribute_List& frame, bool places, Image_Header& ima) {
+    For_Each_Group(frame, [&](DICOM_Tag, Role role, const Attribute_List& item) {
+        if ((role == Role::Place) == places) Map_Item(context, item, ima);
+    });
+}
+
 bool Same_Values(const Attribute_List& a, const Attribute_List& b) {
     return std::ranges::equal(a, b, [](const DICOM_Attribute& one, const DICOM_Attribute& other) {
         return one.tag() == other.tag() && one.data == other.data;
@@ -96,29 +103,37 @@ Vect Stepped_Position(const Image_Header& ima, size_t index) {
     return position;
 }
 
-/// Fills the per-image positions, if any frame has one. A frame without its own takes the stepped position, as it would
-/// without any.
+/// Places frame `index` of a record whose first frame `first` holds: where its item gives no place of its own, or
+/// no part of one, it takes the first frame's stepped by the slice spacing, as it would without any item. Nothing
+/// comes from the frame before it.
+void Place_Frame(Window_Handle context, const Attribute_List* item, const Image_Header& first, size_t index,
+                 Image_Header& frame) {
+    frame.g1.position = Stepped_Position(first, index);
+    frame.g4.table_position = first.g4.table_position;
+    if (item) Map_Groups_Placing(context, *item, true, frame);
+}
+
+bool Is_Placed(const Attribute_List& item) {
+    bool is_placed = false;
+    For_Each_Group(item, [&](DICOM_Tag, Role role, const Attribute_List&) { is_placed |= role == Role::Place; });
+    return is_placed;
+}
+
+/// Fills the per-image positions, if any frame has an item that places it.
 void Map_Positions(Window_Handle context, std::span<const Attribute_List> frames, Image_Header& ima) {
+    const size_t described = std::min<size_t>(frames.size(), ima.z);
+    if (std::ranges::none_of(frames.first(described), Is_Placed)) return;
+
     Image_Header frame_record;
-    frame_record.g1.position = ima.g1.position;
     std::vector<Vect> positions;
     std::vector<float> table_positions;
     positions.reserve(ima.z);
     table_positions.reserve(ima.z);
-    bool is_any_placed = false;
     for (size_t index = 0; index < ima.z; ++index) {
-        bool is_placed = false;
-        if (index < frames.size()) {
-            For_Each_Group(frames[index], [&](DICOM_Tag, Role role, const Attribute_List& item) {
-                if (role == Role::Place) Map_Item(context, item, frame_record);
-                is_placed |= role == Role::Place;
-            });
-        }
-        is_any_placed |= is_placed;
-        positions.push_back(is_placed ? frame_record.g1.position : Stepped_Position(ima, index));
-        table_positions.push_back(is_placed ? frame_record.g4.table_position : ima.g4.table_position);
+        Place_Frame(context, index < described ? &frames[index] : nullptr, ima, index, frame_record);
+        positions.push_back(frame_record.g1.position);
+        table_positions.push_back(frame_record.g4.table_position);
     }
-    if (!is_any_placed) return;
     ima.g1.org_vect = std::move(positions);
     ima.g4.table_pos_vect = std::move(table_positions);
 }
@@ -163,9 +178,13 @@ bool Divide_Into_Frames(Window_Handle context, const DICOM_Attribute& per_frame,
     auto frames = Pelm_Image_Header_Copies(context, whole, whole.z, [&](Image_Header& frame, size_t index) {
         Narrow_To_Frame(frame, std::any_cast<Storage_NEMA>(&storage), index);
         Number_Frame(frame, index);
-        Map_Groups(context, per_frame.items[index], frame);
+        Map_Groups_Placing(context, per_frame.items[index], false, frame);
     });
     if (!frames) return false;
+    // The first frame is placed first, as the others may be stepped from it.
+    for (size_t index = 0; index < frames->size(); ++index) {
+        Place_Frame(context, &per_frame.items[index], frames->front(), index, (*frames)[index]);
+    }
     frames->front().next_data_set = whole.next_data_set;
     std::move(images.begin() + 1, images.end(), std::back_inserter(*frames));
     images = std::move(*frames);

@@ -44,6 +44,11 @@ void Settle_High_Bit(Compression compression, const Bytes& stream, Image_Group_P
     if (Stream_Describe(stream).layout.bits_stored <= g2.high_bit) g2.high_bit = Saturate<uint8_t>(g2.pix_size - 1);
 }
 
+/// What the loop keeps for each frame while the frames decode, some of them on other threads.
+struct Frame_Task {
+    std::optional<Bytes> stream;
+};
+
 std::optional<Buffer> Decode_Frames(Input& input, const Storage_NEMA& storage, Image_Header& ima) {
     const Window_Handle context = input.Context();
     Frame_Layout layout = Layout_Of(ima);
@@ -56,19 +61,24 @@ std::optional<Buffer> Decode_Frames(Input& input, const Storage_NEMA& storage, I
     if (!pixels) return std::nullopt;
 
     const std::span<uint8_t> all = pixels->writable();
-    for (size_t frame = 0; frame < frames; ++frame) {
-        Progress_Step();
-        const auto stream = Read_Stream(input, storage, frame);
-        if (!stream) return std::nullopt;
+    std::vector<Frame_Task> tasks(frames);
+    const auto read = [&](size_t frame) {
+        tasks[frame].stream = Read_Stream(input, storage, frame);
+        if (!tasks[frame].stream) return false;
         if (frame == 0 && layout.samples == 1) {
-            Settle_High_Bit(storage.compression, *stream, ima.g2);
+            Settle_High_Bit(storage.compression, *tasks[frame].stream, ima.g2);
             layout.bits_stored = std::max<uint16_t>(layout.bits_stored, ima.g2.high_bit + 1);
         }
+        return true;
+    };
+    const auto decode = [&](size_t frame) {
         const std::span<uint8_t> target = all.subspan(frame * layout.size(), layout.size());
-        if (!Decode_Frame(context, storage.compression, *stream, layout, ima.g2.pix_photometric, target)) {
-            return std::nullopt;
-        }
-    }
+        const bool done =
+            Decode_Frame(context, storage.compression, *tasks[frame].stream, layout, ima.g2.pix_photometric, target);
+        tasks[frame].stream.reset();
+        return done;
+    };
+    if (!Decode_Each_Frame(frames, read, decode)) return std::nullopt;
     return pixels;
 }
 

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
+#include <utility>
 
 #include "foundation/format.h"
 #include "foundation/repeat_limit.h"
@@ -29,6 +30,9 @@ namespace {
 
 constexpr size_t Longest_Message = 10239;
 constexpr int First_Box_Level = 0x80;
+
+/// The list of the innermost `Message_Capture` of this thread.
+thread_local std::vector<Held_Message>* Held = nullptr;
 
 /// What a message of this level prints and files in the absence of a sink.
 std::string Own_Lines(Level level, const std::string& text, const char* ending) {
@@ -59,6 +63,13 @@ int Own_Output(Window_Handle owner, Level level, const std::string& text) {
     return 1;
 }
 
+/// The steps after formatting, which keep state and reach the program, so they run on the thread that shows messages.
+int Deliver(Window_Handle owner, Level level, const std::string& text) {
+    if (Repeat_Limit::Withholds(level, text)) return 1;
+    return Error_Fct_Hook ? Error_Fct_Hook(owner, level, text)
+                          : Own_Output(owner, Level_Kind(level), Message_Clean(text));
+}
+
 [[gnu::format(printf, 4, 0)]] int Send(Window_Handle owner, Level level, const char* heading, const char* format,
                                        va_list arguments) {
     if (!Message_Wanted(level)) return Error_Fct_Off ? 0 : 1;
@@ -67,9 +78,12 @@ int Own_Output(Window_Handle owner, Level level, const std::string& text) {
     const int reason = errno;
     std::string text = heading + String_Format_List(format, arguments);
     if (text.size() > Longest_Message) text.resize(Longest_Message);
-    if (Repeat_Limit::Withholds(level, text)) return 1;
-    const int result =
-        Error_Fct_Hook ? Error_Fct_Hook(owner, level, text) : Own_Output(owner, Level_Kind(level), Message_Clean(text));
+    if (Held) {
+        Held->push_back({owner, level, std::move(text)});
+        errno = reason;
+        return 1;
+    }
+    const int result = Deliver(owner, level, text);
     errno = reason;
     return result;
 }
@@ -85,6 +99,16 @@ std::string_view Bare_Function_Name(std::string_view signature) {
 }
 
 }  // namespace
+
+Message_Capture::Message_Capture(std::vector<Held_Message>& held) : outer_(std::exchange(Held, &held)) {}
+
+Message_Capture::~Message_Capture() { Held = outer_; }
+
+void Message_Replay(const std::vector<Held_Message>& held) {
+    const int reason = errno;
+    for (const Held_Message& message : held) Deliver(message.owner, message.level, message.text);
+    errno = reason;
+}
 
 bool Message_Wanted(Level level) {
     if (Error_Fct_Off || level == Level::None) return false;

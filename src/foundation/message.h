@@ -4,6 +4,7 @@
 #include <source_location>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/window_handle.h"
 
@@ -85,6 +86,30 @@ extern std::string Audit_File;
 [[gnu::format(printf, 3, 4)]] int Error_Fct(Window_Handle owner, Level level, const char* format, ...);
 [[gnu::format(printf, 4, 5)]] int Error_Fct(Window_Handle owner, Box_Level level, const char* caption,
                                             const char* format, ...);
+
+/// A message that a `Message_Capture` kept back: filtered and formatted, but neither counted nor shown yet.
+struct Held_Message {
+    Window_Handle owner;
+    Level level;
+    std::string text;
+};
+
+/// While it lives, the messages sent on its thread go into `held` instead of on their way, so that work done on another
+/// thread can be reported later, in order, on the thread that shows messages. A question held this way counts as Yes;
+/// boxes are shown at once, so work that may run elsewhere sends none.
+class Message_Capture {
+public:
+    explicit Message_Capture(std::vector<Held_Message>& held);
+    ~Message_Capture();
+    Message_Capture(const Message_Capture&) = delete;
+    Message_Capture& operator=(const Message_Capture&) = delete;
+
+private:
+    std::vector<Held_Message>* outer_;
+};
+
+/// Sends held messages on as if they were sent now: through the repeat limits to the sink or the own output.
+void Message_Replay(const std::vector<Held_Message>& held);
 
 /// Whether a message of this level would get anywhere, for callers whose text is costly to make.
 bool Message_Wanted(Level level);

@@ -5,6 +5,7 @@
 #include <cinttypes>
 #include <limits>
 #include <optional>
+#include <type_traits>
 
 #include "foundation/allocate.h"
 #include "foundation/message.h"
@@ -20,6 +21,17 @@ constexpr float Not_A_Number = std::numeric_limits<float>::quiet_NaN();
 /// No real 16-bit image is expected to span more.
 constexpr int64_t Widest_Word_Range = 60000;
 
+/// How far apart two values are, in the unsigned type of their width. The distance is below 2^n, so the difference
+/// modulo 2^n gives it, negated when it falls: xor with all ones and then adding one is negating. Taking the lower
+/// from the higher would keep some of the loops from being vectorised.
+template <class Lane>
+constexpr auto Distance(Lane left, Lane right) {
+    using Step = std::make_unsigned_t<Lane>;
+    const auto falling = static_cast<Step>(right < left ? -1 : 0);
+    const auto rise = static_cast<Step>(static_cast<Step>(right) - static_cast<Step>(left));
+    return static_cast<Step>((rise ^ falling) - falling);
+}
+
 /// The differences between valid neighbours.
 struct Differences {
     uint64_t sum = 0;
@@ -30,19 +42,17 @@ struct Differences {
         using Value = decltype(view[0]);
         using Step = std::make_unsigned_t<Value>;
         const Fill_Test<Value> is_fill(fill);
+        // All bits set for a valid value: a mask, since a branch or a conditional move keeps the loop from being
+        // vectorised.
         const auto valid = [is_fill](Value value) { return static_cast<Step>(is_fill(value) ? 0 : -1); };
         // A row has fewer than 65536 steps, so narrow sums hold them.
         std::conditional_t<sizeof(Value) <= 2, uint32_t, uint64_t> row_sum = 0;
         uint16_t row_pairs = 0;
         for (size_t index = first; index + 1 < first + columns; ++index) {
-            const auto keep = static_cast<Step>(valid(view[index]) & valid(view[index + 1]));
-            const auto left = To_Lane(view[index]);
-            const auto right = To_Lane(view[index + 1]);
-            const auto falling = static_cast<Step>(right < left ? -1 : 0);
-            const auto rise = static_cast<Step>(static_cast<Step>(right) - static_cast<Step>(left));
-            const auto step = static_cast<Step>((rise ^ falling) - falling);
-            row_sum += static_cast<Step>(step & keep);
-            row_pairs = static_cast<uint16_t>(row_pairs + (keep & 1));
+            const auto both_valid = static_cast<Step>(valid(view[index]) & valid(view[index + 1]));
+            const Step step = Distance(To_Lane(view[index]), To_Lane(view[index + 1]));
+            row_sum += static_cast<Step>(step & both_valid);
+            row_pairs = static_cast<uint16_t>(row_pairs + (both_valid & 1));
         }
         sum += row_sum;
         pairs += row_pairs;

@@ -230,14 +230,11 @@ bool Merge_Record(Window_Handle context, Image_Header& target, const Image_Heade
     return true;
 }
 
-/// How many records from `done` on reach the next boundary of a large page, or the end.
-size_t Records_Before_Step(std::span<uint8_t> memory, size_t done) {
-    constexpr uintptr_t Step = 2 << 20;
-    const auto start = reinterpret_cast<uintptr_t>(memory.data());
-    const uintptr_t at = start + done * sizeof(Image_Header);
-    const uintptr_t boundary = std::min(start + memory.size(), (at / Step + 1) * Step);
-    const size_t total = memory.size() / sizeof(Image_Header);
-    return std::clamp<size_t>((boundary - at + sizeof(Image_Header) - 1) / sizeof(Image_Header), 1, total - done);
+/// How many records from `done` on start before the next boundary of a large page: at least one, since the part up to
+/// the boundary is never empty, and at most all that are left, since it never passes the end.
+size_t Records_Before_Step(std::span<std::byte> memory, size_t done) {
+    const std::span<std::byte> part = To_Next_Large_Page(memory.subspan(done * sizeof(Image_Header)));
+    return (part.size() + sizeof(Image_Header) - 1) / sizeof(Image_Header);
 }
 
 bool Report_Bad_Length(Window_Handle context, int64_t count) {
@@ -274,7 +271,7 @@ std::optional<Header_List> Pelm_Image_Header_Copies(Window_Handle context, const
         // had a large page at a time, so that the copies are written while what was just cleared is in the cache.
         Header_List copies;
         copies.reserve(*wanted);
-        const std::span memory(reinterpret_cast<uint8_t*>(copies.data()), *wanted * sizeof(Image_Header));
+        const std::span memory = std::as_writable_bytes(std::span(copies.data(), *wanted));
         Prefer_Large_Pages(memory);
         for (size_t done = 0; done < *wanted;) {
             const size_t step = Records_Before_Step(memory, done);

@@ -44,6 +44,13 @@ private:
     bool possible_;
 };
 
+/// The bits of `stored` under `mask`, with the top one of them extended upward when `sign` is that bit. Flipping the
+/// sign bit and then taking it away leaves 0 to sign - 1 as they are and moves sign to 2 sign - 1 down to -sign to -1.
+template <class Word>
+constexpr Word Sign_Extended(Word stored, uint16_t mask, uint16_t sign) {
+    return static_cast<Word>(((stored & mask) ^ sign) - sign);
+}
+
 /// Words of which only some bits count. Few images have unused low bits, and a shift by a variable keeps the compiler
 /// from working in 16-bit lanes, so that is a case of its own.
 template <class Word, bool Shifted>
@@ -56,20 +63,22 @@ struct Masked_View {
 
     Word operator[](size_t index) const {
         const Word stored = samples[index];
-        auto value = static_cast<Word>(((stored & mask) ^ sign) - sign);
-        if constexpr (Shifted) value = static_cast<Word>(value >> shift);
+        auto value = Sign_Extended(stored, mask, sign);
+        if constexpr (Shifted) value = static_cast<Word>(value >> shift);  // arithmetic for signed words
         return is_fill(stored) ? stored : value;
     }
 };
 
-/// `Saturate<int32_t>` in bit operations, since a conversion behind a branch is not vectorised.
+/// `Saturate<int32_t>` in bit operations, since a conversion behind a branch is not vectorised. A float of magnitude
+/// below 2^31 converts as it is. Any other has its bits cleared, so that it converts to 0, and then gets the limit of
+/// its sign, unless its bits are above those of infinity, which makes it not a number.
 inline int32_t Saturate_Lane(float value) {
     constexpr auto Too_Large = std::bit_cast<int32_t>(0x1p31F);
     constexpr auto Infinite = std::bit_cast<int32_t>(std::numeric_limits<float>::infinity());
     const auto bits = std::bit_cast<int32_t>(value);
     const int32_t fits = (bits & INT32_MAX) < Too_Large ? -1 : 0;
     const int32_t is_number = (bits & INT32_MAX) <= Infinite ? -1 : 0;
-    const int32_t limit = INT32_MAX ^ (bits >> 31);
+    const int32_t limit = INT32_MAX ^ (bits >> 31);  // INT32_MIN for a negative value
     return static_cast<int32_t>(std::bit_cast<float>(bits & fits)) | (limit & is_number & ~fits);
 }
 
@@ -162,11 +171,32 @@ void Visit_Pixels(const Image_Header& ima, Visit&& visit) {
 inline int32_t Missing_Pixel_Value(const Image_Header& ima) { return ima.data.empty() ? 0 : ima.g2.pix_fill; }
 
 /// Moves an unsigned value down into the signed range, where every processor has a vector minimum and maximum.
+/// Flipping the top bit is subtracting half the range, modulo the range, so the order of the values is kept.
 template <class Value>
 constexpr auto To_Lane(Value value) {
     using Lane = std::make_signed_t<Value>;
     return static_cast<Lane>(std::is_signed_v<Value> ? value : value ^ std::numeric_limits<Lane>::min());
 }
+
+/// `lane`, or `instead` where `skip` has all its bits set; `skip` is 0 or -1. Xor-ing `lane ^ instead` into `lane`
+/// gives `instead`, and the mask lets that through or not, without a branch.
+template <class Lane>
+constexpr Lane Unless_Skipped(Lane lane, Lane skip, Lane instead) {
+    return static_cast<Lane>(lane ^ (skip & (lane ^ instead)));
+}
+
+/// The same where only a lane equal to `fill` is ever skipped, so that `fill ^ instead` is known before the loop,
+/// which saves the loop of the range a quarter of its time.
+template <class Lane>
+class Fill_Replaced {
+public:
+    constexpr Fill_Replaced(Lane fill, Lane instead) : toggle_(static_cast<Lane>(fill ^ instead)) {}
+
+    constexpr Lane operator()(Lane lane, Lane skip) const { return static_cast<Lane>(lane ^ (skip & toggle_)); }
+
+private:
+    Lane toggle_;
+};
 
 /// The extremes of the values that are not the fill value.
 struct Value_Range {
@@ -195,15 +225,15 @@ private:
         Lane high = Limits::min();
         Count fills = 0;
         if (std::in_range<Value>(fill)) {
-            // These turn the fill value into the one that cannot move that extreme.
+            // The fill value stands in as the one value that cannot move each extreme.
             const Lane fill_lane = To_Lane(static_cast<Value>(fill));
-            const auto to_top = static_cast<Lane>(fill_lane ^ Limits::max());
-            const auto to_bottom = static_cast<Lane>(fill_lane ^ Limits::min());
+            const Fill_Replaced to_top(fill_lane, Limits::max());
+            const Fill_Replaced to_bottom(fill_lane, Limits::min());
             for (size_t index = first; index < first + count; ++index) {
                 const Lane lane = To_Lane(view[index]);
                 const auto skip = static_cast<Lane>(-static_cast<Lane>(lane == fill_lane));
-                low = std::min(low, static_cast<Lane>(lane ^ (skip & to_top)));
-                high = std::max(high, static_cast<Lane>(lane ^ (skip & to_bottom)));
+                low = std::min(low, to_top(lane, skip));
+                high = std::max(high, to_bottom(lane, skip));
                 fills = static_cast<Count>(fills - skip);
             }
         } else {

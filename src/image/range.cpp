@@ -52,8 +52,12 @@ void Set_Range_From_Pixels(Window_Handle context, Image_Header& ima) {
 /// All of these bits are set in a float that is infinite or not a number.
 constexpr int32_t Exponent = 0x7F800000;
 
+constexpr bool Is_Finite(int32_t bits) { return (bits & Exponent) != Exponent; }
+
 /// Turns the bits of a float into an integer that sorts as the floats do, and back. The compiler vectorises the
-/// extremes of integers, but not of floats.
+/// extremes of integers, but not of floats. A float is its sign and its magnitude, and the magnitudes of positive
+/// floats already sort as their bits do; reversing all but the sign bit of a negative one puts a larger magnitude
+/// lower. Doing that twice undoes it. Minus zero comes just below zero.
 constexpr int32_t Sortable(int32_t bits) { return bits ^ (bits >> 31 & INT32_MAX); }
 
 /// Sets `float_min` and `float_max` from the finite samples, if there are any.
@@ -65,9 +69,11 @@ void Scan_Floats(Image_Header& ima, const Buffer& data) {
         int32_t high = INT32_MIN;
         for (size_t index = 0; index < count; ++index) {
             const auto bits = std::bit_cast<int32_t>(view.real(index));
-            const int32_t skip = (bits & Exponent) == Exponent ? -1 : 0;
-            low = std::min(low, (Sortable(bits) & ~skip) | (INT32_MAX & skip));
-            high = std::max(high, (Sortable(bits) & ~skip) | (INT32_MIN & skip));
+            // A sample that is not finite stands in as the one value that cannot move each extreme. A select with a
+            // mask, where a branch or a conditional move would keep the loop from being vectorised.
+            const int32_t skip = Is_Finite(bits) ? 0 : -1;
+            low = std::min(low, Unless_Skipped(Sortable(bits), skip, INT32_MAX));
+            high = std::max(high, Unless_Skipped(Sortable(bits), skip, INT32_MIN));
         }
         if (low > high) return;
         g2.float_min = std::bit_cast<float>(Sortable(low));

@@ -339,8 +339,10 @@ void Image_Hold_Decoded_Values(Window_Handle context, Image_Header& ima) {
 
     Error_Fct(context, Level::Trace_3, "--> decoded values from %" PRId64 " to %" PRId64 " need %d bits (high bit %d)",
               range.min, range.max, needed, g2.high_bit);
+    // Values whose stored bits lie high in their words stay shifted down by as much.
+    const int shift = std::max(g2.high_bit + 1 - g2.pix_size, 0);
     g2.high_bit = static_cast<uint8_t>(needed - 1);
-    g2.pix_size = static_cast<uint16_t>(needed);
+    g2.pix_size = static_cast<uint16_t>(needed - shift);
 }
 
 }  // namespace pelm

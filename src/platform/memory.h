@@ -1,15 +1,24 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 
 namespace pelm {
 
+/// The size of the pages that the system can back memory with at one fault, where it has them.
+constexpr size_t Large_Page = size_t{2} << 20;
+
 /// Has the system back memory that is about to be filled in one go, which is faster than a fault for each page.
 /// It is only a hint, and changes no content.
-void Prefault_Memory(std::span<uint8_t> memory);
+void Prefault_Memory(std::span<std::byte> memory);
+inline void Prefault_Memory(std::span<uint8_t> memory) { Prefault_Memory(std::as_writable_bytes(memory)); }
 
 /// The first half of that alone, for memory that is then prefaulted a part at a time.
-void Prefer_Large_Pages(std::span<uint8_t> memory);
+void Prefer_Large_Pages(std::span<std::byte> memory);
+
+/// The start of the memory up to the first boundary of a large page after its first byte, or all of it if it ends
+/// first: the part to prefault next, when memory is filled a large page at a time.
+std::span<std::byte> To_Next_Large_Page(std::span<std::byte> memory);
 
 }  // namespace pelm

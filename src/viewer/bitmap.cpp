@@ -32,7 +32,13 @@ private:
     double gain_;
 };
 
+/// The high word of the product of two words: what one vector instruction gives for eight pairs of them.
+constexpr uint16_t High_Word_Of_Product(uint16_t a, uint16_t b) { return static_cast<uint16_t>(uint32_t{a} * b >> 16); }
+
 /// The same for values of up to 16 bits, all in 16-bit arithmetic, which the compiler does on eight pixels at once.
+/// The entry is the level at the dark end plus the distance from it times the gain: the distance is stretched so that
+/// the widest one fills a word, the gain is a fraction of a word, so their product's high word is the rise, and the
+/// level and the rise carry `Fraction_Bits` bits below the entry.
 template <class Value>
 class Word_Ramp {
 public:
@@ -57,8 +63,10 @@ public:
 
     uint8_t operator()(Value value) const {
         const Value inside = std::min(std::max(value, least_), most_);
+        // The difference is negative when white is the lower end, and so is the stretch then: modulo a word, their
+        // product is the stretched distance, at most the span times the stretch.
         const auto distance = static_cast<uint16_t>(static_cast<uint32_t>(inside - dark_end_) * stretch_);
-        const auto rise = static_cast<uint16_t>(uint32_t{distance} * gain_ >> 16);
+        const uint16_t rise = High_Word_Of_Product(distance, gain_);
         const auto entry = static_cast<int16_t>(static_cast<int16_t>(base_ + rise) >> Fraction_Bits);
         return static_cast<uint8_t>(std::min<int16_t>(std::max<int16_t>(entry, First_Grey), Last_Grey));
     }

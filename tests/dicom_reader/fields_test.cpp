@@ -93,6 +93,35 @@ TEST(DICOM_Fields, Decimal_Commas_Are_Read_As_Points_With_A_Warning) {
     EXPECT_THAT(loaded.messages, HasSubstr("Decimal comma in \"-125,5\\-125,5\\40,0\""));
 }
 
+// In the sequences of an enhanced image, in an implicit syntax, and in the window and rescale fields alike.
+TEST(DICOM_Fields, Every_DS_Field_Reads_A_Decimal_Comma) {
+    const auto measures = DICOM_Builder().text(0x00280030, VR::DS, "0,5\\0,25").text(0x00180050, VR::DS, "1,5");
+    const auto window = DICOM_Builder().text(0x00281050, VR::DS, "40,4").text(0x00281051, VR::DS, "400,6");
+    const auto rescale = DICOM_Builder().text(0x00281052, VR::DS, "-1024,0").text(0x00281053, VR::DS, "0,5");
+    const auto frame = [](const char* position) {
+        return DICOM_Builder().sequence(0x00209113, {DICOM_Builder().text(0x00200032, VR::DS, position)});
+    };
+    DICOM_Builder image = DICOM_Header(1, 1, 2).pixel_words({1, 2});
+    image.sequence(0x52009229, {DICOM_Builder()
+                                    .sequence(0x00289110, {measures})
+                                    .sequence(0x00289132, {window})
+                                    .sequence(0x00289145, {rescale})});
+    image.sequence(0x52009230, {frame("1,5\\-2,5\\3,0"), frame("1,5\\-2,5\\4,5")});
+    for (const std::string_view syntax : {Syntax::Explicit_Little, Syntax::Implicit_Little}) {
+        SCOPED_TRACE(syntax);
+        const Loaded loaded = Load(DICOM_Files(image.File(syntax)));
+        ASSERT_EQ(loaded.images.size(), 2U) << loaded.messages;
+        for (const auto& [ima, z] : {std::pair{&loaded.images[0], 3.0F}, {&loaded.images[1], 4.5F}}) {
+            EXPECT_THAT(XYZ(ima->g1.position), ElementsAre(1.5, -2.5, z));
+            EXPECT_THAT(XYZ(ima->g1.spacing), ElementsAre(0.25, 0.5, 1.5));
+            EXPECT_EQ(ima->g2.window_center, 40);
+            EXPECT_EQ(ima->g2.window_width, 401);
+            EXPECT_FLOAT_EQ(ima->g2.intercept, -1024);
+            EXPECT_FLOAT_EQ(ima->g2.slope, 0.5F);
+        }
+    }
+}
+
 TEST(DICOM_Fields, A_Projection_Takes_Its_Geometry_From_The_Detector_And_From_Letters) {
     DICOM_Builder image = DICOM_Grey().erase(0x00200037).erase(0x00280030).numbers(0x00181164, VR::DS, {0.25, 0.125});
     EXPECT_FALSE(Has(Records(image).at(0).image_flags, Image_Flag::Directions_Given));
@@ -216,6 +245,30 @@ TEST(DICOM_Functional_Groups, A_Fault_Of_Every_Frame_Does_Not_Flood_The_Console)
     EXPECT_LT(std::ranges::count(loaded.messages, '\n'), 25) << loaded.messages;
     EXPECT_THAT(loaded.messages, HasSubstr("90 more messages"));
     EXPECT_THAT(loaded.messages, HasSubstr("(7fdf,0010)")) << "another fault is still told";
+}
+
+// A frame whose item gives no position of its own is stepped from the first, whatever else its item holds, and takes
+// nothing from the frame before it.
+TEST(DICOM_Functional_Groups, A_Frame_Without_A_Position_Is_Stepped) {
+    const auto no_position = DICOM_Builder().sequence(0x00209113, {DICOM_Builder().text(0x00204000, VR::LT, "x")});
+    std::vector<DICOM_Builder> images;
+    for (const double slope : {0, 2}) {  // alike frames, and frames that become records of their own
+        images.push_back(DICOM_Enhanced_Timed_Middle(slope));
+        images.push_back(DICOM_Enhanced_Few_Items().sequence(
+            0x52009230, {DICOM_Frame_Groups(5, slope), no_position, DICOM_Frame_Groups(12)}));
+    }
+    for (const DICOM_Builder& image : images) {
+        const Loaded loaded = Load(DICOM_Files(image.File()));
+        ASSERT_EQ(loaded.images.size(), 3U) << loaded.messages;
+        for (int frame = 0; frame < 3; ++frame) {
+            SCOPED_TRACE(frame);
+            EXPECT_THAT(XYZ(loaded.images[frame].g1.position), ElementsAre(1, 2, std::array{5, 7, 12}[frame]));
+            EXPECT_THAT(Pixels(loaded.images[frame]), ElementsAre(10 * (frame + 1)));
+        }
+    }
+    const Loaded timed = Load(DICOM_Files(DICOM_Enhanced_Timed_Middle().File()));
+    ASSERT_EQ(timed.images.size(), 3U);
+    EXPECT_EQ(timed.images[1].g1.position.t, 3) << "its own time offset";
 }
 
 TEST(DICOM_Functional_Groups, Frames_Beyond_What_The_Viewer_Holds_Leave_The_First_Shown) {

@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <random>
 
 #include "foundation/allocate.h"
 #include "image/range.h"
@@ -157,6 +159,55 @@ TEST(Coherence, Neighbour_Difference_Counts_Valid_Pairs_Within_Rows) {
     EXPECT_FLOAT_EQ(Image_Neighbour_Difference({}, ima), (65535 + 1 + 2) / 3.F);
     ima.x = 1;
     EXPECT_TRUE(std::isnan(Image_Neighbour_Difference({}, ima)));
+}
+
+/// The mean distance between the valid neighbours in each row, added up one pair at a time in 64 bits.
+float Plain_Neighbour_Difference(const Image_Header& ima) {
+    const std::vector<int32_t> values = Values_Of(ima);
+    int64_t sum = 0;
+    int64_t pairs = 0;
+    for (size_t row = 0; row < values.size() / ima.x; ++row) {
+        for (size_t column = 0; column + 1 < ima.x; ++column) {
+            const int64_t left = values[row * ima.x + column], right = values[row * ima.x + column + 1];
+            if (left == ima.g2.pix_fill || right == ima.g2.pix_fill) continue;
+            sum += std::abs(right - left);
+            ++pairs;
+        }
+    }
+    return pairs ? static_cast<float>(static_cast<double>(sum) / static_cast<double>(pairs)) : NAN;
+}
+
+template <class Sample>
+void Expect_Plain_Neighbour_Differences(Pixel_Type type, std::mt19937& random) {
+    using Limits = std::numeric_limits<Sample>;
+    const Sample ends[] = {Limits::min(), Limits::max(), 0, 1, static_cast<Sample>(-1)};
+    for (int image = 0; image < 60; ++image) {
+        // Ends and a few repeated values make the largest steps and many fills; the rest are anywhere.
+        std::vector<Sample> samples((1 + random() % 300) * (1 + random() % 4));
+        for (Sample& sample : samples) {
+            const uint32_t pick = random() % 8;
+            sample = pick < 3 ? ends[random() % std::size(ends)] : static_cast<Sample>(pick < 5 ? pick : random());
+        }
+        const int rows = samples.size() % 4 == 0 ? 4 : 1;
+        Image_Header ima = Record_Of(type, samples, rows);
+        const int64_t fills[] = {No_Fill, 0, 3, Limits::min(), Limits::max(), -1};
+        ima.g2.pix_fill = static_cast<int32_t>(fills[image % std::size(fills)]);
+        const float plain = Plain_Neighbour_Difference(ima);
+        const float found = Image_Neighbour_Difference({}, ima);
+        if (std::isnan(plain)) {
+            ASSERT_TRUE(std::isnan(found)) << found;
+        } else {
+            ASSERT_EQ(found, plain) << +To_Number(type) << " image " << image;
+        }
+    }
+}
+
+TEST(Coherence, Neighbour_Difference_Is_The_Plain_Mean_Distance_For_Every_Word) {
+    std::mt19937 random(11);
+    Expect_Plain_Neighbour_Differences<int16_t>(Int16, random);
+    Expect_Plain_Neighbour_Differences<uint16_t>(UInt16, random);
+    Expect_Plain_Neighbour_Differences<int32_t>(Int32, random);
+    Expect_Plain_Neighbour_Differences<uint32_t>(UInt32, random);
 }
 
 }  // namespace

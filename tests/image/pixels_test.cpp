@@ -2,10 +2,13 @@
 
 #include <gmock/gmock.h>
 
+#include <bit>
 #include <cmath>
 #include <numeric>
 #include <random>
+#include <ranges>
 
+#include "image/pixel_view.h"
 #include "image/range.h"
 #include "image/records.h"
 
@@ -36,6 +39,83 @@ TEST(Pixels, Words_Keep_Only_Their_Stored_Bits) {
         ima.g2.pix_size = c.size;
         ima.g2.pix_fill = c.fill;
         EXPECT_EQ(Image_Get_Pixel(ima, 0, 0), c.value) << std::hex << c.word;
+    }
+}
+
+/// A stored word read step by step: the bits above the high bit shifted out and back in, logically for unsigned words
+/// and arithmetically for signed ones, then the unused low bits shifted away.
+int32_t Plain_Word_Value(Pixel_Type type, uint16_t stored, int high_bit, int size, int32_t fill) {
+    if (fill == (type == Int16 ? static_cast<int16_t>(stored) : stored)) return fill;
+    const int top = 15 - high_bit;
+    const int low = std::max(high_bit + 1 - size, 0);
+    const auto raised = static_cast<uint16_t>(stored << top);
+    if (type == UInt16) return (raised >> top) >> low;
+    return (static_cast<int16_t>(raised) >> top) >> low;
+}
+
+TEST(Pixels, Every_Word_In_Every_Layout_Reads_As_Its_Stored_Bits) {
+    std::vector<uint16_t> all(1 << 16);
+    std::iota(all.begin(), all.end(), 0);
+    const int32_t fills[] = {No_Fill, 0, -1, 0xF830, -32768};
+    int layout = 0;
+    for (const Pixel_Type type : {UInt16, Int16}) {
+        Image_Header ima = Record_Of(type, all, 2);
+        for (int high_bit = 0; high_bit <= 15; ++high_bit) {
+            // Every layout that the high bit allows, and two with more bits stored than it leaves room for.
+            for (const int size : std::views::iota(1, high_bit + 4)) {
+                const int32_t fill = fills[layout++ % std::size(fills)];
+                ima.g2.high_bit = static_cast<uint8_t>(high_bit);
+                ima.g2.pix_size = static_cast<uint16_t>(size);
+                ima.g2.pix_fill = fill;
+                const std::vector<int32_t> values = Values_Of(ima);
+                for (const uint16_t word : all) {
+                    ASSERT_EQ(values[word], Plain_Word_Value(type, word, high_bit, size, fill))
+                        << +To_Number(type) << " high bit " << high_bit << " size " << size << std::hex << " word "
+                        << word;
+                }
+            }
+        }
+    }
+}
+
+/// The conversion written with branches.
+int32_t Plain_Saturate(float value) {
+    if (std::isnan(value)) return 0;
+    if (value >= 0x1p31F) return INT32_MAX;
+    if (value <= -0x1p31F) return INT32_MIN;
+    return static_cast<int32_t>(value);
+}
+
+TEST(Pixels, Float_Lanes_Saturate_As_Plain_Conversions_Do) {
+    std::vector<float> values{0.F,
+                              -0.F,
+                              0.5F,
+                              -0.99F,
+                              1e-45F,
+                              -1e-45F,
+                              1e-40F,
+                              0x1p31F,
+                              -0x1p31F,
+                              std::nextafter(0x1p31F, 0.F),
+                              std::nextafter(-0x1p31F, 0.F),
+                              2147483520.F,
+                              INFINITY,
+                              -INFINITY,
+                              NAN,
+                              -NAN,
+                              std::numeric_limits<float>::max(),
+                              std::numeric_limits<float>::lowest(),
+                              std::numeric_limits<float>::signaling_NaN()};
+    std::mt19937 random(7);
+    for (int count = 0; count < 1'000'000; ++count)
+        values.push_back(std::bit_cast<float>(static_cast<uint32_t>(random())));
+    for (int exponent = 0; exponent <= 40; ++exponent) {
+        for (const float near : {std::ldexp(1.F, exponent), -std::ldexp(1.F, exponent)}) {
+            values.insert(values.end(), {near, std::nextafter(near, 0.F), std::nextafter(near, 2 * near)});
+        }
+    }
+    for (const float value : values) {
+        ASSERT_EQ(Saturate_Lane(value), Plain_Saturate(value)) << std::hexfloat << value;
     }
 }
 

@@ -2,7 +2,10 @@
 
 #include <gmock/gmock.h>
 
+#include <bit>
 #include <cmath>
+#include <limits>
+#include <random>
 
 #include "image/records.h"
 #include "support/scoped.h"
@@ -67,6 +70,68 @@ TEST(Float_Range, Maps_The_Finite_Samples_And_Keeps_Their_Real_Values) {
         EXPECT_THAT(Values_Of(ima), ElementsAre(0, 32767, INT32_MAX, 0, 8191, INT32_MIN));
         EXPECT_FLOAT_EQ(Image_Pixel_Rescale(32767, Float, ima.g2.intercept, ima.g2.slope), 105);
         EXPECT_FALSE(ima.g2.pix_signed);
+    }
+}
+
+/// The finite extremes found with float comparisons; the second is false when there are none.
+template <class Sample>
+pair<pair<float, float>, bool> Plain_Float_Range(const std::vector<Sample>& samples) {
+    pair range{std::numeric_limits<float>::max(), std::numeric_limits<float>::lowest()};
+    bool any = false;
+    for (const Sample sample : samples) {
+        const auto value = static_cast<float>(sample);
+        if (!std::isfinite(value)) continue;
+        range = {std::min(range.first, value), std::max(range.second, value)};
+        any = true;
+    }
+    return {range, any};
+}
+
+template <class Sample>
+void Expect_Plain_Float_Range(Pixel_Type type, const std::vector<Sample>& samples) {
+    Image_Header ima = Record_Of(type, samples);
+    Image_Image_Min_Max({}, ima);
+    const auto [range, any] = Plain_Float_Range(samples);
+    const pair found(ima.g2.float_min, ima.g2.float_max);
+    ASSERT_EQ(found, any ? range : pair(0.F, 0.F)) << samples.size() << " samples of type " << +To_Number(type);
+}
+
+TEST(Float_Range, The_Finite_Extremes_Are_Those_That_Float_Comparisons_Give) {
+    using Float_Limits = std::numeric_limits<float>;
+    const std::vector<float> edges{0.F,
+                                   -0.F,
+                                   Float_Limits::denorm_min(),
+                                   -Float_Limits::denorm_min(),
+                                   Float_Limits::min(),
+                                   -Float_Limits::min(),
+                                   Float_Limits::max(),
+                                   Float_Limits::lowest(),
+                                   Float_Limits::infinity(),
+                                   -Float_Limits::infinity(),
+                                   Float_Limits::quiet_NaN(),
+                                   -Float_Limits::quiet_NaN(),
+                                   std::bit_cast<float>(0x7F800001U),
+                                   std::bit_cast<float>(0xFFFFFFFFU),
+                                   1.F,
+                                   -1.F};
+    std::mt19937 random(3);
+    const auto any_float = [&] {
+        // Random bits give mostly huge and tiny magnitudes; a third from the edges mixes in the ends of each class.
+        return random() % 3 ? std::bit_cast<float>(static_cast<uint32_t>(random())) : edges[random() % edges.size()];
+    };
+    for (int image = 0; image < 3000; ++image) {
+        std::vector<float> samples(1 + random() % (image < 2000 ? 8 : 600));
+        std::ranges::generate(samples, any_float);
+        Expect_Plain_Float_Range(Pixel_Type::Float, samples);
+    }
+    for (const float first : edges) {
+        for (const float second : edges) Expect_Plain_Float_Range(Pixel_Type::Float, std::vector{first, second});
+    }
+    for (int image = 0; image < 500; ++image) {
+        std::vector<double> samples(1 + random() % 50);
+        for (double& sample : samples)
+            sample = std::ldexp(std::uniform_real_distribution(-1.0, 1.0)(random), random() % 300);
+        Expect_Plain_Float_Range(Pixel_Type::Double, samples);
     }
 }
 

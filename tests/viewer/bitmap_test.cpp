@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <numeric>
+#include <random>
 
 #include "images.h"
 
@@ -33,16 +34,18 @@ void Expect_Exact_Greys(Pixel_Type type) {
     std::vector<Word> all(UINT16_MAX);
     std::iota(all.begin(), all.end(), std::numeric_limits<Word>::min());
     Image_Header ima = Row_Image(all, type);
+    std::vector<Grey_Range> windows{{-160, 240}, {0.99, 2.01},   {7.2, 7.4}, {0, 65535},
+                                    {-1e6, 1e6}, {32000.5, 7e4}, {1e7, 1e8}, {10, 12}};
+    std::mt19937 random(5);
+    for (int count = 0; count < 24; ++count) {
+        // Centres anywhere in the words and widths from a fraction of a step to several times all of them.
+        const double centre = std::uniform_real_distribution(-40000.0, 70000.0)(random);
+        const double width = std::ldexp(std::uniform_real_distribution(1.0, 2.0)(random), count % 19 - 2);
+        windows.push_back({centre - width / 2, centre + width / 2});
+    }
     for (const bool inverted : {false, true}) {
         ima.g2.pix_photometric = inverted ? "MONOCHROME1" : "MONOCHROME2";
-        for (const Grey_Range window : std::vector<Grey_Range>{{-160, 240},
-                                                               {0.99, 2.01},
-                                                               {7.2, 7.4},
-                                                               {0, 65535},
-                                                               {-1e6, 1e6},
-                                                               {32000.5, 7e4},
-                                                               {1e7, 1e8},
-                                                               {10, 12}}) {
+        for (const Grey_Range window : windows) {
             const std::vector<uint8_t> greys = Greys(ima, window);
             int worst = 0;
             for (size_t at = 0; at < all.size(); ++at) {

@@ -1,11 +1,14 @@
-// Compressed DICOM files of 100 noisy 16-bit frames, from the file to the images.
+// Compressed DICOM files of 100 noisy 16-bit frames, from the file to the images: on one thread, on eight, and on what
+// the hardware gives.
 
 #include <charls/charls.h>
 #include <openjpeg.h>
 
 #include <memory>
+#include <thread>
 
 #include "bounds.h"
+#include "foundation/parallel.h"
 #include "loading.h"
 #include "support/dicom_builder.h"
 #include "support/streams.h"
@@ -71,11 +74,27 @@ const Series& JPEG_2000() {
 void Load_Series(benchmark::State& state, const Series& (*series)()) {
     Measure_Load(state, series().path, Frame_Count);
 }
+
+/// With the frame pool held to `threads`, the decoders' own threads included.
+void Load_Series_On(benchmark::State& state, size_t threads, const Series& (*series)()) {
+    Set_Pool_Threads(threads);
+    Measure_Load(state, series().path, Frame_Count);
+    Set_Pool_Threads(0);
+}
+
+void Load_Series_One_Thread(benchmark::State& state, const Series& (*series)()) { Load_Series_On(state, 1, series); }
+void Load_Series_Eight_Threads(benchmark::State& state, const Series& (*series)()) { Load_Series_On(state, 8, series); }
+
+#define SERIES_BENCHMARKS(function)                                                                          \
+    BENCHMARK_CAPTURE(function, RLE, RLE)->Unit(benchmark::kMillisecond)->UseRealTime();                     \
+    BENCHMARK_CAPTURE(function, JPEG_lossless, JPEG_Lossless)->Unit(benchmark::kMillisecond)->UseRealTime(); \
+    BENCHMARK_CAPTURE(function, JPEG_LS, JPEG_LS)->Unit(benchmark::kMillisecond)->UseRealTime();             \
+    BENCHMARK_CAPTURE(function, JPEG_2000, JPEG_2000)->Unit(benchmark::kMillisecond)->UseRealTime()
+
 BENCHMARK_CAPTURE(Load_Series, plain, Plain)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(Load_Series, RLE, RLE)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(Load_Series, JPEG_lossless, JPEG_Lossless)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(Load_Series, JPEG_LS, JPEG_LS)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(Load_Series, JPEG_2000, JPEG_2000)->Unit(benchmark::kMillisecond)->UseRealTime();
+SERIES_BENCHMARKS(Load_Series);
+SERIES_BENCHMARKS(Load_Series_One_Thread);
+SERIES_BENCHMARKS(Load_Series_Eight_Threads);
 
 /// The library alone, from streams in memory into new memory.
 void Bare_CharLS(benchmark::State& state) {
@@ -116,12 +135,29 @@ void Bare_OpenJPEG(benchmark::State& state) {
 }
 BENCHMARK(Bare_OpenJPEG)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// On one thread, as on a machine of one core.
 const Ratio Bounds[] = {
-    {"JPEG-LS: load over the bare library", "Load_Series/JPEG_LS", "Bare_CharLS", 1.1},
-    {"JPEG-2000: load over the bare library", "Load_Series/JPEG_2000", "Bare_OpenJPEG", 1.1},
-    {"lossless JPEG: load over JPEG-LS", "Load_Series/JPEG_lossless", "Load_Series/JPEG_LS", 0.4},
-    {"RLE: load over the plain file", "Load_Series/RLE", "Load_Series/plain", 1.7},
+    {"JPEG-LS: load on one thread over the bare library", "Load_Series_One_Thread/JPEG_LS", "Bare_CharLS", 1.1},
+    {"JPEG-2000: load on one thread over the bare library", "Load_Series_One_Thread/JPEG_2000", "Bare_OpenJPEG", 1.1},
+    {"lossless JPEG: load on one thread over JPEG-LS", "Load_Series_One_Thread/JPEG_lossless",
+     "Load_Series_One_Thread/JPEG_LS", 0.4},
+    {"RLE: load on one thread over the plain file", "Load_Series_One_Thread/RLE", "Load_Series/plain", 1.7},
 };
+
+// Eight threads pay only on a machine that runs eight at once.
+[[maybe_unused]] const bool Has_Eight_Cores = [] {
+    if (std::thread::hardware_concurrency() < 8) return false;
+    [[maybe_unused]] static const Ratio pool_bounds[] = {
+        {"JPEG-LS: load on eight threads over one", "Load_Series_Eight_Threads/JPEG_LS",
+         "Load_Series_One_Thread/JPEG_LS", 0.3},
+        {"lossless JPEG: load on eight threads over one", "Load_Series_Eight_Threads/JPEG_lossless",
+         "Load_Series_One_Thread/JPEG_lossless", 0.4},
+        {"RLE: load on eight threads over one", "Load_Series_Eight_Threads/RLE", "Load_Series_One_Thread/RLE", 0.4},
+        {"JPEG-2000: load on eight threads over one", "Load_Series_Eight_Threads/JPEG_2000",
+         "Load_Series_One_Thread/JPEG_2000", 0.6},
+    };
+    return true;
+}();
 
 }  // namespace
 }  // namespace pelm::bench

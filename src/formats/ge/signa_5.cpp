@@ -71,6 +71,16 @@ constexpr int Packed_Base_Limit = 152;
 constexpr int Database_Table_Size = 16;
 constexpr int Signa_4_Suite_At = 69;  // in the database
 
+// The shortest blocks that hold every field that the decoders and dumps read: each ends with its last field.
+constexpr int Exam_Fields_End = 438;                 // the patient status, a word at 436
+constexpr int Serie_Fields_End = 117;                // the scan protocol, 25 characters at 92
+constexpr int Signa_4_CT_Image_Fields_End = 311;     // the reconstruction algorithm, a word at 309
+constexpr int Signa_4_MR_Image_Fields_End = 237;     // the trigger window, a word at 235
+constexpr int Genesis_CT_Image_Fields_End = 796;     // the duration of X-ray on, a float at 792
+constexpr int Genesis_MR_Image_Fields_End = 746;     // the vascular mode, a word at 744
+constexpr int Genesis_5B_CT_Image_Fields_End = 240;  // its CT part, whose 232 bytes stand 8 further on
+constexpr int Genesis_5B_MR_Image_Fields_End = 230;  // its MR part, whose 224 bytes stand 6 further on
+
 struct Block_Kind {
     const char* name;
     const char* database_name;
@@ -82,8 +92,8 @@ struct Block_Kind {
 };
 constexpr Block_Kind Block_Kinds[Block_Count] = {
     {"suite", "suite", "Suite", "suite header:  ", 114, 114, 0},
-    {"exam", "exam", "Exam", "exam header:   ", 1024, 438, 1024},
-    {"series", "serie", "Serie", "series header: ", 1020, 117, 10240},
+    {"exam", "exam", "Exam", "exam header:   ", 1024, Exam_Fields_End, 1024},
+    {"series", "serie", "Serie", "series header: ", 1020, Serie_Fields_End, 10240},
     {"image", "image", "Image", "image header:  ", 1024, Suite_ID_Size, 10240},
 };
 
@@ -94,12 +104,13 @@ struct Family {
     int least_CT_image_size;
     int least_MR_image_size;
 };
-constexpr Family Signa_4 = {
-    GE_SIGNA_4_Header_Suite, GE_SIGNA_4_Header_Exam, GE_SIGNA_4_Header_Serie, GE_SIGNA_4_Header_Image, 311, 237};
-constexpr Family Genesis_5 = {
-    GE_SIGNA_5_Header_Suite, GE_SIGNA_5_Header_Exam, GE_SIGNA_5_Header_Serie, GE_SIGNA_5_Header_Image, 796, 746};
-constexpr Family Genesis_5B = {
-    GE_SIGNA_5_Header_Suite, GE_SIGNA_5B_Header_Exam, GE_SIGNA_5B_Header_Serie, GE_SIGNA_5B_Header_Image, 240, 230};
+constexpr Family Signa_4 = {GE_SIGNA_4_Header_Suite, GE_SIGNA_4_Header_Exam,      GE_SIGNA_4_Header_Serie,
+                            GE_SIGNA_4_Header_Image, Signa_4_CT_Image_Fields_End, Signa_4_MR_Image_Fields_End};
+constexpr Family Genesis_5 = {GE_SIGNA_5_Header_Suite, GE_SIGNA_5_Header_Exam,      GE_SIGNA_5_Header_Serie,
+                              GE_SIGNA_5_Header_Image, Genesis_CT_Image_Fields_End, Genesis_MR_Image_Fields_End};
+constexpr Family Genesis_5B = {GE_SIGNA_5_Header_Suite,        GE_SIGNA_5B_Header_Exam,
+                               GE_SIGNA_5B_Header_Serie,       GE_SIGNA_5B_Header_Image,
+                               Genesis_5B_CT_Image_Fields_End, Genesis_5B_MR_Image_Fields_End};
 
 struct Header_Blocks {
     const Family* family = &Genesis_5;

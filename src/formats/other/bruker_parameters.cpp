@@ -420,9 +420,15 @@ void Read_Reconstruction_Time(Data_Set& set, int64_t seconds) {
     Set_Image_Moment(set, seconds);
 }
 
+/// With the word type, which names the sign, this states how the samples are stored.
+void Set_Byte_Order(Image_Header& ima, Text text) {
+    ima.g2.pix_swap = Big_If(text == "bigEndian");
+    if (text == "bigEndian" || text == "littleEndian") ima.image_flags |= Image_Flag::Stated_Pixels;
+}
+
 constexpr Text_Key Reco_Texts[] = {
     {"reco_wordtype", Set_Word_Type},
-    {"reco_byte_order", [](Image_Header& ima, Text text) { ima.g2.pix_swap = Big_If(text == "bigEndian"); }},
+    {"reco_byte_order", Set_Byte_Order},
 };
 constexpr Integer_Key Reco_Integers[] = {{"reco_abs_time", Read_Reconstruction_Time}};
 constexpr Numbers_Key Reco_Numbers[] = {{"reco_size", Read_Size}, {"reco_fov", Read_Extents}};

@@ -97,7 +97,11 @@ void Set_Study_Time(Entry& e) {
     Pelm_Time_Set(e.ima.g1.study_time, part(0, 2), part(step, 2), part(2 * step, std::string_view::npos));
 }
 
-void Set_Byte_Order(Entry& e) { e.ima.g2.pix_swap = e.value == "LITTLEENDIAN" ? Byte_Order::Little : Byte_Order::Big; }
+/// With the number format, which names the sign, a byte order that the key names states how the samples are stored.
+void Set_Byte_Order(Entry& e) {
+    e.ima.g2.pix_swap = e.value == "LITTLEENDIAN" ? Byte_Order::Little : Byte_Order::Big;
+    if (e.value == "LITTLEENDIAN" || e.value == "BIGENDIAN") e.ima.image_flags |= Image_Flag::Stated_Pixels;
+}
 
 void Set_Separation(Entry& e) { e.scan.separations.front() = e.Real(); }
 

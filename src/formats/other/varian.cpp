@@ -253,12 +253,18 @@ void Set_Frequency(FDF_Header& fdf, Text value) {
 
 // ---- Lines ----
 
+/// With the storage, which names the sign, this states how the samples are stored.
+void Set_Byte_Order(FDF_Header& fdf, Text value) {
+    fdf.ima.g2.pix_swap = To_Int(value) ? Byte_Order::Big : Byte_Order::Little;
+    fdf.ima.image_flags |= Image_Flag::Stated_Pixels;
+}
+
 /// These are always used.
 constexpr Keyword<FDF_Header&, Text> Plain_Keys[] = {
     {"rank", Set_Rank},
     {"storage", Set_Storage},
     {"abscissa", Set_Units},
-    {"bigendian", [](FDF_Header& f, Text v) { f.ima.g2.pix_swap = To_Int(v) ? Byte_Order::Big : Byte_Order::Little; }},
+    {"bigendian", Set_Byte_Order},
     {"span", Set_Span},
     {"roi", Set_Region},
     {"origin", Set_Origin},

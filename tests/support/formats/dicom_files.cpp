@@ -58,6 +58,12 @@ DICOM_Builder DICOM_Enhanced_Few_Items() {
         .pixel_words({10, 20, 30});
 }
 
+DICOM_Builder DICOM_Enhanced_Timed_Middle(double slope) {
+    const auto timed = DICOM_Builder().sequence(0x00209310, {DICOM_Builder().numbers(0x0020930D, VR::FD, {3})});
+    return DICOM_Enhanced_Few_Items().sequence(0x52009230,
+                                               {DICOM_Frame_Groups(5, slope), timed, DICOM_Frame_Groups(12)});
+}
+
 File_Builder Papyrus_File() {
     const auto image = [](const char* number) { return DICOM_Grey().text(0x00200013, VR::IS, number); };
     return DICOM_Builder()
@@ -164,6 +170,8 @@ const Seed Seeds[] = {
     {"dicom_enhanced", [] { return Enhanced(1); }},
     {"dicom_enhanced_differing", [] { return Enhanced(2); }},
     {"dicom_enhanced_few_items", [] { return In(Syntax::Explicit_Little, DICOM_Enhanced_Few_Items()); }},
+    {"dicom_enhanced_timed_middle", [] { return In(Syntax::Explicit_Little, DICOM_Enhanced_Timed_Middle()); }},
+    {"dicom_enhanced_timed_middle_divided", [] { return In(Syntax::Explicit_Little, DICOM_Enhanced_Timed_Middle(2)); }},
     {"dicom_decimal_commas", [] { return In(Syntax::Explicit_Little, DICOM_Decimal_Commas()); }},
     {"dicom_rle", [] { return Compressed(Syntax::RLE, RGB, Encode_RLE); }},
     {"dicom_jpeg_lossless", [] { return Compressed(Syntax::JPEG_Lossless, Grey, Lossless); }},

@@ -39,6 +39,10 @@ DICOM_Builder DICOM_Decimal_Commas();
 /// Three frames 2 apart by their spacing, of which the per-frame groups place only two, at z 5 and 12.
 DICOM_Builder DICOM_Enhanced_Few_Items();
 
+/// The same with an item for the middle frame that holds only its time offset; with a `slope`, the first frame's
+/// rescale differs from the others'.
+DICOM_Builder DICOM_Enhanced_Timed_Middle(double slope = 0);
+
 /// A Papyrus file of two `DICOM_Grey` images, numbered 1 and 2.
 File_Builder Papyrus_File();
 

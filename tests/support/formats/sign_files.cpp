@@ -5,6 +5,7 @@
 
 #include "support/dicom_builder.h"
 #include "support/formats/analyze_files.h"
+#include "support/formats/bruker_varian_files.h"
 #include "support/formats/research_files.h"
 #include "support/formats/siemens_files.h"
 
@@ -60,12 +61,42 @@ Sign_Case Raw_Unsigned_Bright() {
     return {"raw_unsigned_bright", Raw_Files(size, File_Builder().words(0, values)), {values}};
 }
 
+/// The same in an Interfile volume, whose keys state the sign and the byte order.
+Sign_Case Interfile_Unsigned_Bright() {
+    const auto values = Framed(0, 64'000, 35);
+    const std::string more = "!number format := unsigned integer\n!total number of images := 1\n!matrix size [1] := " +
+                             std::to_string(Side) + "\n!matrix size [2] := " + std::to_string(Side) + "\n";
+    return {"interfile_unsigned_bright", Interfile_Files(more, File_Builder().words(0, values)), {values}};
+}
+
 /// Noise over the whole unsigned range, in frames.
 Sign_Case DICOM_Noisy_Frames() {
     constexpr int Frames = 3;
     const auto values = Noise(Pixels * Frames, 7);
     const auto image = DICOM_Image(Side, Side, Frames).text(0x00080060, VR::CS, "XA").bits(16, 16).pixel_words(values);
     return {"dicom_noisy_frames", {{{"IM0001", image.File()}}}, Frames_Of(values, Frames)};
+}
+
+/// A signed phase map that wraps over the whole range, in an FDF slice whose keys state the sign and byte order.
+Sign_Case Varian_Phase() {
+    const auto values = As_Signed(Noise(Pixels, 11));
+    const std::string declarations =
+        "float rank = 2;\nchar *storage = \"short\";\nfloat bits = 16;\nint bigendian = 1;\n"
+        "float matrix[] = {" +
+        std::to_string(Side) + ", " + std::to_string(Side) + "};\n";
+    return {"varian_phase",
+            {{{"phase.fdf", FDF_File(declarations, File_Builder(Byte_Order::Big).words(0, values))}}},
+            {values}};
+}
+
+/// The same as a Bruker reconstruction, whose word type and byte order state them.
+Sign_Case Bruker_Phase() {
+    const auto values = As_Signed(Noise(Pixels, 11));
+    const std::string size = std::to_string(Side) + " " + std::to_string(Side);
+    const std::string reco = "##$RECO_size=( 2 )\n" + size + "\n##$RECO_byte_order=bigEndian\n";
+    File_Set files = Bruker_Scan{.reco = reco, .d3proc = "##$IM_SIZ=1\n"}.Files();
+    files.files.back().content = File_Builder(Byte_Order::Big).words(0, values).content();
+    return {"bruker_phase", files, {values}};
 }
 
 /// Big-endian counts in steps of 256, whose smallest and largest value the subheader gives: read with the other
@@ -106,8 +137,11 @@ Sign_Case DICOM_Padded_CT() {
 const Seed Seeds[] = {
     {"analyze_signed_background", [] { return Analyze_Signed_Background().files; }},
     {"raw_unsigned_bright", [] { return Raw_Unsigned_Bright().files; }, Seed::Kind::Unchecked},
+    {"interfile_unsigned_bright", [] { return Interfile_Unsigned_Bright().files; }, Seed::Kind::Unchecked},
     {"dicom_noisy_frames", [] { return DICOM_Noisy_Frames().files; }},
     {"ecat_exact_range", [] { return ECAT_Exact_Range().files; }},
+    {"varian_phase", [] { return Varian_Phase().files; }},
+    {"bruker_phase", [] { return Bruker_Phase().files; }, Seed::Kind::Unchecked},
     {"acr_nema_padded_ct", [] { return ACR_NEMA_Padded_CT().files; }},
     {"nrrd_padded_ct", [] { return NRRD_Padded_CT().files; }},
 };
@@ -115,7 +149,8 @@ const Seed Seeds[] = {
 }  // namespace
 
 std::vector<Sign_Case> Sign_Cases() {
-    return {Analyze_Signed_Background(), Raw_Unsigned_Bright(), DICOM_Noisy_Frames(), ECAT_Exact_Range(),
+    return {Analyze_Signed_Background(), Raw_Unsigned_Bright(), Interfile_Unsigned_Bright(),
+            DICOM_Noisy_Frames(),        ECAT_Exact_Range(),    Varian_Phase(),
             ACR_NEMA_Padded_CT(),        NRRD_Padded_CT(),      DICOM_Padded_CT()};
 }
 

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstddef>
+#include <functional>
+
+// A small pool of threads for loops whose items are independent, such as the frames of one file. The program otherwise
+// runs on one thread: only the items of a loop run elsewhere, and the loop returns when all of them are done.
+
+namespace pelm {
+
+/// More threads than this gain little on the loops that use the pool, and cost memory.
+inline constexpr size_t Most_Pool_Threads = 16;
+
+/// The threads that share a loop, the calling one included: the hardware's, at most `Most_Pool_Threads`; or the number
+/// in the environment variable PELM_THREADS; or the one last given to `Set_Pool_Threads`.
+size_t Pool_Threads();
+
+/// For tests and benchmarks, between loops. 0 goes back to the default.
+void Set_Pool_Threads(size_t count);
+
+/// Runs `task(i)` for each `i` below `count` and returns once all have run. The calling thread and the pool's take the
+/// items in the order of their index, each as it becomes free, so a task must touch nothing that another task touches.
+/// With one thread or one item, and within a task, the items run in order on the calling thread.
+void Parallel_For(size_t count, const std::function<void(size_t)>& task);
+
+/// The same, but the calling thread first runs `lead` while the pool's threads start on the items: work that must stay
+/// on the calling thread and that the items need, such as reading their input. An item waits for its part of it.
+void Parallel_For(size_t count, const std::function<void(size_t)>& task, const std::function<void()>& lead);
+
+/// The threads that a task may use for work of its own, such as a decoder that splits a frame: all of the pool's
+/// outside a loop, and those that the loop's items leave idle within one.
+size_t Spare_Threads();
+
+}  // namespace pelm

@@ -1,0 +1,116 @@
+// Frames that decode side by side give what they give one after another.
+
+#include <gmock/gmock.h>
+
+#include <regex>
+
+#include "foundation/parallel.h"
+#include "image/pixels.h"
+#include "support/formats/dicom_files.h"
+#include "support/scoped.h"
+#include "support/streams.h"
+
+namespace pelm::test {
+namespace {
+
+using testing::HasSubstr;
+
+constexpr int Frame_Count = 9;
+
+struct Syntax_Case {
+    const char* name;
+    std::string_view syntax;
+    Frame_Layout layout;
+    Stream (*encode)(const Test_Frame&);
+};
+const Syntax_Case Syntaxes[] = {
+    {"RLE", Syntax::RLE, {23, 17, 1, 16, 16}, Encode_RLE},
+    {"RLE colour", Syntax::RLE, {23, 17, 3, 8, 8}, Encode_RLE},
+    {"lossless JPEG",
+     Syntax::JPEG_Lossless,
+     {23, 17, 1, 16, 16},
+     [](const Test_Frame& frame) { return Encode_JPEG_Lossless(frame); }},
+    {"12-bit JPEG",
+     Syntax::JPEG_Extended,
+     {23, 17, 1, 16, 12},
+     [](const Test_Frame& frame) { return Encode_JPEG_DCT(frame); }},
+    {"8-bit JPEG",
+     Syntax::JPEG_Baseline,
+     {23, 17, 3, 8, 8},
+     [](const Test_Frame& frame) { return Encode_JPEG_DCT(frame); }},
+    {"JPEG-LS", Syntax::JPEG_LS, {23, 17, 1, 16, 16}, [](const Test_Frame& frame) { return Encode_JPEG_LS(frame); }},
+    {"JPEG-2000",
+     Syntax::JPEG_2000,
+     {23, 17, 1, 16, 16},
+     [](const Test_Frame& frame) { return Encode_JPEG_2000(frame); }},
+    {"HTJ2K",
+     "1.2.840.10008.1.2.4.201",
+     {23, 17, 1, 16, 12},
+     [](const Test_Frame& frame) { return Encode_JPEG_2000(frame); }},
+};
+
+/// What a load gives with the pool of that size.
+struct Outcome {
+    std::vector<int> pixels;  ///< of all images; a colour as 0xBBGGRR
+    std::string messages;
+    size_t images = 0;
+};
+
+Outcome Load_With(size_t threads, const File_Set& file) {
+    Set_Pool_Threads(threads);
+    const Loaded loaded = Load(file);
+    Set_Pool_Threads(0);
+    // Each load writes the file into a folder of its own.
+    static const std::regex folder("pelmarinth-[A-Za-z0-9]+");
+    Outcome outcome{.messages = std::regex_replace(loaded.messages, folder, "pelmarinth-"),
+                    .images = loaded.images.size()};
+    for (const Image_Header& ima : loaded.images) {
+        for (const int pixel : Pixels(ima))
+            outcome.pixels.push_back(Is_Colour(ima.g2.pix_type) ? pixel & 0xFFFFFF : pixel);
+    }
+    return outcome;
+}
+
+std::vector<Stream> Frames_Of(const Syntax_Case& syntax) {
+    std::vector<Stream> frames;
+    for (unsigned i = 0; i < Frame_Count; ++i) frames.push_back(syntax.encode(Noisy_Frame(syntax.layout, 6, i + 1)));
+    return frames;
+}
+
+File_Set File_Of(const Syntax_Case& syntax, const std::vector<Stream>& frames) {
+    return DICOM_Files(DICOM_Header_For(syntax.layout, Frame_Count).fragments(frames).File(syntax.syntax));
+}
+
+TEST(DICOM_Frames, Decode_The_Same_On_One_Thread_And_On_Many) {
+    for (const Syntax_Case& syntax : Syntaxes) {
+        const File_Set file = File_Of(syntax, Frames_Of(syntax));
+        const Outcome alone = Load_With(1, file);
+        EXPECT_EQ(alone.images, size_t{Frame_Count}) << syntax.name << alone.messages;
+        for (const size_t threads : {2, 8}) {
+            const Outcome shared = Load_With(threads, file);
+            EXPECT_EQ(shared.pixels, alone.pixels) << syntax.name << " on " << threads;
+            EXPECT_EQ(shared.messages, alone.messages) << syntax.name << " on " << threads;
+        }
+    }
+}
+
+TEST(DICOM_Frames, The_First_Damaged_Frame_Is_The_One_Reported) {
+    const Scoped trace(Trace_Level, 9);  // so that every frame's own lines are compared too
+    for (const Syntax_Case& syntax : Syntaxes) {
+        std::vector<Stream> frames = Frames_Of(syntax);
+        frames[3].resize(frames[3].size() / 2);
+        frames[6].resize(4);
+        const File_Set file = File_Of(syntax, frames);
+        const Outcome alone = Load_With(1, file);
+        EXPECT_EQ(alone.images, 0U) << syntax.name;
+        EXPECT_THAT(alone.messages, HasSubstr("ERROR")) << syntax.name;
+        for (const size_t threads : {2, 8}) {
+            const Outcome shared = Load_With(threads, file);
+            EXPECT_EQ(shared.images, 0U) << syntax.name << " on " << threads;
+            EXPECT_EQ(shared.messages, alone.messages) << syntax.name << " on " << threads;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace pelm::test

@@ -1,0 +1,152 @@
+#include "foundation/parallel.h"
+
+#include <gmock/gmock.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <set>
+#include <stdexcept>
+#include <thread>
+
+#include "foundation/message.h"
+#include "foundation/repeat_limit.h"
+#include "support/message_log.h"
+
+namespace pelm::test {
+namespace {
+
+using testing::ElementsAre;
+
+/// Forces the pool's size while it lives.
+class Pool_Size {
+public:
+    explicit Pool_Size(size_t threads) { Set_Pool_Threads(threads); }
+    ~Pool_Size() { Set_Pool_Threads(0); }
+    Pool_Size(const Pool_Size&) = delete;
+    Pool_Size& operator=(const Pool_Size&) = delete;
+};
+
+TEST(Parallel_For, Runs_Every_Item_Once_However_Many_Threads) {
+    for (const size_t threads : {1, 3, 8, 16}) {
+        const Pool_Size size(threads);
+        for (const size_t count : {0, 1, 2, 7, 200}) {
+            std::vector<std::atomic<int>> runs(count);
+            Parallel_For(count, [&](size_t item) { ++runs[item]; });
+            for (size_t item = 0; item < count; ++item) {
+                EXPECT_EQ(runs[item], 1) << threads << " threads, item " << item << " of " << count;
+            }
+        }
+    }
+}
+
+TEST(Parallel_For, Items_Run_Side_By_Side) {
+    const Pool_Size size(2);
+    std::mutex lock;
+    std::condition_variable arrived;
+    int waiting = 0;
+    bool met = true;
+    Parallel_For(2, [&](size_t) {
+        std::unique_lock guard(lock);
+        ++waiting;
+        arrived.notify_all();
+        // On one thread the first item would wait for the second in vain.
+        if (!arrived.wait_for(guard, std::chrono::seconds(20), [&] { return waiting == 2; })) met = false;
+    });
+    EXPECT_TRUE(met);
+}
+
+TEST(Parallel_For, Its_Lead_Runs_On_The_Calling_Thread_While_The_Items_Start) {
+    const Pool_Size size(4);
+    std::mutex lock;
+    std::condition_variable started;
+    std::vector<int> runs(50);
+    int running = 0;
+    bool met = false;
+    std::thread::id lead_thread;
+    std::set<std::thread::id> inner_threads;
+    Parallel_For(
+        runs.size(),
+        [&](size_t item) {
+            const std::lock_guard guard(lock);
+            ++runs[item];
+            ++running;
+            started.notify_all();
+        },
+        [&] {
+            lead_thread = std::this_thread::get_id();
+            Parallel_For(3, [&](size_t) { inner_threads.insert(std::this_thread::get_id()); });  // inline
+            std::unique_lock guard(lock);
+            met = started.wait_for(guard, std::chrono::seconds(20), [&] { return running > 0; });
+        });
+    EXPECT_TRUE(met);
+    EXPECT_EQ(lead_thread, std::this_thread::get_id());
+    EXPECT_THAT(inner_threads, ElementsAre(std::this_thread::get_id()));
+    EXPECT_EQ(std::ranges::count(runs, 1), 50);
+}
+
+TEST(Parallel_For, Shares_Its_Threads_With_The_Tasks) {
+    const Pool_Size size(8);
+    EXPECT_EQ(Spare_Threads(), 8U);
+    std::vector<size_t> shares(3), inner(3);
+    for (const size_t count : {1, 2, 3}) {
+        Parallel_For(count, [&](size_t item) {
+            if (item != 0) return;
+            shares[count - 1] = Spare_Threads();
+            // A loop within a task stays on its thread, so its items see the same share.
+            Parallel_For(2, [&](size_t) { inner[count - 1] = Spare_Threads(); });
+        });
+    }
+    EXPECT_THAT(shares, ElementsAre(8, 4, 2));
+    EXPECT_THAT(inner, ElementsAre(8, 4, 2));
+    Parallel_For(20, [&](size_t item) {
+        if (item == 0) shares[0] = Spare_Threads();
+    });
+    EXPECT_EQ(shares[0], 1U);
+
+    const Pool_Size one(1);
+    Parallel_For(2, [&](size_t item) { shares[item] = Spare_Threads(); });
+    EXPECT_THAT(shares, ElementsAre(1, 1, 2));
+}
+
+TEST(Parallel_For, The_First_Failure_In_Item_Order_Reaches_The_Caller) {
+    const Pool_Size size(8);
+    std::string caught;
+    try {
+        Parallel_For(50, [](size_t item) {
+            if (item % 10 == 7) throw std::runtime_error("item " + std::to_string(item));
+        });
+    } catch (const std::runtime_error& failure) {
+        caught = failure.what();
+    }
+    EXPECT_EQ(caught, "item 7");
+}
+
+TEST(Message_Capture, Holds_Messages_Until_They_Are_Replayed_In_The_Order_Given) {
+    const Message_Log log;
+    std::vector<std::vector<Held_Message>> held(30);
+    {
+        const Repeat_Limit limit(nullptr);
+        const Pool_Size size(8);
+        Parallel_For(held.size(), [&](size_t item) {
+            const Message_Capture capture(held[item]);
+            Report_Warning(nullptr, "frame %zu is odd", item);
+            Error_Fct(nullptr, Level::Trace_5, "too deep to be kept");
+            EXPECT_EQ(Error_Fct(nullptr, Level::Question, "go on?"), 1);
+        });
+        EXPECT_TRUE(log.Entries().empty());
+        for (const auto& messages : held) Message_Replay(messages);
+    }
+
+    // The repeat limit counts them as they are replayed.
+    ASSERT_EQ(log.Entries().size(), 41U);
+    EXPECT_THAT(log.Entries()[0].text, testing::EndsWith("frame 0 is odd"));
+    EXPECT_EQ(log.Entries()[1].text, "go on?");
+    EXPECT_THAT(log.Entries()[18].text, testing::EndsWith("frame 9 is odd"));
+    EXPECT_THAT(log.Entries()[40].text, testing::EndsWith("20 more messages like these are not shown"));
+}
+
+}  // namespace
+}  // namespace pelm::test
