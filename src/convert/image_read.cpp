@@ -7,6 +7,7 @@
 #include "image/generic_read.h"
 #include "image/pixels.h"
 #include "image/range.h"
+#include "image/reader.h"
 #include "image/reformat.h"
 #include "image/repairs.h"
 
@@ -19,6 +20,7 @@ constexpr int64_t Widest_Plausible_Range = 64000;
 bool Read_Pixels(Window_Handle context, Image_Header& ima, const Format_Row& row) {
     const bool read = Read_Without_Overrun(context, "image data", [&] {
         if (!Image_Image_PreProc(context, ima, row)) return false;
+        if (!Image_Require_Pixels_Outside_Header(context, ima)) return false;
         ima.g2.pix_origin = Pixel_Origin::Decoded;  // until the reader says that it copied stored samples
         if (Is_Plain(ima.g2.storage_kind)) return Image_Read_Generic(context, ima);
         return row.read_image ? row.read_image(context, ima) : Report_Unsupported_Pixels(context, ima);

@@ -167,6 +167,10 @@ bool NEMA_Read_Image(Window_Handle context, Image_Header& ima) {
     if (storage->compression == Compression::ACR_NEMA) {
         return Report_Error(context, "The ACR-NEMA compression of this file is not supported");
     }
+    // The pipeline sees only the first frame's offset.
+    std::vector<int32_t> starts = storage->file_offset;
+    for (const auto& fragment : storage->fragments) starts.push_back(fragment.offset);
+    if (!Image_Require_Pixels_Outside_Header(context, ima, starts)) return false;
 
     auto input = Image_Open_Data(context, ima);
     if (!input) return false;

@@ -110,6 +110,7 @@ void Private_Handlers::Private_Parse_ELSCINT1(DICOM_Attribute& attribute, Header
     attribute.flags |= Attribute_Flag::Used;
     located_pixels_ = true;
 
+    input_.Count_As_Pixels(attribute.value_offset, attribute.length);  // read as a value before it was known
     std::string compression;
     Store_From(context_, list_, attribute.tag() - Elscint_Pixels_Tag + Elscint_Compression_Tag, compression);
     Image_Header& ima = images.front();

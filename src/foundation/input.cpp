@@ -101,6 +101,10 @@ void Input::Note_Seek(int64_t offset) {
     last_read_end_ = offset;
 }
 
+void Input::Count_As_Pixels(int64_t offset, int64_t count) {
+    if (Byte_Ranges* ranges = Watched_Ranges(); ranges && count > 0) ranges->Remove(offset, offset + count);
+}
+
 bool Input::Skip(int64_t count, Where where) {
     if (!Require(position_, count, where)) return false;
     position_ += count;

@@ -70,6 +70,10 @@ public:
     /// Fills all of `target`.
     [[nodiscard]] bool Read_Into(std::span<uint8_t> target, Where where = Where::current());
 
+    /// For a reader that learns only after reading a value that it holds pixels: while a `Read_Watch` lives, these
+    /// bytes are no part of the header after all.
+    void Count_As_Pixels(int64_t offset, int64_t count);
+
 private:
     Input(Window_Handle context, File file, std::string path);
 

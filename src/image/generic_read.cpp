@@ -82,7 +82,6 @@ bool Image_Read_Generic(Window_Handle context, Image_Header& ima) {
     if (by_frame && std::ssize(ima.ima_offset_vect) < Image_Frame_Count(ima)) {
         return Report_Missing_Frame_Offsets(context, ima);
     }
-    if (!Image_Require_Pixels_Outside_Header(context, ima)) return false;
     auto input = Image_Open_Data(context, ima);
     if (!input) return false;
 

@@ -73,11 +73,16 @@ bool Image_Set_Offset(Window_Handle context, Image_Header& ima, int64_t offset) 
 }
 
 bool Image_Require_Pixels_Outside_Header(Window_Handle context, const Image_Header& ima) {
-    const bool is_same_input = ima.input_kind == Input_Kind::Memory || ima.file_data == ima.input;
-    if (!ima.header_bytes || !is_same_input) return true;
     const auto frames = std::min<size_t>(ima.ima_offset_vect.size(), static_cast<size_t>(Image_Frame_Count(ima)));
     const auto offsets =
         ima.ima_offset_vect.empty() ? std::span(&ima.ima_offset, 1) : std::span(ima.ima_offset_vect).first(frames);
+    return Image_Require_Pixels_Outside_Header(context, ima, offsets);
+}
+
+bool Image_Require_Pixels_Outside_Header(Window_Handle context, const Image_Header& ima,
+                                         std::span<const int32_t> offsets) {
+    const bool is_same_input = ima.input_kind == Input_Kind::Memory || ima.file_data == ima.input;
+    if (!ima.header_bytes || !is_same_input) return true;
     for (const int32_t offset : offsets) {
         if (offset == 0) continue;
         const int64_t first_pixel = int64_t{offset} + ima.frame_gap;  // a gap may hold a frame's own header

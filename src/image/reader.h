@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <source_location>
+#include <span>
 #include <string>
 
 #include "foundation/input.h"
@@ -71,8 +72,12 @@ std::optional<int32_t> Image_Checked_Offset(Window_Handle context, int64_t offse
 [[nodiscard]] bool Image_Set_Offset(Window_Handle context, Image_Header& ima, int64_t offset);
 
 /// Refuses pixels that would start inside the bytes that the header was read from, in the same input: an offset
-/// that points there is damaged. Offset 0 is the input's start, where a layout may say that the pixels begin.
+/// that points there is damaged. The pipeline asks this of every record before its pixel read, with the offsets
+/// that the record holds; a reader that keeps further offsets of its own asks it of those. Offset 0 passes: it is
+/// where a layout may say that the pixels begin, and what readers leave whose decoder finds the pixels itself.
 [[nodiscard]] bool Image_Require_Pixels_Outside_Header(Window_Handle context, const Image_Header& ima);
+[[nodiscard]] bool Image_Require_Pixels_Outside_Header(Window_Handle context, const Image_Header& ima,
+                                                       std::span<const int32_t> offsets);
 
 /// Sets bits allocated, bits stored and sign, and the high bit that goes with them.
 void Image_Set_Bits(Image_Header& ima, uint16_t allocated, uint16_t stored, bool is_signed);

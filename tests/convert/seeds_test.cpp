@@ -27,8 +27,10 @@ bool Shows_The_Same(const Header_List& part, const Header_List& whole) {
 }
 
 TEST_P(Seed_File, Opens_And_Is_Refused_Or_The_Same_When_Cut_Short) {
+    const bool is_refused = seed.kind == Seed::Kind::Refused;
     const Loaded whole = Load(good);
-    ASSERT_EQ(whole.images.empty(), seed.kind == Seed::Kind::No_Image) << whole.messages;
+    ASSERT_EQ(whole.images.empty(), seed.kind == Seed::Kind::No_Image || is_refused) << whole.messages;
+    ASSERT_TRUE(whole.Is_Explained()) << whole.messages;
 
     for (size_t i = 0; i < good.files.size(); ++i) {
         const size_t size = good.files[i].content.size();
@@ -38,6 +40,9 @@ TEST_P(Seed_File, Opens_And_Is_Refused_Or_The_Same_When_Cut_Short) {
             cut.files[i].content.resize(length);
             const Loaded loaded = Load(cut);
             EXPECT_TRUE(loaded.Is_Explained());
+            if (is_refused) {
+                EXPECT_TRUE(loaded.images.empty()) << loaded.messages;
+            }
             if (seed.kind == Seed::Kind::Checked) {
                 EXPECT_TRUE(Shows_The_Same(loaded.images, whole.images)) << loaded.messages;
             }

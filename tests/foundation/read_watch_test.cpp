@@ -37,7 +37,8 @@ TEST(Read_Watch, Counts_What_Is_Read_But_Not_A_Look_Ahead_Or_A_Glance) {
         ASSERT_TRUE(input.Read_At(60, 10));
     }
     ASSERT_TRUE(input.Read_At(80, 5));
-    EXPECT_THAT(watch.Of_Memory(memory.data()).ranges(), ElementsAre(Range{0, 25}, Range{80, 85}));
+    input.Count_As_Pixels(5, 10);  // found to be pixels after it was read
+    EXPECT_THAT(watch.Of_Memory(memory.data()).ranges(), ElementsAre(Range{0, 5}, Range{15, 25}, Range{80, 85}));
 }
 
 }  // namespace

@@ -74,7 +74,6 @@ bool GE_CT9800_Read_Image(Window_Handle context, Image_Header& ima) {
     const auto* map = is_mapped ? Image_Storage<CT9800_Compression>(context, ima) : nullptr;
     if (is_mapped && !map) return false;
 
-    if (!Image_Require_Pixels_Outside_Header(context, ima)) return false;
     auto input = Image_Open(context, ima);
     if (!input) return false;
     const int32_t size = ima.file_size - ima.ima_offset;

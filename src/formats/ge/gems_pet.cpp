@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <deque>
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "formats/common/dump.h"
 #include "formats/common/text_header.h"
 #include "formats/ge/gems_pet_groups.h"
 #include "foundation/numbers.h"
+#include "foundation/read_watch.h"
 #include "foundation/strings.h"
 #include "image/header_copy.h"
 
@@ -74,12 +76,17 @@ public:
         return std::move(frames_);
     }
 
+    /// The lines that were read: the file is text between binary blocks, so this is the header's extent.
+    const Byte_Ranges& lines() const { return lines_; }
+
 private:
     bool At_End() const { return position_ >= text_.size(); }
 
     std::string_view Next_Line(Level echo) {
         std::string_view line = text_.substr(position_, text_.find('\n', position_) - position_);
+        const size_t start = position_;
         position_ = std::min(position_ + line.size() + 1, text_.size());
+        lines_.Add(static_cast<int64_t>(start), static_cast<int64_t>(position_));
         line = line.substr(0, line.find('\0'));
         if (Message_Wanted(echo)) Error_Fct(context_, echo, "-> %s", std::string(line).c_str());
         return line;
@@ -196,6 +203,7 @@ private:
     int images_placed_ = 0;
 
     GEMS_PET_Image* last_image_ = nullptr;  ///< set while the last group line is that of a placed image
+    Byte_Ranges lines_;
     int32_t block_size_ = 0;
     int32_t blob_number_ = 0;
 };
@@ -272,7 +280,8 @@ bool Set_Image_Fields(Window_Handle context, Image_Header& ima, const GEMS_PET_I
 }
 
 bool GE_GEMS_PET_Read_Header_2(Window_Handle context, std::string_view text, Header_List& list) {
-    auto frames = Parser(context, text, list.front()).Run();
+    Parser parser(context, text, list.front());
+    auto frames = parser.Run();
     if (!frames) return false;
 
     int64_t count = 0;
@@ -288,10 +297,12 @@ bool GE_GEMS_PET_Read_Header_2(Window_Handle context, std::string_view text, Hea
     first.g1.images_in_acquisition = Saturate<uint16_t>(count);
     if (!Pelm_Image_Header_Adjust_NbSlices(list, count)) return false;
 
+    const auto lines = std::make_shared<const Byte_Ranges>(parser.lines());
     auto record = list.begin();
     for (size_t index = 0; index < frames->size(); ++index) {
         for (const auto& [slot, image] : (*frames)[index].slots) {
             Set_Frame_Fields(*record, (*frames)[index], index);
+            record->header_bytes = lines;
             if (!Set_Image_Fields(context, *record++, image)) return false;
         }
     }

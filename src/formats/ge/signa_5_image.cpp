@@ -55,7 +55,6 @@ private:
 };
 
 std::optional<Input> Open_At_Pixels(Window_Handle context, const Image_Header& ima) {
-    if (!Image_Require_Pixels_Outside_Header(context, ima)) return std::nullopt;
     auto input = Image_Open(context, ima);
     if (!input || !input->Seek(ima.ima_offset)) return std::nullopt;
     return input;

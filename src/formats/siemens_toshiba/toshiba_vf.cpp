@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <memory>
 #include <utility>
 
 #include "formats/common/checks.h"
@@ -16,6 +17,7 @@
 #include "foundation/files.h"
 #include "foundation/format.h"
 #include "foundation/numbers.h"
+#include "foundation/read_watch.h"
 #include "foundation/strings.h"
 #include "image/header_copy.h"
 #include "image/orientation.h"
@@ -549,6 +551,16 @@ bool Holds_Images(Window_Handle context, const Bytes& file) {
     return false;
 }
 
+/// The blocks of links, tags and allocations: the file is read whole, and images lie between them.
+std::shared_ptr<const Byte_Ranges> Header_Structures(const VF_Scan_State& scan) {
+    Byte_Ranges structures;
+    for (const VF_Block& block : scan.blocks) {
+        using enum VF_Block::Kind;
+        if (block.kind == VF || block.kind == Allocation) structures.Add(block.offset, block.offset + block.size);
+    }
+    return std::make_shared<const Byte_Ranges>(std::move(structures));
+}
+
 VF_Scan_State Scan_Blocks(Window_Handle context, const Bytes& file) {
     VF_Trace_Step(context, "Step 1: Analyse");
     VF_Scan_State scan = Toshiba_VF_Tag_Blocks(context, file);
@@ -583,8 +595,11 @@ bool Toshiba_VF_Read_Header(Window_Handle context, Header_List& list) {
     Set_If_Empty(first.g4.model, "Art Series");
 
     Header_List records;
-    if (!Analyse(context, Scan_Blocks(context, *file), std::move(first), records)) return false;
+    VF_Scan_State scan = Scan_Blocks(context, *file);
+    const auto structures = Header_Structures(scan);
+    if (!Analyse(context, std::move(scan), std::move(first), records)) return false;
     for (Image_Header& ima : records) {
+        ima.header_bytes = structures;
         ima.g1.series_num = Saturate<int32_t>(int64_t{ima.g1.series_num} + *series_offset);
     }
     list = std::move(records);

@@ -289,7 +289,10 @@ bool Scan_Frames(Window_Handle context, Input& input, const Image_Header& run, H
     int64_t start = Series_Header_Size;
     for (int number = 1; number <= count && start < input.Size(); ++number) {
         Error_Fct(context, Level::Trace_1, "offset:%d max:%d", static_cast<int>(start), count);
-        const auto head = input.Read_At(start, Frame_Head_Size, Byte_Order::Big);
+        const auto head = [&] {
+            const Unmeasured_Reads frame;  // its head is part of it: the pixel reader steps over it again
+            return input.Read_At(start, Frame_Head_Size, Byte_Order::Big);
+        }();
         if (!head) return false;
         const int64_t length = head->i32(Frame_Length_At);
         Error_Fct(context, Level::Trace_1, "%3zu: offset:%d head: %08x %08x  size=%d flag=%08x", records.size(),

@@ -4,6 +4,7 @@
 
 #include "formats/common/dump.h"
 #include "formats/common/fields.h"
+#include "foundation/read_watch.h"
 
 namespace pelm {
 namespace {
@@ -56,12 +57,20 @@ bool Philips_MRH1_Read_Header(Window_Handle context, Image_Header& ima) {
     if (!input) return false;
     for (;;) {
         const int64_t start = input->Position();
-        const auto key = Read_Key(*input);
-        const auto payload = key ? Read_Payload(*input) : std::nullopt;
-        if (!payload) return false;
-        Error_Fct(context, Level::Trace_3, "-->key:\"%4.4s\" length:%d", key->c_str(),
-                  static_cast<int>(payload->size()));
-        if (*key == "IMG1" && !Image_Set_Offset(context, ima, start)) return false;
+        std::optional<std::string> key;
+        std::optional<Bytes> length;
+        {
+            const Unmeasured_Reads chunk_head;  // part of its chunk; that of the image is the pixel reader's
+            key = Read_Key(*input);
+            length = key ? input->Read(sizeof(int32_t)) : std::nullopt;
+        }
+        if (!length) return false;
+        const int32_t size = length->i32(0);
+        const bool is_image = *key == "IMG1";
+        // The image chunk is all pixels: passed over, not read.
+        if (is_image ? !input->Skip(size) : !input->Read(size)) return false;
+        Error_Fct(context, Level::Trace_3, "-->key:\"%4.4s\" length:%d", key->c_str(), size);
+        if (is_image && !Image_Set_Offset(context, ima, start)) return false;
         if (*key == "EOF1") break;
     }
     Dump_Rule(context);

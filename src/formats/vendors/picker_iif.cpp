@@ -5,6 +5,7 @@
 #include <cinttypes>
 #include <cmath>
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "formats/common/dump.h"
@@ -13,6 +14,7 @@
 #include "formats/common/keywords.h"
 #include "foundation/format.h"
 #include "foundation/numbers.h"
+#include "foundation/read_watch.h"
 #include "foundation/strings.h"
 #include "image/header_copy.h"
 
@@ -89,6 +91,8 @@ struct Tail {
     std::map<int32_t, int32_t> images_in_series = {};
     bool feet_first = false;
     bool prone = false;
+    /// The file head, the tables and the values that they point to: the file is read whole, so the tail says.
+    mutable Byte_Ranges header_bytes = {};
 };
 
 std::nullopt_t Warn_Of_Entry(const Tail& tail, const std::string& problem, int code) {
@@ -110,6 +114,7 @@ std::optional<Bytes> Value_Bytes(const Tail& tail, int code, std::initializer_li
     if (entry.size > largest) return Warn_Of_Size(tail, code);
     if (entry.size <= Value_Size) return tail.file.sub(entry.at + Value_At, Value_Size);
     if (!tail.file.has(entry.value, entry.size)) return Warn_Of_Entry(tail, "Invalid data index", code);
+    tail.header_bytes.Add(entry.value, int64_t{entry.value} + entry.size);
     return tail.file.sub(entry.value, entry.size);
 }
 
@@ -562,6 +567,7 @@ bool Warn_Of_End(const Tail& tail) {
 bool Read_Entries(Tail& tail, int64_t at, int count) {
     const Bytes& file = tail.file;
     tail.table.Clear();
+    tail.header_bytes.Add(at - Count_Size, std::min(at + int64_t{count} * Entry_Size, file.size()));
     IIF_Tail_Dump(tail, Level::Trace_3, Column_Heading);
     for (; count > 0; --count, at += Entry_Size) {
         if (at >= file.size() - Entry_Size) return Warn_Of_End(tail);
@@ -595,6 +601,7 @@ Outcome IIF_Tail_Read(Tail& tail, int64_t at) {
         Error_Fct(tail.context, Header_Dump_Level, "Next: --- next:%04X  nb_frame:%d  nb_lines:%d", file.u16(at),
                   file.u16(at + 2), file.u16(at + 4));
         Error_Fct(tail.context, Header_Dump_Level, "%s", rule.c_str());
+        tail.header_bytes.Add(at, at + Link_Size);
         at += Link_Size;
     }
 }
@@ -666,7 +673,12 @@ bool Picker_IIF_Read_Header(Window_Handle context, Header_List& list) {
     if (tail.finished == 0) return Report_Error(context, "No image in the IIF tail tables");
 
     list.resize(tail.finished);
-    for (Image_Header& ima : list) Turn_To_Patient(tail, ima);
+    tail.header_bytes.Add(0, File_Head_Size);
+    const auto header_bytes = std::make_shared<const Byte_Ranges>(std::move(tail.header_bytes));
+    for (Image_Header& ima : list) {
+        Turn_To_Patient(tail, ima);
+        ima.header_bytes = header_bytes;
+    }
     return true;
 }
 

@@ -53,13 +53,15 @@ std::string Dump(const File_Set& set);
 /// What `Image_Get_Pixel` gives for a 2-D image, row by row.
 std::vector<int> Pixels(const Image_Header& image);
 
-/// Enters a good file in the list that starts the fuzzer and that tests/convert/seeds_test.cpp damages in turn:
+/// Enters a good file, or one that must be refused, in the list that starts the fuzzer and that
+/// tests/convert/seeds_test.cpp damages in turn:
 /// `const Seed Big{"analyze_big", [] { return Analyze_Files(...); }};`
 struct Seed {
     enum class Kind {
         Checked,    ///< when cut short it is refused, or shows what the whole file shows
         Unchecked,  ///< nothing in the format tells a cut file from a smaller image
         No_Image,   ///< read, but holds nothing to show
+        Refused,    ///< damaged so that it must be refused with a message, whole or cut short
     };
 
     Seed(const char* seed_name, File_Set (*maker)(), Kind seed_kind = Kind::Checked);

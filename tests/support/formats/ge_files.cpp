@@ -151,6 +151,17 @@ const Seed Seeds[] = {
      }},
     {"ge_gems_pet", [] { return GE_File(GEMS_PET_Start() + GEMS_PET_Slice("F1", 2, 3) + GEMS_PET_Slice("F2", 1, 4)); }},
     {"ge_lunar", [] { return GE_File(Lunar_File(2)); }, Seed::Kind::No_Image},
+    // Image data in the global header, and at the directory.
+    {"ge_ct9800_data_in_header",
+     [] {
+         return GE_File(CT9800_File(2, {}, {0x03, 0xE8, 0x85, 0xFF, 0x00, 0x07}).i16(CT9800_Data_Position_At, 256));
+     },
+     Seed::Kind::Refused},
+    {"ge_ct9800_data_at_start",
+     [] {
+         return GE_File(CT9800_File(2, {}, {0x03, 0xE8, 0x85, 0xFF, 0x00, 0x07}).i16(CT9800_Data_Position_At, 0));
+     },
+     Seed::Kind::Refused},
 };
 
 }  // namespace

@@ -28,6 +28,7 @@ constexpr size_t CT9800_Exam = 1024, CT9800_Image = 1536, CT9800_Map = 2048;
 
 /// An axial slice of `size` x `size` pixels over 100 mm. With half-widths, its image map is on.
 File_Builder CT9800_File(int size, const std::vector<int>& half_widths, std::initializer_list<uint8_t> code);
+constexpr size_t CT9800_Data_Position_At = 76;  ///< in words, in the directory
 
 /// A PET export as far as its two frames, "F1" of two slices and "F2" of one.
 std::string GEMS_PET_Start();

@@ -10,6 +10,11 @@ constexpr int Pixels_At = 24;
 const Seed Two_Images{"picker_iif", [] {
                           return File_Set{{{"MR0012.IIF", IIF_File({IIF_Full_Image(), IIF_Image(1)})}}};
                       }};
+const Seed Pixels_In_Name{"picker_iif_pixels_in_name",
+                          [] {
+                              return File_Set{{{"MR0012.IIF", IIF_Pixels_In_Name()}}};
+                          },
+                          Seed::Kind::Refused};
 
 }  // namespace
 
@@ -65,6 +70,11 @@ File_Builder IIF_File(std::vector<IIF_Block> blocks) {
         }
     }
     return file.i32(4, static_cast<int64_t>(file.size())).raw(End, tail.i16(End, 0).content());
+}
+
+File_Builder IIF_Pixels_In_Name() {
+    constexpr int Name_At = Pixels_At + 64;  // the first value that is too long for its entry
+    return IIF_File({IIF_Image(0).text(15, "Doe-Smith").numbers(24576, {Name_At})});
 }
 
 }  // namespace pelm::test

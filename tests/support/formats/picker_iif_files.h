@@ -27,4 +27,7 @@ IIF_Block IIF_Full_Image();
 /// The first block gets the entry that must open it.
 File_Builder IIF_File(std::vector<IIF_Block> blocks);
 
+/// One image whose pixel entry points at the value of its patient name.
+File_Builder IIF_Pixels_In_Name();
+
 }  // namespace pelm::test

@@ -46,6 +46,12 @@ File_Set IGB_File(std::string_view more, const File_Builder& pixels) {
     return {{{"brain_0042.igb", file.raw(End, pixels.content())}}};
 }
 
+File_Set Raw_In_Header_File(std::string_view offset) {
+    File_Builder file;
+    file.text(0, "RAW_DATA\nx:3 y:2 pixel_size:16 ").text(End, offset).text(End, "\f").raw(80, Two_Slices().content());
+    return {{{"head.raw", file}}};
+}
+
 File_Set SMIS_File(std::string_view parameters, int image_code, const File_Builder& pixels) {
     constexpr size_t Bytes_By_Code[] = {1, 1, 2, 2, 4, 4, 8};
     File_Builder file;
@@ -95,6 +101,11 @@ const Seed Seeds[] = {
     {"smis", [] { return SMIS_File(Parameters); }, Seed::Kind::Unchecked},
     {"smis_double", [] { return SMIS_File("", 6); }},
     {"tar", TAR_File, Seed::Kind::No_Image},
+    // Pixel offsets that point into the header.
+    {"raw_offset_in_header", [] { return Raw_In_Header_File("file_offset:3"); }, Seed::Kind::Refused},
+    {"materialise_offset_in_header", [] { return Materialise_File("HEADER_SIZE: 10\n"); }, Seed::Kind::Refused},
+    {"nrrd_data_file_then_comment", [] { return NRRD_File("data file: scan.raw\n# the pixels are there\n"); },
+     Seed::Kind::Refused},
 };
 
 }  // namespace

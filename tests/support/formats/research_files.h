@@ -18,6 +18,9 @@ File_Set NRRD_File(std::string_view more = "", const File_Builder& pixels = Two_
 File_Set Materialise_File(std::string_view more = "", const File_Builder& pixels = Two_Slices());
 File_Set IGB_File(std::string_view more = "", const File_Builder& pixels = Two_Slices());
 
+/// A RAW header whose own file holds the two slices at 80; `offset` is added to its keywords.
+File_Set Raw_In_Header_File(std::string_view offset);
+
 /// One slice of 17 x 17, the least that is recognised; `pixels` are its first.
 File_Set SMIS_File(std::string_view parameters, int image_code = 2, const File_Builder& pixels = Two_Slices());
 

@@ -175,6 +175,8 @@ File_Set Laid_Out(Layout layout, size_t prefix = 0) {
     return Signa_Files(genesis.File());
 }
 
+constexpr int Pixels_At = 4, Unpack_At = 64, Database_At = 104;
+
 const Seed Seeds[] = {
     {"signa_3", [] { return Signa_Files(Signa_3_File()); }},
     {"signa_4", [] { return Signa_Files(Genesis(Family::Signa_4).File()); }},
@@ -194,7 +196,19 @@ const Seed Seeds[] = {
     // A code stream that ends early still gives an image.
     {"signa_5_compressed", [] { return Signa_Files(Genesis().Stored_As(3).File()); }, Seed::Kind::Unchecked},
     {"signa_5_compacked", [] { return Signa_Files(Genesis().Stored_As(4).File()); }, Seed::Kind::Unchecked},
+    {"signa_5_compressed_at_unpack_table", [] { return Genesis_Pixels_From_Pointer(3, Layout::Pointers, Unpack_At); },
+     Seed::Kind::Refused},
+    {"signa_5_compacked_at_database", [] { return Genesis_Pixels_From_Pointer(4, Layout::Database, Database_At); },
+     Seed::Kind::Refused},
 };
 
 }  // namespace
+
+File_Set Genesis_Pixels_From_Pointer(int compression, Genesis::Layout layout, int pointer_at) {
+    Genesis genesis(Family::Genesis_5, "CT");
+    genesis.layout = layout;
+    File_Builder file = genesis.Stored_As(compression).File();
+    return Signa_Files(file.i32(Pixels_At, file.bytes().i32(pointer_at)));
+}
+
 }  // namespace pelm::test

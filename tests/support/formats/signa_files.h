@@ -29,4 +29,7 @@ struct Genesis {
 
 inline File_Set Signa_Files(const File_Builder& file) { return {{{"I.001", file}}}; }
 
+/// A Genesis 5 CT file whose pixel offset is the one stored at `pointer_at` in its header.
+File_Set Genesis_Pixels_From_Pointer(int compression, Genesis::Layout layout, int pointer_at);
+
 }  // namespace pelm::test

@@ -130,6 +130,12 @@ File_Set Toshiba_VF_With_Companions() {
              {"patient_database", database}}};
 }
 
+File_Builder Toshiba_VF_Image_In_Root() {
+    VF_Builder vf;
+    vf.file.words(64, Counting_From(1, 6));  // after the root block, where the pixels would be
+    return vf.Root({vf.Integers(103, {2, 3}), {100, 34, 12, 40}});
+}
+
 File_Builder Toshiba_VF_Unsized() {
     VF_Builder vf;
     const int64_t before = vf.Block({vf.Image(Counting_From(21, 6))});
@@ -197,6 +203,11 @@ const Seed Seeds[] = {
          return File_Set{{{"scan", Toshiba_VF_Unsized()}}};
      }},
     {"toshiba_vf_unclaimed", Unclaimed_Image, Seed::Kind::Unchecked},
+    {"toshiba_vf_image_in_root",
+     [] {
+         return File_Set{{{"scan", Toshiba_VF_Image_In_Root()}}};
+     },
+     Seed::Kind::Refused},
     {"toshiba_pd", [] { return Toshiba_PD_Files(); }},
 };
 

@@ -63,6 +63,9 @@ File_Set Toshiba_VF_With_Companions();
 /// after a matrix tag of 65600 x 2 whose pixels would fill 64 x 2.
 File_Builder Toshiba_VF_Unsized();
 
+/// An image tag of 3 x 2 that points into the root block's own tags.
+File_Builder Toshiba_VF_Image_In_Root();
+
 /// Vertical stripes, from which a width can be guessed.
 std::vector<int> Stripes(int columns, int rows, int lowest = 0);
 
