@@ -125,8 +125,10 @@ TEST(DICOM_Frames, A_Damaged_Middle_Frame_Shows_The_Same_On_One_Thread_And_On_Ma
          "the image is complete and is kept"},
         {"too short", [](Stream& frame) { frame.resize(4); }, {}, "ERROR"},
         {"cut short by a few bytes", [](Stream& frame) { frame.resize(frame.size() - 5); }, {}, nullptr},
-        {"its second half lost", [](Stream& frame) { std::fill(frame.begin() + frame.size() / 2, frame.end(), 0); },
-         {}, nullptr},
+        {"its second half lost",
+         [](Stream& frame) { std::fill(frame.begin() + frame.size() / 2, frame.end(), 0); },
+         {},
+         nullptr},
     };
     for (const Syntax_Case& syntax : Syntaxes) {
         for (const auto& damage : damages) {
