@@ -218,11 +218,11 @@ bool TIFF_PreProc(Window_Handle context, Image_Header&) {
 
 bool TIFF_Read_Image(Window_Handle context, Image_Header& ima) {
     Trace_Entry(context, Level::Trace_3);
-    if (ima.g2.storage_kind == Storage_Kind::Picture) return GDI_Read_Image(context, ima);
     auto input = Image_Open_Data(context, ima);
     if (!input) return false;
     TIFF_File file(*input, TIFF_File::Messages::Errors);
-    return file.Is_Open() && Require_Parts_Outside_Header(context, file, ima) && Read_Page(context, file, ima);
+    if (!file.Is_Open() || !Require_Parts_Outside_Header(context, file, ima)) return false;
+    return ima.g2.storage_kind == Storage_Kind::Picture ? GDI_Read_Image(context, ima) : Read_Page(context, file, ima);
 }
 
 bool TIFF_Read_Header_Uncompressed(Window_Handle context, Header_List& list) {

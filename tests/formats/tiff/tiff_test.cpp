@@ -217,6 +217,7 @@ TEST(TIFF, A_Strip_Or_Tile_On_The_Header_Directory_Or_Tag_Data_Is_Refused) {
         {TIFF_Page(Noisy_Frame({18, 9, 1, 16, 16}, 5), Little, 4), 273, 1},  // offsets outside the directory
         {TIFF_Packed_Page(Noisy_Frame({18, 9, 1, 16, 12}, 5), 4), 273, 2},   // unpacked by the library
         {TIFF_Tiled_Page(grey), 324, 0},                                     // decoded by the library
+        {TIFF_Tiled_Page(Noisy_Frame({18, 9, 3}, 5)), 324, 0},               // a picture in colour
     };
     for (const auto& [page, tag, part] : cases) {
         const File_Builder file = TIFF_File_Of({page});
