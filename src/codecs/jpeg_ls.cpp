@@ -42,7 +42,7 @@ charls_jpegls_errc Decode_All(std::span<const uint8_t> source, std::span<uint8_t
     return charls_jpegls_decoder_decode_to_buffer(decoder, target.data(), target.size(), 0);
 }
 
-/// Scan bits of all ones: FF, then 7F whose top bit is stuffing; after an FF, from the 7F on.
+/// Scan bits of all ones: FF, then 7F whose top bit is stuffing; after scans that end in FF, from the 7F on.
 constexpr uint8_t Ones[] = {0x7F, 0xFF, 0x7F, 0xFF, 0x7F, 0xFF, 0x7F, 0xFF, 0x7F,
                             0xFF, 0x7F, 0xFF, 0x7F, 0xFF, 0x7F, 0xFF, 0x7F};
 
