@@ -238,13 +238,19 @@ int Clean_UI(Window_Handle context, DICOM_Attribute& attribute) {
 
 // ---- Dates and times ----
 
-int Clean_TM(Window_Handle context, DICOM_Attribute& attribute) {
+Value_Count Clean_TM(Window_Handle context, DICOM_Attribute& attribute) {
     const std::string& text = attribute.data;
     if (text.size() > 2 && (text[2] == ':' || text[2] == '.')) {
         std::string repaired = text.substr(0, 2) + text.substr(3, 2) + text.substr(std::min<size_t>(text.size(), 6));
         Note_Old_Syntax(context, attribute, text, repaired);
         attribute.set_value(std::move(repaired));
         attribute.flags |= Attribute_Flag::Syntax_Error;
+    }
+    // Any other colon stands after a field of one digit: filtering it out would shift the fields ("1:15:30" to 11:53).
+    if (Contains(text, ':')) {
+        Warn(context, attribute, "Invalid time \"" BLUE("%s") "\" ignored", text.c_str());
+        attribute.flags |= Attribute_Flag::Invalid;
+        return std::nullopt;
     }
     return Clean_Codes(context, attribute, Strip::End, TM_Set, 16);
 }

@@ -74,6 +74,8 @@ TEST(Value_Cleanup, Repairs_Or_Drops_Values_By_VR) {
         {VR::DA, "991231\\2004.05.06 ", "19991231\\20040506 ", Sound, "Old syntax!"},
         {VR::TM, "12:30:45.5", "123045.5", Syntax, "Old syntax! 12:30:45.5 changed to 123045.5"},
         {VR::TM, "12:3", "123 ", Syntax, "Old syntax!"},
+        {VR::TM, "1:15:30", "", Invalid, "Invalid time \"1:15:30\" ignored"},
+        {VR::TM, "235960", "235960", Sound, ""},
 
         {VR::FL, "123456", "", Invalid, "Expecting \"Floation Point\" but got 6 bytes"},
         {VR::OD, " 1 ", " 1 ", Sound, ""},
