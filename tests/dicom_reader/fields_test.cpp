@@ -74,7 +74,7 @@ TEST(DICOM_Fields, Are_The_Same_In_Every_Encoding) {
         EXPECT_EQ(ima.image_flags & Image_Flag::Directions_Given, Image_Flag::Directions_Given);
 
         EXPECT_EQ(ima.g2.pix_fill, -2000);
-        EXPECT_EQ(ima.g2.window_center, -40);
+        EXPECT_FLOAT_EQ(ima.g2.window_center, -39.6F);
         EXPECT_EQ(ima.g2.intercept, -1024);
         EXPECT_EQ(ima.g2.slope, 1);
     }
@@ -114,11 +114,30 @@ TEST(DICOM_Fields, Every_DS_Field_Reads_A_Decimal_Comma) {
         for (const auto& [ima, z] : {std::pair{&loaded.images[0], 3.0F}, {&loaded.images[1], 4.5F}}) {
             EXPECT_THAT(XYZ(ima->g1.position), ElementsAre(1.5, -2.5, z));
             EXPECT_THAT(XYZ(ima->g1.spacing), ElementsAre(0.25, 0.5, 1.5));
-            EXPECT_EQ(ima->g2.window_center, 40);
-            EXPECT_EQ(ima->g2.window_width, 401);
+            EXPECT_FLOAT_EQ(ima->g2.window_center, 40.4F);
+            EXPECT_FLOAT_EQ(ima->g2.window_width, 400.6F);
             EXPECT_FLOAT_EQ(ima->g2.intercept, -1024);
             EXPECT_FLOAT_EQ(ima->g2.slope, 0.5F);
         }
+    }
+}
+
+TEST(DICOM_Fields, The_Window_Keeps_Its_Fractions) {
+    const struct {
+        const char *center, *width;
+        float low, high;
+    } cases[] = {
+        {"0.25", "0.5", 0, 0.5F},
+        {"-0.5", "0.4", -0.7F, -0.3F},
+        {"2047.5", "4095", 0, 4095},
+        {"40\\50", "400.5", -160.25F, 240.25F},
+    };
+    for (const auto& [center, width, low, high] : cases) {
+        SCOPED_TRACE(center);
+        const Image_Header ima =
+            Records(DICOM_Grey().text(0x00281050, VR::DS, center).text(0x00281051, VR::DS, width)).at(0);
+        EXPECT_FLOAT_EQ(ima.g2.window_center - ima.g2.window_width / 2, low);
+        EXPECT_FLOAT_EQ(ima.g2.window_center + ima.g2.window_width / 2, high);
     }
 }
 
