@@ -141,6 +141,35 @@ TEST(DICOM_Fields, The_Window_Keeps_Its_Fractions) {
     }
 }
 
+TEST(DICOM_Fields, Texts_Are_Read_In_The_Declared_Character_Set) {
+    const struct {
+        const char* declared;
+        std::string name, description;
+        const char *family, *given, *shown;
+    } cases[] = {
+        {"ISO_IR 144", "\xBB\xEE\xDA^\xB0\xDD\xDD\xD0", "\xBC\xC0\xC2", "Люк", "Анна", "МРТ"},
+        {"ISO_IR 101", "Dvo\xF8\xE1k^Anton\xEDn", "\xAE", "Dvořák", "Antonín", "Ž"},
+        {"ISO_IR 100", "M\xC3\xBCller^Ann", "\xC3\xA9", "MÃ¼ller", "Ann", "Ã©"},
+        {"GB18030", "\x95\x5C^\xCD\xF5", "\xCD\xF5\\\x95\x5C", "昞", "王", "王\\昞"},
+        {"\\ISO 2022 IR 87", "\x1B$B$d$^$@\x1B(B^\x1B$B$?$m$&\x1B(B", "\x1B$B;3ED\x1B(B", "やまだ", "たろう", "山田"},
+        {"ISO_IR 999", "M\xFCller^Ann", "\xE9", "Müller", "Ann", "é"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.declared);
+        const Message_Log log;
+        const Image_Header ima = Records(DICOM_Grey()
+                                             .text(0x00080005, VR::CS, c.declared)
+                                             .text(0x00081030, VR::LO, c.description)
+                                             .text(0x00100010, VR::PN, c.name))
+                                     .at(0);
+        EXPECT_EQ(ima.g3.patient_name.family, c.family);
+        EXPECT_EQ(ima.g3.patient_name.given, c.given);
+        EXPECT_EQ(ima.g1.study_comment, c.shown);
+        EXPECT_EQ(log.Text().find("Unknown Specific Character Set") != std::string::npos,
+                  std::string_view(c.declared) == "ISO_IR 999");
+    }
+}
+
 TEST(DICOM_Fields, A_Projection_Takes_Its_Geometry_From_The_Detector_And_From_Letters) {
     DICOM_Builder image = DICOM_Grey().erase(0x00200037).erase(0x00280030).numbers(0x00181164, VR::DS, {0.25, 0.125});
     EXPECT_FALSE(Has(Records(image).at(0).image_flags, Image_Flag::Directions_Given));
