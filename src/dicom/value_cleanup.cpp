@@ -252,7 +252,7 @@ Value_Count Clean_TM(Window_Handle context, DICOM_Attribute& attribute) {
     }
     // Any other colon stands after a field of one digit: filtering it out would shift the fields ("1:15:30" to 11:53).
     if (Contains(text, ':')) {
-        Warn(context, attribute, "Invalid time \"" BLUE("%s") "\" ignored", text.c_str());
+        Warn(context, attribute, "Invalid time \"" BLUE("%s") "\" ignored", std::string(Trim_Right(text, " ")).c_str());
         attribute.flags |= Attribute_Flag::Invalid;
         return std::nullopt;
     }
@@ -362,7 +362,7 @@ void Cleanup_List(Window_Handle context, DICOM_Sequence_Cursor& cursor, Attribut
     const DICOM_Character_Set& set = own ? *own : outer;
     for (DICOM_Attribute& attribute : list) {
         DICOM_Attribute_Cleanup_Swab(context, attribute);
-        DICOM_Attribute_Cleanup_Characters(set, attribute);
+        if (set.Converts()) DICOM_Attribute_Cleanup_Characters(set, attribute);
         DICOM_Attribute_Cleanup_Tag(context, attribute);
         For_Each_Item(context, cursor, attribute, Level::Trace_5,
                       [&](Attribute_List& item) { Cleanup_List(context, cursor, item, set); });

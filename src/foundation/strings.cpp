@@ -253,6 +253,7 @@ std::string String_Thousands(int64_t count) {
 }
 
 size_t Characters_Size(std::string_view text, size_t count) {
+    if (text.size() <= count) return text.size();  // no character is shorter than a byte
     size_t at = 0;
     for (; count > 0 && at < text.size(); --count) at += Character_Size(text.substr(at));
     return at;
