@@ -190,7 +190,10 @@ std::string DICOM_Character_Set::From_Extensions(std::string_view text, bool per
         const Code_Element* set = byte >= 0x80 ? g1 : In_G0(byte) ? g0 : nullptr;
         if (!set || set->width == 1) {
             add(set, {byte});
-            if (!set && Is_Delimiter(byte, person_name)) g0 = g0_, g1 = g1_;
+            if (!set && Is_Delimiter(byte, person_name)) {
+                g0 = g0_;
+                g1 = g1_;
+            }
             ++at;
             continue;
         }
