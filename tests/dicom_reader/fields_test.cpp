@@ -133,11 +133,13 @@ TEST(DICOM_Fields, The_Window_Keeps_Its_Fractions) {
         {"40\\50", "400.5", -160.25F, 240.25F},
     };
     for (const auto& [center, width, low, high] : cases) {
-        SCOPED_TRACE(center);
-        const Image_Header ima =
-            Records(DICOM_Grey().text(0x00281050, VR::DS, center).text(0x00281051, VR::DS, width)).at(0);
-        EXPECT_FLOAT_EQ(ima.g2.window_center - ima.g2.window_width / 2, low);
-        EXPECT_FLOAT_EQ(ima.g2.window_center + ima.g2.window_width / 2, high);
+        for (const auto syntax : {Syntax::Implicit_Little, Syntax::Explicit_Big}) {
+            SCOPED_TRACE(center + (" " + std::string(syntax)));
+            const Image_Header ima =
+                Records(DICOM_Grey().text(0x00281050, VR::DS, center).text(0x00281051, VR::DS, width), syntax).at(0);
+            EXPECT_FLOAT_EQ(ima.g2.window_center - ima.g2.window_width / 2, low);
+            EXPECT_FLOAT_EQ(ima.g2.window_center + ima.g2.window_width / 2, high);
+        }
     }
 }
 
@@ -155,18 +157,21 @@ TEST(DICOM_Fields, Texts_Are_Read_In_The_Declared_Character_Set) {
         {"ISO_IR 999", "M\xFCller^Ann", "\xE9", "Müller", "Ann", "é"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.declared);
-        const Message_Log log;
-        const Image_Header ima = Records(DICOM_Grey()
-                                             .text(0x00080005, VR::CS, c.declared)
-                                             .text(0x00081030, VR::LO, c.description)
-                                             .text(0x00100010, VR::PN, c.name))
-                                     .at(0);
-        EXPECT_EQ(ima.g3.patient_name.family, c.family);
-        EXPECT_EQ(ima.g3.patient_name.given, c.given);
-        EXPECT_EQ(ima.g1.study_comment, c.shown);
-        EXPECT_EQ(log.Text().find("Unknown Specific Character Set") != std::string::npos,
-                  std::string_view(c.declared) == "ISO_IR 999");
+        for (const auto syntax : {Syntax::Implicit_Little, Syntax::Explicit_Little, Syntax::Explicit_Big}) {
+            SCOPED_TRACE(c.declared + (" " + std::string(syntax)));
+            const Message_Log log;
+            const Image_Header ima = Records(DICOM_Grey()
+                                                 .text(0x00080005, VR::CS, c.declared)
+                                                 .text(0x00081030, VR::LO, c.description)
+                                                 .text(0x00100010, VR::PN, c.name),
+                                             syntax)
+                                         .at(0);
+            EXPECT_EQ(ima.g3.patient_name.family, c.family);
+            EXPECT_EQ(ima.g3.patient_name.given, c.given);
+            EXPECT_EQ(ima.g1.study_comment, c.shown);
+            EXPECT_EQ(log.Text().find("Unknown Specific Character Set") != std::string::npos,
+                      std::string_view(c.declared) == "ISO_IR 999");
+        }
     }
 }
 
