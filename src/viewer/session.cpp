@@ -132,10 +132,10 @@ void Session::Set_View(const View& view) {
     Changed();
 }
 
-void Session::Zoom_By(int steps) {
+double Session::Zoom_After(int steps) const {
     // From any zoom the steps pass through the fitted one.
     const double step = std::round(std::log2(view_.zoom) * Zoom_Steps_To_Double) + steps;
-    Set_Zoom(std::exp2(step / Zoom_Steps_To_Double));
+    return std::clamp(std::exp2(step / Zoom_Steps_To_Double), Least_Zoom, Most_Zoom);
 }
 
 void Session::Toggle_Page(Overlay_Page page) {

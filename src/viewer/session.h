@@ -74,7 +74,10 @@ public:
     const View& Current_View() const { return view_; }
     void Set_View(const View& view);
     void Set_Zoom(double zoom) { Set_View({zoom, view_.centre_x, view_.centre_y}); }
-    void Zoom_By(int steps);
+    void Zoom_By(int steps) { Set_Zoom(Zoom_After(steps)); }
+
+    /// The zoom that many steps away, within its limits.
+    double Zoom_After(int steps) const;
 
     std::optional<Overlay_Page> Page() const { return page_; }
 

@@ -167,6 +167,7 @@ TEST_F(Viewer_Windows, The_Grey_Limits_Can_Be_Set_For_Values_Beyond_Single_Preci
         DICOM_Builder file = DICOM_Image(2, 1);
         file.numbers(0x00281052, VR::DS, {intercept}).numbers(0x00281053, VR::DS, {slope}).pixel_words({0, 100});
         Control_Window control;
+        control.Resize({460, 702});
         control.Show();
         control.Open_Files({folder.Write("a", file.File().content())});
         Settle();
@@ -182,6 +183,7 @@ TEST_F(Viewer_Windows, The_Grey_Limits_Can_Be_Set_For_Values_Beyond_Single_Preci
 
 TEST_F(Viewer_Windows, An_Image_Of_One_Value_Shows_Mid_Grey_And_Its_Window_Still_Moves) {
     Control_Window control;
+    control.Resize({460, 702});
     control.Show();
     control.Open_Files({folder.Write("a", DICOM_Image(2, 1).pixel_words({700, 700}).File().content())});
     Settle();
@@ -193,6 +195,39 @@ TEST_F(Viewer_Windows, An_Image_Of_One_Value_Shows_Mid_Grey_And_Its_Window_Still
     User_Releases(&control, upper_limit);
     Settle();
     EXPECT_EQ(Surface(&control).Color_At(colour_bar), Rgb(255, 255, 255));
+}
+
+TEST(Screen_Plan, Both_Windows_Fit_Side_By_Side_At_Every_Scale) {
+    // Screens as the windows see them: 1600 x 1000 and 1920 x 1080 from a scale of 1 to 2, and one with a panel.
+    const Rect screens[] = {{0, 0, 1600, 1000}, {0, 0, 1280, 800}, {0, 0, 1067, 667},  {0, 0, 914, 571},
+                            {0, 0, 800, 500},   {0, 0, 960, 540},  {0, 27, 1366, 741}, {0, 0, 768, 432}};
+    for (const Rect& screen : screens) {
+        SCOPED_TRACE(testing::Message() << screen.width << 'x' << screen.height);
+        const auto [control, image] = Plan_Screen(screen);
+        for (const Rect& window : {control, image}) {
+            EXPECT_GE(window.x, screen.x);
+            EXPECT_GE(window.y, screen.y);
+            EXPECT_LE(window.x + window.width, screen.x + screen.width);
+            EXPECT_LE(window.y + window.height, screen.y + screen.height);
+        }
+        EXPECT_LE(control.x + control.width, image.x) << "no overlap";
+        EXPECT_GE(image.width, Image_Window::Least_Size.width);
+    }
+}
+
+TEST_F(Viewer_Windows, The_Console_Keeps_Its_Room_Below_The_Controls_In_A_Short_Window) {
+    constexpr Color Console_Ground = Theme::Console.Packed();
+    Control_Window control;
+    control.Show();
+    for (const int height : {410, 460, 553, 554, 567, 702}) {
+        control.Resize({400, height});
+        Settle();
+        ASSERT_EQ(control.Client_Size().height, height);
+        int console = 0;  // rows of its ground down the middle
+        for (int y = 0; y < height; ++y) console += Surface(&control).Color_At({200, y}) == Console_Ground;
+        EXPECT_GE(console, 64) << height << ": four lines";
+        EXPECT_NE(Surface(&control).Color_At({200, 10}), Console_Ground) << height;
+    }
 }
 
 TEST_F(Viewer_Windows, The_Raw_Window_Takes_Only_A_Layout_That_Fits) {

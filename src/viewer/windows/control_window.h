@@ -14,6 +14,13 @@
 
 namespace pelm {
 
+/// The control window and the image window side by side, in the middle of a screen area, as far as they fit.
+struct Screen_Plan {
+    Rect control;
+    Rect image;
+};
+Screen_Plan Plan_Screen(Rect screen);
+
 /// The program's main window. It owns the images and the other windows, and closing it ends the message loop.
 class Control_Window final : public Panel, public Message_Display {
 public:

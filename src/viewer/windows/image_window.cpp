@@ -73,7 +73,8 @@ void Image_Window::On_Mouse(const Mouse_Event& event) {
     if (on_bar) return;
     if (event.message == Mouse_Message::Press) drag_button_ = event.button;
     if (event.message != Mouse_Message::Wheel) return Redraw();
-    Y_Key_State(Virtual_Key::Ctrl) ? session_.Zoom_By(event.wheel_steps) : session_.Step(-event.wheel_steps);
+    if (!Y_Key_State(Virtual_Key::Ctrl)) return session_.Step(-event.wheel_steps);  // away from the user: back
+    session_.Set_View(Current_Placement().Zoomed(session_.Zoom_After(event.wheel_steps), event.position));
 }
 
 void Image_Window::Drag_To(Point pointer) {
