@@ -16,7 +16,7 @@ struct Load_Options {
     /// Skips detection; some readers can be reached in no other way.
     Format_Code forced_format = Format_Code::None;
 
-    /// The most images to bring. Records are taken in order for as long as all their images fit.
+    /// The most images to bring: the first ones of the file, after a warning that counts them all.
     int room = Image_Slot_Count;
 };
 
