@@ -1,10 +1,14 @@
 #include <algorithm>
 #include <cmath>
+#include <future>
 #include <limits>
+#include <thread>
 
+#include "image/header_copy.h"
 #include "images.h"
 #include "platform/application.h"
 #include "support/dicom_builder.h"
+#include "support/scoped.h"
 #include "support/temp_dir.h"
 #include "support/user.h"
 #include "viewer/windows/control_window.h"
@@ -63,6 +67,15 @@ protected:
         for (int round = 0; round < 5; ++round) application->Deliver_Events();
     }
 
+    /// Until the control window has read all its files, and shown them.
+    void Settle(const Control_Window& control) const {
+        do {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            Settle();
+        } while (control.Is_Reading());
+        Settle();
+    }
+
     std::unique_ptr<Application> application = Application::Start("test");
     Message_Log log;
     Temp_Dir folder;
@@ -73,9 +86,53 @@ TEST_F(Viewer_Windows, Dropped_Files_Are_Loaded_Up_To_The_Limit) {
     control.Show();
     const std::string url = "file://" + folder.Write("a", DICOM_Image(2, 1).pixel_words({1, 2}).File().content());
     ASSERT_TRUE(User_Drops(&control, std::vector(7, url)));
-    Settle();
+    Settle(control);
     EXPECT_EQ(log.Count("will not open more"), 1);
     EXPECT_EQ(log.Count("5 images in memory"), 1);
+}
+
+/// Holds a read in the split of its frames until the test lets it go.
+struct Held_Read {
+    static bool Hold(Window_Handle, Image_Header&, const Image_Header&) {
+        if (!entered.exchange(true)) reached.set_value();
+        return let_go.wait_for(std::chrono::minutes(1)) == std::future_status::ready;
+    }
+    static inline std::atomic<bool> entered = false;
+    static inline std::promise<void> reached, released;
+    static inline std::shared_future<void> let_go = released.get_future().share();
+};
+
+TEST_F(Viewer_Windows, The_Console_And_The_Progress_Are_Drawn_While_A_File_Loads) {
+    Control_Window control;
+    control.Resize({460, 702});
+    control.Show();
+    const Sink_Installation sink(control);
+    Settle();
+    const Rect console = {30, 456, 400, 222}, progress = {200, 432, 230, 16};
+    // What the console and its title show, in pixels of other colours than their ground.
+    const auto marks = [&](Rect area, Color ground) {
+        int count = 0;
+        for (int y = area.y; y < area.y + area.height; ++y) {
+            for (int x = area.x; x < area.x + area.width; ++x) count += Surface(&control).Color_At({x, y}) != ground;
+        }
+        return count;
+    };
+    const Color console_ground = Theme::Console.Packed(), title_ground = Theme::Group.Packed();
+    EXPECT_EQ(marks(console, console_ground), 0);
+    EXPECT_EQ(marks(progress, title_ground), 0);
+
+    const Scoped hook(Image_Copy_Hook, Held_Read::Hold);
+    control.Open_Files({folder.Write("held", DICOM_Image(2, 1, 3).pixel_words({1, 2, 3, 4, 5, 6}).File().content())});
+    ASSERT_EQ(Held_Read::reached.get_future().wait_for(std::chrono::minutes(1)), std::future_status::ready);
+    EXPECT_TRUE(control.Is_Reading());
+    Settle();
+    EXPECT_GT(marks(console, console_ground), 0) << "the file's heading";
+    EXPECT_GT(marks(progress, title_ground), 0) << "Loading";
+
+    Held_Read::released.set_value();
+    Settle(control);
+    EXPECT_EQ(marks(progress, title_ground), 0);
+    EXPECT_EQ(log.Count("images in memory"), 0) << "the sink took the messages";
 }
 
 TEST_F(Viewer_Windows, The_Image_Window_Pans_And_Windows_With_The_Mouse) {
@@ -170,7 +227,7 @@ TEST_F(Viewer_Windows, The_Grey_Limits_Can_Be_Set_For_Values_Beyond_Single_Preci
         control.Resize({460, 702});
         control.Show();
         control.Open_Files({folder.Write("a", file.File().content())});
-        Settle();
+        Settle(control);
         const Point upper_limit = {165, 312}, colour_bar = {200, 338};
         EXPECT_NE(Surface(&control).Color_At(colour_bar), Rgb(255, 255, 255)) << slope;
         User_Presses(&control, upper_limit);
@@ -186,7 +243,7 @@ TEST_F(Viewer_Windows, An_Image_Of_One_Value_Shows_Mid_Grey_And_Its_Window_Still
     control.Resize({460, 702});
     control.Show();
     control.Open_Files({folder.Write("a", DICOM_Image(2, 1).pixel_words({700, 700}).File().content())});
-    Settle();
+    Settle(control);
     const Point upper_limit = {165, 312}, colour_bar = {200, 338};
     const auto before = Surface(&control).Color_At(colour_bar);
     EXPECT_NE(before, Rgb(0, 0, 0));
@@ -219,7 +276,7 @@ TEST_F(Viewer_Windows, The_Console_Keeps_Its_Room_Below_The_Controls_In_A_Short_
     constexpr Color Console_Ground = Theme::Console.Packed();
     Control_Window control;
     control.Show();
-    for (const int height : {410, 460, 553, 554, 567, 702}) {
+    for (const int height : {430, 460, 553, 554, 600, 702}) {
         control.Resize({400, height});
         Settle();
         ASSERT_EQ(control.Client_Size().height, height);

@@ -1,6 +1,7 @@
 #include "viewer/windows/control_window.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 #include "foundation/format.h"
@@ -52,10 +53,13 @@ constexpr int Controls_Bottom(bool titled) {
     return bottom;
 }
 
-/// The least height that leaves the console its least room.
+/// The least height that leaves the console its least room. The console keeps its title, which shows the progress of
+/// a load.
 constexpr int Least_Height(bool titled) {
-    return Controls_Bottom(titled) + Gap + Group_Head(titled) + Least_Console_Height + Group_Foot(titled) + Margin + 1;
+    return Controls_Bottom(titled) + Gap + Title_Height + Least_Console_Height + Group_Foot(titled) + Margin + 1;
 }
+
+constexpr int Progress_Period = 250;  // milliseconds
 
 /// It runs over fractions of the limits, for which a valuator's single precision may be too small or too coarse. Its
 /// text is therefore a fixed one.
@@ -159,6 +163,14 @@ void Control_Window::On_Close() { Application_Quit(0); }
 
 // ---- Loading ----
 
+void Control_Window::On_Mouse(const Mouse_Event& event) {
+    if (!session_.Reading() || event.message == Mouse_Message::Leave) Panel::On_Mouse(event);
+}
+
+void Control_Window::On_Key(const Key_Event& event) {
+    if (!session_.Reading()) Panel::On_Key(event);
+}
+
 void Control_Window::Choose_Files() {
     if (!session_.May_Open(this)) return;
     open_.Deselect();  // the dialog takes the mouse, so the button would stay lit
@@ -166,12 +178,65 @@ void Control_Window::Choose_Files() {
 }
 
 void Control_Window::Open_Files(const std::vector<std::string>& paths) {
-    for (const std::string& path : paths) {
-        const Read_Outcome outcome = session_.Image_Read_File(this, path);
-        if (outcome == Read_Outcome::Limit_Reached) break;
-        if (outcome == Read_Outcome::Needs_Layout) raw_files_.push_back(path);
+    for (const std::string& path : paths) to_read_.push_back({path, std::nullopt});
+    batch_size_ += paths.size();
+    if (!reader_.Busy()) Read_Next();
+}
+
+void Control_Window::Read_Next() {
+    if (!to_read_.empty() && !session_.May_Open(this)) to_read_.clear();
+    if (to_read_.empty()) {
+        batch_read_ = batch_size_ = 0;
+        session_.Set_Reading(false);
+        Show_Progress();
+        Post(Images_Loaded);
+        return;
     }
-    Post(Images_Loaded);
+    To_Read next = std::move(to_read_.front());
+    to_read_.pop_front();
+    ++batch_read_;
+    batch_size_ = std::max(batch_size_, batch_read_);
+    session_.Set_Reading(true);
+    reading_ = next.path;
+    Image_Read_Announce(this, next.path);
+
+    // Only the pipeline runs on the reader's thread; the session waits here for what it gives.
+    reader_.Start(
+        [context = this, path = next.path, layout = next.layout, room = session_.Room()] {
+            return layout ? Image_Read_Raw_Alone(context, path, *layout, room)
+                          : Image_Read_File_Alone(context, path, room);
+        },
+        [this, path = next.path](File_Read read) { Read_Done(path, std::move(read)); });
+    Show_Progress();
+    const std::weak_ptr<Control_Window*> alive = alive_;
+    const auto tick = [alive](const auto& again) -> void {
+        const auto self = alive.lock();
+        if (!self || !(*self)->reader_.Busy()) return;
+        (*self)->Show_Progress();
+        Application_Post_After(Progress_Period, [again] { again(again); });
+    };
+    Application_Post_After(Progress_Period, [tick] { tick(tick); });
+}
+
+void Control_Window::Read_Done(const std::string& path, File_Read read) {
+    if (session_.Store(this, std::move(read)) == Read_Outcome::Needs_Layout) raw_files_.push_back(path);
+    Read_Next();
+}
+
+void Control_Window::Show_Progress() {
+    if (status_band_.Empty()) return;
+    Fill(status_band_, Group);
+    if (!reader_.Busy()) return;
+    std::string text = "Loading " + File_Name_Of(reading_);
+    if (batch_size_ > 1) text += String_Format(" (%zu of %zu)", batch_read_, batch_size_);
+    if (const int expected = reader_.Steps_Expected(); expected > 0) {
+        text += String_Format(", %.0f %%", std::min(100.0, 100.0 * reader_.Steps_Made() / expected));
+    }
+    const double seconds = std::chrono::duration<double>(reader_.Time_Taken()).count();
+    text += String_Format(", %.0f s", std::floor(seconds));
+    const int width = std::min(Text_Font().Text_Width(text), status_band_.width);
+    Draw_Label(text, {status_band_.x + status_band_.width - width, status_band_.y, width, status_band_.height},
+               Dim_Text);
 }
 
 void Control_Window::Ask_For_Raw_Layout() {
@@ -188,14 +253,15 @@ void Control_Window::Ask_For_Raw_Layout() {
 }
 
 void Control_Window::Take_Raw_Layout(const std::optional<Raw_Layout>& layout) {
-    const std::string path = std::move(raw_files_.front());
+    std::string path = std::move(raw_files_.front());
     raw_files_.pop_front();
-    if (layout) {
-        session_.Image_Read_Raw(this, path, *layout);
-    } else {
+    if (!layout) {
         Error_Fct(this, Level::Report, "Not opened: %s", File_Name_Of(path).c_str());
+        return Post(Images_Loaded);
     }
-    Post(Images_Loaded);
+    to_read_.push_back({std::move(path), layout});
+    ++batch_size_;
+    if (!reader_.Busy()) Read_Next();
 }
 
 void Control_Window::Open_Image_Window() {
@@ -218,7 +284,12 @@ void Control_Window::Replace_Last_Message(std::string_view text) {
     Request_Refresh();
 }
 
-void Control_Window::Thread_Lines_Waiting() { Post(Show_Thread_Lines); }
+void Control_Window::Thread_Lines_Waiting() {
+    // From any thread, so not through the window, which belongs to the message loop's.
+    Application_Post([alive = std::weak_ptr(alive_)] {
+        if (const auto self = alive.lock()) (*self)->On_Message(Show_Thread_Lines);
+    });
+}
 
 void Control_Window::On_Message(int message) {
     switch (static_cast<Message>(message)) {
@@ -226,9 +297,11 @@ void Control_Window::On_Message(int message) {
         case Ask_Raw_Layout: return Ask_For_Raw_Layout();
         case Show_Changes: return Refresh();
         case Show_Thread_Lines:
+            Sink_Show_Waiting();
             for (const std::string& line : Thread_Lines_Take()) Show_Message(line);
             return;
         case Images_Loaded:
+            if (reader_.Busy()) return;  // the end of that load posts it again
             if (session_.Finish_Loading(this) && !image_window_) Post(Create_Image_Window);
             return Post(Ask_Raw_Layout);  // last, so that its window comes in front
     }
@@ -242,15 +315,11 @@ void Control_Window::On_Resize(Size size) {
     Rect box = {Margin, Margin - Gap, size.width - 2 * Margin - 1, 0};
     size_t count = 0;
     // Draws the next group, and gives its first row.
-    const auto group = [&](int height) {
-        box = {box.x, box.y + box.height + Gap, box.width, height};
-        const char* title = count < std::size(Groups) ? Groups[count].title : "Console";
-        Draw_Group(groups_[count++], titled ? title : "", box);
-        return Rect{box.x + Margin, box.y + Group_Head(titled), box.width - 2 * Margin, Row_Height};
-    };
     const auto next_group = [&] {
         const auto& next = Groups[count];
-        return group(Group_Size(next.rows, next.below, titled));
+        box = {box.x, box.y + box.height + Gap, box.width, Group_Size(next.rows, next.below, titled)};
+        Draw_Group(groups_[count++], titled ? next.title : "", box);
+        return Rect{box.x + Margin, box.y + Group_Head(titled), box.width - 2 * Margin, Row_Height};
     };
     const auto below = [](Rect row) { return Rect{row.x, row.y + Row_Pitch, row.width, row.height}; };
 
@@ -271,9 +340,14 @@ void Control_Window::On_Resize(Size size) {
     row = next_group();
     for (int page = 0; page < Overlay_Page_Count; ++page) Place(pages_[page], Column_Of(row, page, Overlay_Page_Count));
 
-    row = group(size.height - Margin - 1 - (box.y + box.height + Gap));
-    console_.Place({row.x, row.y, row.width, box.height - Group_Head(titled) - Group_Foot(titled)});
+    box = {box.x, box.y + box.height + Gap, box.width, size.height - Margin - 1 - (box.y + box.height + Gap)};
+    Draw_Group(groups_[count], "Console", box);
+    const int title_width = Text_Font(true).Text_Width("Console") + 2 * Margin;
+    status_band_ = {box.x + title_width, box.y + 2, box.width - title_width - Margin, Title_Height - 4};
+    console_.Place(
+        {box.x + Margin, box.y + Title_Height, box.width - 2 * Margin, box.height - Title_Height - Group_Foot(titled)});
     Refresh_Controls();
+    Show_Progress();
 }
 
 void Control_Window::Place_Row(Rect row, const char* label, Valuators& valuator, Buttons* button) {
@@ -293,7 +367,7 @@ void Control_Window::Refresh() {
     Refresh_Cine_Timer();
     Refresh_Controls();
     console_.Flush();
-    if (image_window_) image_window_->Redraw();
+    if (image_window_ && !session_.Reading()) image_window_->Redraw();
 }
 
 void Control_Window::Refresh_Controls() {

@@ -62,6 +62,7 @@ Placement Image_Window::Current_Placement() const {
 }
 
 void Image_Window::On_Mouse(const Mouse_Event& event) {
+    if (session_.Reading()) return;
     if (event.message == Mouse_Message::Release) drag_button_ = Mouse_Button::None;
     if (drag_button_ != Mouse_Button::None) {
         if (event.message == Mouse_Message::Move) Drag_To(event.position);
@@ -88,6 +89,7 @@ void Image_Window::Drag_To(Point pointer) {
 }
 
 void Image_Window::On_Key_Code(int code) {
+    if (session_.Reading()) return;
     switch (code) {
         case Key_Code::Shift | Key_Code::Left: return Move_Pixel_Cursor(-1, 0);
         case Key_Code::Shift | Key_Code::Right: return Move_Pixel_Cursor(1, 0);

@@ -20,7 +20,9 @@ public:
     void Redraw();
 
 private:
-    void On_Resize(Size) override { Redraw(); }
+    void On_Resize(Size) override {
+        if (!session_.Reading()) Redraw();
+    }
     void On_Mouse(const Mouse_Event& event) override;
     void On_Key_Code(int code) override;
     void On_Files_Dropped(const std::vector<std::string>& paths) override { control_.On_Files_Dropped(paths); }
