@@ -208,14 +208,19 @@ void Control_Window::Read_Next() {
         },
         [this, path = next.path](File_Read read) { Read_Done(path, std::move(read)); });
     Show_Progress();
-    const std::weak_ptr<Control_Window*> alive = alive_;
-    const auto tick = [alive](const auto& again) -> void {
+    if (!std::exchange(ticking_, true)) Tick_Progress();
+}
+
+void Control_Window::Tick_Progress() {
+    Application_Post_After(Progress_Period, [alive = std::weak_ptr(alive_)] {
         const auto self = alive.lock();
-        if (!self || !(*self)->reader_.Busy()) return;
-        (*self)->Show_Progress();
-        Application_Post_After(Progress_Period, [again] { again(again); });
-    };
-    Application_Post_After(Progress_Period, [tick] { tick(tick); });
+        if (!self) return;
+        Control_Window& control = **self;
+        control.ticking_ = control.reader_.Busy();
+        if (!control.ticking_) return;
+        control.Show_Progress();
+        control.Tick_Progress();
+    });
 }
 
 void Control_Window::Read_Done(const std::string& path, File_Read read) {

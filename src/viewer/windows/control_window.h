@@ -64,6 +64,7 @@ private:
     void Read_Next();
     void Read_Done(const std::string& path, File_Read read);
     void Show_Progress();
+    void Tick_Progress();
     void Ask_For_Raw_Layout();
     void Take_Raw_Layout(const std::optional<Raw_Layout>& layout);
     void Open_Image_Window();
@@ -95,6 +96,7 @@ private:
     std::string reading_;
     size_t batch_read_ = 0;  ///< of the files given since the last image was shown
     size_t batch_size_ = 0;
+    bool ticking_ = false;  ///< while the progress is drawn anew each period
     std::shared_ptr<Control_Window*> alive_ = std::make_shared<Control_Window*>(this);
     Background_Read reader_;  ///< last, so that a read ends before the rest goes
 };
