@@ -50,14 +50,7 @@ public:
 
 private:
     void Warn(int64_t count) {
-        if (std::exchange(warned_, true)) return;
-        if (room_ == Most_Images) {
-            Warn_Image_Count(context_, count);
-        } else {
-            Report_Warning(context_,
-                           "Too many images (" MARK_BLUE "%" PRId64 MARK_BLACK "), there is room for " MARK_BLUE "%d",
-                           count, room_);
-        }
+        if (!std::exchange(warned_, true)) Warn_Too_Many_Images(context_, count, room_);
     }
 
     Window_Handle context_;
@@ -154,6 +147,12 @@ Load_Result Image_Load_Memory(Window_Handle context, const Bytes& memory, const 
 
 Header_List Image_Load_Records(Window_Handle context, Header_List records, int room) {
     return Catch_Memory_Error(context, "images", [&] { return Load_Records(context, records, room); });
+}
+
+void Warn_Too_Many_Images(Window_Handle context, int64_t count, int room) {
+    if (room == Most_Images) return Warn_Image_Count(context, count);
+    Report_Warning(context, "Too many images (" MARK_BLUE "%" PRId64 MARK_BLACK "), there is room for " MARK_BLUE "%d",
+                   count, room);
 }
 
 void Library_Use_Viewer_Settings() {

@@ -33,6 +33,9 @@ Load_Result Image_Load_Memory(Window_Handle context, const Bytes& memory, const 
 /// `Pelm_Image_Header_Read` are. One that cannot be read is left out, after its message.
 Header_List Image_Load_Records(Window_Handle context, Header_List records, int room = Image_Slot_Count);
 
+/// The warning for a file of `count` images of which only the first `room` are shown.
+void Warn_Too_Many_Images(Window_Handle context, int64_t count, int room);
+
 /// Sets the libraries' message levels and options as the viewer wants them.
 void Library_Use_Viewer_Settings();
 

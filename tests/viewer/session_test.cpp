@@ -233,6 +233,13 @@ TEST(Raw_Layout, Reads_A_File_As_It_Is_Described) {
     }
     EXPECT_THAT(Raw_Layout_Load(nullptr, folder.Path("raw"), {100, 100}, 10), IsEmpty());
     EXPECT_THAT(log.Text(), HasSubstr("End of File"));
+
+    // Of more images than there is room for, the first ones.
+    const std::string three = folder.Write("three", File_Builder().raw(0, {7, 8, 9}).content());
+    const Header_List first_two = Raw_Layout_Load(nullptr, three, {1, 1, 3, 0, Grey_8}, 2);
+    ASSERT_EQ(first_two.size(), 2U);
+    EXPECT_EQ(Pixel_Value_Text(first_two.back(), {0, 0}), "8");
+    EXPECT_THAT(log.Text(), HasSubstr("WARNING: Too many images (3), there is room for 2"));
     EXPECT_FALSE(Raw_Layout_Size({.columns = 65536}));
 }
 
