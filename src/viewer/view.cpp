@@ -50,10 +50,11 @@ View Placement::Panned(int dx, int dy) const {
 }
 
 View Placement::Zoomed(double new_zoom, Point about) const {
-    // Where the point lies across the image stays; the image grows or shrinks around it.
+    // Where the middle of the pointer's pixel lies across the image stays; the image grows or shrinks around it.
     const auto start = [&](int from, int length, double fitted, int at) {
         const int grown = std::max(Rounded(fitted * new_zoom), 1);
-        return std::pair(Rounded(at - (at - from) * (static_cast<double>(grown) / length)), grown);
+        const double middle = at + 0.5;
+        return std::pair(Rounded(middle - (middle - from) * (static_cast<double>(grown) / length) - 0.5), grown);
     };
     const auto [x, width] = start(target.x, target.width, fitted_width, about.x);
     const auto [y, height] = start(target.y, target.height, fitted_height, about.y);

@@ -45,8 +45,8 @@ TEST(View, Zooming_Keeps_The_Point_Under_The_Pointer_Where_The_Edges_Let_It) {
     // Where the image starts once it is that long: centred if it fits, else around the pointer and clamped.
     const auto expected_start = [](int from, int length, int room, int at, int grown) {
         if (grown <= room) return (room - grown) / 2;
-        const double across = static_cast<double>(at - from) / length;
-        return std::clamp(static_cast<int>(std::lround(at - across * grown)), room - grown, 0);
+        const double across = (at + 0.5 - from) / length;
+        return std::clamp(static_cast<int>(std::lround(at + 0.5 - across * grown - 0.5)), room - grown, 0);
     };
     const View starts[] = {{1, 0.5, 0.5}, {2, 0.3, 0.7}, {4, 0.9, 0.1}, {32, 0.5, 0.5}, {1.19, 0.5, 0.5}};
     for (const View& start : starts) {

@@ -162,6 +162,29 @@ TEST_F(Viewer_Windows, The_Image_Window_Pans_And_Windows_With_The_Mouse) {
     EXPECT_NEAR(session.Grey_Window().Centre(), 800, 0.01);
 }
 
+TEST_F(Viewer_Windows, Ctrl_And_The_Wheel_Zoom_About_The_Pointer) {
+    Session session;
+    session.Add({Row_Image(std::vector<int16_t>(64))});
+    session.Finish_Loading(nullptr);
+    Panel control({});
+    Image_Window window(session, control, {500, 525});
+    session.on_change = [&] { window.Redraw(); };
+    window.Show();
+    Settle();
+    // Where the pointer lies across the image, in columns, and how many columns a device pixel covers.
+    const auto across = [&](Point pointer) {
+        const Rect target = Placement(*session.Image(), session.Current_View(), {500, 500}).target;
+        return std::pair((pointer.x + 0.5 - target.x) * 64 / target.width, 64.0 / target.width);
+    };
+    for (const auto& [pointer, notches] : {std::pair(Point{70, 250}, 1), {{430, 250}, 4}, {{250, 250}, -2}}) {
+        const auto [before, pixel] = across(pointer);
+        const double zoom = session.Current_View().zoom;
+        User_Turns_Wheel(&window, pointer, notches * 120, true);
+        EXPECT_EQ(session.Current_View().zoom > zoom, notches > 0);
+        EXPECT_NEAR(across(pointer).first, before, pixel) << pointer.x << ' ' << notches;
+    }
+}
+
 TEST_F(Viewer_Windows, A_Thin_Line_Shows_In_A_Reduced_Image_And_Follows_The_Grey_Window) {
     std::vector<int16_t> row(2000);
     row[1000] = 100;
