@@ -86,6 +86,13 @@ TEST(Dicom_Nesting, Follows_Delimiters_And_Extents_And_Repairs_Faults) {
         {{{Outer, VR::SQ, 6}, Item_Of(5), {Inner, VR::SQ, Open}, Item, {Code}, End, {Name}},
          "00400260{item 00400440{item 00080100 end} 00500010}",
          "missing end of"},
+        // The end of an item ends the sequences in it that lack their delimiters, and so does its delimiter.
+        {{{Outer, VR::SQ, Open}, Item_Of(3), {Inner, VR::SQ, Open}, Item_Of(1), {Code}, Item_Of(1), {Name}, Close},
+         "00400260{item 00400440{item 00080100}}{item 00500010} close",
+         "missing end of"},
+        {{{Outer, VR::SQ, Open}, Item, {Inner, VR::SQ, Open}, Item_Of(1), {Code}, End, Close},
+         "00400260{item 00400440{item 00080100} end} close",
+         "missing end of"},
         // A delimiter that lies beyond the item that holds its sequence still closes that sequence.
         {{{Outer, VR::SQ, Open},
           Item_Of(3),
