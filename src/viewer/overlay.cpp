@@ -102,6 +102,13 @@ Overlay_Block Study(const Image_Header& ima) {
                            {"Referred by", Pelm_Name_To_Str(ima.g3.referring_physician)}});
 }
 
+/// The split leaves each time point its own time, where the file gives one.
+std::string Time_Point(const Image_Header& ima) {
+    const std::vector<float>& times = ima.g1.frame_time_vector;
+    if (ima.time_num == 0 || times.size() != 1 || !Is_Known(times.front())) return Count(ima.time_num);
+    return String_Format("%d at %.5g ms", ima.time_num, times.front());
+}
+
 Overlay_Block Series(const Image_Header& ima) {
     const Image_Group_Study& g1 = ima.g1;
     return Block("Series", {{"Description", g1.series_comment},
@@ -111,7 +118,7 @@ Overlay_Block Series(const Image_Header& ima) {
                             {"Series", Count(g1.series_num)},
                             {"Image", Count(g1.image_num)},
                             {"Slice", Count(ima.slice_num)},
-                            {"Time point", Count(ima.time_num)},
+                            {"Time point", Time_Point(ima)},
                             {"Comment", g1.image_comment}});
 }
 

@@ -308,3 +308,57 @@ TEST(DICOM_Functional_Groups, Too_Few_Items_Still_Show_All_Frames) {
 
 }  // namespace
 }  // namespace pelm::test
+
+namespace pelm::test {
+namespace {
+
+/// A cine of four frames: one position, 8 mm thick, a frame every 8 ms, and the pointer at `pointed` (group, element).
+DICOM_Builder Cine(const std::vector<std::pair<int, int>>& pointed) {
+    DICOM_Builder image = DICOM_Image(2, 1, 4).pixel_words(std::vector(8, 7));
+    image.numbers(0x00200032, VR::DS, {-10, -20, 15}).text(0x00180050, VR::DS, "8").text(0x00181063, VR::DS, "8");
+    DICOM_Builder::Byte_Run tags;
+    for (const auto& [group, element] : pointed) {
+        for (const int word : {group, element}) tags.insert(tags.end(), {uint8_t(word), uint8_t(word >> 8)});
+    }
+    if (!tags.empty()) image.raw(0x00280009, VR::AT, tags);
+    return image;
+}
+
+// Frames whose pointer names only times share the one position and count as time points; any other steps in space.
+TEST(DICOM_Frames, Are_Time_Points_Where_The_Increment_Pointer_Names_Only_Times) {
+    constexpr std::pair Frame_Time{0x0018, 0x1063}, Time_Vector{0x0018, 0x1065}, Trigger{0x0018, 0x1060};
+    constexpr std::pair Slice_Location{0x0020, 0x1041}, Detector{0x0054, 0x0020};
+    const std::array<float, 4> Stepped = {15, 23, 31, 39}, Fixed = {15, 15, 15, 15};
+    const std::array<float, 4> Every_8 = {0, 8, 16, 24}, Vector = {0, 10, 30, 35};
+    const struct {
+        DICOM_Builder image;
+        std::array<float, 4> z;
+        std::optional<std::array<float, 4>> times;  ///< in ms, and none for slices
+    } cases[] = {
+        {Cine({Frame_Time}), Fixed, Every_8},
+        {Cine({Trigger, Frame_Time}), Fixed, Every_8},
+        {Cine({Time_Vector}).text(0x00181065, VR::DS, "0\\10\\20\\5"), Fixed, Vector},
+        {Cine({Time_Vector}).text(0x00181065, VR::DS, "0\\10"), Fixed, Every_8},  // too short: the frame time
+        {Cine({Slice_Location}), Stepped, std::nullopt},
+        {Cine({Detector, Frame_Time}), Stepped, std::nullopt},
+        {Cine({}), Stepped, std::nullopt},
+    };
+    for (const auto& [image, z, times] : cases) {
+        const Loaded loaded = Load(DICOM_Files(image.File()));
+        ASSERT_EQ(loaded.images.size(), 4U) << loaded.messages;
+        for (size_t frame = 0; frame < 4; ++frame) {
+            SCOPED_TRACE(testing::Message() << "frame " << frame << " of " << z[0] << ", " << z[1]);
+            const Image_Header& ima = loaded.images[frame];
+            EXPECT_THAT(XYZ(ima.g1.position), ElementsAre(-10, -20, z[frame]));
+            EXPECT_EQ(ima.slice_num, times ? 0 : frame + 1);
+            EXPECT_EQ(ima.time_num, times ? frame + 1 : 0);
+            if (times) {
+                EXPECT_THAT(ima.g1.frame_time_vector, ElementsAre((*times)[frame]));
+                EXPECT_FLOAT_EQ(ima.g1.position.t, static_cast<float>(frame) * 0.008F);
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace pelm::test

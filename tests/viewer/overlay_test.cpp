@@ -35,6 +35,16 @@ TEST(Overlay, Pages_Show_Only_What_The_Header_Tells) {
     EXPECT_THAT(Page_Text(ima, Overlay_Page::File_Pixels), HasSubstr("Range: -5 to 5; "));
 }
 
+TEST(Overlay, A_Time_Point_Is_Labelled_By_Its_Time_Where_It_Has_One) {
+    Image_Header ima = Row_Image<int16_t>({0, 10});
+    ima.time_num = 3;
+    EXPECT_THAT(Page_Text(ima, Overlay_Page::Series_Geometry), HasSubstr("Time point: 3; "));
+    ima.g1.frame_time_vector = {16};
+    EXPECT_THAT(Page_Text(ima, Overlay_Page::Series_Geometry), HasSubstr("Time point: 3 at 16 ms; "));
+    ima.g1.frame_time_vector = {0, 16};  // a source's, not one image's
+    EXPECT_THAT(Page_Text(ima, Overlay_Page::Series_Geometry), HasSubstr("Time point: 3; "));
+}
+
 TEST(Overlay, Orientation_Letters_Need_Given_Directions) {
     Image_Header ima;
     ima.g1.direction_h = {0.6, 0.8, 0};
