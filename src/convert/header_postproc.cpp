@@ -144,10 +144,9 @@ void Complete_Sizes(Image_Header& ima) {
 
 void Complete_Placement(Window_Handle context, Image_Header& ima) {
     Image_Group_Study& g1 = ima.g1;
-    if (Image_Orientation(context, ima, g1.direction_h, g1.direction_v, g1.direction_n) ==
-        Orientation_Source::Derived) {
-        ima.image_flags &= ~Image_Flag::Directions_Given;
-    }
+    const Orientation_Source source = Image_Orientation(context, ima, g1.direction_h, g1.direction_v, g1.direction_n);
+    if (source != Orientation_Source::Given) ima.image_flags &= ~Image_Flag::Directions_Given;
+    if (source == Orientation_Source::Defaulted) ima.image_flags |= Image_Flag::Orientation_Defaulted;
     g1.position = Best_Position(ima, g1.direction_n);
     if (g1.position_d == 0) g1.position_d = Image_Position_Along_Normal(g1.position, g1.direction_n);
     Image_Build_Orient_Matrix(g1);
@@ -288,6 +287,7 @@ bool Image_Header_PostProc(Window_Handle context, Image_Header& ima) {
     Mend_Toshiba(context, ima);
     Mend_Siemens_SPI(ima);
     Flatten_Single_Image(ima);
+    Image_Normalise_Directions(context, ima);
     Estimate_Position_Along_Normal(context, ima);
 
     // A pre-header or a rule can set a dimension to 0, and what follows divides by them.

@@ -57,10 +57,9 @@ bool Has_Scale(const Image_Header& ima) {
     return !Lengths(ima.g1.spacing.x, ima.g1.spacing.y).empty() && !Has(ima.g1.orient_code, Orient_Code::Sector);
 }
 
-/// Without directions or a position of its own, an image lies nowhere in the patient.
-bool Has_Place(const Image_Header& ima) {
-    return Has_Scale(ima) && (Has(ima.image_flags, Image_Flag::Direction_H_Given) || ima.g1.position.Length() != 0);
-}
+/// Without a position of its own, an image lies nowhere in the patient, whatever its directions; the record's
+/// position is zero where nothing gave one.
+bool Has_Place(const Image_Header& ima) { return Has_Scale(ima) && ima.g1.position.Length() != 0; }
 
 Overlay_Block Block(const char* title, std::initializer_list<Overlay_Line> lines) {
     Overlay_Block block = {title};

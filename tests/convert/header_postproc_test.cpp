@@ -172,7 +172,7 @@ TEST_F(PostProc, Mends_Vendors_Faults) {
     ima.NEMA_transfert = NEMA_Transfer_Mode::LIBIDO;
     EXPECT_EQ(Post_Processed(ima).x, 256);
     ima.NEMA_transfert = NEMA_Transfer_Mode::GE_Private;
-    EXPECT_EQ(Post_Processed(ima).image_flags, Image_Flag::None);
+    EXPECT_EQ(Post_Processed(ima).image_flags, Image_Flag::Orientation_Defaulted);  // nor does it state directions
 
     ima.format = Format_Code::NEMA_1;
     ima.g4.manufacturer = "TOSHIBA_MEC";

@@ -362,3 +362,54 @@ TEST(DICOM_Frames, Are_Time_Points_Where_The_Increment_Pointer_Names_Only_Times)
 
 }  // namespace
 }  // namespace pelm::test
+
+namespace pelm::test {
+namespace {
+
+Vect Pixel_At(const Image_Header& ima, float column, float row) {
+    return Vect(column, row, 0).Transform(ima.g1.orient_matrix);
+}
+
+// Pixel (1, 0) lies one column spacing (0.5 mm) from the first along the unit row direction, and pixel (0, 1) one row
+// spacing (0.75 mm) along the unit column direction, however long the cosines were written.
+TEST(DICOM_Fields, Direction_Cosines_Are_Normalised_And_A_Degenerate_Pair_Is_Dropped) {
+    const Vect Position = {10, 20, 30};
+    const struct {
+        Vect h, v;
+    } pairs[] = {{{1, 0, 0}, {0, 1, 0}}, {{0.6F, 0.8F, 0}, {0, 0, -1}}, {{0, 0.28F, -0.96F}, {1, 0, 0}}};
+    for (const auto& [h, v] : pairs) {
+        for (const float scale : {1.0F, 1.0005F, 0.5F, 2.0F, 100.0F}) {
+            SCOPED_TRACE(testing::Message() << "scale " << scale << ", row " << h.x << " " << h.y << " " << h.z);
+            DICOM_Builder image = DICOM_Image(2, 2).pixel_words({1, 2, 3, 4});
+            image.numbers(0x00200032, VR::DS, {Position.x, Position.y, Position.z});
+            image.numbers(0x00200037, VR::DS,
+                          {h.x * scale, h.y * scale, h.z * scale, v.x * scale, v.y * scale, v.z * scale});
+            const Loaded loaded = Load(DICOM_Files(image.File()));
+            ASSERT_EQ(loaded.images.size(), 1U) << loaded.messages;
+            const Image_Header& ima = loaded.images.front();
+            const bool off = std::abs(scale - 1) > 1e-3F;
+            EXPECT_EQ(loaded.messages.find("not of unit length") != std::string::npos, off) << loaded.messages;
+            for (int axis = 0; axis < 3; ++axis) {
+                EXPECT_NEAR(Pixel_At(ima, 1, 0)[axis], Position[axis] + 0.5F * h[axis], 1e-3);
+                EXPECT_NEAR(Pixel_At(ima, 0, 1)[axis], Position[axis] + 0.75F * v[axis], 1e-3);
+            }
+            EXPECT_TRUE(Has(ima.image_flags, Image_Flag::Directions_Given));
+        }
+    }
+
+    // Those span no plane: the directions are then derived, as if the file gave none.
+    const std::vector<double> degenerate[] = {
+        {1, 0, 0, 1, 0, 0}, {1, 0, 0, -2, 0, 0}, {1e-6, 0, 0, 0, 1, 0}, {0.6, 0.8, 0, 0.6, 0.8, 0.0005}};
+    for (const std::vector<double>& cosines : degenerate) {
+        SCOPED_TRACE(testing::Message() << cosines[0] << " " << cosines[3]);
+        const Loaded loaded =
+            Load(DICOM_Files(DICOM_Image(2, 2).pixel_words({1, 2, 3, 4}).numbers(0x00200037, VR::DS, cosines).File()));
+        ASSERT_EQ(loaded.images.size(), 1U) << loaded.messages;
+        EXPECT_THAT(loaded.messages, HasSubstr("span no plane"));
+        EXPECT_FALSE(Has(loaded.images.front().image_flags, Image_Flag::Direction_H_Given));
+        EXPECT_THAT(XYZ(Pixel_At(loaded.images.front(), 1, 0)), ElementsAre(-9.5F, -20, 30));  // axial, head first
+    }
+}
+
+}  // namespace
+}  // namespace pelm::test

@@ -93,3 +93,37 @@ TEST(Overlay, The_Readout_Gives_A_Position_Only_For_An_Image_That_Has_One) {
 
 }  // namespace
 }  // namespace pelm::test
+
+#include "convert/load.h"
+#include "support/dicom_builder.h"
+
+namespace pelm::test {
+namespace {
+
+// A place needs a position, and a plane a stated orientation; neither is shown from what was only derived.
+TEST(Overlay, Shows_Only_A_Position_And_A_Plane_That_The_File_States) {
+    const auto shown = [](DICOM_Builder image) {
+        const Message_Log log;
+        const Load_Result loaded = Image_Load_Memory(nullptr, image.pixel_words({1, 2}).File().bytes());
+        if (loaded.images.size() != 1) return log.Text();
+        const Image_Header& ima = loaded.images.front();
+        return Page_Text(ima, Overlay_Page::Series_Geometry) + "readout: " + Pixel_Position_Text(ima, {1, 0});
+    };
+    const std::string full = shown(DICOM_Image(2, 1));
+    EXPECT_THAT(full, HasSubstr("Plane: AXIAL; "));
+    EXPECT_THAT(full, HasSubstr("First pixel: -10.0, -20.0, 30.0 mm; "));
+    EXPECT_THAT(full, HasSubstr("readout: -9.5, -20.0, 30.0 mm"));
+
+    const std::string unplaced = shown(DICOM_Image(2, 1).erase(0x00200032));
+    EXPECT_THAT(unplaced, HasSubstr("Along a row: 1.000, 0.000, 0.000; "));
+    EXPECT_THAT(unplaced, Not(HasSubstr("First pixel")));
+    EXPECT_THAT(unplaced, testing::EndsWith("readout: "));
+
+    const std::string unoriented = shown(DICOM_Image(2, 1).erase(0x00200037));
+    EXPECT_THAT(unoriented, Not(HasSubstr("Plane")));
+    EXPECT_THAT(unoriented, Not(HasSubstr("Along a row")));
+    EXPECT_THAT(unoriented, HasSubstr("First pixel: -10.0, -20.0, 30.0 mm; "));
+}
+
+}  // namespace
+}  // namespace pelm::test
