@@ -121,10 +121,13 @@ void Make_Positive(float& spacing, Vect& direction) {
     direction = {-direction.x, -direction.y, -direction.z, direction.t};
 }
 
+/// A slice spacing or a thickness that the file does not give is made from the other, as the steps that follow need
+/// one; the record says which were made, so that none is shown as given.
 void Complete_Sizes(Image_Header& ima) {
     enum Axis { X, Y, Z, T };
     Image_Group_Study& g1 = ima.g1;
     const Vect counts(ima.x, ima.y, ima.z, ima.t);
+    const bool spacing_given = Is_Set(g1.spacing.z), thickness_given = Is_Set(g1.voxel_size.z);
     for (const Axis axis : {X, Y, Z, T}) {
         float& spacing = g1.spacing[axis];
         if (Is_Set(g1.image_extent[axis])) Fill_If_Unset(spacing, g1.image_extent[axis] / counts[axis]);
@@ -140,6 +143,8 @@ void Complete_Sizes(Image_Header& ima) {
         Fill_If_Unset(g1.voxel_size[axis], g1.spacing[axis]);
         if (Is_Set(g1.voxel_size[axis])) Fill_If_Unset(g1.image_extent[axis], g1.voxel_size[axis] * counts[axis]);
     }
+    if (!spacing_given && Is_Set(g1.spacing.z)) ima.image_flags |= Image_Flag::Slice_Spacing_Derived;
+    if (!thickness_given && Is_Set(g1.voxel_size.z)) ima.image_flags |= Image_Flag::Thickness_Derived;
 }
 
 void Complete_Placement(Window_Handle context, Image_Header& ima) {

@@ -121,6 +121,12 @@ Overlay_Block Series(const Image_Header& ima) {
                             {"Comment", g1.image_comment}});
 }
 
+/// A size that was made from another is marked, so that it is not taken for one that the file gives.
+std::string Size(const Image_Header& ima, float size, Image_Flag derived) {
+    const std::string text = Quantity(std::abs(size), " mm");
+    return text.empty() || !Has(ima.image_flags, derived) ? text : text + " (derived)";
+}
+
 Overlay_Block Geometry(const Image_Header& ima) {
     const Image_Group_Study& g1 = ima.g1;
     const bool scaled = Has_Scale(ima), oriented = Has(ima.image_flags, Image_Flag::Direction_H_Given);
@@ -128,8 +134,8 @@ Overlay_Block Geometry(const Image_Header& ima) {
                               {"Posture", Posture(ima.g3)},
                               {"Pixel size", scaled ? Lengths(g1.spacing.x, g1.spacing.y) : ""},
                               {"Field of view", scaled ? Lengths(g1.spacing.x * ima.x, g1.spacing.y * ima.y) : ""},
-                              {"Thickness", Quantity(std::abs(g1.voxel_size.z), " mm")},
-                              {"Slice spacing", Quantity(std::abs(g1.spacing.z), " mm")},
+                              {"Thickness", Size(ima, g1.voxel_size.z, Image_Flag::Thickness_Derived)},
+                              {"Slice spacing", Size(ima, g1.spacing.z, Image_Flag::Slice_Spacing_Derived)},
                               {"First pixel", Has_Place(ima) ? Coordinates(g1.position, 1, " mm") : ""},
                               {"Along a row", oriented ? Coordinates(g1.direction_h, 3) : ""},
                               {"Down a column", oriented ? Coordinates(g1.direction_v, 3) : ""},

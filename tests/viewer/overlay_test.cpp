@@ -45,6 +45,19 @@ TEST(Overlay, A_Time_Point_Is_Labelled_By_Its_Time_Where_It_Has_One) {
     EXPECT_THAT(Page_Text(ima, Overlay_Page::Series_Geometry), HasSubstr("Time point: 3; "));
 }
 
+TEST(Overlay, A_Size_Made_From_Another_Is_Marked_As_Derived) {
+    Image_Header ima = Row_Image<int16_t>({0, 10});
+    ima.g1.voxel_size.z = 3;
+    ima.g1.spacing.z = 4;
+    EXPECT_THAT(Page_Text(ima, Overlay_Page::Series_Geometry), HasSubstr("Thickness: 3 mm; Slice spacing: 4 mm; "));
+    ima.image_flags = Image_Flag::Slice_Spacing_Derived;
+    EXPECT_THAT(Page_Text(ima, Overlay_Page::Series_Geometry),
+                HasSubstr("Thickness: 3 mm; Slice spacing: 4 mm (derived); "));
+    ima.image_flags = Image_Flag::Thickness_Derived;
+    EXPECT_THAT(Page_Text(ima, Overlay_Page::Series_Geometry),
+                HasSubstr("Thickness: 3 mm (derived); Slice spacing: 4 mm; "));
+}
+
 TEST(Overlay, Orientation_Letters_Need_Given_Directions) {
     Image_Header ima;
     ima.g1.direction_h = {0.6, 0.8, 0};
