@@ -255,3 +255,23 @@ TEST(DICOM_Nesting, Tricky_Data_Sets_Nest_As_Their_Lengths_And_Delimiters_Say) {
 
 }  // namespace
 }  // namespace pelm::test
+
+namespace pelm::test {
+namespace {
+
+// The enhanced image that the nesting decides: each frame's plane position lacks its delimiter.
+TEST(DICOM_Nesting, Each_Enhanced_Frame_Keeps_Its_Position_Where_Its_Sequences_Lack_Delimiters) {
+    constexpr std::string_view Per_Frame{"\x00\x52\x30\x92SQ", 6};
+    for (const Length length : {Length::Defined, Length::Undefined}) {
+        DICOM_Builder image = DICOM_Enhanced_Few_Items();
+        image.sequence(0x52009230, {DICOM_Frame_Groups(5), DICOM_Frame_Groups(9), DICOM_Frame_Groups(12)}, length);
+        const Loaded loaded =
+            Load(DICOM_Files(Without_Inner_Delimiters(image.File(), Per_Frame, 3, Byte_Order::Little)));
+        ASSERT_EQ(loaded.images.size(), 3U) << loaded.messages;
+        constexpr float Z[] = {5, 9, 12};
+        for (size_t frame = 0; frame < 3; ++frame) EXPECT_EQ(loaded.images[frame].g1.position.z, Z[frame]);
+    }
+}
+
+}  // namespace
+}  // namespace pelm::test
