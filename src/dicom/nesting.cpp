@@ -260,7 +260,9 @@ Nesting_Step Nesting::Before(int64_t offset, DICOM_Tag tag, bool checks_order) c
 
     if (tag == Sequence_Delimiter_Tag) {
         const auto sequence = std::ranges::find(levels_ | std::views::reverse, Kind::Sequence, &Nesting_Level::kind);
-        return {static_cast<size_t>(levels_.rend() - sequence) - (sequence == levels_.rend() ? 0 : 1)};
+        if (sequence != levels_.rend() && sequence->Is_Delimited()) {
+            return {static_cast<size_t>(levels_.rend() - sequence) - 1};
+        }
     }
 
     Nesting_Step step{Within_Lengths(offset)};

@@ -31,10 +31,10 @@ struct Nesting_Step {
 
 /// The one rule of where sequences and items end, which the element reader and the tree builder both follow, so that
 /// a record is read in the encoding of the level that the tree puts it in. A level ends where its length runs out, and
-/// so does every level inside it; a sequence delimiter ends its sequence, even past the item around it (the writer
-/// did not count it); a sequence of undefined length that lacks its delimiter ends at the first record between its
-/// items that is not an item, at the end of the item around it, or at that item's delimiter; and a record out of order
-/// in an item that, like its sequence, has no length lies beyond both.
+/// so does every level inside it; a sequence of undefined length ends at its delimiter, even past the item around it
+/// (the writer did not count it), while one of defined length ignores a delimiter; one that lacks its delimiter ends
+/// at the first record between its items that is not an item, at the end of the item around it, or at that item's
+/// delimiter; and a record out of order in an item that, like its sequence, has no length lies beyond both.
 class Nesting {
 public:
     using Kind = Nesting_Level::Kind;
