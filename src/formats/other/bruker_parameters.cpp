@@ -398,10 +398,14 @@ constexpr Array_Key Acqp_Arrays[] = {
     {"acq_repetition_time", Set_Repetition_Time},
     {"acq_inversion_time", Set_Inversion_Time},
     {"acq_scan_time", [](Image_Header& ima, float time) { ima.g4.scan_time = time; }},
+    {"acq_slice_offset", Set_Offset},
+};
+
+/// These count with one number for each record, or with one for all: the slices of a package share them.
+constexpr Array_Key Acqp_Slice_Sizes[] = {
     {"acq_slice_thick", Set_Thickness},
     {"acq_slice_gap", Set_Gap},
     {"acq_slice_sepn", Set_Separation},
-    {"acq_slice_offset", Set_Offset},
 };
 
 // ---- reco ----
@@ -524,6 +528,10 @@ void Bruker_Read_Acqp_Entry(Bruker_Data_Set& set, const Bruker_Entry& entry) {
     if (const Array_Key* row = Find_Keyword(Acqp_Arrays, entry.key)) {
         const std::vector<float> numbers = Bruker_Read_Floats(entry.count, entry.value);
         if (numbers.size() == set.list.size()) Distribute(*row, set.list, numbers);
+    }
+    if (const Array_Key* row = Find_Keyword(Acqp_Slice_Sizes, entry.key)) {
+        const std::vector<float> numbers = Bruker_Read_Floats(entry.count, entry.value);
+        if (numbers.size() == set.list.size() || numbers.size() == 1) Distribute(*row, set.list, numbers);
     }
 }
 

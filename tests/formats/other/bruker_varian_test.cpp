@@ -99,6 +99,10 @@ TEST(Bruker, Stacks_Slices_By_Their_Separation_Or_Thickness_And_Gap) {
         {"##$IMND_slice_thick=1.5\n##$IMND_slice_gap=1\n", "", 2.5},
         {"##$IMND_slice_gap=1\n##$IMND_slice_thick=1.5\n", "", 1.5},  // no thickness yet to add the gap to
         {"##$IMND_slice_thick=1.5\n##$IMND_slice_gap=1\n", "##$ACQ_slice_sepn=( 3 )\n4 4 4\n", 2.5},  // the first
+        // One value, or one for the only package, holds for every slice; two for three slices hold for none.
+        {"", "##$ACQ_slice_sepn=( 1 )\n2\n##$ACQ_slice_thick=1.5\n", 2},
+        {"", "##$ACQ_slice_thick=1.5\n##$ACQ_slice_gap=0.25\n", 1.75},
+        {"", "##$ACQ_slice_thick=1.5\n##$ACQ_slice_sepn=( 2 )\n2 3\n", 1.5},
     };
     for (const auto& [imnd, acqp, spacing] : cases) {
         SCOPED_TRACE(imnd + acqp);
