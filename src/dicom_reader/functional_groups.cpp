@@ -105,12 +105,13 @@ bool Have_Same_Settings(const Attribute_List& a, const Attribute_List& b) {
 }
 
 /// Where the split would put a frame that has no position of its own: the first frame's, stepped by the slice
-/// spacing along the normal.
+/// spacing along the unit normal, as the directions are not normalised yet.
 Vect Stepped_Position(const Image_Header& ima, size_t index) {
     const Image_Group_Study& g1 = ima.g1;
     Vect position = g1.position;
     if (Is_Set(g1.spacing.z)) {
-        position += static_cast<float>(index) * g1.spacing.z * Vect_Cross(g1.direction_h, g1.direction_v);
+        const Vect normal = Vect_Cross(g1.direction_h, g1.direction_v).Normalize();
+        position += static_cast<float>(index) * g1.spacing.z * normal;
     }
     position.t = g1.position.t;
     return position;

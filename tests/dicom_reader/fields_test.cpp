@@ -397,6 +397,12 @@ TEST(DICOM_Fields, Direction_Cosines_Are_Normalised_And_A_Degenerate_Pair_Is_Dro
         }
     }
 
+    // An enhanced frame without a position of its own is stepped from the first along the unit normal.
+    const Loaded stepped =
+        Load(DICOM_Files(DICOM_Enhanced_Few_Items().numbers(0x00200037, VR::DS, {2, 0, 0, 0, 2, 0}).File()));
+    ASSERT_EQ(stepped.images.size(), 3U) << stepped.messages;
+    EXPECT_EQ(stepped.images[2].g1.position.z, 9);
+
     // Those span no plane: the directions are then derived, as if the file gave none.
     const std::vector<double> degenerate[] = {
         {1, 0, 0, 1, 0, 0}, {1, 0, 0, -2, 0, 0}, {1e-6, 0, 0, 0, 1, 0}, {0.6, 0.8, 0, 0.6, 0.8, 0.0005}};
