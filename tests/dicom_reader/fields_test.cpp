@@ -74,7 +74,7 @@ TEST(DICOM_Fields, Are_The_Same_In_Every_Encoding) {
         EXPECT_EQ(ima.image_flags & Image_Flag::Directions_Given, Image_Flag::Directions_Given);
 
         EXPECT_EQ(ima.g2.pix_fill, -2000);
-        EXPECT_EQ(ima.g2.window_center, -40);
+        EXPECT_FLOAT_EQ(ima.g2.window_center, -39.6F);
         EXPECT_EQ(ima.g2.intercept, -1024);
         EXPECT_EQ(ima.g2.slope, 1);
     }
@@ -114,10 +114,63 @@ TEST(DICOM_Fields, Every_DS_Field_Reads_A_Decimal_Comma) {
         for (const auto& [ima, z] : {std::pair{&loaded.images[0], 3.0F}, {&loaded.images[1], 4.5F}}) {
             EXPECT_THAT(XYZ(ima->g1.position), ElementsAre(1.5, -2.5, z));
             EXPECT_THAT(XYZ(ima->g1.spacing), ElementsAre(0.25, 0.5, 1.5));
-            EXPECT_EQ(ima->g2.window_center, 40);
-            EXPECT_EQ(ima->g2.window_width, 401);
+            EXPECT_FLOAT_EQ(ima->g2.window_center, 40.4F);
+            EXPECT_FLOAT_EQ(ima->g2.window_width, 400.6F);
             EXPECT_FLOAT_EQ(ima->g2.intercept, -1024);
             EXPECT_FLOAT_EQ(ima->g2.slope, 0.5F);
+        }
+    }
+}
+
+TEST(DICOM_Fields, The_Window_Keeps_Its_Fractions) {
+    const struct {
+        const char *center, *width;
+        float low, high;
+    } cases[] = {
+        {"0.25", "0.5", 0, 0.5F},
+        {"-0.5", "0.4", -0.7F, -0.3F},
+        {"2047.5", "4095", 0, 4095},
+        {"40\\50", "400.5", -160.25F, 240.25F},
+    };
+    for (const auto& [center, width, low, high] : cases) {
+        for (const auto syntax : {Syntax::Implicit_Little, Syntax::Explicit_Big}) {
+            SCOPED_TRACE(center + (" " + std::string(syntax)));
+            const Image_Header ima =
+                Records(DICOM_Grey().text(0x00281050, VR::DS, center).text(0x00281051, VR::DS, width), syntax).at(0);
+            EXPECT_FLOAT_EQ(ima.g2.window_center - ima.g2.window_width / 2, low);
+            EXPECT_FLOAT_EQ(ima.g2.window_center + ima.g2.window_width / 2, high);
+        }
+    }
+}
+
+TEST(DICOM_Fields, Texts_Are_Read_In_The_Declared_Character_Set) {
+    const struct {
+        const char* declared;
+        std::string name, description;
+        const char *family, *given, *shown;
+    } cases[] = {
+        {"ISO_IR 144", "\xBB\xEE\xDA^\xB0\xDD\xDD\xD0", "\xBC\xC0\xC2", "Люк", "Анна", "МРТ"},
+        {"ISO_IR 101", "Dvo\xF8\xE1k^Anton\xEDn", "\xAE", "Dvořák", "Antonín", "Ž"},
+        {"ISO_IR 100", "M\xC3\xBCller^Ann", "\xC3\xA9", "MÃ¼ller", "Ann", "Ã©"},
+        {"GB18030", "\x95\x5C^\xCD\xF5", "\xCD\xF5\\\x95\x5C", "昞", "王", "王\\昞"},
+        {"\\ISO 2022 IR 87", "\x1B$B$d$^$@\x1B(B^\x1B$B$?$m$&\x1B(B", "\x1B$B;3ED\x1B(B", "やまだ", "たろう", "山田"},
+        {"ISO_IR 999", "M\xFCller^Ann", "\xE9", "Müller", "Ann", "é"},
+    };
+    for (const auto& c : cases) {
+        for (const auto syntax : {Syntax::Implicit_Little, Syntax::Explicit_Little, Syntax::Explicit_Big}) {
+            SCOPED_TRACE(c.declared + (" " + std::string(syntax)));
+            const Message_Log log;
+            const Image_Header ima = Records(DICOM_Grey()
+                                                 .text(0x00080005, VR::CS, c.declared)
+                                                 .text(0x00081030, VR::LO, c.description)
+                                                 .text(0x00100010, VR::PN, c.name),
+                                             syntax)
+                                         .at(0);
+            EXPECT_EQ(ima.g3.patient_name.family, c.family);
+            EXPECT_EQ(ima.g3.patient_name.given, c.given);
+            EXPECT_EQ(ima.g1.study_comment, c.shown);
+            EXPECT_EQ(log.Text().find("Unknown Specific Character Set") != std::string::npos,
+                      std::string_view(c.declared) == "ISO_IR 999");
         }
     }
 }
@@ -281,7 +334,7 @@ TEST(DICOM_Functional_Groups, Frames_Beyond_What_The_Viewer_Holds_Leave_The_Firs
 
     const Loaded loaded = Load(DICOM_Files(image.File()));
     EXPECT_EQ(loaded.images.size(), static_cast<size_t>(Most_Images));
-    EXPECT_THAT(loaded.messages, HasSubstr("Too many images (8001), there is room for 8000"));
+    EXPECT_THAT(loaded.messages, HasSubstr("WARNING: Too many images (8001): no more than 8000 can be shown"));
 }
 
 TEST(DICOM_Functional_Groups, Too_Few_Items_Still_Show_All_Frames) {

@@ -84,7 +84,7 @@ TEST(Genesis, Every_Family_Gives_Patient_And_Geometry) {
                     ElementsAre("General", "ID-456789012", "DOE", "WHO", "RAY", "Head", "Localiser", "OM", "Routine"));
         EXPECT_EQ(g3.age_days, 21);
         EXPECT_EQ(g3.patient_sex, 'F');
-        EXPECT_EQ(g3.patient_weight, family == Signa_4 ? 0 : 4.5);
+        EXPECT_FLOAT_EQ(g3.patient_weight, family == Signa_4 ? 0 : 74.843F);
         EXPECT_EQ(g3.patient_position, Patient_Position::Decubitus_Right);
         EXPECT_EQ(g3.patient_entry, Patient_Entry::Feet_First);
     }
