@@ -49,6 +49,12 @@ enum class Image_Flag : uint32_t {
     /// empty bits contradict them or the range as read is one that only a misread gives.
     Stated_Pixels = 0x10000,
 
+    Orientation_Defaulted = 0x20000,  ///< nothing in the header hints at the directions, so they name no plane
+
+    // Made by the post-processing from other fields, for the steps that need one; not to be shown as given.
+    Slice_Spacing_Derived = 0x40000,
+    Thickness_Derived = 0x80000,
+
     Overlay_Written = 0x6000000,
 };
 
