@@ -86,12 +86,13 @@ class Header_Guard {
 public:
     /// A reader confines the pixels to the first `size` bytes; what lies beyond is refused as missing, not here.
     /// Byte 0 is where a layout may put the pixels of the header's own input, but a data file that the reader names
-    /// holds no header by its layout: when it is the header's file all the same, every header byte counts.
+    /// holds no header by its layout: when it is the header's file all the same, by whatever name, every header byte
+    /// counts.
     Header_Guard(Window_Handle context, const Image_Header& ima)
         : context_(context),
           header_(*ima.header_bytes),
           size_(ima.file_size > 0 ? ima.file_size : INT64_MAX),
-          start_passes_(ima.input_kind == Input_Kind::Memory || ima.file_data == ima.input) {}
+          start_passes_(ima.input_kind == Input_Kind::Memory || (ima.file_data == ima.input && !ima.data_file_named)) {}
 
     /// Past the header's last byte, no region can take any of it.
     int64_t End() const { return header_.ranges().back().end; }

@@ -171,6 +171,9 @@ TEST(Header_Bytes, A_Named_Data_File_That_Is_The_Header_Holds_No_Pixels_At_Byte_
                                        (c.header_end < 0 ? std::string() : std::to_string(c.header_end) + ")"));
         }
     }
+    // Named by the very path that it was opened with, it is still a named file.
+    Expect_Refused(Load_File(folder.Write("b/head.txt", raw + "head.txt\n" + Padding)),
+                   "The pixels would start at offset 0, inside the header (bytes 0 to ");
     // Beside a data file of its own, the same header opens with that file's pixels.
     const Loaded own = Load(Analyze_Files(analyze, Analyze_Pixels(Byte_Order::Little)));
     ASSERT_EQ(own.images.size(), 2U) << own.messages;
