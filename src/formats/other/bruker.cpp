@@ -1,6 +1,7 @@
 #include "formats/other/bruker.h"
 
 #include <algorithm>
+#include <span>
 
 #include "formats/common/companion.h"
 #include "formats/common/dump.h"
@@ -15,6 +16,7 @@
 #include "image/header_copy.h"
 #include "image/orientation.h"
 #include "image/range.h"
+#include "platform/file_system.h"
 
 namespace pelm {
 namespace {
@@ -155,6 +157,19 @@ std::optional<int> Read_Parameter_Files(Bruker_Data_Set& set, std::span<const Pa
     return count;
 }
 
+/// The pixel file is none of the parameter files, however it is linked: read as pixels, their text would be shown.
+bool Require_Pixels_Apart(Window_Handle context, const Image_Header& ima, const std::string& pixel_path) {
+    for (const auto files : {std::span(Reconstruction_Files), std::span(Optional_Files)}) {
+        for (const Parameter_File& file : files) {
+            const std::string path = Companion_Path(ima, file.path);
+            if (!File_Exists(path) || !Same_File(path, pixel_path)) continue;
+            return Report_Error(context, "The pixel file " MARK_BLUE "2dseq" MARK_BLACK " is the parameter file \"%s\"",
+                                file.path);
+        }
+    }
+    return true;
+}
+
 bool Read_Parameters(Bruker_Data_Set set) {
     const auto count = Read_Parameter_Files(set, Reconstruction_Files);
     if (count == 0) return Report_Missing_Files(set.context, R"(files "d3proc", "procs", "reco" or "acq")");
@@ -265,6 +280,7 @@ bool Bruker_Read_Header(Window_Handle context, Header_List& list, const Bruker_P
 
     if (!Read_Parameters({context, list, pixels ? pixels->Size() : 0})) return false;
     if (!pixels) return Report_Missing_Files(context, R"(file "2dseq")");
+    if (!Require_Pixels_Apart(context, list.front(), pixel_path)) return false;
     if (!Locate_Pixels(context, list, *pixels)) return false;
     Place_Slices(context, list);
     if (!Load_Pixels(context, list, pipeline)) return false;
