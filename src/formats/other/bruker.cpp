@@ -1,6 +1,7 @@
 #include "formats/other/bruker.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "formats/common/companion.h"
 #include "formats/common/dump.h"
@@ -155,7 +156,7 @@ std::optional<int> Read_Parameter_Files(Bruker_Data_Set& set, std::span<const Pa
     return count;
 }
 
-bool Read_Parameters(Bruker_Data_Set set) {
+bool Read_Parameters(Bruker_Data_Set& set) {
     const auto count = Read_Parameter_Files(set, Reconstruction_Files);
     if (count == 0) return Report_Missing_Files(set.context, R"(files "d3proc", "procs", "reco" or "acq")");
     if (!count || !Read_Parameter_Files(set, Optional_Files)) return false;
@@ -189,13 +190,70 @@ bool Locate_Pixels(Window_Handle context, Header_List& list, const Input& pixels
 
 bool Same_Point(const Vect& a, const Vect& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
 
-/// Numbers the records, and stacks those to which no parameter gave a place of their own.
+/// The gradient matrices turn the slices differently: the slices of an orthogonal or multi-package scan.
+bool Slices_Differ_In_Frame(std::span<const float> frames) {
+    constexpr size_t Turn = 9;
+    constexpr float Tolerance = 1e-3F;
+    for (size_t at = Turn; at < frames.size() / Turn * Turn; ++at) {
+        if (std::abs(frames[at] - frames[at % Turn]) > Tolerance) return true;
+    }
+    return false;
+}
+
+void Clear_Orientation(Image_Header& ima) {
+    ima.scan_type = Scan_Type::None;
+    ima.g1.slice_org_horiz = ima.g1.slice_org_vert = Direction_Code::None;
+    ima.g1.direction_h = ima.g1.direction_v = ima.g1.direction_n = {};
+}
+
+bool Has_Field_Of_View(const Image_Group_Study& g1) {
+    const auto known = [](float extent) { return Is_Set(extent) && extent > 0; };
+    return known(g1.image_extent.x) && known(g1.image_extent.y);
+}
+
+/// Slices that the gradient matrices turn differently keep directions only where each has imaging-method vectors of
+/// its own, and a slice offset places a slice's centre only where its row and column directions and its field of
+/// view are known. The matrices are in the scanner's frame, which maps to the patient's by how the patient lay, and
+/// an offset names the centre, from which the pipeline finds the first pixel; a slice that lacks either has none.
+void Settle_Placement(Window_Handle context, const Bruker_Data_Set& set) {
+    const auto records = std::ssize(set.list);
+    const bool per_slice = std::min(set.normals, set.read_directions) >= records;
+    const bool differ = Slices_Differ_In_Frame(set.gradient_frames) && !per_slice;
+    if (differ) {
+        Report_Warning(context,
+                       "The slices lie in planes that the parameters give only in the scanner's frame: they "
+                       "are shown without orientation or position");
+    }
+    for (Image_Header& ima : set.list) {
+        Image_Group_Study& g1 = ima.g1;
+        if (differ) Clear_Orientation(ima);
+        const bool has_directions = !Is_Zero(g1.direction_h) && !Is_Zero(g1.direction_v) && !Is_Zero(g1.direction_n);
+        if (set.has_offsets && has_directions && Has_Field_Of_View(g1)) {
+            g1.position = g1.position_d * (g1.direction_n * (1 / g1.direction_n.Length()));
+            ima.image_flags |= Position_Is_Centre;
+        } else {
+            g1.position = {};
+        }
+        g1.position_d = 0;
+    }
+}
+
+/// Numbers the records, and stacks those that were copied from a first that has a place.
 void Place_Slices(Window_Handle context, Header_List& list) {
     for (size_t i = 0; i < list.size(); ++i) {
-        Image_Group_Study& g1 = list[i].g1;
+        Image_Header& ima = list[i];
+        Image_Group_Study& g1 = ima.g1;
         g1.image_num = static_cast<int32_t>(i + 1);
-        if (Same_Point(g1.direction_n, {})) Complete_Directions(context, list[i]);
-        if (i == 0 || !Same_Point(g1.position, list.front().g1.position)) continue;
+        Directions made{g1.direction_h, g1.direction_v, g1.direction_n};
+        // Directions that nothing stated name no plane, so they are left for the pipeline to mark.
+        if (Same_Point(g1.direction_n, {}) &&
+            Image_Orientation(context, ima, made.h, made.v, made.n) != Orientation_Source::Defaulted) {
+            g1.direction_h = made.h;
+            g1.direction_v = made.v;
+            g1.direction_n = made.n;
+        }
+        const bool is_placed = Has(list.front().image_flags, Position_Is_Centre);
+        if (i == 0 || !is_placed || !Same_Point(g1.position, list.front().g1.position)) continue;
 
         const Image_Group_Study& previous = list[i - 1].g1;
         const float step = Is_Set(previous.spacing.z) ? previous.spacing.z : previous.voxel_size.z;
@@ -244,7 +302,6 @@ void Set_Defaults(Image_Header& ima) {
     ima.z = ima.t = 1;
     ima.g2.pix_swap = Byte_Order::Big;
     ima.modality = Modality::MR;
-    ima.scan_type = Scan_Type::Axial;
     ima.ima_offset = 0;
     Set_If_Empty(ima.g4.manufacturer, "Bruker");
 }
@@ -263,9 +320,11 @@ bool Bruker_Read_Header(Window_Handle context, Header_List& list, const Bruker_P
     const auto pixels = has_pixels ? Image_File_Open(context, pixel_path) : std::nullopt;
     if (has_pixels && !pixels) return false;
 
-    if (!Read_Parameters({context, list, pixels ? pixels->Size() : 0})) return false;
+    Bruker_Data_Set set{context, list, pixels ? pixels->Size() : 0};
+    if (!Read_Parameters(set)) return false;
     if (!pixels) return Report_Missing_Files(context, R"(file "2dseq")");
     if (!Locate_Pixels(context, list, *pixels)) return false;
+    Settle_Placement(context, set);
     Place_Slices(context, list);
     if (!Load_Pixels(context, list, pipeline)) return false;
     Share_Range(context, list);
