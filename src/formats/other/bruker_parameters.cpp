@@ -285,10 +285,13 @@ void Read_Frequency(Data_Set& set, std::span<const float> numbers) {
     for (Image_Header& ima : set.list) ima.g4.mr.imaging_frequency = numbers[0];
 }
 
+/// As for the spacing: a new record holds none, and 0 is none too.
+bool Has_No_Extent(float extent) { return !Is_Set(extent) || extent == 0; }
+
 void Read_Square_Extent(Data_Set& set, std::span<const float> numbers) {
     for (Image_Header& ima : set.list) {
         Vect& extent = ima.g1.image_extent;
-        if (extent.x == 0) extent.x = extent.y = numbers[0] * Millimetres_Per_Centimetre;
+        if (Has_No_Extent(extent.x)) extent.x = extent.y = numbers[0] * Millimetres_Per_Centimetre;
     }
 }
 
@@ -298,7 +301,7 @@ void Read_Missing_Extents(Data_Set& set, std::span<const float> numbers) {
     for (Image_Header& ima : set.list) {
         for (int axis = 0; axis < Axes_In(numbers); ++axis) {
             float& extent = ima.g1.image_extent[axis];
-            if (extent == 0) extent = numbers[axis] * Millimetres_Per_Centimetre;
+            if (Has_No_Extent(extent)) extent = numbers[axis] * Millimetres_Per_Centimetre;
         }
     }
 }

@@ -97,6 +97,16 @@ TEST(Bruker, Takes_The_Field_Of_View_From_D3proc_Unless_That_Is_A_Placeholder) {
     EXPECT_THAT(spacing("##$PR_STA=( 16 )\n1 2 0.6 0\n##$IM_SIZ=3\n"), Is_At(5, 10, Unset));  // no count to divide by
 }
 
+// The imaging method's field of view, in centimetres, fills in only what the reconstruction did not give.
+TEST(Bruker, Takes_The_Imaging_Field_Of_View_Where_The_Reconstruction_Gives_None) {
+    const auto spacing = [](const std::string& imnd) {
+        return Load(Without_Reconstruction_Extent({.imnd = imnd})).images.at(0).g1.spacing;
+    };
+    EXPECT_THAT(spacing("##$IMND_fov=( 2 )\n2 4\n"), Is_At(10, 20, Unset));
+    EXPECT_THAT(spacing("##$IMND_fov_eq=3\n##$IMND_fov=( 2 )\n2 4\n"), Is_At(15, 15, Unset));
+    EXPECT_THAT(Load_Scan({.imnd = "##$IMND_fov=( 2 )\n2 4\n"}).images.at(0).g1.spacing, Is_At(0.5, 1.5, Unset));
+}
+
 // Slices are stacked by their centre-to-centre separation, or by thickness and gap; without either, by the thickness.
 TEST(Bruker, Stacks_Slices_By_Their_Separation_Or_Thickness_And_Gap) {
     const std::string three = "##$IM_SIZ=3\n";
