@@ -206,9 +206,12 @@ void Clear_Orientation(Image_Header& ima) {
     ima.g1.direction_h = ima.g1.direction_v = ima.g1.direction_n = {};
 }
 
-bool Has_Field_Of_View(const Image_Group_Study& g1) {
-    const auto known = [](float extent) { return Is_Set(extent) && extent > 0; };
-    return known(g1.image_extent.x) && known(g1.image_extent.y);
+bool Is_Known(float extent) { return Is_Set(extent) && extent > 0; }
+
+/// A volume's offset names the middle of its slab, so its depth is needed too.
+bool Has_Field_Of_View(const Image_Header& ima) {
+    const Vect& extent = ima.g1.image_extent;
+    return Is_Known(extent.x) && Is_Known(extent.y) && (ima.z <= 1 || Is_Known(extent.z));
 }
 
 /// Slices that the gradient matrices turn differently keep directions only where each has imaging-method vectors of
@@ -228,8 +231,10 @@ void Settle_Placement(Window_Handle context, const Bruker_Data_Set& set) {
         Image_Group_Study& g1 = ima.g1;
         if (differ) Clear_Orientation(ima);
         const bool has_directions = !Is_Zero(g1.direction_h) && !Is_Zero(g1.direction_v) && !Is_Zero(g1.direction_n);
-        if (set.has_offsets && has_directions && Has_Field_Of_View(g1)) {
-            g1.position = g1.position_d * (g1.direction_n * (1 / g1.direction_n.Length()));
+        if (set.has_offsets && has_directions && Has_Field_Of_View(ima)) {
+            const Vect normal = g1.direction_n * (1 / g1.direction_n.Length());
+            const float first_slice = ima.z <= 1 ? 0 : static_cast<float>(ima.z - 1) / 2 * (g1.image_extent.z / ima.z);
+            g1.position = (g1.position_d - first_slice) * normal;
             ima.image_flags |= Position_Is_Centre;
         } else {
             g1.position = {};

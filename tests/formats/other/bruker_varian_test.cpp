@@ -255,6 +255,17 @@ TEST(Bruker, Places_Each_Slice_Only_Where_The_Patients_Frame_Gives_Its_Direction
     // Without a field of view the centre gives no first pixel.
     const File_Set no_extent = Without_Reconstruction_Extent({.imnd = vectors("0 0 1", "1 0 0"), .acqp = offsets});
     EXPECT_THAT(Load(no_extent).images.at(2).g1.position, Is_At(0, 0, 0));
+
+    // A volume of three slices 2 mm apart, whose offset names the middle of the slab.
+    const auto volume = [&](const std::string& extent) {
+        return Load_Scan({.reco = "##$RECO_size=( 3 )\n2 2 3\n" + extent,
+                          .imnd = vectors("0 0 1", "1 0 0"),
+                          .acqp = "##$ACQ_slice_offset=( 1 )\n5\n"})
+            .images.at(0)
+            .g1.position;
+    };
+    EXPECT_THAT(volume("##$RECO_fov=( 3 )\n0.1 0.3 0.6\n"), Is_At(0.25, 0.75, 3));
+    EXPECT_THAT(volume(""), Is_At(0, 0, 0));
 }
 
 TEST(Bruker, Tells_A_Contrast_Agent_From_None) {
