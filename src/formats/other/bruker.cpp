@@ -200,10 +200,14 @@ bool Slices_Differ_In_Frame(std::span<const float> frames) {
     return false;
 }
 
-void Clear_Orientation(Image_Header& ima) {
+void Clear_Plane(Image_Header& ima) {
     ima.scan_type = Scan_Type::None;
     ima.g1.slice_org_horiz = ima.g1.slice_org_vert = Direction_Code::None;
-    ima.g1.direction_h = ima.g1.direction_v = ima.g1.direction_n = {};
+}
+
+bool Normals_Differ(const Header_List& list) {
+    return std::ranges::any_of(
+        list, [&](const Image_Header& ima) { return !Same_Point(ima.g1.direction_n, list.front().g1.direction_n); });
 }
 
 bool Is_Known(float extent) { return Is_Set(extent) && extent > 0; }
@@ -221,15 +225,18 @@ bool Has_Field_Of_View(const Image_Header& ima) {
 void Settle_Placement(Window_Handle context, const Bruker_Data_Set& set) {
     const auto records = std::ssize(set.list);
     const bool per_slice = std::min(set.normals, set.read_directions) >= records;
-    const bool differ = Slices_Differ_In_Frame(set.gradient_frames) && !per_slice;
-    if (differ) {
+    const bool turned = Slices_Differ_In_Frame(set.gradient_frames);
+    if (turned && !per_slice) {
         Report_Warning(context,
                        "The slices lie in planes that the parameters give only in the scanner's frame: they "
                        "are shown without orientation or position");
     }
+    // One named plane cannot hold for slices that lie in several: the pipeline names each by its own normal.
+    const bool planes_differ = turned || Normals_Differ(set.list);
     for (Image_Header& ima : set.list) {
         Image_Group_Study& g1 = ima.g1;
-        if (differ) Clear_Orientation(ima);
+        if (planes_differ) Clear_Plane(ima);
+        if (turned && !per_slice) g1.direction_h = g1.direction_v = g1.direction_n = {};
         const bool has_directions = !Is_Zero(g1.direction_h) && !Is_Zero(g1.direction_v) && !Is_Zero(g1.direction_n);
         if (set.has_offsets && has_directions && Has_Field_Of_View(ima)) {
             const Vect normal = g1.direction_n * (1 / g1.direction_n.Length());
