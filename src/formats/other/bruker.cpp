@@ -220,8 +220,9 @@ bool Has_Field_Of_View(const Image_Header& ima) {
 
 /// Slices that the gradient matrices turn differently keep directions only where each has imaging-method vectors of
 /// its own, and a slice offset places a slice's centre only where its row and column directions and its field of
-/// view are known. The matrices are in the scanner's frame, which maps to the patient's by how the patient lay, and
-/// an offset names the centre, from which the pipeline finds the first pixel; a slice that lacks either has none.
+/// view are known and it is not moved within its plane. The matrices are in the scanner's frame, which maps to the
+/// patient's by how the patient lay, and an offset names the centre, from which the pipeline finds the first pixel;
+/// a slice that lacks either has none.
 void Settle_Placement(Window_Handle context, const Bruker_Data_Set& set) {
     const auto records = std::ssize(set.list);
     const bool per_slice = std::min(set.normals, set.read_directions) >= records;
@@ -238,7 +239,7 @@ void Settle_Placement(Window_Handle context, const Bruker_Data_Set& set) {
         if (planes_differ) Clear_Plane(ima);
         if (turned && !per_slice) g1.direction_h = g1.direction_v = g1.direction_n = {};
         const bool has_directions = !Is_Zero(g1.direction_h) && !Is_Zero(g1.direction_v) && !Is_Zero(g1.direction_n);
-        if (set.has_offsets && has_directions && Has_Field_Of_View(ima)) {
+        if (set.has_offsets && !set.has_in_plane_offsets && has_directions && Has_Field_Of_View(ima)) {
             const Vect normal = g1.direction_n * (1 / g1.direction_n.Length());
             const float first_slice = ima.z <= 1 ? 0 : static_cast<float>(ima.z - 1) / 2 * (g1.image_extent.z / ima.z);
             g1.position = (g1.position_d - first_slice) * normal;

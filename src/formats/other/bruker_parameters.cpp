@@ -535,6 +535,10 @@ void Bruker_Read_Acqp_Entry(Bruker_Data_Set& set, const Bruker_Entry& entry) {
         if (numbers.size() == set.list.size() && entry.key == "acq_slice_offset") set.has_offsets = true;
     }
     if (entry.key == "acq_grad_matrix") set.gradient_frames = Bruker_Read_Floats(entry.count, entry.value);
+    if (entry.key == "acq_read_offset" || entry.key == "acq_phase1_offset") {
+        const std::vector<float> numbers = Bruker_Read_Floats(entry.count, entry.value);
+        if (std::ranges::any_of(numbers, [](float offset) { return offset != 0; })) set.has_in_plane_offsets = true;
+    }
     if (const Array_Key* row = Find_Keyword(Acqp_Slice_Sizes, entry.key)) {
         const std::vector<float> numbers = Bruker_Read_Floats(entry.count, entry.value);
         if (numbers.size() == set.list.size() || numbers.size() == 1) Distribute(*row, set.list, numbers);

@@ -28,6 +28,7 @@ struct Bruker_Data_Set {
 
     // Where the slices lie. Offsets wait in each record's `position_d` until the directions are settled.
     bool has_offsets = false;
+    bool has_in_plane_offsets = false;   ///< along the read or phase direction, whose sign the vectors do not give
     int64_t normals = 0;                 ///< slice normals in the patient's frame, one for each package or slice
     int64_t read_directions = 0;         ///< the same for the row direction
     std::vector<float> gradient_frames;  ///< a 3 x 3 turn for each slice, in the scanner's frame

@@ -232,6 +232,12 @@ TEST(Bruker, Places_Each_Slice_Only_Where_The_Patients_Frame_Gives_Its_Direction
          {Coronal, Coronal, Coronal},
          {Nowhere, Nowhere, Nowhere},
          Nowhere},
+        {"moved within the plane",
+         vectors("0 0 1", "1 0 0"),
+         offsets + "##$ACQ_read_offset=( 3 )\n0 0 0\n##$ACQ_phase1_offset=( 3 )\n0 0 -0.8\n",
+         {Axial, Axial, Axial},
+         {Nowhere, Nowhere, Nowhere},
+         {-1, 0, 0}},
         {"nothing", "", offsets + one_frame, {None, None, None}, {Nowhere, Nowhere, Nowhere}, Nowhere},
         // One offset for a package of slices as thick as they are apart: its copies step from it.
         {"one offset",
