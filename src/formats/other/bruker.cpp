@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 
 #include "formats/common/companion.h"
 #include "formats/common/dump.h"
@@ -16,6 +17,7 @@
 #include "image/header_copy.h"
 #include "image/orientation.h"
 #include "image/range.h"
+#include "platform/file_system.h"
 
 namespace pelm {
 namespace {
@@ -154,6 +156,19 @@ std::optional<int> Read_Parameter_Files(Bruker_Data_Set& set, std::span<const Pa
         ++count;
     }
     return count;
+}
+
+/// The pixel file is none of the parameter files, however it is linked: read as pixels, their text would be shown.
+bool Require_Pixels_Apart(Window_Handle context, const Image_Header& ima, const std::string& pixel_path) {
+    for (const auto files : {std::span(Reconstruction_Files), std::span(Optional_Files)}) {
+        for (const Parameter_File& file : files) {
+            const std::string path = Companion_Path(ima, file.path);
+            if (!File_Exists(path) || !Same_File(path, pixel_path)) continue;
+            return Report_Error(context, "The pixel file " MARK_BLUE "2dseq" MARK_BLACK " is the parameter file \"%s\"",
+                                file.path);
+        }
+    }
+    return true;
 }
 
 bool Read_Parameters(Bruker_Data_Set& set) {
@@ -336,6 +351,7 @@ bool Bruker_Read_Header(Window_Handle context, Header_List& list, const Bruker_P
     Bruker_Data_Set set{context, list, pixels ? pixels->Size() : 0};
     if (!Read_Parameters(set)) return false;
     if (!pixels) return Report_Missing_Files(context, R"(file "2dseq")");
+    if (!Require_Pixels_Apart(context, list.front(), pixel_path)) return false;
     if (!Locate_Pixels(context, list, *pixels)) return false;
     Settle_Placement(context, set);
     Place_Slices(context, list);

@@ -1,5 +1,8 @@
 #include <gmock/gmock.h>
 
+#include <filesystem>
+#include <span>
+
 #include "convert/header_postproc.h"
 #include "foundation/program.h"
 #include "image/orientation.h"
@@ -319,6 +322,37 @@ TEST(Bruker, Says_Why_It_Refuses) {
         {Load_Scan({.d3proc = "##$IM_SIX=65538\n"}), "Invalid image resolution"},
         {Load_Scan({.d3proc = "##$IM_SIX=65535\n##$IM_SIY=65535\n##$IM_SIZ=2\n"}), "Invalid image offset"},
     });
+}
+
+TEST(Bruker, Refuses_A_Pixel_File_That_Is_One_Of_Its_Parameter_Files) {
+    const File_Set scan = Bruker_Scan().Files();
+    const Named_File& pixels = scan.files.back();
+    for (const bool is_symbolic : {true, false}) {
+        for (const Named_File& parameters : std::span(scan.files).first(scan.files.size() - 1)) {
+            SCOPED_TRACE(testing::Message() << (is_symbolic ? "symbolic" : "hard") << " link to " << parameters.name);
+            const Temp_Dir folder;
+            File_Set linked = scan;
+            linked.files.pop_back();
+            const std::string opened = linked.Write(folder);
+            const std::string target = folder.Path(parameters.name);
+            if (is_symbolic) {
+                std::filesystem::create_symlink(target, folder.Path(pixels.name));
+            } else {
+                std::filesystem::create_hard_link(target, folder.Path(pixels.name));
+            }
+            const std::string relative = std::filesystem::path(parameters.name).lexically_relative("study/1/pdata/1");
+            Expect_Refused(Load_File(opened), "The pixel file 2dseq is the parameter file \"" + relative + "\"");
+        }
+    }
+    // A pixel file kept elsewhere and linked into the folder is read through the link.
+    const Temp_Dir folder, store;
+    File_Set linked = scan;
+    linked.files.pop_back();
+    const std::string opened = linked.Write(folder);
+    std::filesystem::create_symlink(store.Write("2dseq", pixels.content), folder.Path(pixels.name));
+    const Loaded loaded = Load_File(opened);
+    ASSERT_EQ(loaded.images.size(), 3U) << loaded.messages;
+    EXPECT_EQ(Pixels(loaded.images[2]), Pixels(Load(scan).images.at(2)));
 }
 
 TEST(Bruker, Dumps_Its_Parameters_Up_To_A_Line_That_Is_Too_Long) {
