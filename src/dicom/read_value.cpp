@@ -87,11 +87,9 @@ const char* Date_Template(size_t length) {
 std::optional<Pelm_Time> Time_Of_Date_Time(std::string_view text) {
     text = text.substr(0, text.find_first_of("+- \\"));  // the offset from UTC, padding or a further value
     if (Has_At(text, 4, '.') || text.size() <= Date_Digits) return std::nullopt;
-    const auto field = [text](size_t at, size_t width) {
-        return text.substr(std::min(text.size(), Date_Digits + at), width);
-    };
+    // The time is written as a TM is, and read as one: a leap second stays in its day, a malformed field is refused.
     Pelm_Time time;
-    Pelm_Time_Set_Float(time, To_Int(field(0, 2)), To_Int(field(2, 2)), To_Float(field(4, text.size())));
+    if (!Pelm_Time_Set_Str(time, text.substr(Date_Digits, Longest_Date_Or_Time), "hhmmss.ffffff")) return std::nullopt;
     return time;
 }
 

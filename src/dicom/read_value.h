@@ -19,7 +19,7 @@ namespace pelm {
 std::optional<Pelm_Date> NEMA_Read_Value_Date(Window_Handle context, const DICOM_Attribute& attribute,
                                               VR vr = VR::None);
 
-/// TM as a text with its template; DT as numbers, in the time zone in which it was written.
+/// TM, and the time of a DT, as a text with its template; a DT's in the time zone in which it was written.
 std::optional<Pelm_Time> NEMA_Read_Value_Time(Window_Handle context, const DICOM_Attribute& attribute,
                                               VR vr = VR::None);
 

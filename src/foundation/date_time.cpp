@@ -24,6 +24,7 @@ constexpr size_t Fraction_Digit_Limit = 17;
 constexpr int Minutes_Per_Day = 24 * 60;
 constexpr int Seconds_Per_Day = Minutes_Per_Day * 60;
 constexpr std::string_view Digits = "0123456789";
+constexpr std::string_view Digits_And_Blank = "0123456789 ";
 
 constexpr std::array Month_Names{"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 constexpr std::pair<std::string_view, int> Month_Spellings[] = {
@@ -301,10 +302,10 @@ Date_Message Pelm_Time_Extract(Pelm_Time& time) {
     if (hour == Nowhere || minute == Nowhere || second == Nowhere) {
         return Refuse(time, "invalid time template (" + pattern + ")");
     }
-    // A field that the text reaches is two digits, or blank: "1:15:30" read by pairs would be a different time.
+    // A field that the text reaches holds digits and blanks only: "1:15:30" read by pairs would be a different time,
+    // while " 9:05:03", padded as writers print an hour, is 09:05:03.
     for (const size_t at : {hour, minute, second}) {
-        const std::string_view field = Pair_At(text, at);
-        if (field.find_first_not_of(Digits) != Nowhere && field.find_first_not_of(' ') != Nowhere) {
+        if (Pair_At(text, at).find_first_not_of(Digits_And_Blank) != Nowhere) {
             return Refuse(time, "invalid time (=" + text + ")");
         }
     }

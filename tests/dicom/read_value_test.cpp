@@ -78,11 +78,20 @@ TEST(Read_Value, The_Time_Of_A_Date_Time_Is_As_Written) {
         {"2018021010", "10 0 0"},
         {"20180210+0100", ""},
         {"2018.02.10 10:15", ""},
+        {"20161231235960", "23 59 60"},
+        {"20161231235960.25+0000", "23 59 60.25"},
+        {"20180210101:30", "refused"},
     };
     for (const auto& [text, expected] : cases) {
         const auto attribute = Value(VR::DT, text);
-        const auto time = NEMA_Read_Value_Time(nullptr, attribute);
-        EXPECT_EQ(time ? String_Format("%d %d %g", time->hour, time->minute, time->second) : "", expected);
+        auto time = NEMA_Read_Value_Time(nullptr, attribute);
+        std::string read;
+        if (time && Pelm_Time_Check(*time)) {
+            read = "refused";
+        } else if (time) {
+            read = String_Format("%d %d %g", time->hour, time->minute, time->second);
+        }
+        EXPECT_EQ(read, expected) << text;
     }
 }
 

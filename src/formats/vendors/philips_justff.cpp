@@ -103,8 +103,9 @@ void Set_Patient_Age(Image_Header& ima, std::string_view text) {
     if (!text.empty() && Is_Upper(text.back())) Set_Age(ima.g3, To_Int(text), text.back());
 }
 
-void Set_Window_Center(Image_Header& ima, float value) { ima.g2.window_center = Saturate<int32_t>(value); }
-void Set_Window_Width(Image_Header& ima, float value) { ima.g2.window_width = Saturate<int32_t>(value); }
+// The window keeps its fractions: on a rescaled image a width under 1 is a real window.
+void Set_Window_Center(Image_Header& ima, float value) { ima.g2.window_center = value; }
+void Set_Window_Width(Image_Header& ima, float value) { ima.g2.window_width = value; }
 
 /// A pilot's offsets are those of the picture: its vertical runs along the table, its horizontal turns with the tube.
 void Set_Pilot_Angle(Image_Header& ima, float degrees) {

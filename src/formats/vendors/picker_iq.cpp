@@ -168,8 +168,8 @@ constexpr Keyword<State&, Value> Keywords[] = {
     {"SCNTHKN", [](State& s, Value v) { Set_Quotient(s.ima.g1.voxel_size.z, v, s.divisor); }},
     {"STNUM", [](State& s, Value v) { s.ima.g1.study_num = To_Int(v); }},
     {"TYP_GNT", [](State& s, Value v) { Set_Text(s.ima.g4.model, v); }},
-    {"LEVEL", [](State& s, Value v) { s.ima.g2.window_center = To_Int(v); }},
-    {"WINDOW", [](State& s, Value v) { s.ima.g2.window_width = To_Int(v); }},
+    {"LEVEL", [](State& s, Value v) { s.ima.g2.window_center = To_Float(v); }},  // with its fractions
+    {"WINDOW", [](State& s, Value v) { s.ima.g2.window_width = To_Float(v); }},
 };
 
 // ---- Header ----

@@ -138,11 +138,23 @@ TEST(JUSTFF, Opens_A_Slice) {
     EXPECT_THAT(Pixels(image), ElementsAre(1, 2, 3, 4, 5, 1000));
     EXPECT_THAT(image.g1.position, Is_At(9, 19.5, 30));
     EXPECT_EQ(image.g2.intercept, -1000);
-    EXPECT_EQ(image.g2.window_center, -40);
+    EXPECT_FLOAT_EQ(image.g2.window_center, -40.7F);
     EXPECT_EQ(image.g3.patient_name.family, "DOE");
     EXPECT_EQ(image.g3.age_years, 45);
     EXPECT_EQ(Pelm_Date_Time_To_DICOM(image.g1.image_date, image.g1.image_time), "19950314102005.250000");
     EXPECT_THAT(Dump(files), HasSubstr("(068) image type ?:        1 = AXIAL\n"));
+}
+
+TEST(JUSTFF, Keeps_The_Fractions_Of_The_Window) {
+    const std::pair<float, float> cases[] = {{0.25F, 0.5F}, {-40.7F, 0.001F}, {1024.5F, 4095.75F}};
+    for (const auto& [center, width] : cases) {
+        File_Builder fields = JUSTFF_Fields();
+        JUSTFF_Add_Float(fields, 110, center);
+        JUSTFF_Add_Float(fields, 111, width);
+        const Image_Header image = Load(Philips_File(JUSTFF_With_Pixels(fields))).images.at(0);
+        EXPECT_EQ(image.g2.window_center, center);
+        EXPECT_EQ(image.g2.window_width, width);
+    }
 }
 
 TEST(JUSTFF, Turns_A_Pilot_With_The_Tube) {

@@ -33,6 +33,16 @@ TEST(Picker_IQ, Opens_A_Slice) {
     EXPECT_EQ(image.g3.patient_name.given, "JO");
 }
 
+TEST(Picker_IQ, Keeps_The_Fractions_Of_The_Window) {
+    const std::tuple<const char*, const char*, float, float> cases[] = {
+        {"40", "400", 40, 400}, {"0.25", "0.5", 0.25F, 0.5F}, {"-1000.5", "2.75", -1000.5F, 2.75F}};
+    for (const auto& [level, window, center, width] : cases) {
+        const Image_Header image = Plain({{"LEVEL", level}, {"WINDOW", window}});
+        EXPECT_EQ(image.g2.window_center, center) << level;
+        EXPECT_EQ(image.g2.window_width, width) << window;
+    }
+}
+
 TEST(Picker_IQ, Places_A_Scout_By_Its_Origin) {
     const Image_Header image = Plain({{"IMTYPE", "PILOT"},
                                       {"PILTFSZ", "100"},
