@@ -95,7 +95,7 @@ TEST_F(PostProc, Makes_Up_A_Missing_Position) {
         const Image_Header ima = Post_Processed(ima_);
         EXPECT_EQ(ima.g1.position, Vect(0, 0, z));
         EXPECT_EQ(ima.g1.position_d, z);
-        EXPECT_EQ(ima.image_flags, Image_Flag::None);
+        EXPECT_EQ(ima.image_flags, Image_Flag::Position_Derived);
     }
 }
 
@@ -196,7 +196,8 @@ TEST_F(PostProc, Mends_Vendors_Faults) {
     ima.NEMA_transfert = NEMA_Transfer_Mode::LIBIDO;
     EXPECT_EQ(Post_Processed(ima).x, 256);
     ima.NEMA_transfert = NEMA_Transfer_Mode::GE_Private;
-    EXPECT_EQ(Post_Processed(ima).image_flags, Image_Flag::Orientation_Defaulted);  // nor does it state directions
+    EXPECT_EQ(Post_Processed(ima).image_flags,  // nor does it state directions or a position
+              Image_Flag::Orientation_Defaulted | Image_Flag::Position_Derived);
 
     ima.format = Format_Code::NEMA_1;
     ima.g4.manufacturer = "TOSHIBA_MEC";
@@ -213,7 +214,8 @@ TEST_F(PostProc, Mends_Vendors_Faults) {
     ima.format = Format_Code::SPI;
     ima.g4.manufacturer = "SIEMENS";
     ima.image_flags = Image_Flag::SLICE_ORG_RIGHT | Image_Flag::Mirror_Rows;
-    for (const auto& [h, v, type, flags] : {std::array{3, 5, 18, 0x2050}, {2, 5, 20, 0x2050}, {1, 4, 1, 0x2030}}) {
+    for (const auto& [h, v, type, flags] :
+         {std::array{3, 5, 18, 0x102050}, {2, 5, 20, 0x102050}, {1, 4, 1, 0x102030}}) {
         ima.g1.slice_org_horiz = static_cast<Direction_Code>(h);
         ima.g1.slice_org_vert = static_cast<Direction_Code>(v);
         const Image_Header mended = Post_Processed(ima);
