@@ -97,6 +97,10 @@ TEST_F(PostProc, Makes_Up_A_Missing_Position) {
         EXPECT_EQ(ima.g1.position_d, z);
         EXPECT_EQ(ima.image_flags, Image_Flag::Position_Derived);
     }
+
+    // A centre may lie at zero: the first pixel is found from it.
+    ima_.image_flags = Image_Flag::Directions_Given | Image_Flag::SLICE_ORG_CENTER_HORIZ;
+    EXPECT_FALSE(Has(Post_Processed(ima_).image_flags, Image_Flag::Position_Derived));
 }
 
 TEST_F(PostProc, Settles_The_Bit_Layout) {
@@ -214,8 +218,7 @@ TEST_F(PostProc, Mends_Vendors_Faults) {
     ima.format = Format_Code::SPI;
     ima.g4.manufacturer = "SIEMENS";
     ima.image_flags = Image_Flag::SLICE_ORG_RIGHT | Image_Flag::Mirror_Rows;
-    for (const auto& [h, v, type, flags] :
-         {std::array{3, 5, 18, 0x102050}, {2, 5, 20, 0x102050}, {1, 4, 1, 0x102030}}) {
+    for (const auto& [h, v, type, flags] : {std::array{3, 5, 18, 0x2050}, {2, 5, 20, 0x2050}, {1, 4, 1, 0x2030}}) {
         ima.g1.slice_org_horiz = static_cast<Direction_Code>(h);
         ima.g1.slice_org_vert = static_cast<Direction_Code>(v);
         const Image_Header mended = Post_Processed(ima);
