@@ -152,6 +152,10 @@ void Complete_Placement(Window_Handle context, Image_Header& ima) {
     const Orientation_Source source = Image_Orientation(context, ima, g1.direction_h, g1.direction_v, g1.direction_n);
     if (source != Orientation_Source::Given) ima.image_flags &= ~Image_Flag::Directions_Given;
     if (source == Orientation_Source::Defaulted) ima.image_flags |= Image_Flag::Orientation_Defaulted;
+    // A first pixel's position of exactly zero is none, and the frames of a record without one share its lack of a
+    // place; a centre may well lie at zero.
+    const bool names_centre = Has(ima.image_flags, Image_Flag::Slice_Origin_Mask);
+    if (Is_Zero(g1.position) && g1.org_vect.empty() && !names_centre) ima.image_flags |= Image_Flag::Position_Derived;
     g1.position = Best_Position(ima, g1.direction_n);
     if (g1.position_d == 0) g1.position_d = Image_Position_Along_Normal(g1.position, g1.direction_n);
     Image_Build_Orient_Matrix(g1);

@@ -54,6 +54,9 @@ enum class Image_Flag : uint32_t {
     // Made by the post-processing from other fields, for the steps that need one; not to be shown as given.
     Slice_Spacing_Derived = 0x40000,
     Thickness_Derived = 0x80000,
+    /// The file states no position: the one that the steps make along the normal, from a slice location, the table
+    /// or the frame before, names no first pixel.
+    Position_Derived = 0x100000,
 
     Overlay_Written = 0x6000000,
 };

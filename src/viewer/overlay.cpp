@@ -58,8 +58,10 @@ bool Has_Scale(const Image_Header& ima) {
 }
 
 /// Without a position of its own, an image lies nowhere in the patient, whatever its directions; the record's
-/// position is zero where nothing gave one.
-bool Has_Place(const Image_Header& ima) { return Has_Scale(ima) && ima.g1.position.Length() != 0; }
+/// position is zero where nothing gave one, or made from other fields.
+bool Has_Place(const Image_Header& ima) {
+    return Has_Scale(ima) && ima.g1.position.Length() != 0 && !Has(ima.image_flags, Image_Flag::Position_Derived);
+}
 
 Overlay_Block Block(const char* title, std::initializer_list<Overlay_Line> lines) {
     Overlay_Block block = {title};

@@ -95,8 +95,12 @@ TEST_F(PostProc, Makes_Up_A_Missing_Position) {
         const Image_Header ima = Post_Processed(ima_);
         EXPECT_EQ(ima.g1.position, Vect(0, 0, z));
         EXPECT_EQ(ima.g1.position_d, z);
-        EXPECT_EQ(ima.image_flags, Image_Flag::None);
+        EXPECT_EQ(ima.image_flags, Image_Flag::Position_Derived);
     }
+
+    // A centre may lie at zero: the first pixel is found from it.
+    ima_.image_flags = Image_Flag::Directions_Given | Image_Flag::SLICE_ORG_CENTER_HORIZ;
+    EXPECT_FALSE(Has(Post_Processed(ima_).image_flags, Image_Flag::Position_Derived));
 }
 
 TEST_F(PostProc, Settles_The_Bit_Layout) {
@@ -196,7 +200,8 @@ TEST_F(PostProc, Mends_Vendors_Faults) {
     ima.NEMA_transfert = NEMA_Transfer_Mode::LIBIDO;
     EXPECT_EQ(Post_Processed(ima).x, 256);
     ima.NEMA_transfert = NEMA_Transfer_Mode::GE_Private;
-    EXPECT_EQ(Post_Processed(ima).image_flags, Image_Flag::Orientation_Defaulted);  // nor does it state directions
+    EXPECT_EQ(Post_Processed(ima).image_flags,  // nor does it state directions or a position
+              Image_Flag::Orientation_Defaulted | Image_Flag::Position_Derived);
 
     ima.format = Format_Code::NEMA_1;
     ima.g4.manufacturer = "TOSHIBA_MEC";

@@ -140,3 +140,43 @@ TEST(Overlay, Shows_Only_A_Position_And_A_Plane_That_The_File_States) {
 
 }  // namespace
 }  // namespace pelm::test
+
+namespace pelm::test {
+namespace {
+
+// A position that the file does not state, but that the steps make from a slice location, a table position or the
+// frame before, places nothing: it names no first pixel.
+TEST(Overlay, Shows_No_First_Pixel_That_Was_Made_From_Other_Fields) {
+    const auto first_pixels = [](DICOM_Builder image, int frames) {
+        const Message_Log log;
+        std::vector<int> words(2 * static_cast<size_t>(frames));
+        const Load_Result loaded = Image_Load_Memory(nullptr, image.pixel_words(words).File().bytes());
+        std::string text;
+        for (const Image_Header& ima : loaded.images) {
+            const std::string page = Page_Text(ima, Overlay_Page::Series_Geometry);
+            const size_t at = page.find("First pixel: ");
+            text +=
+                (at == std::string::npos ? std::string("none") : page.substr(at + 13, page.find(';', at) - at - 13)) +
+                " | " + Pixel_Position_Text(ima, {1, 0}) + "\n";
+        }
+        return loaded.images.empty() ? log.Text() : text;
+    };
+    const DICOM_Builder unplaced = DICOM_Image(2, 1).erase(0x00200032);
+    const struct {
+        const char* what;
+        DICOM_Builder image;
+        int frames;
+        const char* shown;
+    } cases[] = {
+        {"stated", DICOM_Image(2, 1), 1, "-10.0, -20.0, 30.0 mm | -9.5, -20.0, 30.0 mm\n"},
+        {"stated frames", DICOM_Image(2, 1, 2).numbers(0x00180088, VR::DS, {4}), 2,
+         "-10.0, -20.0, 30.0 mm | -9.5, -20.0, 30.0 mm\n-10.0, -20.0, 34.0 mm | -9.5, -20.0, 34.0 mm\n"},
+        {"slice location", DICOM_Builder(unplaced).numbers(0x00201041, VR::DS, {42}), 1, "none | \n"},
+        {"frames stepped from none", DICOM_Builder(unplaced).size(2, 1, 3).numbers(0x00180088, VR::DS, {4}), 3,
+         "none | \nnone | \nnone | \n"},
+    };
+    for (const auto& [what, image, frames, shown] : cases) EXPECT_EQ(first_pixels(image, frames), shown) << what;
+}
+
+}  // namespace
+}  // namespace pelm::test
