@@ -109,7 +109,8 @@ void Session::Set_Cine_Speed(double images_a_second) {
 }
 
 void Session::Cine_Step() {
-    if (!playing_) return;
+    // While a file is read the image stays as it was drawn, and so does its number.
+    if (!playing_ || reading_) return;
     const Series loop = loops_over_all_ ? Series{0, count_} : slots_.Series_Of(current_);
     current_ = loop.first + (current_ - loop.first + 1) % loop.count;
     Changed();

@@ -51,6 +51,7 @@ struct Sink_State {
     std::thread::id display_thread;
     std::vector<std::string> thread_lines;
     std::vector<Waiting_Message> waiting;  ///< from other threads, for the display
+    bool called = false;                   ///< the display was told, and has not taken the queues since
     bool error_log_started = false;
 };
 Sink_State state;
@@ -91,17 +92,23 @@ void Log_Error(const std::string& text) {
     Log_File_Append(Log_Path(Error_Log_File), heading + text + '\n');
 }
 
+/// Once for whatever the queues get until the display takes one of them: the two are taken one after the other, and
+/// what comes between must still bring a call.
+void Call_Display(Message_Display& display) {
+    if (!std::exchange(state.called, true)) display.Thread_Lines_Waiting();
+}
+
 void Queue_Thread_Line(Message_Display& display, const std::string& text) {
     std::vector<std::string>& lines = state.thread_lines;
     if (lines.size() == Most_Thread_Lines) lines.erase(lines.begin());
     lines.push_back(text.substr(0, Longest_Thread_Line));
-    if (lines.size() == 1 && state.waiting.empty()) display.Thread_Lines_Waiting();
+    Call_Display(display);
 }
 
 /// A display is drawn on one thread; the others' messages wait for it, all of them and in their order.
 void Queue_Waiting(Message_Display& display, Level level, const std::string& text) {
     state.waiting.push_back({level, text});
-    if (state.waiting.size() == 1 && state.thread_lines.empty()) display.Thread_Lines_Waiting();
+    Call_Display(display);
 }
 
 void Show(Message_Display& display, Level level, const std::string& text) {
@@ -156,6 +163,7 @@ int My_Error_Fct(Window_Handle owner, Level level, const std::string& text) {
 
 std::vector<std::string> Thread_Lines_Take() {
     const std::lock_guard guard(sink_lock);
+    state.called = false;
     return std::exchange(state.thread_lines, {});
 }
 
@@ -164,6 +172,7 @@ void Sink_Show_Waiting() {
     {
         const std::lock_guard guard(sink_lock);
         if (!state.display || std::this_thread::get_id() != state.display_thread) return;
+        state.called = false;
         waiting = std::exchange(state.waiting, {});
     }
     // Unlocked, since showing one may bring messages of its own.

@@ -50,11 +50,12 @@ View Placement::Panned(int dx, int dy) const {
 }
 
 View Placement::Zoomed(double new_zoom, Point about) const {
-    // Where the middle of the pointer's pixel lies across the image stays; the image grows or shrinks around it.
+    // Where the middle of the pointer's pixel lies across the image stays; the image grows or shrinks around it. At
+    // the same zoom nothing moves, whichever side of the window the image starts on.
     const auto start = [&](int from, int length, double fitted, int at) {
         const int grown = std::max(Rounded(fitted * new_zoom), 1);
         const double middle = at + 0.5;
-        return std::pair(Rounded(middle - (middle - from) * (static_cast<double>(grown) / length) - 0.5), grown);
+        return std::pair(Rounded(middle - (middle - from) * (static_cast<double>(grown) / length)), grown);
     };
     const auto [x, width] = start(target.x, target.width, fitted_width, about.x);
     const auto [y, height] = start(target.y, target.height, fitted_height, about.y);

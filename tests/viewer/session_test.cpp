@@ -148,6 +148,19 @@ TEST_F(Viewer_Session, The_Cine_Loops_Over_The_Series_Or_From_A_Lone_Image_Over_
     EXPECT_THAT(played_from(0), ElementsAre(2, 3, 1));
 }
 
+TEST_F(Viewer_Session, The_Cine_Waits_While_A_File_Is_Read) {
+    Load({Member("A", 1, 1), Member("A", 2, 2), Member("A", 2, 3)});
+    session.Go_To(0);
+    session.Toggle_Cine();
+    std::vector<int> numbers;
+    for (const bool reading : {false, true, true, false}) {
+        session.Set_Reading(reading);
+        session.Cine_Step();
+        numbers.push_back(Number());
+    }
+    EXPECT_THAT(numbers, ElementsAre(2, 2, 2, 3));
+}
+
 TEST_F(Viewer_Session, Opens_No_Further_File_Once_Five_Images_Are_Loaded) {
     EXPECT_EQ(Open(Frames(4).content()), Read_Outcome::Loaded);
     EXPECT_EQ(Open(Frames(6).content()), Read_Outcome::Loaded);

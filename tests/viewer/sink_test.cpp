@@ -76,6 +76,34 @@ TEST_F(Sink, Messages_From_Another_Thread_Wait_For_The_Display_In_Their_Order) {
     EXPECT_EQ(calls_for_thread_lines, 1);
 }
 
+TEST_F(Sink, Every_Message_From_Another_Thread_Reaches_The_Display_Whenever_It_Comes) {
+    // The display takes the waiting messages, then the thread lines: a message may come before, between or after.
+    const Level kinds[] = {Level::Report, Level::Thread};
+    for (const Level first : kinds) {
+        for (const Level between : kinds) {
+            SCOPED_TRACE(testing::Message() << int(first) << ' ' << int(between));
+            shown.clear();
+            calls_for_thread_lines = 0;
+            const auto send = [](Level level, const char* text) {
+                std::thread([=] { Error_Fct(nullptr, level, "%s", text); }).join();
+            };
+            int handled = 0;
+            const auto take = [&](bool inject) {
+                ++handled;
+                Sink_Show_Waiting();
+                if (inject) send(between, "between");
+                for (const std::string& line : Thread_Lines_Take()) shown.push_back(line);
+            };
+            send(first, "first");
+            ASSERT_EQ(calls_for_thread_lines, 1);
+            take(true);
+            send(first, "after");
+            while (handled < calls_for_thread_lines) take(false);
+            EXPECT_THAT(shown, testing::UnorderedElementsAre("first", "between", "after"));
+        }
+    }
+}
+
 TEST_F(Sink, The_Audit_Mode_Chooses_What_Is_Audited) {
     const std::string stamp = "[0-9]{2}-[A-Z][a-z]{2}-[0-9]{4} [0-9:]{8} ";
     const std::string patterns[] = {"", "(" + stamp + "m[12456]\n){5}", stamp + "m5\n"};

@@ -66,6 +66,25 @@ TEST(View, Zooming_Keeps_The_Point_Under_The_Pointer_Where_The_Edges_Let_It) {
     }
 }
 
+TEST(View, A_Zoom_That_Stays_Leaves_The_Image_Where_It_Is) {
+    // As at the zoom's limits, where the wheel goes on turning: panned to each side, the pointer anywhere.
+    const Image_Header ima = Sized(100, 50);
+    const Size window = {400, 300};
+    for (const double zoom : {1.0, 3.0, 32.0}) {
+        for (const double centre : {0.0, 0.13, 0.5, 0.77, 1.0}) {
+            const Placement before(ima, {zoom, centre, 1 - centre}, window);
+            for (int x = 0; x < window.width; x += 23) {
+                for (int y = 0; y < window.height; y += 31) {
+                    const Placement after(ima, before.Zoomed(zoom, {x, y}), window);
+                    SCOPED_TRACE(testing::Message() << zoom << " at " << centre << ", " << x << ',' << y);
+                    EXPECT_EQ(after.target.x, before.target.x);
+                    EXPECT_EQ(after.target.y, before.target.y);
+                }
+            }
+        }
+    }
+}
+
 TEST(View, The_Pixel_Cursor_Covers_The_Points_That_Read_That_Pixel) {
     for (const uint16_t side : {7, 64, 1000}) {
         const Placement placement(Sized(side, side), {1.3, 0.2, 0.9}, {150, 150});
