@@ -208,37 +208,57 @@ struct Limit {
     bool Holds(int64_t other) const { return stated ? other <= range : other < range; }
 };
 
+/// A range that the header states is believed whatever its width, unless the type could not hold it.
 Limit Plausible_Range(const Image_Group_Pixel& g2) {
+    const bool is_word = g2.pix_store < 32;
     int64_t expected = int64_t{g2.image_max_stored} - g2.image_min_stored;
     if (g2.slope != 0 && g2.slope != 1) expected = Saturate<int64_t>(static_cast<float>(expected) / g2.slope);
-    if (expected <= 0) return {g2.pix_store < 32 ? Widest_Word_Range : int64_t{1} << std::min<int>(g2.pix_size, 32)};
-    if (g2.pix_store < 32 && expected > Widest_Word_Range) return {Widest_Word_Range};
+    if (expected <= 0 || (is_word && expected >= int64_t{1} << g2.pix_store)) {
+        return {is_word ? Widest_Word_Range : int64_t{1} << std::min<int>(g2.pix_size, 32)};
+    }
     return {expected, true};
 }
 
-/// Whether the record must keep the sign and byte order that its format states: only a range as read that no right
-/// reading gives, beside another reading that gives a plausible one, tells of a misread.
-bool Keeps_Stated(const Image_Header& ima, const Measures& measures, Limit limit) {
-    const auto plausible = [&](const Measure& m) { return limit.Holds(m.range()); };
-    return limit.Holds(Image_Inner_Range(ima)) || !std::ranges::any_of(measures, plausible);
+/// The readings that keep all that the format states.
+using Allowed = std::array<bool, Reading_Count>;
+
+Allowed Keeping(Image_Flag stated) {
+    const bool sign = !Has(stated, Image_Flag::Stated_Sign);
+    const bool order = !Has(stated, Image_Flag::Stated_Order);
+    return {true, sign, sign && order, order};
 }
 
-Reading Choose_Reading(Window_Handle context, const Measures& measures, Limit limit, bool keep_stated) {
+/// A stated sign or byte order is overruled only by a misread that shows: the range as read stays beyond the limit
+/// even without a single background or padding value at either end of the type, while another reading lies within
+/// it. (The empty-bit test, which runs first, overrules it too.)
+bool Is_Overruled(const Image_Header& ima, const Measures& measures, Limit limit) {
+    const auto plausible = [&](const Measure& m) { return limit.Holds(m.range()); };
+    return !limit.Holds(Image_Inner_Range(ima)) && std::ranges::any_of(measures, plausible);
+}
+
+Reading Choose_Reading(Window_Handle context, const Measures& measures, Limit limit, const Allowed& allowed) {
     const auto choose = [&](Reading reading, Level level, const char* verdict) {
         Error_Fct(context, level, "--> %s (range %" PRId64 " < max %" PRId64 ")", verdict, measures[reading].range(),
                   limit.range);
         return reading;
     };
+    const auto all_allowed = [&](auto&& test) {
+        for (size_t reading = 0; reading < Reading_Count; ++reading) {
+            if (allowed[reading] && !test(measures[reading])) return false;
+        }
+        return true;
+    };
     const auto narrowest = [&](Reading reading) {
-        return std::ranges::all_of(measures, [&](const Measure& m) { return measures[reading].range() <= m.range(); });
+        return allowed[reading] &&
+               all_allowed([&](const Measure& m) { return measures[reading].range() <= m.range(); });
     };
 
     if (limit.Holds(measures[As_Read].range())) return choose(As_Read, Level::Trace_2, "NO pixel Swap");
-    if (keep_stated) {
+    if (std::ranges::count(allowed, true) == 1) {
         Error_Fct(context, Level::Trace_2, "--> NO pixel Swap (sign and byte order as stated)");
         return As_Read;
     }
-    if (std::ranges::all_of(measures, [&](const Measure& m) { return measures[As_Read].variation <= m.variation; })) {
+    if (all_allowed([&](const Measure& m) { return measures[As_Read].variation <= m.variation; })) {
         Error_Fct(context, Level::Trace_2, "--> NO pixel Swap (smallest variation)");
         return As_Read;
     }
@@ -268,12 +288,12 @@ bool Test_Dynamic_Range(Window_Handle context, Image_Header& ima) {
         readings.Apply(context, reading);
         measures[reading] = With_Variation(context, ima, reading, Measure_Range(ima));
     }
-    bool keep_stated = false;
-    if (Has(ima.image_flags, Image_Flag::Stated_Pixels)) {
+    Allowed allowed = Keeping(ima.image_flags & Image_Flag::Stated_Pixels);
+    if (std::ranges::count(allowed, false) != 0) {
         readings.Apply(context, As_Read);
-        keep_stated = Keeps_Stated(ima, measures, limit);
+        if (Is_Overruled(ima, measures, limit)) allowed.fill(true);
     }
-    readings.Apply(context, Choose_Reading(context, measures, limit, keep_stated));
+    readings.Apply(context, Choose_Reading(context, measures, limit, allowed));
     return true;
 }
 

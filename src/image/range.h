@@ -21,8 +21,8 @@ void Image_Recompute_Range(Window_Handle context, Image_Header& ima);
 /// pixels, their type or the fill value clears that flag.
 void Image_Refresh_Range(Window_Handle context, Image_Header& ima);
 
-/// `pix_max` - `pix_min`, but for 16-bit words without the values at the ends of the type (0 and 65535, -32768 and
-/// 32767): a background, padding or saturation value there says nothing about how the rest was read.
+/// `pix_max` - `pix_min`, but for 16-bit words without a lowest or highest value that lies within 256 of its end of the
+/// type: a background, padding or saturation value there says nothing about how the rest was read.
 int64_t Image_Inner_Range(const Image_Header& ima);
 
 /// For a float type: chooses the mapping of `data` onto integers unless `float_scale` is set, and folds its inverse
