@@ -77,13 +77,11 @@ bool Is_Wide_Integer(Pixel_Type type) {
 
 Byte_Order Opposite(Byte_Order order) { return order == Byte_Order::Little ? Byte_Order::Big : Byte_Order::Little; }
 
-std::optional<Buffer> Swapped_Copy(Window_Handle context, const Image_Header& ima) {
+/// In place: the other readings are measured through views, so only the one chosen is ever written.
+void Exchange_Sample_Bytes(Image_Header& ima) {
     const int width = Bytes_Per_Pixel(ima.g2.pix_type);
-    auto copy = Allocate_Buffer(context, "pt_swap", {Image_Pixel_Count(ima), width}, Buffer::Fill::None);
-    if (!copy) return std::nullopt;
-    std::ranges::copy(ima.data.samples().first(copy->size()), copy->writable().begin());
-    Reorder_Fields(copy->writable(), width, Byte_Order::Big);
-    return copy;
+    Reorder_Fields(ima.data.writable().first(Image_Pixel_Count(ima) * width), width, Byte_Order::Big);
+    ima.g2.pix_swap = Opposite(ima.g2.pix_swap);
 }
 
 // ---- The first test: bits that the header calls empty ----
@@ -124,10 +122,7 @@ Empty_Bits Test_Empty_Bits(Window_Handle context, const Image_Header& ima) {
 }
 
 bool Swap_Bytes(Window_Handle context, Image_Header& ima) {
-    auto swapped = Swapped_Copy(context, ima);
-    if (!swapped) return false;
-    ima.data = std::move(*swapped);
-    ima.g2.pix_swap = Opposite(ima.g2.pix_swap);
+    Exchange_Sample_Bytes(ima);
     Image_Recompute_Range(context, ima);
     Error_Fct(context, Level::Trace_3, "--> Image data has been swapped");
     return true;
@@ -138,66 +133,109 @@ bool Swap_Bytes(Window_Handle context, Image_Header& ima) {
 /// In the order in which they are tried and numbered in the trace.
 enum Reading { As_Read, Other_Sign, Other_Both, Other_Order, Reading_Count };
 
-/// Puts a record into any of the readings.
-class Readings {
-public:
-    Readings(Image_Header& ima, Buffer swapped)
-        : ima_(ima),
-          data_(ima.data),
-          swapped_(std::move(swapped)),
-          type_(ima.g2.pix_type),
-          order_(ima.g2.pix_swap),
-          signed_(ima.g2.pix_signed) {}
+constexpr bool Has_Other_Sign(Reading reading) { return reading == Other_Sign || reading == Other_Both; }
+constexpr bool Has_Other_Order(Reading reading) { return reading == Other_Order || reading == Other_Both; }
 
-    void Apply(Window_Handle context, Reading reading) {
-        if (reading == current_) return;
-        current_ = reading;
-        const bool other_sign = reading == Other_Sign || reading == Other_Both;
-        const bool other_order = reading == Other_Order || reading == Other_Both;
-        ima_.data = other_order ? swapped_ : data_;
-        ima_.g2.pix_swap = other_order ? Opposite(order_) : order_;
-        ima_.g2.pix_signed = signed_ != other_sign;
-        ima_.g2.pix_type = other_sign ? With_Sign(type_, !signed_) : type_;
-        Image_Recompute_Range(context, ima_);
+/// Calls `visit` with a view of the record's samples as `reading` gives them. The other byte order is read through a
+/// view that exchanges the bytes of each sample, not from a copy. The accessors halve unsigned 32-bit values, which
+/// would make that reading look twice as good as it is, so these are seen whole.
+template <class Visit>
+void Visit_Reading(const Image_Header& ima, Reading reading, Visit&& visit) {
+    const bool is_signed = ima.g2.pix_signed != Has_Other_Sign(reading);
+    const bool swapped = Has_Other_Order(reading);
+    const auto words = [&]<class Word>(Word) {
+        swapped ? Visit_Words<Word, true>(ima, visit) : Visit_Words<Word, false>(ima, visit);
+    };
+    const auto longs = [&]<class Long>(Long) {
+        const Long* samples = ima.data.samples<Long>().data();
+        swapped ? visit(Plain_View<Long, true>{samples}) : visit(Plain_View<Long>{samples});
+    };
+    if (Is_Word(ima.g2.pix_type)) {
+        is_signed ? words(int16_t{}) : words(uint16_t{});
+    } else {
+        is_signed ? longs(int32_t{}) : longs(uint32_t{});
     }
-
-private:
-    Image_Header& ima_;
-    Buffer data_;
-    Buffer swapped_;
-    Pixel_Type type_;
-    Byte_Order order_;
-    bool signed_;
-    Reading current_ = As_Read;
-};
+}
 
 struct Measure {
     int64_t min = 0;
     int64_t max = 0;
-    float variation = 0;
+    float variation = Not_A_Number;
 
     int64_t range() const { return max - min; }
 };
 using Measures = std::array<Measure, Reading_Count>;
 
-/// The accessors halve unsigned 32-bit values, which would make that reading look twice as good as it is.
-std::optional<Plain_View<uint32_t>> Unhalved_View(const Image_Header& ima) {
-    if (ima.g2.pix_type != Pixel_Type::UInt32) return std::nullopt;
-    return Plain_View<uint32_t>{ima.data.samples<uint32_t>().data()};
+/// All that the repair asks of the pixels.
+struct Scan {
+    Measures measures{};
+    int64_t inner_range = 0;  ///< as read, as `Image_Inner_Range` gives it
+};
+
+/// One pass over the pixels for every reading at once: block by block, so that each block is read from memory once.
+/// The variations are measured only when `with_variation`.
+Scan Scan_Readings(const Image_Header& ima, bool with_variation) {
+    constexpr size_t Block_Pixels = 8192;
+    const auto& g2 = ima.g2;
+    std::array<Value_Range, Reading_Count> ranges;
+    std::array<Differences, Reading_Count> differences;
+    std::optional<Inner_Extremes> inner;
+    if (g2.pix_type == Pixel_Type::UInt16) inner = Inner_Extremes::For<uint16_t>(g2);
+    if (g2.pix_type == Pixel_Type::Int16) inner = Inner_Extremes::For<int16_t>(g2);
+    if (inner && !inner->needs_scan()) inner.reset();
+
+    const size_t columns = ima.x;
+    const size_t rows_per_block = std::max<size_t>(1, Block_Pixels / std::max<size_t>(columns, 1));
+    const auto frame = static_cast<size_t>(Image_Frame_Pixels(ima));
+    for (size_t first = 0; first < Image_Pixel_Count(ima); first += frame) {
+        Progress_Step(with_variation ? 2 * Reading_Count : Reading_Count);
+        for (size_t row = 0; row < ima.y; row += rows_per_block) {
+            const size_t rows = std::min<size_t>(rows_per_block, ima.y - row);
+            const size_t start = first + row * columns;
+            for (const Reading reading : {As_Read, Other_Sign, Other_Both, Other_Order}) {
+                Visit_Reading(ima, reading, [&](auto view) {
+                    ranges[reading].Add(view, start, rows * columns, g2.pix_fill);
+                    if constexpr (sizeof(view[0]) == 2) {
+                        if (reading == As_Read && inner) inner->Add(view, start, rows * columns);
+                    }
+                    if (!with_variation) return;
+                    for (size_t k = 0; k < rows; ++k) {
+                        differences[reading].Add_Row(view, start + k * columns, columns, g2.pix_fill);
+                    }
+                });
+            }
+        }
+    }
+
+    Scan scan;
+    for (size_t reading = 0; reading < Reading_Count; ++reading) {
+        Measure& measure = scan.measures[reading];
+        // As the range of a record without a valid pixel.
+        measure = ranges[reading].valid ? Measure{ranges[reading].min, ranges[reading].max} : Measure{0, UINT8_MAX};
+        if (with_variation && differences[reading].pairs != 0) {
+            measure.variation = static_cast<float>(static_cast<double>(differences[reading].sum) /
+                                                   static_cast<double>(differences[reading].pairs));
+        }
+    }
+    scan.inner_range = inner ? inner->width() : Image_Inner_Range(ima);
+    return scan;
 }
 
-Measure Measure_Range(const Image_Header& ima) {
-    Value_Range range;
-    if (const auto view = Unhalved_View(ima)) range.Add(*view, 0, Image_Pixel_Count(ima), ima.g2.pix_fill);
-    return range.valid ? Measure{range.min, range.max} : Measure{ima.g2.pix_min, ima.g2.pix_max};
+void Trace_Measures(Window_Handle context, const Measures& measures) {
+    for (size_t reading = 0; reading < Reading_Count; ++reading) {
+        const Measure& m = measures[reading];
+        Error_Fct(context, Level::Trace_2,
+                  "--> %zu Pixel min:%" PRId64 " max:%" PRId64 " range:%" PRId64 " (var: %.2f)", reading, m.min, m.max,
+                  m.range(), m.variation);
+    }
 }
 
-Measure With_Variation(Window_Handle context, Image_Header& ima, Reading reading, Measure measure) {
-    const auto view = Unhalved_View(ima);
-    measure.variation = view ? Mean_Difference(ima, *view) : Image_Neighbour_Difference(context, ima);
-    Error_Fct(context, Level::Trace_2, "--> %d Pixel min:%" PRId64 " max:%" PRId64 " range:%" PRId64 " (var: %.2f)",
-              reading, measure.min, measure.max, measure.range(), measure.variation);
-    return measure;
+/// Puts the record into the reading chosen: only then are bytes exchanged.
+void Apply_Reading(Window_Handle context, Image_Header& ima, Reading reading) {
+    if (reading == As_Read) return Image_Refresh_Range(context, ima);
+    if (Has_Other_Order(reading)) Exchange_Sample_Bytes(ima);
+    if (Has_Other_Sign(reading)) Image_Set_Sign(ima, !ima.g2.pix_signed);
+    Image_Recompute_Range(context, ima);
 }
 
 /// The widest range that needs no explaining.
@@ -231,9 +269,9 @@ Allowed Keeping(Image_Flag stated) {
 /// A stated sign or byte order is overruled only by a misread that shows: the range as read stays beyond the limit
 /// even without a single background or padding value at either end of the type, while another reading lies within
 /// it. (The empty-bit test, which runs first, overrules it too.)
-bool Is_Overruled(const Image_Header& ima, const Measures& measures, Limit limit) {
+bool Is_Overruled(const Scan& scan, Limit limit) {
     const auto plausible = [&](const Measure& m) { return limit.Holds(m.range()); };
-    return !limit.Holds(Image_Inner_Range(ima)) && std::ranges::any_of(measures, plausible);
+    return !limit.Holds(scan.inner_range) && std::ranges::any_of(scan.measures, plausible);
 }
 
 Reading Choose_Reading(Window_Handle context, const Measures& measures, Limit limit, const Allowed& allowed) {
@@ -270,30 +308,27 @@ Reading Choose_Reading(Window_Handle context, const Measures& measures, Limit li
 
 bool Test_Dynamic_Range(Window_Handle context, Image_Header& ima) {
     Image_Image_Min_Max(context, ima);
-    const Measure as_read = Measure_Range(ima);
-    if (as_read.range() == 0) return true;
+    if (ima.g2.pix_max == ima.g2.pix_min && ima.g2.pix_type != Pixel_Type::UInt32) return true;
 
     // Nearly every image ends here, and only a trace has any use for the other readings then.
     const Limit limit = Plausible_Range(ima.g2);
-    if (limit.Holds(as_read.range()) && !Message_Wanted(Level::Trace_2)) {
+    const bool traced = Message_Wanted(Level::Trace_2);
+    if (limit.Holds(int64_t{ima.g2.pix_max} - ima.g2.pix_min) && ima.g2.pix_type != Pixel_Type::UInt32 && !traced) {
         Image_Refresh_Range(context, ima);
         return true;
     }
 
-    auto swapped = Swapped_Copy(context, ima);
-    if (!swapped) return false;
-    Readings readings(ima, std::move(*swapped));
-    Measures measures{With_Variation(context, ima, As_Read, as_read)};
-    for (const Reading reading : {Other_Sign, Other_Both, Other_Order}) {
-        readings.Apply(context, reading);
-        measures[reading] = With_Variation(context, ima, reading, Measure_Range(ima));
-    }
+    // The variations decide only between readings that are allowed.
     Allowed allowed = Keeping(ima.image_flags & Image_Flag::Stated_Pixels);
-    if (std::ranges::count(allowed, false) != 0) {
-        readings.Apply(context, As_Read);
-        if (Is_Overruled(ima, measures, limit)) allowed.fill(true);
+    const bool with_variation = traced || std::ranges::count(allowed, true) > 1;
+    Scan scan = Scan_Readings(ima, with_variation);
+    if (scan.measures[As_Read].range() == 0) return true;
+    if (std::ranges::count(allowed, false) != 0 && Is_Overruled(scan, limit)) {
+        allowed.fill(true);
+        if (!with_variation) scan.measures = Scan_Readings(ima, true).measures;
     }
-    readings.Apply(context, Choose_Reading(context, measures, limit, allowed));
+    if (traced) Trace_Measures(context, scan.measures);
+    Apply_Reading(context, ima, Choose_Reading(context, scan.measures, limit, allowed));
     return true;
 }
 

@@ -110,31 +110,11 @@ void Image_Recompute_Range(Window_Handle context, Image_Header& ima) {
 
 namespace {
 
-/// Backgrounds and paddings lie at or just beside an end of the type; the negative paddings that an unsigned header
-/// misreads (-1000, -1024, -2000 and lower) lie far inside it.
-constexpr int64_t End_Margin = 256;
-
 template <class Word>
 int64_t Inner_Range(const Image_Header& ima) {
-    using Limits = std::numeric_limits<Word>;
-    const auto& g2 = ima.g2;
-    // At most one value at each end is set aside: the extreme itself, when it lies that close to the end.
-    const int64_t lowest = g2.pix_min - int64_t{Limits::min()} < End_Margin ? g2.pix_min : int64_t{Limits::max()} + 1;
-    const int64_t highest = int64_t{Limits::max()} - g2.pix_max < End_Margin ? g2.pix_max : int64_t{Limits::min()} - 1;
-    if (lowest > Limits::max() && highest < Limits::min()) return int64_t{g2.pix_max} - g2.pix_min;
-
-    int64_t low = Limits::max();
-    int64_t high = Limits::min();
-    const Fill_Test<Word> is_fill(g2.pix_fill);
-    Visit_Words<Word>(ima, [&](auto view) {
-        for (size_t index = 0; index < Image_Pixel_Count(ima); ++index) {
-            const Word value = view[index];
-            if (value == lowest || value == highest || is_fill(value)) continue;
-            low = std::min<int64_t>(low, value);
-            high = std::max<int64_t>(high, value);
-        }
-    });
-    return high > low ? high - low : 0;
+    Inner_Extremes inner = Inner_Extremes::For<Word>(ima.g2);
+    if (inner.needs_scan()) Visit_Words<Word>(ima, [&](auto view) { inner.Add(view, 0, Image_Pixel_Count(ima)); });
+    return inner.width();
 }
 
 }  // namespace

@@ -138,19 +138,19 @@ TEST(Coherence, Correct_32_Bit_Data_Stay_And_Swapped_Data_Are_Reversed) {
     EXPECT_EQ(Values_Of(ima), Ramp<int32_t>(100, 7));
 }
 
-TEST(Coherence, Trusted_Pixels_And_A_Lack_Of_Memory_Change_Nothing) {
-    const Message_Log log;
+// The other readings are measured through views of the same buffer, so the repair asks for no memory of its own.
+TEST(Coherence, Trusted_Pixels_Change_Nothing_And_The_Repair_Needs_No_Memory) {
     Image_Header ima = Record_Of(Int16, Ramp<int16_t>(-700, 7));
     Swap_Samples(ima);
     const auto before = Values_Of(ima);
     ima.image_flags = Image_Flag::Trusted_Pixels;
     EXPECT_TRUE(Settle(ima));
+    EXPECT_EQ(Values_Of(ima), before);
 
     ima.image_flags = {};
     const Scoped limit(Allocation_Limit, 10);
-    EXPECT_FALSE(Settle(ima));
-    EXPECT_THAT(log.Text(), HasSubstr("var=pt_swap"));
-    EXPECT_EQ(Values_Of(ima), before);
+    EXPECT_TRUE(Settle(ima));
+    EXPECT_EQ(Values_Of(ima), Values_Of(Record_Of(Int16, Ramp<int16_t>(-700, 7))));
 }
 
 TEST(Coherence, Neighbour_Difference_Counts_Valid_Pairs_Within_Rows) {
