@@ -173,6 +173,14 @@ File_Set DICOM_Stating(const std::vector<int>& values, Stated_Range range) {
     return {{{"IM0001", image.File()}}};
 }
 
+/// Without meta information or a transfer syntax: only the pixel representation states the sign.
+template <bool Signed>
+File_Set ACR_NEMA_Stating(const std::vector<int>& values, Stated_Range) {
+    const auto image =
+        DICOM_Image(Side, Side).erase(0x00080016).erase(0x00080018).bits(16, 16, Signed).pixel_words(values);
+    return {{{"IM0001", image.Data_Set(NEMA_Transfer_Mode::Implicit_Little)}}};
+}
+
 template <bool Signed>
 File_Set RAW_Stating(const std::vector<int>& values, Stated_Range) {
     const std::string size = std::string("pixel_sign:") + (Signed ? "1" : "0") + " z:1 x:" + std::to_string(Side) +
@@ -217,6 +225,8 @@ File_Set ECAT_Stating(const std::vector<int>& values, Stated_Range range) {
 const Stating_Format Stating_Formats[] = {
     {"dicom_unsigned", false, DICOM_Stating<false>, true},
     {"dicom_signed", true, DICOM_Stating<true>, true},
+    {"acr_nema_unsigned", false, ACR_NEMA_Stating<false>},
+    {"acr_nema_signed", true, ACR_NEMA_Stating<true>},
     {"raw_unsigned", false, RAW_Stating<false>, true},
     {"raw_signed", true, RAW_Stating<true>, true},
     {"nrrd_ushort", false, NRRD_Stating<false>},
