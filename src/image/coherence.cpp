@@ -18,9 +18,6 @@ namespace {
 
 constexpr float Not_A_Number = std::numeric_limits<float>::quiet_NaN();
 
-/// No real 16-bit image is expected to span more.
-constexpr int64_t Widest_Word_Range = 60000;
-
 /// How far apart two values are, in the unsigned type of their width. The distance is below 2^n, so the difference
 /// modulo 2^n gives it, negated when it falls: xor with all ones and then adding one is negating. Taking the lower
 /// from the higher would keep some of the loops from being vectorised.
