@@ -6,9 +6,11 @@
 #include <limits>
 #include <optional>
 #include <type_traits>
+#include <vector>
 
 #include "foundation/allocate.h"
 #include "foundation/message.h"
+#include "foundation/parallel.h"
 #include "image/pixel_view.h"
 #include "image/range.h"
 #include "image/reader.h"
@@ -169,39 +171,66 @@ struct Scan {
     int64_t inner_range = 0;  ///< as read, as `Image_Inner_Range` gives it
 };
 
-/// One pass over the pixels for every reading at once: block by block, so that each block is read from memory once.
-/// The variations are measured only when `with_variation`.
-Scan Scan_Readings(const Image_Header& ima, bool with_variation) {
-    constexpr size_t Block_Pixels = 8192;
-    const auto& g2 = ima.g2;
+/// What a run of rows gives each reading.
+struct Run_Measures {
     std::array<Value_Range, Reading_Count> ranges;
     std::array<Differences, Reading_Count> differences;
+    std::optional<Inner_Extremes> inner;
+};
+
+/// One pass over the pixels for every reading at once: block by block, so that each block is read from memory once, and
+/// in runs of rows on the pool's threads, whose integer results add up to the same whatever the order. The variations
+/// are measured only when `with_variation`.
+Scan Scan_Readings(const Image_Header& ima, bool with_variation) {
+    constexpr size_t Block_Pixels = 8192;
+    constexpr size_t Run_Pixels = size_t{1} << 20;
+    const auto& g2 = ima.g2;
     std::optional<Inner_Extremes> inner;
     if (g2.pix_type == Pixel_Type::UInt16) inner = Inner_Extremes::For<uint16_t>(g2);
     if (g2.pix_type == Pixel_Type::Int16) inner = Inner_Extremes::For<int16_t>(g2);
     if (inner && !inner->needs_scan()) inner.reset();
 
-    const size_t columns = ima.x;
-    const size_t rows_per_block = std::max<size_t>(1, Block_Pixels / std::max<size_t>(columns, 1));
-    const auto frame = static_cast<size_t>(Image_Frame_Pixels(ima));
-    for (size_t first = 0; first < Image_Pixel_Count(ima); first += frame) {
-        Progress_Step(with_variation ? 2 * Reading_Count : Reading_Count);
-        for (size_t row = 0; row < ima.y; row += rows_per_block) {
-            const size_t rows = std::min<size_t>(rows_per_block, ima.y - row);
-            const size_t start = first + row * columns;
+    // Frames are whole rows, so the rows of all of them are taken as one.
+    const size_t columns = std::max<size_t>(ima.x, 1);
+    const size_t all_rows = Image_Pixel_Count(ima) / columns;
+    const size_t rows_per_block = std::max<size_t>(1, Block_Pixels / columns);
+    const size_t rows_per_run = std::max<size_t>(1, Run_Pixels / columns / rows_per_block) * rows_per_block;
+    std::vector<Run_Measures> runs((all_rows + rows_per_run - 1) / rows_per_run, Run_Measures{.inner = inner});
+    Parallel_For(runs.size(), [&](size_t index) {
+        Run_Measures& run = runs[index];
+        const size_t end = std::min(all_rows, (index + 1) * rows_per_run);
+        for (size_t row = index * rows_per_run; row < end; row += rows_per_block) {
+            const size_t rows = std::min(rows_per_block, end - row);
+            const size_t start = row * columns;
             for (const Reading reading : {As_Read, Other_Sign, Other_Both, Other_Order}) {
                 Visit_Reading(ima, reading, [&](auto view) {
-                    ranges[reading].Add(view, start, rows * columns, g2.pix_fill);
+                    run.ranges[reading].Add(view, start, rows * columns, g2.pix_fill);
                     if constexpr (sizeof(view[0]) == 2) {
-                        if (reading == As_Read && inner) inner->Add(view, start, rows * columns);
+                        if (reading == As_Read && run.inner) run.inner->Add(view, start, rows * columns);
                     }
                     if (!with_variation) return;
                     for (size_t k = 0; k < rows; ++k) {
-                        differences[reading].Add_Row(view, start + k * columns, columns, g2.pix_fill);
+                        run.differences[reading].Add_Row(view, start + k * columns, columns, g2.pix_fill);
                     }
                 });
             }
         }
+    });
+    for (int64_t frame = Image_Frame_Count(ima); frame > 0; --frame) {
+        Progress_Step(with_variation ? 2 * Reading_Count : Reading_Count);
+    }
+
+    std::array<Value_Range, Reading_Count> ranges;
+    std::array<Differences, Reading_Count> differences;
+    for (const Run_Measures& run : runs) {
+        for (size_t reading = 0; reading < Reading_Count; ++reading) {
+            ranges[reading].min = std::min(ranges[reading].min, run.ranges[reading].min);
+            ranges[reading].max = std::max(ranges[reading].max, run.ranges[reading].max);
+            ranges[reading].valid += run.ranges[reading].valid;
+            differences[reading].sum += run.differences[reading].sum;
+            differences[reading].pairs += run.differences[reading].pairs;
+        }
+        if (inner) inner->Add(*run.inner);
     }
 
     Scan scan;

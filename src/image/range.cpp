@@ -5,9 +5,11 @@
 #include <cinttypes>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "foundation/message.h"
 #include "foundation/numbers.h"
+#include "foundation/parallel.h"
 #include "image/pixel_view.h"
 #include "image/reader.h"
 
@@ -110,10 +112,22 @@ void Image_Recompute_Range(Window_Handle context, Image_Header& ima) {
 
 namespace {
 
+/// In runs of this many pixels, on the pool's threads.
+constexpr size_t Inner_Run = size_t{1} << 20;
+
 template <class Word>
 int64_t Inner_Range(const Image_Header& ima) {
     Inner_Extremes inner = Inner_Extremes::For<Word>(ima.g2);
-    if (inner.needs_scan()) Visit_Words<Word>(ima, [&](auto view) { inner.Add(view, 0, Image_Pixel_Count(ima)); });
+    if (!inner.needs_scan()) return inner.width();
+    const size_t count = Image_Pixel_Count(ima);
+    std::vector<Inner_Extremes> runs((count + Inner_Run - 1) / Inner_Run, inner);
+    Visit_Words<Word>(ima, [&](auto view) {
+        Parallel_For(runs.size(), [&](size_t index) {
+            const size_t first = index * Inner_Run;
+            runs[index].Add(view, first, std::min(Inner_Run, count - first));
+        });
+    });
+    for (const Inner_Extremes& run : runs) inner.Add(run);
     return inner.width();
 }
 

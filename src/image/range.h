@@ -70,6 +70,12 @@ public:
         high_ = std::max<int64_t>(high_, From_Lane<Value>(high));
     }
 
+    /// Takes in what another run of the same record found.
+    void Add(const Inner_Extremes& run) {
+        low_ = std::min(low_, run.low_);
+        high_ = std::max(high_, run.high_);
+    }
+
     int64_t width() const {
         if (!needs_scan()) return high_end_ - low_end_;
         return high_ > low_ ? high_ - low_ : 0;
