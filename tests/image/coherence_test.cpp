@@ -7,6 +7,7 @@
 #include <random>
 
 #include "foundation/allocate.h"
+#include "foundation/parallel.h"
 #include "image/range.h"
 #include "image/records.h"
 #include "support/message_log.h"
@@ -151,6 +152,31 @@ TEST(Coherence, Trusted_Pixels_Change_Nothing_And_The_Repair_Needs_No_Memory) {
     const Scoped limit(Allocation_Limit, 10);
     EXPECT_TRUE(Settle(ima));
     EXPECT_EQ(Values_Of(ima), Values_Of(Record_Of(Int16, Ramp<int16_t>(-700, 7))));
+}
+
+// A volume larger than a run is measured on several threads, with the same measures, messages and result.
+TEST(Coherence, A_Large_Volume_Is_Measured_Alike_On_Any_Number_Of_Threads) {
+    constexpr int Columns = 1000;
+    std::vector<int16_t> samples(size_t{Columns} * 3000);
+    for (size_t k = 0; k < samples.size(); ++k)
+        samples[k] = static_cast<int16_t>(static_cast<int>(k % 3001) * 7 - 9000);
+    std::vector<std::string> logs;
+    for (const size_t threads : {1, 4}) {
+        Set_Pool_Threads(threads);
+        const Message_Log log;
+        const Scoped level(Trace_Level, int8_t{3});
+        Image_Header ima = Record_Of(Int16, samples, static_cast<int>(samples.size() / Columns));
+        ima.z = 3;
+        ima.y /= 3;
+        Swap_Samples(ima);
+        ASSERT_TRUE(Settle(ima));
+        EXPECT_EQ(Values_Of(ima), std::vector<int32_t>(samples.begin(), samples.end()));
+        EXPECT_EQ(ima.g2.pix_swap, Byte_Order::Big);
+        logs.push_back(log.Text());
+    }
+    Set_Pool_Threads(0);
+    EXPECT_THAT(logs[0], HasSubstr("Swap bytes"));
+    EXPECT_EQ(logs[0], logs[1]);
 }
 
 TEST(Coherence, Neighbour_Difference_Counts_Valid_Pairs_Within_Rows) {
