@@ -259,9 +259,11 @@ bool Pelm_Image_Copy_Header(Window_Handle context, Image_Header& target, const I
 
 std::optional<Header_List> Pelm_Image_Header_Copies(Window_Handle context, const Image_Header& source, int64_t count,
                                                     const Finish_Copy& finish) {
-    // Not bound by `Most_Images`: the frames of one record are there in the file, and the loader shows those that fit.
-    const auto wanted = Checked_Count(context, "ima_out[k]", {count}, sizeof(Image_Header));
-    if (!wanted || !Require_Plausible_Headers(context, count * Image_Header_Owned_Bytes(source))) return std::nullopt;
+    // A file of more frames than can be shown still shows the first ones.
+    if (count > Most_Images) Warn_Image_Count(context, count);
+    const int64_t made = std::min(count, Most_Images);
+    const auto wanted = Checked_Count(context, "ima_out[k]", {made}, sizeof(Image_Header));
+    if (!wanted || !Require_Plausible_Headers(context, made * Image_Header_Owned_Bytes(source))) return std::nullopt;
     try {
         Image_Header model;
         if (!Merge_Record(context, model, source)) return std::nullopt;
@@ -349,6 +351,13 @@ bool Require_Image_Count(Window_Handle context, int64_t count) {
                                                 "Too many images (" MARK_BLUE "%" PRId64 MARK_BLACK
                                                 "): no more than " MARK_BLUE "%" PRId64 MARK_BLACK " can be shown",
                                                 count, Most_Images);
+}
+
+void Warn_Image_Count(Window_Handle context, int64_t count) {
+    Report_Warning(context,
+                   "Too many images (" MARK_BLUE "%" PRId64 MARK_BLACK "): no more than " MARK_BLUE
+                   "%" PRId64 MARK_BLACK " can be shown",
+                   count, Most_Images);
 }
 
 int64_t Image_Header_Owned_Bytes(const Image_Header& ima) { return Owned_Bytes(ima) + Owned_Bytes(ima.DICOM_type); }

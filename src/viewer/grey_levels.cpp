@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "foundation/byte_order.h"
+#include "foundation/format.h"
 #include "foundation/numbers.h"
 #include "image/pixel_view.h"
 
@@ -87,5 +88,26 @@ std::optional<double> Image_Real_Value(const Image_Header& ima, int column, int 
 }
 
 bool Image_Shows_Inverted(const Image_Header& ima) { return ima.g2.pix_photometric.starts_with("MONOCHROME1"); }
+
+std::string Grey_Level_Text(Grey_Range limits, double level) {
+    constexpr int Least_Digits = 2;
+    constexpr int Most_Decimals = 9;
+    constexpr double Zero_Within = 1e-6;  // of the width: what is left of a sum that should have been 0
+    const double width = limits.Width();
+    if (std::max(std::abs(limits.low), std::abs(limits.high)) >= 1e9 || !(width >= 0.1)) {
+        return String_Format("%.3g", level);
+    }
+    const int decimals = width >= 100 ? 0 : width >= 10 ? 2 : 3;
+    if (std::abs(level) <= Zero_Within * width) return String_Format("%.*f", decimals, 0.0);
+
+    // The decimals that reach the value's second digit; those beyond the width's own are shown only if not 0.
+    const int needed = Least_Digits - 1 - static_cast<int>(std::floor(std::log10(std::abs(level))));
+    std::string text = String_Format("%.*f", std::clamp(needed, decimals, Most_Decimals), level);
+    const size_t point = text.find('.');
+    if (point == std::string::npos) return text;
+    const size_t least = decimals > 0 ? point + 1 + static_cast<size_t>(decimals) : point;
+    while (text.size() > least && (text.back() == '0' || text.back() == '.')) text.pop_back();
+    return text;
+}
 
 }  // namespace pelm

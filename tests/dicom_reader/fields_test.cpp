@@ -281,7 +281,7 @@ TEST(DICOM_Functional_Groups, Frames_Beyond_What_The_Viewer_Holds_Leave_The_Firs
 
     const Loaded loaded = Load(DICOM_Files(image.File()));
     EXPECT_EQ(loaded.images.size(), static_cast<size_t>(Most_Images));
-    EXPECT_THAT(loaded.messages, HasSubstr("Too many images (8001), there is room for 8000"));
+    EXPECT_THAT(loaded.messages, HasSubstr("WARNING: Too many images (8001): no more than 8000 can be shown"));
 }
 
 TEST(DICOM_Functional_Groups, Too_Few_Items_Still_Show_All_Frames) {
