@@ -275,9 +275,13 @@ struct Limit {
 /// A range that the header states is believed whatever its width, unless the type could not hold it.
 Limit Plausible_Range(const Image_Group_Pixel& g2) {
     const bool is_word = g2.pix_store < 32;
-    int64_t expected = int64_t{g2.image_max_stored} - g2.image_min_stored;
-    if (g2.slope != 0 && g2.slope != 1) expected = Saturate<int64_t>(static_cast<float>(expected) / g2.slope);
-    if (expected <= 0 || (is_word && expected >= int64_t{1} << g2.pix_store)) {
+    const auto holds = [&](int64_t width) { return !is_word || width < int64_t{1} << g2.pix_store; };
+    const int64_t stated = int64_t{g2.image_max_stored} - g2.image_min_stored;
+    int64_t expected = stated;
+    if (g2.slope != 0 && g2.slope != 1) expected = Saturate<int64_t>(static_cast<float>(stated) / g2.slope);
+    // Most headers state stored values, which a small slope would blow up beyond the type.
+    if (!holds(expected)) expected = stated;
+    if (expected <= 0 || !holds(expected)) {
         return {is_word ? Widest_Word_Range : int64_t{1} << std::min<int>(g2.pix_size, 32)};
     }
     return {expected, true};

@@ -112,16 +112,25 @@ TEST(Coherence, A_Stated_Sign_And_Byte_Order_Yield_Only_To_Their_Own_Bits_Or_A_M
     }
 }
 
+// However wide, and whatever slope turns the stored values into real ones.
 TEST(Coherence, A_Range_Equal_To_The_Stated_One_Is_Within_It) {
-    // Steps of 256 would look calmer with the bytes swapped.
-    std::vector<int16_t> counts(400);
-    for (size_t k = 0; k < counts.size(); ++k) counts[k] = static_cast<int16_t>(256 * (k * 37 % 101));
-    for (const bool stated : {false, true}) {
-        Image_Header ima = Record_Of(Int16, counts, 2);
-        ima.g2.image_max_stored = 256 * 100;
-        if (stated) ima.image_flags = Image_Flag::Stated_Pixels;
-        ASSERT_TRUE(Settle(ima));
-        EXPECT_EQ(Values_Of(ima), std::vector<int32_t>(counts.begin(), counts.end()));
+    for (const int low : {0, -32512}) {
+        for (const float slope : {1.F, 0.0001F}) {
+            // Steps of 256 would look calmer with the bytes swapped.
+            std::vector<int16_t> counts(400);
+            const int steps = low == 0 ? 101 : 253;
+            for (size_t k = 0; k < counts.size(); ++k) counts[k] = static_cast<int16_t>(low + 256 * (k * 37 % steps));
+            for (const bool stated : {false, true}) {
+                SCOPED_TRACE(testing::Message() << "from " << low << ", slope " << slope << ", stated " << stated);
+                Image_Header ima = Record_Of(Int16, counts, 2);
+                ima.g2.image_min_stored = low;
+                ima.g2.image_max_stored = low + 256 * (steps - 1);
+                ima.g2.slope = slope;
+                if (stated) ima.image_flags = Image_Flag::Stated_Pixels;
+                ASSERT_TRUE(Settle(ima));
+                EXPECT_EQ(Values_Of(ima), std::vector<int32_t>(counts.begin(), counts.end()));
+            }
+        }
     }
 }
 
