@@ -48,8 +48,8 @@ enum class Image_Flag : uint32_t {
     // The format states the sign or the byte order in fields of its own, so the coherence repair keeps what is stated
     // unless the empty bits contradict it or the range as read is one that only a misread gives.
     Stated_Sign = 0x10000,
-    Stated_Order = 0x20000,
-    Stated_Pixels = 0x30000,
+    Stated_Order = 0x100000,
+    Stated_Pixels = 0x110000,
 
     Orientation_Defaulted = 0x20000,  ///< nothing in the header hints at the directions, so they name no plane
 
