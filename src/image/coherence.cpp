@@ -136,8 +136,8 @@ constexpr bool Has_Other_Sign(Reading reading) { return reading == Other_Sign ||
 constexpr bool Has_Other_Order(Reading reading) { return reading == Other_Order || reading == Other_Both; }
 
 /// Calls `visit` with a view of the record's samples as `reading` gives them. The other byte order is read through a
-/// view that exchanges the bytes of each sample, not from a copy. The accessors halve unsigned 32-bit values, which
-/// would make that reading look twice as good as it is, so these are seen whole.
+/// view that exchanges the bytes of each sample, not from a copy. Halved values would make an unsigned 32-bit reading
+/// look twice as good as it is: it is measured on the stored ones.
 template <class Visit>
 void Visit_Reading(const Image_Header& ima, Reading reading, Visit&& visit) {
     const bool is_signed = ima.g2.pix_signed != Has_Other_Sign(reading);
