@@ -14,9 +14,6 @@
 namespace pelm {
 namespace {
 
-/// 16-bit values that span more than this were probably read with the wrong byte order or sign.
-constexpr int64_t Widest_Plausible_Range = 64000;
-
 bool Read_Pixels(Window_Handle context, Image_Header& ima, const Format_Row& row) {
     const bool read = Read_Without_Overrun(context, "image data", [&] {
         if (!Image_Image_PreProc(context, ima, row)) return false;
@@ -44,8 +41,8 @@ bool Settle_Pixels(Window_Handle context, Image_Header& ima) {
     Image_Image_Min_Max(context, ima);
 
     Progress_Step();
-    const bool is_wide = int64_t{g2.pix_max} - g2.pix_min > Widest_Plausible_Range;
-    if (Is_Word(g2.pix_type) && is_wide && Image_Inner_Range(ima) > Widest_Plausible_Range) {
+    const bool is_wide = int64_t{g2.pix_max} - g2.pix_min > Widest_Trusted_Range;
+    if (Is_Word(g2.pix_type) && is_wide && Image_Inner_Range(ima) > Widest_Trusted_Range) {
         ima.image_flags &= ~Image_Flag::Trusted_Pixels;
     }
     if (!Image_Image_Coherence(context, ima)) return Trace_Failure(context, "Image_Coherence");

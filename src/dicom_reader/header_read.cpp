@@ -50,14 +50,19 @@ public:
 private:
     bool Map_Tree(Header_List& images) {
         const Repeat_Limit limit(context_);
+        // The transfer syntax states the byte order, the pixel representation (or the syntax's default) the sign: an
+        // ACR-NEMA file states its sign alone.
+        constexpr DICOM_Tag Pixel_Representation_Tag = 0x00280103;
+        Image_Flag& flags = images.front().image_flags;
+        if (set_.syntax) flags |= Image_Flag::Trusted_Pixels | Image_Flag::Stated_Pixels;
+        if (DICOM_Attribute_Find(set_.tree, Pixel_Representation_Tag)) flags |= Image_Flag::Stated_Sign;
+
         DICOM_Sequence_Cursor cursor;
         DICOM_Attribute_Cleanup(context_, cursor, set_.tree);
         if (const int failed = DICOM_Attribute_Complement(context_, cursor, set_.tree)) {
             Error_Fct(context_, Level::Trace_1, "Failed %d tags in DICOM_Attribute_Complement()", failed);
             return false;
         }
-        // The transfer syntax states the byte order, the pixel representation the sign.
-        if (set_.syntax) images.front().image_flags |= Image_Flag::Trusted_Pixels | Image_Flag::Stated_Pixels;
 
         DICOM_Attribute* papyrus = Papyrus_Images();
         return papyrus ? Map_Papyrus(*papyrus, images) : Map_Image(set_.tree, images);

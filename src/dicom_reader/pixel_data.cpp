@@ -159,10 +159,14 @@ void Add_Frame(Storage_NEMA& storage, std::span<const Fragment> fragments) {
     storage.image_size.push_back(std::accumulate(fragments.begin(), fragments.end(), 0, add_size));
 }
 
-bool Locate_Compressed(Input& input, const DICOM_Attribute& pixels, Compression compression, Image_Header& ima) {
+bool Locate_Compressed(Input& input, const DICOM_Attribute& pixels, const Transfer_Syntax* syntax, Image_Header& ima) {
     Encapsulated data = Collect_Fragments(input, pixels);
+    Compression compression = syntax ? syntax->compression : Compression::None;
+    // A JPEG kind that no syntax names may be lossy; RLE never is.
+    bool lossy = syntax && syntax->lossy;
     if (compression == Compression::None && !data.fragments.empty()) {
         compression = Begins_Stream(input, data.fragments.front()) ? Compression::JPEG_1 : Compression::RLE;
+        lossy = compression != Compression::RLE;
         Report_Warning(input.Context(), "The pixel data is compressed, but the transfer syntax does not say so");
     }
 
@@ -172,7 +176,7 @@ bool Locate_Compressed(Input& input, const DICOM_Attribute& pixels, Compression 
     }
     starts.push_back(data.fragments.size());
 
-    Storage_NEMA storage = {.compression = compression};
+    Storage_NEMA storage = {.compression = compression, .lossy = lossy};
     for (size_t frame = 0; frame < ima.z; ++frame) {
         Add_Frame(storage, std::span(data.fragments).subspan(starts[frame], starts[frame + 1] - starts[frame]));
     }
@@ -235,7 +239,7 @@ bool Locate_Pixels(Data_Set& set, const Attribute_List& list, const DICOM_Attrib
     if (std::ranges::count(Unsupported_Colours, colours) != 0 && !is_JPEG_colour) {
         return Report_Error(context, "The photometric interpretation %s is not supported", colours.c_str());
     }
-    return is_compressed ? Locate_Compressed(set.input, pixels, compression, ima)
+    return is_compressed ? Locate_Compressed(set.input, pixels, set.syntax, ima)
                          : Locate_Native(context, list, pixels, ima);
 }
 
@@ -247,7 +251,7 @@ void Attach_Storage(Image_Header& ima, Storage_NEMA storage) {
 
 void Narrow_To_Frame(Image_Header& ima, const Storage_NEMA* all, size_t index) {
     ima.z = 1;
-    Storage_NEMA storage = {.compression = all ? all->compression : Compression::None};
+    Storage_NEMA storage = {.compression = all ? all->compression : Compression::None, .lossy = all && all->lossy};
     if (all && !all->fragments.empty()) {
         Add_Frame(storage, Frame_Fragments(*all, index));
         ima.ima_offset = storage.file_offset.front();

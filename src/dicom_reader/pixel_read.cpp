@@ -189,7 +189,9 @@ bool NEMA_Read_Image(Window_Handle context, Image_Header& ima) {
     if (!pixels) return false;
 
     Image_Group_Pixel& g2 = ima.g2;
-    if (is_native) g2.pix_origin = Pixel_Origin::Stored;
+    // A lossless syntax gives back the stored cells bit for bit, so they are masked as native cells are; only the
+    // values of a lossy syntax stand as decoded, since an overshoot there is a real value.
+    if (is_native || !storage->lossy) g2.pix_origin = Pixel_Origin::Stored;
     g2.pix_swap = Byte_Order::Little;
     if (g2.pix_plane > 1) {
         g2.pix_kind = Pixel_Kind::Interleaved;

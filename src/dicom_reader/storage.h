@@ -10,6 +10,7 @@ namespace pelm {
 /// What the DICOM header reader leaves in `g2.storage` for its pixel reader. Without entries there is no pixel data.
 struct Storage_NEMA {
     NEMA_Compression_Code compression = NEMA_Compression_Code::None;
+    bool lossy = false;  ///< the syntax lets decoded values differ from the cells that were compressed
 
     // An entry per compressed frame. Native frames lie back to back, and have one entry between them.
     std::vector<int32_t> file_offset;   ///< of its first byte

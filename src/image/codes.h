@@ -45,9 +45,11 @@ enum class Image_Flag : uint32_t {
 
     Size_Guessed = 0x8000,  ///< no header describes the image, so its columns and rows come from the pixels
 
-    /// The format states sign and byte order in fields of its own, so the coherence repair keeps them unless the
-    /// empty bits contradict them or the range as read is one that only a misread gives.
-    Stated_Pixels = 0x10000,
+    // The format states the sign or the byte order in fields of its own, so the coherence repair keeps what is stated
+    // unless the empty bits contradict it or the range as read is one that only a misread gives.
+    Stated_Sign = 0x10000,
+    Stated_Order = 0x100000,
+    Stated_Pixels = 0x110000,
 
     Orientation_Defaulted = 0x20000,  ///< nothing in the header hints at the directions, so they name no plane
 

@@ -6,9 +6,11 @@
 #include <limits>
 #include <optional>
 #include <type_traits>
+#include <vector>
 
 #include "foundation/allocate.h"
 #include "foundation/message.h"
+#include "foundation/parallel.h"
 #include "image/pixel_view.h"
 #include "image/range.h"
 #include "image/reader.h"
@@ -17,9 +19,6 @@ namespace pelm {
 namespace {
 
 constexpr float Not_A_Number = std::numeric_limits<float>::quiet_NaN();
-
-/// No real 16-bit image is expected to span more.
-constexpr int64_t Widest_Word_Range = 60000;
 
 /// How far apart two values are, in the unsigned type of their width. The distance is below 2^n, so the difference
 /// modulo 2^n gives it, negated when it falls: xor with all ones and then adding one is negating. Taking the lower
@@ -77,13 +76,11 @@ bool Is_Wide_Integer(Pixel_Type type) {
 
 Byte_Order Opposite(Byte_Order order) { return order == Byte_Order::Little ? Byte_Order::Big : Byte_Order::Little; }
 
-std::optional<Buffer> Swapped_Copy(Window_Handle context, const Image_Header& ima) {
+/// In place: the other readings are measured through views, so only the one chosen is ever written.
+void Exchange_Sample_Bytes(Image_Header& ima) {
     const int width = Bytes_Per_Pixel(ima.g2.pix_type);
-    auto copy = Allocate_Buffer(context, "pt_swap", {Image_Pixel_Count(ima), width}, Buffer::Fill::None);
-    if (!copy) return std::nullopt;
-    std::ranges::copy(ima.data.samples().first(copy->size()), copy->writable().begin());
-    Reorder_Fields(copy->writable(), width, Byte_Order::Big);
-    return copy;
+    Reorder_Fields(ima.data.writable().first(Image_Pixel_Count(ima) * width), width, Byte_Order::Big);
+    ima.g2.pix_swap = Opposite(ima.g2.pix_swap);
 }
 
 // ---- The first test: bits that the header calls empty ----
@@ -124,10 +121,7 @@ Empty_Bits Test_Empty_Bits(Window_Handle context, const Image_Header& ima) {
 }
 
 bool Swap_Bytes(Window_Handle context, Image_Header& ima) {
-    auto swapped = Swapped_Copy(context, ima);
-    if (!swapped) return false;
-    ima.data = std::move(*swapped);
-    ima.g2.pix_swap = Opposite(ima.g2.pix_swap);
+    Exchange_Sample_Bytes(ima);
     Image_Recompute_Range(context, ima);
     Error_Fct(context, Level::Trace_3, "--> Image data has been swapped");
     return true;
@@ -138,61 +132,136 @@ bool Swap_Bytes(Window_Handle context, Image_Header& ima) {
 /// In the order in which they are tried and numbered in the trace.
 enum Reading { As_Read, Other_Sign, Other_Both, Other_Order, Reading_Count };
 
-/// Puts a record into any of the readings.
-class Readings {
-public:
-    Readings(Image_Header& ima, Buffer swapped)
-        : ima_(ima),
-          data_(ima.data),
-          swapped_(std::move(swapped)),
-          type_(ima.g2.pix_type),
-          order_(ima.g2.pix_swap),
-          signed_(ima.g2.pix_signed) {}
+constexpr bool Has_Other_Sign(Reading reading) { return reading == Other_Sign || reading == Other_Both; }
+constexpr bool Has_Other_Order(Reading reading) { return reading == Other_Order || reading == Other_Both; }
 
-    void Apply(Window_Handle context, Reading reading) {
-        if (reading == current_) return;
-        current_ = reading;
-        const bool other_sign = reading == Other_Sign || reading == Other_Both;
-        const bool other_order = reading == Other_Order || reading == Other_Both;
-        ima_.data = other_order ? swapped_ : data_;
-        ima_.g2.pix_swap = other_order ? Opposite(order_) : order_;
-        ima_.g2.pix_signed = signed_ != other_sign;
-        ima_.g2.pix_type = other_sign ? With_Sign(type_, !signed_) : type_;
-        Image_Recompute_Range(context, ima_);
+/// Calls `visit` with a view of the record's samples as `reading` gives them. The other byte order is read through a
+/// view that exchanges the bytes of each sample, not from a copy. Halved values would make an unsigned 32-bit reading
+/// look twice as good as it is: it is measured on the stored ones.
+template <class Visit>
+void Visit_Reading(const Image_Header& ima, Reading reading, Visit&& visit) {
+    const bool is_signed = ima.g2.pix_signed != Has_Other_Sign(reading);
+    const bool swapped = Has_Other_Order(reading);
+    const auto words = [&]<class Word>(Word) {
+        swapped ? Visit_Words<Word, true>(ima, visit) : Visit_Words<Word, false>(ima, visit);
+    };
+    const auto longs = [&]<class Long>(Long) {
+        const Long* samples = ima.data.samples<Long>().data();
+        swapped ? visit(Plain_View<Long, true>{samples}) : visit(Plain_View<Long>{samples});
+    };
+    if (Is_Word(ima.g2.pix_type)) {
+        is_signed ? words(int16_t{}) : words(uint16_t{});
+    } else {
+        is_signed ? longs(int32_t{}) : longs(uint32_t{});
     }
-
-private:
-    Image_Header& ima_;
-    Buffer data_;
-    Buffer swapped_;
-    Pixel_Type type_;
-    Byte_Order order_;
-    bool signed_;
-    Reading current_ = As_Read;
-};
+}
 
 struct Measure {
     int64_t min = 0;
     int64_t max = 0;
-    float variation = 0;
+    float variation = Not_A_Number;
 
     int64_t range() const { return max - min; }
 };
 using Measures = std::array<Measure, Reading_Count>;
 
-/// Halved values would make an unsigned 32-bit reading look twice as good as it is: it is measured on the stored ones.
-Measure Measure_Range(const Image_Header& ima) {
-    Value_Range range;
-    if (const auto view = Unhalved_View(ima)) range.Add(*view, 0, Image_Pixel_Count(ima), ima.g2.pix_fill);
-    return range.valid ? Measure{range.min, range.max} : Measure{ima.g2.pix_min, ima.g2.pix_max};
+/// All that the repair asks of the pixels.
+struct Scan {
+    Measures measures{};
+    int64_t inner_range = 0;  ///< as read, as `Image_Inner_Range` gives it
+};
+
+/// What a run of rows gives each reading.
+struct Run_Measures {
+    std::array<Value_Range, Reading_Count> ranges;
+    std::array<Differences, Reading_Count> differences;
+    std::optional<Inner_Extremes> inner;
+};
+
+/// One pass over the pixels for every reading at once: block by block, so that each block is read from memory once, and
+/// in runs of rows on the pool's threads, whose integer results add up to the same whatever the order. The variations
+/// are measured only when `with_variation`.
+Scan Scan_Readings(const Image_Header& ima, bool with_variation) {
+    constexpr size_t Block_Pixels = 8192;
+    constexpr size_t Run_Pixels = size_t{1} << 20;
+    const auto& g2 = ima.g2;
+    std::optional<Inner_Extremes> inner;
+    if (g2.pix_type == Pixel_Type::UInt16) inner = Inner_Extremes::For<uint16_t>(g2);
+    if (g2.pix_type == Pixel_Type::Int16) inner = Inner_Extremes::For<int16_t>(g2);
+    if (inner && !inner->needs_scan()) inner.reset();
+
+    // Frames are whole rows, so the rows of all of them are taken as one.
+    const size_t columns = std::max<size_t>(ima.x, 1);
+    const size_t all_rows = Image_Pixel_Count(ima) / columns;
+    const size_t rows_per_block = std::max<size_t>(1, Block_Pixels / columns);
+    const size_t rows_per_run = std::max<size_t>(1, Run_Pixels / columns / rows_per_block) * rows_per_block;
+    std::vector<Run_Measures> runs((all_rows + rows_per_run - 1) / rows_per_run, Run_Measures{.inner = inner});
+    Parallel_For(runs.size(), [&](size_t index) {
+        Run_Measures& run = runs[index];
+        const size_t end = std::min(all_rows, (index + 1) * rows_per_run);
+        for (size_t row = index * rows_per_run; row < end; row += rows_per_block) {
+            const size_t rows = std::min(rows_per_block, end - row);
+            const size_t start = row * columns;
+            for (const Reading reading : {As_Read, Other_Sign, Other_Both, Other_Order}) {
+                Visit_Reading(ima, reading, [&](auto view) {
+                    run.ranges[reading].Add(view, start, rows * columns, g2.pix_fill);
+                    if constexpr (sizeof(view[0]) == 2) {
+                        if (reading == As_Read && run.inner) run.inner->Add(view, start, rows * columns);
+                    }
+                    if (!with_variation) return;
+                    for (size_t k = 0; k < rows; ++k) {
+                        run.differences[reading].Add_Row(view, start + k * columns, columns, g2.pix_fill);
+                    }
+                });
+            }
+        }
+    });
+    for (int64_t frame = Image_Frame_Count(ima); frame > 0; --frame) {
+        Progress_Step(with_variation ? 2 * Reading_Count : Reading_Count);
+    }
+
+    std::array<Value_Range, Reading_Count> ranges;
+    std::array<Differences, Reading_Count> differences;
+    for (const Run_Measures& run : runs) {
+        for (size_t reading = 0; reading < Reading_Count; ++reading) {
+            ranges[reading].min = std::min(ranges[reading].min, run.ranges[reading].min);
+            ranges[reading].max = std::max(ranges[reading].max, run.ranges[reading].max);
+            ranges[reading].valid += run.ranges[reading].valid;
+            differences[reading].sum += run.differences[reading].sum;
+            differences[reading].pairs += run.differences[reading].pairs;
+        }
+        if (inner) inner->Add(*run.inner);
+    }
+
+    Scan scan;
+    for (size_t reading = 0; reading < Reading_Count; ++reading) {
+        Measure& measure = scan.measures[reading];
+        // As the range of a record without a valid pixel.
+        measure = ranges[reading].valid ? Measure{ranges[reading].min, ranges[reading].max} : Measure{0, UINT8_MAX};
+        if (with_variation && differences[reading].pairs != 0) {
+            measure.variation = static_cast<float>(static_cast<double>(differences[reading].sum) /
+                                                   static_cast<double>(differences[reading].pairs));
+        }
+    }
+    scan.inner_range = inner ? inner->width() : Image_Inner_Range(ima);
+    return scan;
 }
 
-Measure With_Variation(Window_Handle context, Image_Header& ima, Reading reading, Measure measure) {
-    const auto view = Unhalved_View(ima);
-    measure.variation = view ? Mean_Difference(ima, *view) : Image_Neighbour_Difference(context, ima);
-    Error_Fct(context, Level::Trace_2, "--> %d Pixel min:%" PRId64 " max:%" PRId64 " range:%" PRId64 " (var: %.2f)",
-              reading, measure.min, measure.max, measure.range(), measure.variation);
-    return measure;
+void Trace_Measures(Window_Handle context, const Measures& measures) {
+    for (size_t reading = 0; reading < Reading_Count; ++reading) {
+        const Measure& m = measures[reading];
+        Error_Fct(context, Level::Trace_2,
+                  "--> %zu Pixel min:%" PRId64 " max:%" PRId64 " range:%" PRId64 " (var: %.2f)", reading, m.min, m.max,
+                  m.range(), m.variation);
+    }
+}
+
+/// Puts the record into the reading chosen: only then are bytes exchanged.
+void Apply_Reading(Window_Handle context, Image_Header& ima, Reading reading) {
+    if (reading == As_Read) return Image_Refresh_Range(context, ima);
+    if (Has_Other_Order(reading)) Exchange_Sample_Bytes(ima);
+    if (Has_Other_Sign(reading)) Image_Set_Sign(ima, !ima.g2.pix_signed);
+    Image_Recompute_Range(context, ima);
 }
 
 /// The widest range that needs no explaining.
@@ -203,37 +272,61 @@ struct Limit {
     bool Holds(int64_t other) const { return stated ? other <= range : other < range; }
 };
 
+/// A range that the header states is believed whatever its width, unless the type could not hold it.
 Limit Plausible_Range(const Image_Group_Pixel& g2) {
-    int64_t expected = int64_t{g2.image_max_stored} - g2.image_min_stored;
-    if (g2.slope != 0 && g2.slope != 1) expected = Saturate<int64_t>(static_cast<float>(expected) / g2.slope);
-    if (expected <= 0) return {g2.pix_store < 32 ? Widest_Word_Range : int64_t{1} << std::min<int>(g2.pix_size, 32)};
-    if (g2.pix_store < 32 && expected > Widest_Word_Range) return {Widest_Word_Range};
+    const bool is_word = g2.pix_store < 32;
+    const auto holds = [&](int64_t width) { return !is_word || width < int64_t{1} << g2.pix_store; };
+    const int64_t stated = int64_t{g2.image_max_stored} - g2.image_min_stored;
+    int64_t expected = stated;
+    if (g2.slope != 0 && g2.slope != 1) expected = Saturate<int64_t>(static_cast<float>(stated) / g2.slope);
+    // Most headers state stored values, which a small slope would blow up beyond the type.
+    if (!holds(expected)) expected = stated;
+    if (expected <= 0 || !holds(expected)) {
+        return {is_word ? Widest_Word_Range : int64_t{1} << std::min<int>(g2.pix_size, 32)};
+    }
     return {expected, true};
 }
 
-/// Whether the record must keep the sign and byte order that its format states: only a range as read that no right
-/// reading gives, beside another reading that gives a plausible one, tells of a misread.
-bool Keeps_Stated(const Image_Header& ima, const Measures& measures, Limit limit) {
-    const auto plausible = [&](const Measure& m) { return limit.Holds(m.range()); };
-    return limit.Holds(Image_Inner_Range(ima)) || !std::ranges::any_of(measures, plausible);
+/// The readings that keep all that the format states.
+using Allowed = std::array<bool, Reading_Count>;
+
+Allowed Keeping(Image_Flag stated) {
+    const bool sign = !Has(stated, Image_Flag::Stated_Sign);
+    const bool order = !Has(stated, Image_Flag::Stated_Order);
+    return {true, sign, sign && order, order};
 }
 
-Reading Choose_Reading(Window_Handle context, const Measures& measures, Limit limit, bool keep_stated) {
+/// A stated sign or byte order is overruled only by a misread that shows: the range as read stays beyond the limit
+/// even without a single background or padding value at either end of the type, while another reading lies within
+/// it. (The empty-bit test, which runs first, overrules it too.)
+bool Is_Overruled(const Scan& scan, Limit limit) {
+    const auto plausible = [&](const Measure& m) { return limit.Holds(m.range()); };
+    return !limit.Holds(scan.inner_range) && std::ranges::any_of(scan.measures, plausible);
+}
+
+Reading Choose_Reading(Window_Handle context, const Measures& measures, Limit limit, const Allowed& allowed) {
     const auto choose = [&](Reading reading, Level level, const char* verdict) {
         Error_Fct(context, level, "--> %s (range %" PRId64 " < max %" PRId64 ")", verdict, measures[reading].range(),
                   limit.range);
         return reading;
     };
+    const auto all_allowed = [&](auto&& test) {
+        for (size_t reading = 0; reading < Reading_Count; ++reading) {
+            if (allowed[reading] && !test(measures[reading])) return false;
+        }
+        return true;
+    };
     const auto narrowest = [&](Reading reading) {
-        return std::ranges::all_of(measures, [&](const Measure& m) { return measures[reading].range() <= m.range(); });
+        return allowed[reading] &&
+               all_allowed([&](const Measure& m) { return measures[reading].range() <= m.range(); });
     };
 
     if (limit.Holds(measures[As_Read].range())) return choose(As_Read, Level::Trace_2, "NO pixel Swap");
-    if (keep_stated) {
+    if (std::ranges::count(allowed, true) == 1) {
         Error_Fct(context, Level::Trace_2, "--> NO pixel Swap (sign and byte order as stated)");
         return As_Read;
     }
-    if (std::ranges::all_of(measures, [&](const Measure& m) { return measures[As_Read].variation <= m.variation; })) {
+    if (all_allowed([&](const Measure& m) { return measures[As_Read].variation <= m.variation; })) {
         Error_Fct(context, Level::Trace_2, "--> NO pixel Swap (smallest variation)");
         return As_Read;
     }
@@ -245,30 +338,27 @@ Reading Choose_Reading(Window_Handle context, const Measures& measures, Limit li
 
 bool Test_Dynamic_Range(Window_Handle context, Image_Header& ima) {
     Image_Image_Min_Max(context, ima);
-    const Measure as_read = Measure_Range(ima);
-    if (as_read.range() == 0) return true;
+    if (ima.g2.pix_max == ima.g2.pix_min && ima.g2.pix_type != Pixel_Type::UInt32) return true;
 
     // Nearly every image ends here, and only a trace has any use for the other readings then.
     const Limit limit = Plausible_Range(ima.g2);
-    if (limit.Holds(as_read.range()) && !Message_Wanted(Level::Trace_2)) {
+    const bool traced = Message_Wanted(Level::Trace_2);
+    if (limit.Holds(int64_t{ima.g2.pix_max} - ima.g2.pix_min) && ima.g2.pix_type != Pixel_Type::UInt32 && !traced) {
         Image_Refresh_Range(context, ima);
         return true;
     }
 
-    auto swapped = Swapped_Copy(context, ima);
-    if (!swapped) return false;
-    Readings readings(ima, std::move(*swapped));
-    Measures measures{With_Variation(context, ima, As_Read, as_read)};
-    for (const Reading reading : {Other_Sign, Other_Both, Other_Order}) {
-        readings.Apply(context, reading);
-        measures[reading] = With_Variation(context, ima, reading, Measure_Range(ima));
+    // The variations decide only between readings that are allowed.
+    Allowed allowed = Keeping(ima.image_flags & Image_Flag::Stated_Pixels);
+    const bool with_variation = traced || std::ranges::count(allowed, true) > 1;
+    Scan scan = Scan_Readings(ima, with_variation);
+    if (scan.measures[As_Read].range() == 0) return true;
+    if (std::ranges::count(allowed, false) != 0 && Is_Overruled(scan, limit)) {
+        allowed.fill(true);
+        if (!with_variation) scan.measures = Scan_Readings(ima, true).measures;
     }
-    bool keep_stated = false;
-    if (Has(ima.image_flags, Image_Flag::Stated_Pixels)) {
-        readings.Apply(context, As_Read);
-        keep_stated = Keeps_Stated(ima, measures, limit);
-    }
-    readings.Apply(context, Choose_Reading(context, measures, limit, keep_stated));
+    if (traced) Trace_Measures(context, scan.measures);
+    Apply_Reading(context, ima, Choose_Reading(context, scan.measures, limit, allowed));
     return true;
 }
 

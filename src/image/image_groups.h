@@ -74,8 +74,9 @@ struct Image_Group_Study {
     size_t dimension_count() const { return dimension_index_pt.size(); }
 };
 
-/// Who wrote the samples in `data`. Samples as the file stores them may carry other bits above the high bit, which
-/// are not part of the value; values that a decoder wrote stand as written.
+/// Who wrote the samples in `data`. The file's stored cells, copied or given back bit for bit by a lossless decoder,
+/// may carry other bits above the high bit, which are not part of the value; values that a lossy or a vendor decoder
+/// computed stand as written.
 enum class Pixel_Origin : uint8_t { Decoded, Stored };
 
 /// What the pixels are and how they are stored.

@@ -19,11 +19,25 @@
 
 namespace pelm {
 
+/// A sample with its bytes in the other order, which is how a view reads the other byte order without a copy.
 template <class Sample>
+constexpr Sample Exchanged(Sample sample) {
+    using Bits = std::make_unsigned_t<Sample>;
+    auto bits = static_cast<Bits>(sample);
+    if constexpr (sizeof(Bits) == 4)
+        bits = std::rotl(static_cast<Bits>((bits & 0x00FF00FFU) << 8 | (bits >> 8 & 0x00FF00FFU)), 16);
+    if constexpr (sizeof(Bits) == 2) bits = std::rotl(bits, 8);
+    return static_cast<Sample>(bits);
+}
+
+template <class Sample, bool Swapped = false>
 struct Plain_View {
     const Sample* samples;
 
-    Sample operator[](size_t index) const { return samples[index]; }
+    Sample operator[](size_t index) const {
+        if constexpr (Swapped) return Exchanged(samples[index]);
+        return samples[index];
+    }
 };
 
 /// The fill value in the width of a view's values. One that they cannot hold matches none of them.
@@ -85,7 +99,7 @@ constexpr Word Sign_Extended(Word stored, uint16_t mask, uint16_t sign) {
 
 /// Words of which only some bits count. Few images have unused low bits, and a shift by a variable keeps the compiler
 /// from working in 16-bit lanes, so that is a case of its own.
-template <class Word, bool Shifted>
+template <class Word, bool Shifted, bool Swapped = false>
 struct Masked_View {
     const Word* samples;
     Fill_Test<Word> is_fill;
@@ -94,7 +108,7 @@ struct Masked_View {
     int shift;
 
     Word operator[](size_t index) const {
-        const Word stored = samples[index];
+        const Word stored = Swapped ? Exchanged(samples[index]) : samples[index];
         auto value = Sign_Extended(stored, mask, sign);
         if constexpr (Shifted) value = static_cast<Word>(value >> shift);  // arithmetic for signed words
         return is_fill(stored) ? stored : value;
@@ -145,19 +159,20 @@ struct Colour_View {
     }
 };
 
-template <class Word, class Visit>
+/// `Swapped` reads the words of the buffer in the other byte order.
+template <class Word, bool Swapped = false, class Visit>
 void Visit_Words(const Image_Header& ima, Visit&& visit) {
     constexpr int Top_Bit = 15;
     const Word* samples = ima.data.samples<Word>().data();
     const int high_bit = std::min<int>(ima.g2.high_bit, Top_Bit);
     const int shift = std::max(high_bit + 1 - ima.g2.pix_size, 0);
-    if (high_bit == Top_Bit && shift == 0) return visit(Plain_View<Word>{samples});
+    if (high_bit == Top_Bit && shift == 0) return visit(Plain_View<Word, Swapped>{samples});
 
     const Fill_Test<Word> is_fill(ima.g2.pix_fill);
     const auto mask = static_cast<uint16_t>((2 << high_bit) - 1);
     const auto sign = static_cast<uint16_t>(std::is_signed_v<Word> ? 1 << high_bit : 0);
-    if (shift == 0) return visit(Masked_View<Word, false>{samples, is_fill, mask, sign, shift});
-    visit(Masked_View<Word, true>{samples, is_fill, mask, sign, shift});
+    if (shift == 0) return visit(Masked_View<Word, false, Swapped>{samples, is_fill, mask, sign, shift});
+    visit(Masked_View<Word, true, Swapped>{samples, is_fill, mask, sign, shift});
 }
 
 /// Calls `visit` with the view of `data` if `g2` names a float type.

@@ -5,9 +5,11 @@
 #include <cinttypes>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "foundation/message.h"
 #include "foundation/numbers.h"
+#include "foundation/parallel.h"
 #include "image/pixel_view.h"
 #include "image/reader.h"
 
@@ -110,25 +112,23 @@ void Image_Recompute_Range(Window_Handle context, Image_Header& ima) {
 
 namespace {
 
+/// In runs of this many pixels, on the pool's threads.
+constexpr size_t Inner_Run = size_t{1} << 20;
+
 template <class Word>
 int64_t Inner_Range(const Image_Header& ima) {
-    using Limits = std::numeric_limits<Word>;
-    const auto& g2 = ima.g2;
-    const auto is_end = [](int64_t value) { return value == Limits::min() || value == Limits::max(); };
-    if (!is_end(g2.pix_min) && !is_end(g2.pix_max)) return int64_t{g2.pix_max} - g2.pix_min;
-
-    int64_t low = Limits::max();
-    int64_t high = Limits::min();
-    const Fill_Test<Word> is_fill(g2.pix_fill);
+    Inner_Extremes inner = Inner_Extremes::For<Word>(ima.g2);
+    if (!inner.needs_scan()) return inner.width();
+    const size_t count = Image_Pixel_Count(ima);
+    std::vector<Inner_Extremes> runs((count + Inner_Run - 1) / Inner_Run, inner);
     Visit_Words<Word>(ima, [&](auto view) {
-        for (size_t index = 0; index < Image_Pixel_Count(ima); ++index) {
-            const Word value = view[index];
-            if (is_end(value) || is_fill(value)) continue;
-            low = std::min<int64_t>(low, value);
-            high = std::max<int64_t>(high, value);
-        }
+        Parallel_For(runs.size(), [&](size_t index) {
+            const size_t first = index * Inner_Run;
+            runs[index].Add(view, first, std::min(Inner_Run, count - first));
+        });
     });
-    return high > low ? high - low : 0;
+    for (const Inner_Extremes& run : runs) inner.Add(run);
+    return inner.width();
 }
 
 }  // namespace

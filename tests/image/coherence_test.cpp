@@ -7,6 +7,7 @@
 #include <random>
 
 #include "foundation/allocate.h"
+#include "foundation/parallel.h"
 #include "image/range.h"
 #include "image/records.h"
 #include "support/message_log.h"
@@ -111,16 +112,25 @@ TEST(Coherence, A_Stated_Sign_And_Byte_Order_Yield_Only_To_Their_Own_Bits_Or_A_M
     }
 }
 
+// However wide, and whatever slope turns the stored values into real ones.
 TEST(Coherence, A_Range_Equal_To_The_Stated_One_Is_Within_It) {
-    // Steps of 256 would look calmer with the bytes swapped.
-    std::vector<int16_t> counts(400);
-    for (size_t k = 0; k < counts.size(); ++k) counts[k] = static_cast<int16_t>(256 * (k * 37 % 101));
-    for (const bool stated : {false, true}) {
-        Image_Header ima = Record_Of(Int16, counts, 2);
-        ima.g2.image_max_stored = 256 * 100;
-        if (stated) ima.image_flags = Image_Flag::Stated_Pixels;
-        ASSERT_TRUE(Settle(ima));
-        EXPECT_EQ(Values_Of(ima), std::vector<int32_t>(counts.begin(), counts.end()));
+    for (const int low : {0, -32512}) {
+        for (const float slope : {1.F, 0.0001F}) {
+            // Steps of 256 would look calmer with the bytes swapped.
+            std::vector<int16_t> counts(400);
+            const int steps = low == 0 ? 101 : 253;
+            for (size_t k = 0; k < counts.size(); ++k) counts[k] = static_cast<int16_t>(low + 256 * (k * 37 % steps));
+            for (const bool stated : {false, true}) {
+                SCOPED_TRACE(testing::Message() << "from " << low << ", slope " << slope << ", stated " << stated);
+                Image_Header ima = Record_Of(Int16, counts, 2);
+                ima.g2.image_min_stored = low;
+                ima.g2.image_max_stored = low + 256 * (steps - 1);
+                ima.g2.slope = slope;
+                if (stated) ima.image_flags = Image_Flag::Stated_Pixels;
+                ASSERT_TRUE(Settle(ima));
+                EXPECT_EQ(Values_Of(ima), std::vector<int32_t>(counts.begin(), counts.end()));
+            }
+        }
     }
 }
 
@@ -138,19 +148,44 @@ TEST(Coherence, Correct_32_Bit_Data_Stay_And_Swapped_Data_Are_Reversed) {
     EXPECT_EQ(Values_Of(ima), Ramp<int32_t>(100, 7));
 }
 
-TEST(Coherence, Trusted_Pixels_And_A_Lack_Of_Memory_Change_Nothing) {
-    const Message_Log log;
+// The other readings are measured through views of the same buffer, so the repair asks for no memory of its own.
+TEST(Coherence, Trusted_Pixels_Change_Nothing_And_The_Repair_Needs_No_Memory) {
     Image_Header ima = Record_Of(Int16, Ramp<int16_t>(-700, 7));
     Swap_Samples(ima);
     const auto before = Values_Of(ima);
     ima.image_flags = Image_Flag::Trusted_Pixels;
     EXPECT_TRUE(Settle(ima));
+    EXPECT_EQ(Values_Of(ima), before);
 
     ima.image_flags = {};
     const Scoped limit(Allocation_Limit, 10);
-    EXPECT_FALSE(Settle(ima));
-    EXPECT_THAT(log.Text(), HasSubstr("var=pt_swap"));
-    EXPECT_EQ(Values_Of(ima), before);
+    EXPECT_TRUE(Settle(ima));
+    EXPECT_EQ(Values_Of(ima), Values_Of(Record_Of(Int16, Ramp<int16_t>(-700, 7))));
+}
+
+// A volume larger than a run is measured on several threads, with the same measures, messages and result.
+TEST(Coherence, A_Large_Volume_Is_Measured_Alike_On_Any_Number_Of_Threads) {
+    constexpr int Columns = 1000;
+    std::vector<int16_t> samples(size_t{Columns} * 3000);
+    for (size_t k = 0; k < samples.size(); ++k)
+        samples[k] = static_cast<int16_t>(static_cast<int>(k % 3001) * 7 - 9000);
+    std::vector<std::string> logs;
+    for (const size_t threads : {1, 4}) {
+        Set_Pool_Threads(threads);
+        const Message_Log log;
+        const Scoped level(Trace_Level, int8_t{3});
+        Image_Header ima = Record_Of(Int16, samples, static_cast<int>(samples.size() / Columns));
+        ima.z = 3;
+        ima.y /= 3;
+        Swap_Samples(ima);
+        ASSERT_TRUE(Settle(ima));
+        EXPECT_EQ(Values_Of(ima), std::vector<int32_t>(samples.begin(), samples.end()));
+        EXPECT_EQ(ima.g2.pix_swap, Byte_Order::Big);
+        logs.push_back(log.Text());
+    }
+    Set_Pool_Threads(0);
+    EXPECT_THAT(logs[0], HasSubstr("Swap bytes"));
+    EXPECT_EQ(logs[0], logs[1]);
 }
 
 TEST(Coherence, Neighbour_Difference_Counts_Valid_Pairs_Within_Rows) {

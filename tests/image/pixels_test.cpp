@@ -53,6 +53,17 @@ int32_t Plain_Word_Value(Pixel_Type type, uint16_t stored, int high_bit, int siz
     return (static_cast<int16_t>(raised) >> top) >> low;
 }
 
+/// The values that the view of the other byte order gives, in the record's own sign.
+std::vector<int32_t> Swapped_Values_Of(const Image_Header& ima) {
+    std::vector<int32_t> values(Image_Pixel_Count(ima));
+    const auto read = [&](auto view) {
+        for (size_t index = 0; index < values.size(); ++index) values[index] = view[index];
+    };
+    ima.g2.pix_type == Int16 ? Visit_Words<int16_t, true>(ima, read) : Visit_Words<uint16_t, true>(ima, read);
+    return values;
+}
+
+// Either byte order of every word.
 TEST(Pixels, Every_Word_In_Every_Layout_Reads_As_Its_Stored_Bits) {
     std::vector<uint16_t> all(1 << 16);
     std::iota(all.begin(), all.end(), 0);
@@ -68,10 +79,15 @@ TEST(Pixels, Every_Word_In_Every_Layout_Reads_As_Its_Stored_Bits) {
                 ima.g2.pix_size = static_cast<uint16_t>(size);
                 ima.g2.pix_fill = fill;
                 const std::vector<int32_t> values = Values_Of(ima);
+                const std::vector<int32_t> swapped = Swapped_Values_Of(ima);
                 for (const uint16_t word : all) {
                     ASSERT_EQ(values[word], Plain_Word_Value(type, word, high_bit, size, fill))
                         << +To_Number(type) << " high bit " << high_bit << " size " << size << std::hex << " word "
                         << word;
+                    const auto exchanged = static_cast<uint16_t>(word << 8 | word >> 8);
+                    ASSERT_EQ(swapped[word], Plain_Word_Value(type, exchanged, high_bit, size, fill))
+                        << +To_Number(type) << " high bit " << high_bit << " size " << size << std::hex
+                        << " swapped word " << word;
                 }
             }
         }

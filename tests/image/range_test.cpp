@@ -44,6 +44,30 @@ TEST(Range, Leaves_Out_The_Fill_Value_And_Gives_Real_Values) {
     EXPECT_EQ(Range_Of(ima), pair(-9, 32767));
 }
 
+// A lowest or highest value within 256 of its end of the type is set aside, one value at each end, and nothing else.
+TEST(Range, The_Inner_Range_Sets_Aside_Only_A_Background_Beside_An_End) {
+    for (const Pixel_Type type : {UInt16, Int16}) {
+        const int bottom = type == Int16 ? -32768 : 0;
+        const int top = type == Int16 ? 32767 : 65535;
+        const int middle = (bottom + top) / 2;
+        for (const int distance : {0, 1, 100, 255, 256, 1000}) {
+            for (const bool at_top : {false, true}) {
+                const int background = at_top ? top - distance : bottom + distance;
+                // Tissue over 500 values, and a second value next to the background, which stays.
+                std::vector<int> values = {background, background, middle, middle + 500, background, middle + 250};
+                values.push_back(at_top ? background - 1 : background + 1);
+                Image_Header ima = type == Int16 ? Record_Of(type, std::vector<int16_t>(values.begin(), values.end()))
+                                                 : Record_Of(type, std::vector<uint16_t>(values.begin(), values.end()));
+                Image_Image_Min_Max({}, ima);
+                const bool set_aside = distance < 256;
+                const int64_t inner = set_aside ? (at_top ? background - 1 - middle : middle + 500 - background - 1)
+                                                : (at_top ? background - middle : middle + 500 - background);
+                EXPECT_EQ(Image_Inner_Range(ima), inner) << +To_Number(type) << " background " << background;
+            }
+        }
+    }
+}
+
 TEST(Range, Some_Records_Get_That_Of_Their_Type) {
     Image_Header all_fill = Record_Of<uint16_t>(UInt16, {7, 7});
     all_fill.g2.pix_fill = 7;

@@ -18,9 +18,13 @@ inline constexpr std::string_view Deflated = "1.2.840.10008.1.2.1.99";
 inline constexpr std::string_view Explicit_Big = "1.2.840.10008.1.2.2";
 inline constexpr std::string_view JPEG_Baseline = "1.2.840.10008.1.2.4.50";
 inline constexpr std::string_view JPEG_Extended = "1.2.840.10008.1.2.4.51";
+inline constexpr std::string_view JPEG_Lossless_14 = "1.2.840.10008.1.2.4.57";
 inline constexpr std::string_view JPEG_Lossless = "1.2.840.10008.1.2.4.70";
 inline constexpr std::string_view JPEG_LS = "1.2.840.10008.1.2.4.80";
+inline constexpr std::string_view JPEG_LS_Near = "1.2.840.10008.1.2.4.81";
 inline constexpr std::string_view JPEG_2000 = "1.2.840.10008.1.2.4.90";
+inline constexpr std::string_view JPEG_2000_Lossy = "1.2.840.10008.1.2.4.91";
+inline constexpr std::string_view HTJ2K_Lossless = "1.2.840.10008.1.2.4.201";
 inline constexpr std::string_view RLE = "1.2.840.10008.1.2.5";
 inline constexpr std::string_view GE_Private = "1.2.840.113619.5.2";
 }  // namespace Syntax

@@ -414,8 +414,10 @@ constexpr Array_Key Acqp_Slice_Sizes[] = {
 // ---- reco ----
 
 void Set_Word_Type(Image_Header& ima, Text text) {
-    if (text == "_32BIT_SGN_INT") Set_Integer_Pixels(ima, 32);
-    if (text == "_16BIT_SGN_INT" || text == "16BIT_SGN_INT") Set_Integer_Pixels(ima, 16);
+    const bool is_16 = text == "_16BIT_SGN_INT" || text == "16BIT_SGN_INT";
+    if (text != "_32BIT_SGN_INT" && !is_16) return;
+    Set_Integer_Pixels(ima, is_16 ? 16 : 32);
+    ima.image_flags |= Image_Flag::Stated_Sign;
 }
 
 void Read_Size(Data_Set& set, std::span<const float> numbers) {
@@ -439,10 +441,10 @@ void Read_Reconstruction_Time(Data_Set& set, int64_t seconds) {
     Set_Image_Moment(set, seconds);
 }
 
-/// With the word type, which names the sign, this states how the samples are stored.
+/// The word type states the sign and this the byte order, each believed without the other.
 void Set_Byte_Order(Image_Header& ima, Text text) {
     ima.g2.pix_swap = Big_If(text == "bigEndian");
-    if (text == "bigEndian" || text == "littleEndian") ima.image_flags |= Image_Flag::Stated_Pixels;
+    if (text == "bigEndian" || text == "littleEndian") ima.image_flags |= Image_Flag::Stated_Order;
 }
 
 constexpr Text_Key Reco_Texts[] = {

@@ -97,10 +97,10 @@ void Set_Study_Time(Entry& e) {
     Pelm_Time_Set(e.ima.g1.study_time, part(0, 2), part(step, 2), part(2 * step, std::string_view::npos));
 }
 
-/// With the number format, which names the sign, a byte order that the key names states how the samples are stored.
+/// A byte order that the key names is stated, as the number format states the sign: each is believed without the other.
 void Set_Byte_Order(Entry& e) {
     e.ima.g2.pix_swap = e.value == "LITTLEENDIAN" ? Byte_Order::Little : Byte_Order::Big;
-    if (e.value == "LITTLEENDIAN" || e.value == "BIGENDIAN") e.ima.image_flags |= Image_Flag::Stated_Pixels;
+    if (e.value == "LITTLEENDIAN" || e.value == "BIGENDIAN") e.ima.image_flags |= Image_Flag::Stated_Order;
 }
 
 void Set_Separation(Entry& e) { e.scan.separations.front() = e.Real(); }
@@ -172,7 +172,8 @@ void Set_Scaling_Factor(Entry& e) {
 
 void Set_Number_Format(Entry& e) {
     e.ima.g2.pix_signed = e.value == "signed integer";
-    if (!e.ima.g2.pix_signed && e.value != "unsigned integer") Refuse(e, "pixel size");
+    if (!e.ima.g2.pix_signed && e.value != "unsigned integer") return Refuse(e, "pixel size");
+    e.ima.image_flags |= Image_Flag::Stated_Sign;
 }
 
 void Set_Bytes_Per_Pixel(Entry& e) {

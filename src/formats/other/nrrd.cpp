@@ -44,6 +44,7 @@ void Set_Type(Entry& e) {
 
     if (const auto* type = std::ranges::find_if(Types, is_among, &Named_Pixel_Type::key); type != std::end(Types)) {
         Image_Set_Pixel_Type(e.ima, *type);
+        e.ima.image_flags |= Image_Flag::Stated_Sign;
         e.ima.g2.pix_type = type->kind == Pixel_Kind::Float_IEEE ? Pixel_Type::Float : Pixel_Type::None;
     } else if (const auto* refused = Find_Keyword(Refused_Types, name)) {
         e.Require(Report_Unsupported_Type(e.context, refused->value));
@@ -82,10 +83,10 @@ void Set_Origin(Entry& e) {
     Set_Components(e, e.ima.g1.position, Split(list, ','));
 }
 
-/// With the type, which names the sign, this states how the samples are stored.
+/// The type states the sign and this the byte order, each believed without the other.
 void Set_Byte_Order(Entry& e) {
     if (e.value != "little") e.ima.g2.pix_swap = Byte_Order::Big;
-    e.ima.image_flags |= Image_Flag::Stated_Pixels;
+    e.ima.image_flags |= Image_Flag::Stated_Order;
 }
 
 void Check_Encoding(Entry& e) {

@@ -132,7 +132,7 @@ bool Settle_Pixel_Type(FDF_Header& fdf) {
     Image_Set_Bits(fdf.ima, static_cast<uint16_t>(bits), static_cast<uint16_t>(bits), is_signed);
     fdf.ima.g2.pix_kind = storage->kind;
     fdf.ima.g2.pix_type = With_Sign(type, is_signed);
-    fdf.ima.image_flags |= Image_Flag::Trusted_Pixels;
+    fdf.ima.image_flags |= Image_Flag::Trusted_Pixels | Image_Flag::Stated_Sign;
     return true;
 }
 
@@ -253,10 +253,10 @@ void Set_Frequency(FDF_Header& fdf, Text value) {
 
 // ---- Lines ----
 
-/// With the storage, which names the sign, this states how the samples are stored.
+/// The storage states the sign and this the byte order, each believed without the other.
 void Set_Byte_Order(FDF_Header& fdf, Text value) {
     fdf.ima.g2.pix_swap = To_Int(value) ? Byte_Order::Big : Byte_Order::Little;
-    fdf.ima.image_flags |= Image_Flag::Stated_Pixels;
+    fdf.ima.image_flags |= Image_Flag::Stated_Order;
 }
 
 /// These are always used.

@@ -11,7 +11,8 @@
 namespace pelm::test {
 namespace {
 
-/// Bits stored 12 in the header, while the stream codes all 16 bits of each sample, as lossy writers do.
+/// Bits stored 12 in the header, while the stream codes all 16 bits of each sample, as lossy writers do. Only a lossy
+/// syntax keeps what lies above the high bit.
 const std::vector<int> Unsigned_Values = {0, 993, 4095, 5089, 65535, 4096};
 // Narrow enough for the coherence repair, which would take the full signed range for a wrong byte order.
 const std::vector<int> Signed_Values = {-5000, -2049, 0, 5089, 2048, -1};
@@ -28,7 +29,7 @@ File_Set JPEG_2000_High_Bits() {
     const Test_Frame frame{{3, 2, 1, 16, 16, false}, {0x0FF0, 0x1100, 0, 0x0010, 0x0800, 0x1FF0}};
     const Frame_Layout declared{3, 2, 1, 16, 8, false};
     const auto image = DICOM_Header_For(declared, 1).us(0x00280102, 11).fragments({Encode_JPEG_2000(frame)});
-    return DICOM_Files(image.File(Syntax::JPEG_2000));
+    return DICOM_Files(image.File(Syntax::JPEG_2000_Lossy));
 }
 
 Stream Lossless(const Test_Frame& frame) { return Encode_JPEG_Lossless(frame); }
@@ -79,8 +80,9 @@ File_Set PMSCT_Extremes() {
     return DICOM_Files(image.File(Syntax::Explicit_Little));
 }
 
-File_Set JPEG_2000_Wide() { return DICOM_Wider_Stream<false>(Syntax::JPEG_2000, Wavelet); }
-File_Set JPEG_2000_Wide_Signed() { return DICOM_Wider_Stream<true>(Syntax::JPEG_2000, Wavelet); }
+File_Set JPEG_2000_Wide() { return DICOM_Wider_Stream<false>(Syntax::JPEG_2000_Lossy, Wavelet); }
+File_Set JPEG_2000_Wide_Signed() { return DICOM_Wider_Stream<true>(Syntax::JPEG_2000_Lossy, Wavelet); }
+File_Set JPEG_LS_Near_Wide() { return DICOM_Wider_Stream<false>(Syntax::JPEG_LS_Near, LS); }
 File_Set JPEG_Lossless_Wide() { return DICOM_Wider_Stream<false>(Syntax::JPEG_Lossless, Lossless); }
 File_Set JPEG_LS_Wide() { return DICOM_Wider_Stream<false>(Syntax::JPEG_LS, LS); }
 File_Set RLE_Wide() { return DICOM_Wider_Stream<false>(Syntax::RLE, Encode_RLE); }
@@ -90,6 +92,7 @@ const Seed Seeds[] = {
     {"dicom_jpeg_2000_wide_signed", JPEG_2000_Wide_Signed},
     {"dicom_jpeg_lossless_wide", JPEG_Lossless_Wide},
     {"dicom_jpeg_ls_wide", JPEG_LS_Wide},
+    {"dicom_jpeg_ls_near_wide", JPEG_LS_Near_Wide},
     {"dicom_rle_wide", RLE_Wide},
     {"dicom_jpeg_2000_high_bits", JPEG_2000_High_Bits},
     {"mrh1_extremes", MRH1_Extremes},
@@ -108,9 +111,7 @@ const std::vector<Decoded_File>& Decoded_Files() {
     static const std::vector<Decoded_File> files = {
         {"JPEG-2000", JPEG_2000_Wide, 0, 65535, Unsigned_Values},
         {"signed JPEG-2000", JPEG_2000_Wide_Signed, -5000, 5089, Signed_Values},
-        {"lossless JPEG", JPEG_Lossless_Wide, 0, 65535, Unsigned_Values},
-        {"JPEG-LS", JPEG_LS_Wide, 0, 65535, Unsigned_Values},
-        {"RLE", RLE_Wide, 0, 65535, Unsigned_Values},
+        {"near-lossless JPEG-LS", JPEG_LS_Near_Wide, 0, 65535, Unsigned_Values},
         {"JPEG-2000 with its bits high", JPEG_2000_High_Bits, 0, 511, {255, 272, 0, 1, 128, 511}},
         {"Philips MRH1", MRH1_Extremes, -1024, 4096},
         {"Elscint CT", Elscint_Extremes, 0, 4096},

@@ -18,4 +18,8 @@ struct Sign_Case {
 
 std::vector<Sign_Case> Sign_Cases();
 
+/// Generated: every format that states its sign, with a background at each distance from either end of the type, with a
+/// padding of the other sign, with a stated range of each width, and with only the sign stated.
+std::vector<Sign_Case> Stated_Reading_Sweep();
+
 }  // namespace pelm::test
