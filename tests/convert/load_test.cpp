@@ -10,7 +10,9 @@
 #include "records.h"
 #include "support/dicom_builder.h"
 #include "support/formats/dicom_files.h"
+#include "support/formats/ge_files.h"
 #include "support/formats/research_files.h"
+#include "support/formats/siemens_files.h"
 #include "support/scoped.h"
 #include "support/temp_dir.h"
 
@@ -113,6 +115,47 @@ TEST_F(Loading, A_File_Of_More_Images_Than_There_Is_Room_For_Shows_The_First_One
         const Load_Result loaded = Image_Load_File(Main_Window, file.Write(folder), {Format_Code::None, room});
         ASSERT_EQ(std::ssize(loaded.images), shown);
         EXPECT_EQ(Image_Get_Pixel(loaded.images.back(), 0, 0), (shown - 1) % 1000) << "the last one shown";
+        const std::string warning = room == Most_Images ? String_Format("): no more than %d can be shown", room)
+                                                        : String_Format("), there is room for %d", room);
+        EXPECT_EQ(log_.Count(String_Format("Too many images (%d", images) + warning), images > room ? 1 : 0);
+        EXPECT_EQ(log_.Count("Too many images"), images > room ? 1 : 0) << log_.Text().substr(0, 500);
+        EXPECT_EQ(log_.Count("ERROR"), 0) << log_.Text().substr(0, 500);
+    }
+}
+
+TEST_F(Loading, A_Reader_That_Makes_A_Record_For_Each_Image_Stops_At_The_Room) {
+    // Matrix n of one plane starts with 1 + 10 n.
+    const auto ecat = [](int matrices) { return Siemens_Files(ECAT_File(matrices, 3)); };
+    // One frame of slices that start with their number.
+    const auto pet = [](int slices) {
+        std::string text = GEMS_PET_Start();
+        text.replace(text.find("frame|F1|2|90\nframe|F2|1|95\n"), 28, String_Format("frame|F1|%d|90\n", slices));
+        for (int slice = 1; slice <= slices; ++slice) text += GEMS_PET_Slice("F1", slice, slice);
+        return GE_File(text);
+    };
+    const struct {
+        const char* name;
+        File_Set file;
+        int images;  ///< in the file
+        int room;
+        int last_pixel;  ///< of the last image shown
+    } cases[] = {
+        {"ECAT, all fit", ecat(8000), 8000, 8000, 1 + 10 * 7999},
+        {"ECAT, one more", ecat(8001), 8001, 8000, 1 + 10 * 7999},
+        {"ECAT, many more", ecat(9000), 9000, 8000, 1 + 10 * 7999},
+        {"ECAT, beside others", ecat(8001), 8001, 7996, 1 + 10 * 7995},
+        {"GEMS PET, all fit", pet(8000), 8000, 8000, 8000},
+        {"GEMS PET, one more", pet(8001), 8001, 8000, 8000},
+        {"GEMS PET, many more, beside others", pet(9000), 9000, 7996, 7996},
+    };
+    const Temp_Dir folder;
+    for (const auto& [name, file, images, room, last_pixel] : cases) {
+        SCOPED_TRACE(name);
+        log_.Clear();
+        const Load_Result loaded = Image_Load_File(Main_Window, file.Write(folder), {Format_Code::None, room});
+        const int shown = std::min(images, room);
+        ASSERT_EQ(std::ssize(loaded.images), shown) << log_.Text().substr(0, 500);
+        EXPECT_EQ(Image_Get_Pixel(loaded.images.back(), 0, 0), last_pixel);
         const std::string warning = room == Most_Images ? String_Format("): no more than %d can be shown", room)
                                                         : String_Format("), there is room for %d", room);
         EXPECT_EQ(log_.Count(String_Format("Too many images (%d", images) + warning), images > room ? 1 : 0);
