@@ -10,7 +10,9 @@
 #include "records.h"
 #include "support/dicom_builder.h"
 #include "support/formats/dicom_files.h"
+#include "support/formats/fonar_files.h"
 #include "support/formats/ge_files.h"
+#include "support/formats/picker_iif_files.h"
 #include "support/formats/research_files.h"
 #include "support/formats/siemens_files.h"
 #include "support/scoped.h"
@@ -133,6 +135,18 @@ TEST_F(Loading, A_Reader_That_Makes_A_Record_For_Each_Image_Stops_At_The_Room) {
         for (int slice = 1; slice <= slices; ++slice) text += GEMS_PET_Slice("F1", slice, slice);
         return GE_File(text);
     };
+    // Images of 2 x 2 bytes that count from 1.
+    const auto iif = [](int images) {
+        std::vector<IIF_Block> blocks;
+        for (int image = 0; image < images; ++image) blocks.push_back(IIF_Image(image));
+        return File_Set{{{"MR0012.IIF", IIF_File(blocks, 4 * images)}}};
+    };
+    // Images of 2 x 1 words that count from 1, in series of 1000 at one angle each.
+    const auto fonar = [](int images) {
+        std::vector<File_Builder> records;
+        for (int image = 0; image < images; ++image) records.push_back(Fonar_Slice("!IMG02", image / 1000, image));
+        return Fonar_Files(records, 2 * images);
+    };
     const struct {
         const char* name;
         File_Set file;
@@ -147,6 +161,12 @@ TEST_F(Loading, A_Reader_That_Makes_A_Record_For_Each_Image_Stops_At_The_Room) {
         {"GEMS PET, all fit", pet(8000), 8000, 8000, 8000},
         {"GEMS PET, one more", pet(8001), 8001, 8000, 8000},
         {"GEMS PET, many more, beside others", pet(9000), 9000, 7996, 7996},
+        {"Fonar, all fit", fonar(8000), 8000, 8000, 2 * 7999 + 1},
+        {"Fonar, one more", fonar(8001), 8001, 8000, 2 * 7999 + 1},
+        {"Fonar, many more, beside others", fonar(9000), 9000, 7996, 2 * 7995 + 1},
+        {"Picker IIF, all fit", iif(8000), 8000, 8000, (4 * 7999 + 1) % 256},
+        {"Picker IIF, one more", iif(8001), 8001, 8000, (4 * 7999 + 1) % 256},
+        {"Picker IIF, many more, beside others", iif(9000), 9000, 7996, (4 * 7995 + 1) % 256},
     };
     const Temp_Dir folder;
     for (const auto& [name, file, images, room, last_pixel] : cases) {
