@@ -15,6 +15,7 @@
 #include "support/formats/picker_iif_files.h"
 #include "support/formats/research_files.h"
 #include "support/formats/siemens_files.h"
+#include "support/formats/toshiba_files.h"
 #include "support/scoped.h"
 #include "support/temp_dir.h"
 
@@ -147,6 +148,18 @@ TEST_F(Loading, A_Reader_That_Makes_A_Record_For_Each_Image_Stops_At_The_Room) {
         for (int image = 0; image < images; ++image) records.push_back(Fonar_Slice("!IMG02", image / 1000, image));
         return Fonar_Files(records, 2 * images);
     };
+    // Blocks of one 2 x 3 image each, all of its number from 1 on, linked from the root in turn, 1000 to a tag: a
+    // longer list of links would look like an image block of its own.
+    const auto vf = [](int images) {
+        VF_Builder builder;
+        VF_Builder::Tags root = {builder.Integers(103, {2, 3})};
+        std::vector<int64_t> blocks;
+        for (int image = 1; image <= images; ++image) {
+            blocks.push_back(builder.Block({builder.Image(std::vector<int>(6, image))}));
+            if (image % 1000 == 0 || image == images) root.push_back(builder.Links(std::exchange(blocks, {})));
+        }
+        return File_Set{{{"scan", builder.Root(root)}}};
+    };
     const struct {
         const char* name;
         File_Set file;
@@ -164,6 +177,9 @@ TEST_F(Loading, A_Reader_That_Makes_A_Record_For_Each_Image_Stops_At_The_Room) {
         {"Fonar, all fit", fonar(8000), 8000, 8000, 2 * 7999 + 1},
         {"Fonar, one more", fonar(8001), 8001, 8000, 2 * 7999 + 1},
         {"Fonar, many more, beside others", fonar(9000), 9000, 7996, 2 * 7995 + 1},
+        {"Toshiba VF, all fit", vf(8000), 8000, 8000, 8000},
+        {"Toshiba VF, one more", vf(8001), 8001, 8000, 8000},
+        {"Toshiba VF, many more, beside others", vf(9000), 9000, 7996, 7996},
         {"Picker IIF, all fit", iif(8000), 8000, 8000, (4 * 7999 + 1) % 256},
         {"Picker IIF, one more", iif(8001), 8001, 8000, (4 * 7999 + 1) % 256},
         {"Picker IIF, many more, beside others", iif(9000), 9000, 7996, (4 * 7995 + 1) % 256},
