@@ -160,6 +160,14 @@ TEST_F(Loading, A_Reader_That_Makes_A_Record_For_Each_Image_Stops_At_The_Room) {
         }
         return File_Set{{{"scan", builder.Root(root)}}};
     };
+    // Frame groups of one image each, numbered as the slices.
+    const auto groups = [](int count) {
+        std::string header = String_Format("!total number of images := 1\nnumber of frame groups := %d\n", count);
+        for (int group = 1; group <= count; ++group) {
+            header += String_Format("frame group number := %d\nnumber of images this frame group := 1\n", group);
+        }
+        return Interfile_Files(header, Numbered_Slices(count, 6));
+    };
     const struct {
         const char* name;
         File_Set file;
@@ -180,6 +188,9 @@ TEST_F(Loading, A_Reader_That_Makes_A_Record_For_Each_Image_Stops_At_The_Room) {
         {"Toshiba VF, all fit", vf(8000), 8000, 8000, 8000},
         {"Toshiba VF, one more", vf(8001), 8001, 8000, 8000},
         {"Toshiba VF, many more, beside others", vf(9000), 9000, 7996, 7996},
+        {"Interfile frame groups, all fit", groups(8000), 8000, 8000, 7999 % 1000},
+        {"Interfile frame groups, one more", groups(8001), 8001, 8000, 7999 % 1000},
+        {"Interfile frame groups, many more, beside others", groups(9000), 9000, 7996, 7995 % 1000},
         {"Picker IIF, all fit", iif(8000), 8000, 8000, (4 * 7999 + 1) % 256},
         {"Picker IIF, one more", iif(8001), 8001, 8000, (4 * 7999 + 1) % 256},
         {"Picker IIF, many more, beside others", iif(9000), 9000, 7996, (4 * 7995 + 1) % 256},
