@@ -1,7 +1,6 @@
 #include "convert/load.h"
 
 #include <algorithm>
-#include <cinttypes>
 #include <cstddef>
 #include <iterator>
 #include <utility>
@@ -49,14 +48,11 @@ public:
     }
 
 private:
-    void Warn(int64_t count) {
-        if (!std::exchange(warned_, true)) Warn_Too_Many_Images(context_, count, room_);
-    }
+    void Warn(int64_t count) { Warn_Image_Count(context_, count); }
 
     Window_Handle context_;
     int room_;
     int64_t file_images_ = 0;
-    bool warned_ = false;
 };
 
 /// What the generic reader is going to take from the record's file.
@@ -127,6 +123,8 @@ Load_Result Load(Window_Handle context, const Source& source, const char* name, 
         result.format = Catch_Memory_Error(context, "buffer", [&] { return Pelm_Image_Format_Get(context, source); });
     }
     if (result.format != Format_Code::None) {
+        // Readers that make a record for each image stop at the room too.
+        const Image_Room room(options.room);
         Header_List records = Pelm_Image_Header_Read(context, source, result.format);
         result.images = Image_Load_Records(context, std::move(records), options.room);
     }
@@ -146,13 +144,13 @@ Load_Result Image_Load_Memory(Window_Handle context, const Bytes& memory, const 
 }
 
 Header_List Image_Load_Records(Window_Handle context, Header_List records, int room) {
+    const Image_Room scope(room);
     return Catch_Memory_Error(context, "images", [&] { return Load_Records(context, records, room); });
 }
 
 void Warn_Too_Many_Images(Window_Handle context, int64_t count, int room) {
-    if (room == Most_Images) return Warn_Image_Count(context, count);
-    Report_Warning(context, "Too many images (" MARK_BLUE "%" PRId64 MARK_BLACK "), there is room for " MARK_BLUE "%d",
-                   count, room);
+    const Image_Room scope(room);
+    Warn_Image_Count(context, count);
 }
 
 void Library_Use_Viewer_Settings() {

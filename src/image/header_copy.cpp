@@ -112,8 +112,7 @@ bool Pelm_Image_Copy_Header(Window_Handle context, Image_Header& target, const I
 std::optional<Header_List> Pelm_Image_Header_Copies(Window_Handle context, const Image_Header& source, int64_t count,
                                                     const Finish_Copy& finish) {
     // A file of more frames than can be shown still shows the first ones.
-    if (count > Most_Images) Warn_Image_Count(context, count);
-    const int64_t made = std::min(count, Most_Images);
+    const int64_t made = Images_That_Fit(context, count);
     const auto wanted = Checked_Count(context, "ima_out[k]", {made}, sizeof(Image_Header));
     if (!wanted || !Require_Plausible_Headers(context, made * Image_Header_Owned_Bytes(source))) return std::nullopt;
     try {
@@ -162,7 +161,8 @@ bool Pelm_Image_Header_Adjust_NbSlices(Header_List& list, int64_t count) {
     for (const Image_Header& ima : list) images += Image_Frame_Count(ima);
     if (images == count) return true;
     if (count < 0) return Report_Bad_Length(Main_Window, count);
-    if (!Require_Image_Count(Main_Window, count)) return false;
+    count = Images_That_Fit(Main_Window, count);
+    if (images == count) return true;
 
     const auto wanted = static_cast<size_t>(count);
     for (size_t index = wanted; index < list.size(); ++index) Pelm_Image_Free_Header(Main_Window, list[index]);
@@ -205,11 +205,43 @@ bool Require_Image_Count(Window_Handle context, int64_t count) {
                                                 count, Most_Images);
 }
 
+namespace {
+thread_local Image_Room* Active_Room = nullptr;
+}  // namespace
+
+Image_Room::Image_Room(int64_t room) : room_(std::max<int64_t>(room, 0)), outer_(Active_Room) {
+    // A load inside a load (a file that names others) shares its warning.
+    warned_ = outer_ != nullptr && outer_->warned_;
+    Active_Room = this;
+}
+
+Image_Room::~Image_Room() {
+    if (outer_ != nullptr) outer_->warned_ |= warned_;
+    Active_Room = outer_;
+}
+
+int64_t Image_Room::Current() { return Active_Room != nullptr ? Active_Room->room_ : Most_Images; }
+
 void Warn_Image_Count(Window_Handle context, int64_t count) {
-    Report_Warning(context,
-                   "Too many images (" MARK_BLUE "%" PRId64 MARK_BLACK "): no more than " MARK_BLUE
-                   "%" PRId64 MARK_BLACK " can be shown",
-                   count, Most_Images);
+    if (Active_Room != nullptr && std::exchange(Active_Room->warned_, true)) return;
+    const int64_t room = Image_Room::Current();
+    if (room == Most_Images) {
+        Report_Warning(context,
+                       "Too many images (" MARK_BLUE "%" PRId64 MARK_BLACK "): no more than " MARK_BLUE
+                       "%" PRId64 MARK_BLACK " can be shown",
+                       count, Most_Images);
+    } else {
+        Report_Warning(context,
+                       "Too many images (" MARK_BLUE "%" PRId64 MARK_BLACK "), there is room for " MARK_BLUE "%" PRId64,
+                       count, room);
+    }
+}
+
+int64_t Images_That_Fit(Window_Handle context, int64_t count) {
+    const int64_t room = Image_Room::Current();
+    if (count <= room) return count;
+    Warn_Image_Count(context, count);
+    return room;
 }
 
 int64_t Image_Header_Owned_Bytes(const Image_Header& ima) { return Owned_Bytes(ima) + Owned_Bytes(ima.DICOM_type); }

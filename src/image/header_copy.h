@@ -42,13 +42,36 @@ inline constexpr int64_t Most_Images = 8000;
 /// Whether one record may become that many images; an error that names the count if not.
 [[nodiscard]] bool Require_Image_Count(Window_Handle context, int64_t count);
 
-/// The same text as a warning, for a file of which the first `Most_Images` are shown.
+/// The images that there is room for from the file read on this thread, while the object lives: `Most_Images`, or
+/// fewer beside images already loaded. A file of more shows its first ones after one warning that gives its count.
+class Image_Room {
+public:
+    explicit Image_Room(int64_t room);
+    ~Image_Room();
+    Image_Room(const Image_Room&) = delete;
+    Image_Room& operator=(const Image_Room&) = delete;
+
+    /// The room of the file being read: `Most_Images` when no load has stated one.
+    static int64_t Current();
+
+private:
+    friend void Warn_Image_Count(Window_Handle context, int64_t count);
+    int64_t room_;
+    bool warned_ = false;
+    Image_Room* outer_;
+};
+
+/// The warning for a file of `count` images, of which those that fit are shown; given once for each file.
 void Warn_Image_Count(Window_Handle context, int64_t count);
 
-/// Grows the list to `count` records with copies of the first, or shrinks it. When its records already hold `count`
-/// 2-D images between them it stays as it is, so a caller must look at its length afterwards.
-/// False, after a message, for a count out of range or above `Most_Images`, an empty list that should grow, or a copy
-/// that fails; a count too large is refused before any record is made.
+/// How many of a file's `count` images a reader makes: all of them while they fit, else as many as there is room for,
+/// after the warning. A reader stops there and reads no more of the file.
+int64_t Images_That_Fit(Window_Handle context, int64_t count);
+
+/// Grows the list to `count` records with copies of the first, or shrinks it; to no more records than there is room
+/// for, after the warning. When its records already hold `count` 2-D images between them it stays as it is, so a
+/// caller must look at its length afterwards.
+/// False, after a message, for a count out of range, an empty list that should grow, or a copy that fails.
 [[nodiscard]] bool Pelm_Image_Header_Adjust_NbSlices(Header_List& list, int64_t count);
 
 /// Appends a copy of the record at `index`, whatever the records hold, unless the list would pass `Most_Images`.

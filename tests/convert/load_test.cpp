@@ -10,7 +10,12 @@
 #include "records.h"
 #include "support/dicom_builder.h"
 #include "support/formats/dicom_files.h"
+#include "support/formats/fonar_files.h"
+#include "support/formats/ge_files.h"
+#include "support/formats/picker_iif_files.h"
 #include "support/formats/research_files.h"
+#include "support/formats/siemens_files.h"
+#include "support/formats/toshiba_files.h"
 #include "support/scoped.h"
 #include "support/temp_dir.h"
 
@@ -113,6 +118,91 @@ TEST_F(Loading, A_File_Of_More_Images_Than_There_Is_Room_For_Shows_The_First_One
         const Load_Result loaded = Image_Load_File(Main_Window, file.Write(folder), {Format_Code::None, room});
         ASSERT_EQ(std::ssize(loaded.images), shown);
         EXPECT_EQ(Image_Get_Pixel(loaded.images.back(), 0, 0), (shown - 1) % 1000) << "the last one shown";
+        const std::string warning = room == Most_Images ? String_Format("): no more than %d can be shown", room)
+                                                        : String_Format("), there is room for %d", room);
+        EXPECT_EQ(log_.Count(String_Format("Too many images (%d", images) + warning), images > room ? 1 : 0);
+        EXPECT_EQ(log_.Count("Too many images"), images > room ? 1 : 0) << log_.Text().substr(0, 500);
+        EXPECT_EQ(log_.Count("ERROR"), 0) << log_.Text().substr(0, 500);
+    }
+}
+
+TEST_F(Loading, A_Reader_That_Makes_A_Record_For_Each_Image_Stops_At_The_Room) {
+    // Matrix n of one plane starts with 1 + 10 n.
+    const auto ecat = [](int matrices) { return Siemens_Files(ECAT_File(matrices, 3)); };
+    // One frame of slices that start with their number.
+    const auto pet = [](int slices) {
+        std::string text = GEMS_PET_Start();
+        text.replace(text.find("frame|F1|2|90\nframe|F2|1|95\n"), 28, String_Format("frame|F1|%d|90\n", slices));
+        for (int slice = 1; slice <= slices; ++slice) text += GEMS_PET_Slice("F1", slice, slice);
+        return GE_File(text);
+    };
+    // Images of 2 x 2 bytes that count from 1.
+    const auto iif = [](int images) {
+        std::vector<IIF_Block> blocks;
+        for (int image = 0; image < images; ++image) blocks.push_back(IIF_Image(image));
+        return File_Set{{{"MR0012.IIF", IIF_File(blocks, 4 * images)}}};
+    };
+    // Images of 2 x 1 words that count from 1, in series of 1000 at one angle each.
+    const auto fonar = [](int images) {
+        std::vector<File_Builder> records;
+        for (int image = 0; image < images; ++image) records.push_back(Fonar_Slice("!IMG02", image / 1000, image));
+        return Fonar_Files(records, 2 * images);
+    };
+    // Blocks of one 2 x 3 image each, all of its number from 1 on, linked from the root in turn, 1000 to a tag: a
+    // longer list of links would look like an image block of its own.
+    const auto vf = [](int images) {
+        VF_Builder builder;
+        VF_Builder::Tags root = {builder.Integers(103, {2, 3})};
+        std::vector<int64_t> blocks;
+        for (int image = 1; image <= images; ++image) {
+            blocks.push_back(builder.Block({builder.Image(std::vector<int>(6, image))}));
+            if (image % 1000 == 0 || image == images) root.push_back(builder.Links(std::exchange(blocks, {})));
+        }
+        return File_Set{{{"scan", builder.Root(root)}}};
+    };
+    // Frame groups of one image each, numbered as the slices.
+    const auto groups = [](int count) {
+        std::string header = String_Format("!total number of images := 1\nnumber of frame groups := %d\n", count);
+        for (int group = 1; group <= count; ++group) {
+            header += String_Format("frame group number := %d\nnumber of images this frame group := 1\n", group);
+        }
+        return Interfile_Files(header, Numbered_Slices(count, 6));
+    };
+    const struct {
+        const char* name;
+        File_Set file;
+        int images;  ///< in the file
+        int room;
+        int last_pixel;  ///< of the last image shown
+    } cases[] = {
+        {"ECAT, all fit", ecat(8000), 8000, 8000, 1 + 10 * 7999},
+        {"ECAT, one more", ecat(8001), 8001, 8000, 1 + 10 * 7999},
+        {"ECAT, many more", ecat(9000), 9000, 8000, 1 + 10 * 7999},
+        {"ECAT, beside others", ecat(8001), 8001, 7996, 1 + 10 * 7995},
+        {"GEMS PET, all fit", pet(8000), 8000, 8000, 8000},
+        {"GEMS PET, one more", pet(8001), 8001, 8000, 8000},
+        {"GEMS PET, many more, beside others", pet(9000), 9000, 7996, 7996},
+        {"Fonar, all fit", fonar(8000), 8000, 8000, 2 * 7999 + 1},
+        {"Fonar, one more", fonar(8001), 8001, 8000, 2 * 7999 + 1},
+        {"Fonar, many more, beside others", fonar(9000), 9000, 7996, 2 * 7995 + 1},
+        {"Toshiba VF, all fit", vf(8000), 8000, 8000, 8000},
+        {"Toshiba VF, one more", vf(8001), 8001, 8000, 8000},
+        {"Toshiba VF, many more, beside others", vf(9000), 9000, 7996, 7996},
+        {"Interfile frame groups, all fit", groups(8000), 8000, 8000, 7999 % 1000},
+        {"Interfile frame groups, one more", groups(8001), 8001, 8000, 7999 % 1000},
+        {"Interfile frame groups, many more, beside others", groups(9000), 9000, 7996, 7995 % 1000},
+        {"Picker IIF, all fit", iif(8000), 8000, 8000, (4 * 7999 + 1) % 256},
+        {"Picker IIF, one more", iif(8001), 8001, 8000, (4 * 7999 + 1) % 256},
+        {"Picker IIF, many more, beside others", iif(9000), 9000, 7996, (4 * 7995 + 1) % 256},
+    };
+    const Temp_Dir folder;
+    for (const auto& [name, file, images, room, last_pixel] : cases) {
+        SCOPED_TRACE(name);
+        log_.Clear();
+        const Load_Result loaded = Image_Load_File(Main_Window, file.Write(folder), {Format_Code::None, room});
+        const int shown = std::min(images, room);
+        ASSERT_EQ(std::ssize(loaded.images), shown) << log_.Text().substr(0, 500);
+        EXPECT_EQ(Image_Get_Pixel(loaded.images.back(), 0, 0), last_pixel);
         const std::string warning = room == Most_Images ? String_Format("): no more than %d can be shown", room)
                                                         : String_Format("), there is room for %d", room);
         EXPECT_EQ(log_.Count(String_Format("Too many images (%d", images) + warning), images > room ? 1 : 0);

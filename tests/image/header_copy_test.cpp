@@ -147,29 +147,48 @@ TEST(Header_List, Refuses_Impossible_Counts_At_Once) {
     const Message_Log log;
     Header_List list(1);
     EXPECT_FALSE(Pelm_Image_Header_Adjust_NbSlices(list, -1));
-    EXPECT_FALSE(Pelm_Image_Header_Adjust_NbSlices(list, INT32_MAX));
     EXPECT_EQ(list.size(), 1U);
     ASSERT_TRUE(Pelm_Image_Header_Adjust_NbSlices(list, 0));
     EXPECT_FALSE(Pelm_Image_Header_Adjust_NbSlices(list, 2));
-    EXPECT_EQ(log.Entries().size(), 3U);
+    EXPECT_EQ(log.Entries().size(), 2U);
 }
 
-TEST(Header_List, No_Growth_Passes_The_Image_Limit_And_None_Starts_To) {
+TEST(Header_List, Growth_Stops_At_The_Room_After_One_Warning_With_The_Files_Count) {
     static int copies;
-    copies = 0;
     const Scoped hook(Image_Copy_Hook, [](Window_Handle, Image_Header&, const Image_Header&) { return ++copies > 0; });
-    const Message_Log log;
-    Header_List list(1);
-    EXPECT_FALSE(Pelm_Image_Header_Adjust_NbSlices(list, Most_Images + 1));
-    EXPECT_EQ(list.size(), 1U);
-    EXPECT_EQ(copies, 0);
-    EXPECT_EQ(log.Count("Too many images (8001)"), 1);
-    EXPECT_EQ(log.Count("memory error"), 0);
+    Message_Log log;
+    const struct {
+        int64_t room, count, made;
+        const char* warning;
+    } cases[] = {
+        {Most_Images, Most_Images, Most_Images, nullptr},
+        {Most_Images, Most_Images + 1, Most_Images, "Too many images (8001): no more than 8000 can be shown"},
+        {10, INT32_MAX, 10, "Too many images (2147483647), there is room for 10"},
+    };
+    for (const auto& [room, count, made, warning] : cases) {
+        SCOPED_TRACE(count);
+        log.Clear();
+        copies = 0;
+        const Image_Room scope(room);
+        Header_List list(1);
+        EXPECT_TRUE(Pelm_Image_Header_Adjust_NbSlices(list, count));
+        EXPECT_EQ(std::ssize(list), made);
+        EXPECT_EQ(copies, made - 1);
+        EXPECT_EQ(log.Count("Too many images"), warning ? 1 : 0);
+        if (warning) {
+            EXPECT_EQ(log.Count(warning), 1);
+        }
+        // One warning for each file, however many steps reach the room.
+        EXPECT_EQ(Images_That_Fit({}, count), std::min(count, room));
+        EXPECT_EQ(log.Count("Too many images"), warning ? 1 : 0);
+        EXPECT_EQ(log.Count("ERROR"), 0);
+    }
 
-    list.resize(Most_Images);
+    // A reader that grows past what can be shown is still refused.
+    Header_List list(Most_Images);
     EXPECT_FALSE(Pelm_Image_Header_Append_Copy({}, list));
     EXPECT_EQ(list.size(), static_cast<size_t>(Most_Images));
-    EXPECT_EQ(log.Count("Too many images (8001)"), 2);
+    EXPECT_EQ(log.Count("Too many images (8001)"), 1);
 }
 
 }  // namespace

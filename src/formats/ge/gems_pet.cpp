@@ -295,12 +295,14 @@ bool GE_GEMS_PET_Read_Header_2(Window_Handle context, std::string_view text, Hea
     first.g4.nm.image_type_3 = "WHOLE BODY";
     first.g4.nm.detector_count = first.g1.acquisitions_in_study = Saturate<uint16_t>(frames->size());
     first.g1.images_in_acquisition = Saturate<uint16_t>(count);
+    // The list holds the images that there is room for, the first ones.
     if (!Pelm_Image_Header_Adjust_NbSlices(list, count)) return false;
 
     const auto lines = std::make_shared<const Byte_Ranges>(parser.lines());
     auto record = list.begin();
     for (size_t index = 0; index < frames->size(); ++index) {
         for (const auto& [slot, image] : (*frames)[index].slots) {
+            if (record == list.end()) return true;
             Set_Frame_Fields(*record, (*frames)[index], index);
             record->header_bytes = lines;
             if (!Set_Image_Fields(context, *record++, image)) return false;

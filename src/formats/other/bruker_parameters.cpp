@@ -105,6 +105,8 @@ bool Claim_Records(Data_Set& set, int64_t wanted) {
 /// After a failure, which is reported, the list at hand will do.
 void Grow(Data_Set& set, int64_t wanted) {
     if (wanted <= std::ssize(set.list) || wanted == Images_In(set.list) || !Claim_Records(set, wanted)) return;
+    // Refused rather than cut: the later counts of the data set grow and shrink this list, and expect all of it.
+    if (!Require_Image_Count(set.context, wanted)) return;
     static_cast<void>(Pelm_Image_Header_Adjust_NbSlices(set.list, wanted));
 }
 

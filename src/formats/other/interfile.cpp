@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <numeric>
+#include <optional>
 
 #include "formats/common/companion.h"
 #include "formats/common/dump.h"
@@ -33,6 +35,10 @@ struct Scan {
     size_t group = 0;
     int32_t index = 0;                         ///< of the last key that had one
     std::vector<float> separations = {Unset};  ///< between the slices of each record, in pixels
+    size_t groups = 1;                         ///< stated; those past the room make no record
+    /// The keys of a frame group past the room, whose images are only counted.
+    std::optional<Image_Header> past_room = std::nullopt;
+    std::map<size_t, int64_t> images_past_room = {};  ///< of each such group
 };
 
 struct Entry : Header_Entry {
@@ -225,11 +231,19 @@ void Set_Pause_Between_Images(Entry& e) {
 
 void Choose_Frame_Group(Entry& e) {
     const int32_t number = e.Int();
-    e.Require((number >= 1 && number <= std::ssize(e.scan.list)) ||
+    Scan& scan = e.scan;
+    e.Require((number >= 1 && number <= std::ssize(scan.list)) ||
+              (number >= 1 && static_cast<size_t>(number) <= scan.groups) ||
               Report_Error(e.context, "Invalid frame group number (%d) in Interfile header", number));
     if (e.refused) return;
-    e.scan.group = static_cast<size_t>(number - 1);
-    e.scan.list[e.scan.group].g1.series_num = number;
+    scan.group = static_cast<size_t>(number - 1);
+    if (scan.group < scan.list.size()) {
+        scan.list[scan.group].g1.series_num = number;
+        return;
+    }
+    scan.past_room.emplace();
+    e.Require(Pelm_Image_Copy_Header(e.context, *scan.past_room, scan.list.front()));
+    scan.images_past_room[scan.group] = 1;
 }
 
 constexpr Key Frame_Group_Keys[] = {
@@ -265,6 +279,9 @@ int64_t Cost_Of_Copy(const Image_Header& ima) {
 /// Not by `Pelm_Image_Header_Adjust_NbSlices`, which would take the images of the first record for the groups.
 bool Set_Frame_Group_Count(Window_Handle context, Scan& scan, int32_t count) {
     if (count < 1) return Report_Error(context, "Invalid number of frame groups (%d) in Interfile header", count);
+    // Each group holds an image at least, so those past the room are only counted.
+    scan.groups = static_cast<size_t>(count);
+    count = static_cast<int32_t>(std::min<int64_t>(count, std::max<int64_t>(Image_Room::Current(), 1)));
     Header_List& list = scan.list;
     const int64_t copies = std::max<int64_t>(count - std::ssize(list), 0);
     if (!Charge(context, scan, Checked_Product({copies, Cost_Of_Copy(list.front())}).value_or(INT64_MAX))) return false;
@@ -337,9 +354,11 @@ bool Apply_Key(Window_Handle context, Scan& scan, std::string_view name, std::st
     const Key* key = general ? general : Find_Keyword(Frame_Group_Keys, name);
     if (!key || (value.empty() && !key->takes_empty)) return true;
 
-    Entry entry(context, scan.list[general ? 0 : scan.group], scan);
+    const bool is_past_room = !general && scan.group >= scan.list.size();
+    Entry entry(context, is_past_room ? *scan.past_room : scan.list[general ? 0 : scan.group], scan);
     entry.value = value;
     key->apply(entry);
+    if (is_past_room) scan.images_past_room[scan.group] = Image_Frame_Count(*scan.past_room);
     return !entry.refused;
 }
 
@@ -360,6 +379,13 @@ bool Interfile_Read_Header_2(Window_Handle context, Input& input, Header_List& l
     if (lines.Failed()) return false;
 
     for (size_t i = 0; i < list.size(); ++i) Convert_Slice_Distances(list[i].g1, scan.separations[i]);
+    if (scan.groups > list.size()) {
+        // A group that no key describes holds one image.
+        int64_t images = static_cast<int64_t>(scan.groups) - std::ssize(list) - std::ssize(scan.images_past_room);
+        for (const Image_Header& ima : list) images += Image_Frame_Count(ima);
+        for (const auto& [group, count] : scan.images_past_room) images += count;
+        static_cast<void>(Images_That_Fit(context, images));  // the loader keeps the images of the groups that fit
+    }
     Dump_Rule(context);
     return true;
 }

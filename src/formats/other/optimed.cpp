@@ -250,7 +250,9 @@ bool Lay_Out_Plain_Frames(Window_Handle context, const Input& input, Header_List
     first.g2.pix_store = 8;
     if (!Require_Nonzero_Size(context, first)) return false;
     const int64_t frame_size = Image_Frame_Pixels(first);
-    if (!input.Require(0, frame_size) || !Pelm_Image_Header_Adjust_NbSlices(list, input.Size() / frame_size)) {
+    // As for compressed runs: a damaged archive's tiny frame would make a record of each byte.
+    if (!input.Require(0, frame_size) || !Require_Image_Count(context, input.Size() / frame_size) ||
+        !Pelm_Image_Header_Adjust_NbSlices(list, input.Size() / frame_size)) {
         return false;
     }
     for (int index = 0; index < std::ssize(list); ++index) Place_Frame(list[index], index, index * frame_size);

@@ -463,21 +463,34 @@ bool Read_Matrix(Window_Handle context, Input& input, int32_t first_block, bool 
            (!is_image || Siemens_ECAT_Image_Subheader(context, *subheader, ima));
 }
 
-/// Replaces the record of the main header with a copy of it for each matrix.
+/// Replaces the record of the main header with a copy of it for each matrix, for as many images as there is room for;
+/// the subheaders of the others only count their planes.
 bool Read_Matrices(Window_Handle context, Input& input, std::span<const int32_t> matrices, bool is_image,
                    Header_List& list) {
-    int64_t taken = 0;
+    const int64_t room = Image_Room::Current();
+    Header_List records;
+    int64_t taken = 0, images = 0, file_images = 0;
     for (const int32_t first_block : matrices) {
-        if (!Pelm_Image_Header_Append_Copy(context, list)) return false;
-        Image_Header& ima = list.back();
-        if (!Read_Matrix(context, input, first_block, is_image, ima)) return false;
+        Image_Header ima;
+        if (!Pelm_Image_Copy_Header(context, ima, list.front()) ||
+            !Read_Matrix(context, input, first_block, is_image, ima)) {
+            return false;
+        }
+        file_images += Image_Frame_Count(ima);
+        if (images >= room) continue;
 
         // Entries that name the same blocks over and over would make a small file cost any amount of memory.
         const int64_t size = Image_Raw_Size(ima).value_or(INT64_MAX);
         taken += Block_Size + (input.Has(ima.ima_offset, size) ? size : 0);
         if (taken > input.Size()) return Report_Error(context, "The matrices of the ECAT directory overlap");
+        if (!Require_Plausible_Headers(context, (std::ssize(records) + 1) * Image_Header_Owned_Bytes(list.front()))) {
+            return false;
+        }
+        images += Image_Frame_Count(ima);
+        records.push_back(std::move(ima));
     }
-    list.erase(list.begin());
+    static_cast<void>(Images_That_Fit(context, file_images));  // the loader keeps the planes that fit
+    list = std::move(records);
     return true;
 }
 

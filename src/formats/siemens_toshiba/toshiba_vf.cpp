@@ -4,6 +4,7 @@
 #include <cmath>
 #include <map>
 #include <memory>
+#include <optional>
 #include <utility>
 
 #include "formats/common/checks.h"
@@ -187,6 +188,9 @@ public:
     /// A copy of a record failed, and no more can be made.
     bool Has_Failed() const { return has_failed_; }
 
+    /// Those kept and those past the room, which are only counted.
+    int64_t File_Images() const { return images_kept_ + images_counted_; }
+
 private:
     struct Data_File {
         std::string path;
@@ -206,6 +210,8 @@ private:
     std::optional<Data_File> companion_;  ///< holds the pixels until the end of the top-level block
     bool has_single_image_ = false;
     bool has_failed_ = false;
+    int64_t images_kept_ = 0;
+    int64_t images_counted_ = 0;
 };
 
 void Record_Maker::Open_Companion() {
@@ -239,11 +245,22 @@ void Record_Maker::Add_Record(const Image_Size& size, const Data_File& file, int
               is_single ? String_Format(" ima:%d", Saturate<int32_t>(state_.image_counter)).c_str() : "",
               next_.ima_offset, static_cast<unsigned>(bytes), next_.x, next_.y);
 
-    records_.push_back(std::move(next_));
-    auto after = Pelm_Image_Header_Next_Copy(context_, records_);
-    has_failed_ = !after;
-    if (has_failed_) return;
-    next_ = std::move(*after);
+    const int64_t images = Image_Frame_Count(next_);
+    const bool is_kept = images_kept_ < Image_Room::Current();
+    (is_kept ? images_kept_ : images_counted_) += images;
+    if (is_kept) records_.push_back(std::move(next_));
+    if (!records_.empty()) {
+        // Past the room, the next record joins no list, and is bound by none.
+        std::optional<Image_Header> after;
+        if (std::ssize(records_) < Image_Room::Current()) {
+            after = Pelm_Image_Header_Next_Copy(context_, records_);
+        } else if (Image_Header copy; Pelm_Image_Copy_Header(context_, copy, records_.front())) {
+            after = std::move(copy);
+        }
+        has_failed_ = !after;
+        if (has_failed_) return;
+        next_ = std::move(*after);
+    }
     next_.z = 1;
     next_.ima_offset_vect.clear();
 }
@@ -481,6 +498,7 @@ void Offer_Unclaimed(Window_Handle context, const VF_Scan_State& scan, const VF_
         if (!block.used) Offer_Unclaimed(context, scan, block, maker);
         if (walk.Has_Stopped()) return false;
     }
+    static_cast<void>(Images_That_Fit(context, maker.File_Images()));
     return !records.empty() || Report_Error(context, "The file holds no image");
 }
 

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "formats/common/dump.h"
@@ -86,6 +87,9 @@ struct Tail {
 
     size_t finished = 0;      ///< records; the one after them, if any, is being filled
     int64_t pixel_bytes = 0;  ///< that those records take from the file
+    /// Past the room, an image is only counted, in a record of its own that joins no list.
+    std::optional<Image_Header> counted = std::nullopt;
+    int64_t images_counted = 0;
     int32_t series_base = 1;
     int32_t series_step = 1;
     std::map<int32_t, int32_t> images_in_series = {};
@@ -533,16 +537,30 @@ bool Finish_Record(Tail& tail, const Image_Header& ima) {
     if (tail.pixel_bytes > tail.file.size()) {
         return Report_Error(tail.context, "The IIF tables describe more images than the file holds");
     }
-    ++tail.finished;
+    if (tail.counted) {
+        tail.counted.reset();
+        ++tail.images_counted;
+    } else {
+        ++tail.finished;
+    }
     return true;
+}
+
+/// The record that the next block describes: the last one while it is not finished, else a new one.
+Image_Header* Record_To_Fill(Tail& tail) {
+    if (tail.counted || tail.finished < tail.list.size()) return tail.counted ? &*tail.counted : &tail.list.back();
+    if (std::ssize(tail.list) < Image_Room::Current()) {
+        return Pelm_Image_Header_Append_Copy(tail.context, tail.list) ? &tail.list.back() : nullptr;
+    }
+    tail.counted.emplace();
+    return Pelm_Image_Copy_Header(tail.context, *tail.counted, tail.list.front()) ? &*tail.counted : nullptr;
 }
 
 Outcome IIF_Tail_Parse(Tail& tail) {
     Trace_Entry(tail.context, Level::Trace_1);
-    if (tail.finished == tail.list.size() && !Pelm_Image_Header_Append_Copy(tail.context, tail.list)) {
-        return Outcome::Stop;
-    }
-    Image_Header& ima = tail.list.back();
+    Image_Header* const record = Record_To_Fill(tail);
+    if (record == nullptr) return Outcome::Stop;
+    Image_Header& ima = *record;
     if (!Read_Series_Number(tail, ima) || !Read_Image_Number(tail, ima)) return Outcome::Stop;
 
     ima.z = 1;
@@ -558,7 +576,11 @@ Outcome IIF_Tail_Parse(Tail& tail) {
     const bool has_pixels = Read_Pixel_Entry(tail, ima);
     if (ima.x == 0) return Outcome::Go_On;  // the next block adds to this record
     if (has_pixels) return Go_On_If(Finish_Record(tail, ima));
-    if (tail.finished > 0) tail.list.pop_back();  // the first record is kept for what the others inherit
+    if (tail.counted) {
+        tail.counted.reset();
+    } else if (tail.finished > 0) {
+        tail.list.pop_back();  // the first record is kept for what the others inherit
+    }
     return Outcome::Go_On;
 }
 
@@ -678,6 +700,7 @@ bool Picker_IIF_Read_Header(Window_Handle context, Header_List& list) {
     if (tail.finished == 0) return Report_Error(context, "No image in the IIF tail tables");
 
     list.resize(tail.finished);
+    static_cast<void>(Images_That_Fit(context, std::ssize(list) + tail.images_counted));
     tail.header_bytes.Add(0, File_Head_Size);
     const auto header_bytes = std::make_shared<const Byte_Ranges>(std::move(tail.header_bytes));
     for (Image_Header& ima : list) {

@@ -19,7 +19,7 @@ File_Builder Fonar_Slice(std::string_view tag, int angle, double z) {
         .text(80, "R ");
 }
 
-File_Set Fonar_Files(const std::vector<File_Builder>& records) {
+File_Set Fonar_Files(const std::vector<File_Builder>& records, int pixels) {
     File_Builder header(Byte_Order::Big);
     const auto append = [&](const File_Builder& record) {
         header.i16(File_Builder::End, static_cast<int>(record.size()) + 2).raw(File_Builder::End, record.content());
@@ -27,8 +27,9 @@ File_Set Fonar_Files(const std::vector<File_Builder>& records) {
     append(Fonar_Record("!IND00", 90).text(16, "4.1").text(50, "!PAT00").i16(56, 1));
     for (const File_Builder& record : records) append(record);
 
-    const auto pixels = File_Builder(Byte_Order::Big).words(0, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
-    return {{{"12345.7.SI", header}, {"12345.7", pixels}}};
+    File_Builder data(Byte_Order::Big);
+    for (int pixel = 1; pixel <= pixels; ++pixel) data.i16(File_Builder::End, pixel);
+    return {{{"12345.7.SI", header}, {"12345.7", data}}};
 }
 
 File_Set Fonar_Examination(bool newer) {

@@ -47,9 +47,9 @@ IIF_Block IIF_Full_Image() {
     return block.numbers(12299, {0, INT32_MAX, 0, 0, 0, 0, INT32_MIN, 0, 0});
 }
 
-File_Builder IIF_File(std::vector<IIF_Block> blocks) {
+File_Builder IIF_File(std::vector<IIF_Block> blocks, int pixels) {
     File_Builder file = File_Builder().text(0, "If").text(8, Study);
-    for (int pixel = 1; pixel <= 64; ++pixel) file.u8(End, pixel);
+    for (int pixel = 1; pixel <= pixels; ++pixel) file.u8(End, pixel);
 
     File_Builder tail;
     for (const IIF_Block& block : blocks) {

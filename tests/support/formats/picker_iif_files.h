@@ -24,8 +24,8 @@ IIF_Block IIF_Image(int index);
 /// The same with a patient, dates and a coronal geometry.
 IIF_Block IIF_Full_Image();
 
-/// The first block gets the entry that must open it.
-File_Builder IIF_File(std::vector<IIF_Block> blocks);
+/// The first block gets the entry that must open it. The pixels count from 1, one byte each.
+File_Builder IIF_File(std::vector<IIF_Block> blocks, int pixels = 64);
 
 /// One image whose pixel entry points at the value of its patient name.
 File_Builder IIF_Pixels_In_Name();
