@@ -3,9 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <condition_variable>
 #include <exception>
-#include <mutex>
 #include <vector>
 
 #include "codecs/decoders.h"
@@ -84,50 +82,6 @@ bool Run_Decoder(Window_Handle context, const Bytes& stream, const Stream_Header
     return done;
 }
 
-/// How far the reading of the frames has come, for the threads that wait to decode them.
-class Frames_Read {
-public:
-    /// Ends the reading however its loop ends, so that no thread waits for ever.
-    class Closing {
-    public:
-        explicit Closing(Frames_Read& frames) : frames_(frames) {}
-        ~Closing() {
-            {
-                const std::lock_guard guard(frames_.lock_);
-                frames_.closed_ = true;
-            }
-            frames_.more_.notify_all();
-        }
-        Closing(const Closing&) = delete;
-        Closing& operator=(const Closing&) = delete;
-
-    private:
-        Frames_Read& frames_;
-    };
-
-    /// The next frame is read.
-    void Add() {
-        {
-            const std::lock_guard guard(lock_);
-            ++count_;
-        }
-        more_.notify_all();
-    }
-
-    /// Whether the frame has been read, once that is known.
-    bool Wait_For(size_t frame) {
-        std::unique_lock guard(lock_);
-        more_.wait(guard, [&] { return count_ > frame || closed_; });
-        return count_ > frame;
-    }
-
-private:
-    std::mutex lock_;
-    std::condition_variable more_;
-    size_t count_ = 0;
-    bool closed_ = false;
-};
-
 }  // namespace
 
 bool Decode_JPEG_Frame(Window_Handle context, const Bytes& stream, const Frame_Layout& layout,
@@ -179,70 +133,159 @@ bool Decode_Frame(Window_Handle context, NEMA_Compression_Code compression, cons
     return Report_Error(context, "Unknown compression code %d", To_Number(compression));
 }
 
-bool Decode_Each_Frame(size_t count, const std::function<bool(size_t)>& read,
-                       const std::function<bool(size_t)>& decode) {
-    if (std::min(count, Pool_Threads()) <= 1) {
-        for (size_t frame = 0; frame < count; ++frame) {
-            Progress_Step();
-            if (!read(frame) || !decode(frame)) return false;
+namespace {
+
+/// Lowers `least` to `value` where that is lower. A failed exchange reloads `least`, which only ever falls, so the loop
+/// ends as soon as `least` is at or below `value`, whoever lowered it.
+void Lower_To(std::atomic<size_t>& least, size_t value) {
+    for (size_t seen = least.load(); value < seen && !least.compare_exchange_weak(seen, value);) {
+    }
+}
+
+/// What one frame leaves behind until the calling thread reports it, in frame order: the messages and the overrun mark
+/// of its read and its decode, which reach the program only from that thread, an exception from either (as when memory
+/// runs out), and whether both were done.
+class Frame_Outcome {
+public:
+    /// Runs a step of the frame wherever the loop runs it, holding back what the program would see.
+    bool Attempt(size_t frame, size_t slot, const Frame_Step& step) {
+        const Message_Capture capture(messages_);
+        const Overrun_Watch watch;
+        try {
+            done_ = step(frame, slot);
+        } catch (...) {
+            exception_ = std::current_exception();
+            done_ = false;
+        }
+        overran_ = overran_ || watch.Tripped();
+        return done_;
+    }
+
+    /// Whether the loop goes on past the frame, which can be told without reporting it.
+    bool Passed() const { return done_ && !exception_; }
+
+    /// Shows what the frame left as a plain loop would have, and tells whether the loop goes on past it.
+    bool Replay() const {
+        Progress_Step();
+        Message_Replay(messages_);
+        if (overran_) Overrun_Watch::Mark();
+        if (exception_) std::rethrow_exception(exception_);
+        return done_;
+    }
+
+private:
+    std::vector<Held_Message> messages_;
+    std::exception_ptr exception_;
+    bool overran_ = false;
+    bool done_ = false;
+};
+
+/// The frames of one loop. The calling thread reads them in order, never more than `window` ahead of the oldest frame
+/// not yet decoded, and decodes that frame itself when it would otherwise wait for it; the pool's threads take the
+/// others in order. Each frame's state wakes only the thread that waits on it. The calling thread reports the frames
+/// that are over as it goes, so that progress shows during the loop.
+class Frame_Loop {
+public:
+    Frame_Loop(size_t count, size_t window, const Frame_Step& read, const Frame_Step& decode)
+        : read_(read), decode_(decode), window_(window), states_(count), outcomes_(count), first_failure_(count) {}
+
+    /// The calling thread's part. It throws nothing, so that no pool thread waits for a read that never comes.
+    void Read_All() {
+        size_t frame = 0;
+        for (; frame < states_.size() && !Past_Failure(frame); ++frame) {
+            // Frame `frame - window_` had the slot that this one takes; every frame before it was settled earlier.
+            if (frame >= window_) Settle(frame - window_);
+            if (!outcomes_[frame].Attempt(frame, Slot_Of(frame), read_)) {
+                Lower_To(first_failure_, frame);
+                break;
+            }
+            Set(frame, State::Read);
+        }
+        for (size_t unread = frame; unread < states_.size(); ++unread) Set(unread, State::Closed);
+        for (size_t left = frame > window_ ? frame - window_ : 0; left < frame; ++left) Settle(left);
+    }
+
+    /// A pool thread's part for one frame; they are taken in frame order.
+    void Decode(size_t frame) {
+        std::atomic<State>& state = states_[frame];
+        state.wait(State::Unread);
+        State read = State::Read;
+        if (state.compare_exchange_strong(read, State::Decoding)) Decode_Claimed(frame);
+    }
+
+    /// Reports the frames not yet reported, up to the first that failed. Once every frame is over.
+    bool Replay() {
+        for (; reported_ < outcomes_.size(); ++reported_) {
+            if (!outcomes_[reported_].Replay()) return false;
         }
         return true;
     }
 
-    // What a frame leaves behind until it is reported. Decoders share no state, so a frame's task touches only its
-    // stream, its part of the pixels, the results that `decode` keeps for it and this record, and the messages, the
-    // overrun mark and the progress hook, which reach the program, wait here for the calling thread.
-    // A step that throws, as when memory runs out, fails its frame; the exception leaves on the calling thread after
-    // the messages that came before it, as it would from a plain loop.
-    struct Outcome {
-        std::vector<Held_Message> messages;
-        std::exception_ptr exception;
-        bool overran = false;
-        bool done = false;
-    };
-    std::vector<Outcome> outcomes(count);
-    const auto attempt = [&outcomes](size_t frame, const std::function<bool(size_t)>& step) {
-        Outcome& outcome = outcomes[frame];
-        const Message_Capture capture(outcome.messages);
-        const Overrun_Watch watch;
-        try {
-            outcome.done = step(frame);
-        } catch (...) {
-            outcome.exception = std::current_exception();
-            outcome.done = false;
-        }
-        outcome.overran = outcome.overran || watch.Tripped();
-        return outcome.done;
-    };
+private:
+    enum class State : uint8_t { Unread, Read, Decoding, Done, Closed };
 
-    // The calling thread reads the frames in order while the pool's threads start on the first of them; a frame
-    // after one that failed is not reported, so it need not be read or decoded.
-    Frames_Read frames_read;
-    std::atomic<size_t> first_failure = count;
-    const auto read_all = [&] {
-        const Frames_Read::Closing closing(frames_read);
-        for (size_t frame = 0; frame < count && frame <= first_failure.load(std::memory_order_relaxed); ++frame) {
-            if (!attempt(frame, read)) return;
-            frames_read.Add();
-        }
-    };
-    const auto decode_one = [&](size_t frame) {
-        if (!frames_read.Wait_For(frame) || frame > first_failure.load(std::memory_order_relaxed)) return;
-        if (attempt(frame, decode)) return;
-        for (size_t failure = first_failure.load(); frame < failure;)
-            first_failure.compare_exchange_weak(failure, frame);
-    };
-    Parallel_For(count, decode_one, read_all);
+    size_t Slot_Of(size_t frame) const { return frame % window_; }
 
-    for (size_t frame = 0; frame < count; ++frame) {
-        Progress_Step();
-        const Outcome& outcome = outcomes[frame];
-        Message_Replay(outcome.messages);
-        if (outcome.overran) Overrun_Watch::Mark();
-        if (outcome.exception) std::rethrow_exception(outcome.exception);
-        if (!outcome.done) return false;
+    /// A frame after one that failed is never reported, so it need not be read or decoded. The failure is read
+    /// relaxed: a stale value is higher than the true one, which lets a frame past the failure through and costs no
+    /// more than its work, while every frame before the failure is always read and decoded.
+    bool Past_Failure(size_t frame) const { return frame > first_failure_.load(std::memory_order_relaxed); }
+
+    void Set(size_t frame, State state) {
+        states_[frame].store(state);
+        states_[frame].notify_all();
     }
-    return true;
+
+    /// Returns once the frame, which has been read, is decoded; decodes it here if no pool thread has taken it.
+    void Settle(size_t frame) {
+        std::atomic<State>& state = states_[frame];
+        State read = State::Read;
+        if (state.compare_exchange_strong(read, State::Decoding)) {
+            Decode_Claimed(frame);
+        } else {
+            state.wait(State::Decoding);
+        }
+        Report_Passed();
+    }
+
+    void Decode_Claimed(size_t frame) {
+        if (!Past_Failure(frame) && !outcomes_[frame].Attempt(frame, Slot_Of(frame), decode_)) {
+            Lower_To(first_failure_, frame);
+        }
+        Set(frame, State::Done);
+    }
+
+    /// Reports the decoded frames that the loop goes on past; what ends the loop waits for `Replay`.
+    void Report_Passed() {
+        for (; reported_ < outcomes_.size() && states_[reported_].load() == State::Done; ++reported_) {
+            if (!outcomes_[reported_].Passed()) return;
+            static_cast<void>(outcomes_[reported_].Replay());
+        }
+    }
+
+    const Frame_Step& read_;
+    const Frame_Step& decode_;
+    size_t window_;
+    std::vector<std::atomic<State>> states_;
+    std::vector<Frame_Outcome> outcomes_;
+    std::atomic<size_t> first_failure_;
+    size_t reported_ = 0;  ///< on the calling thread alone
+};
+
+}  // namespace
+
+bool Decode_Each_Frame(size_t count, const Frame_Step& read, const Frame_Step& decode) {
+    const size_t threads = std::min(count, Spare_Threads());
+    // A few frames for each thread keep every thread busy; more would only hold streams.
+    const size_t window = std::min({count, Most_Frames_In_Flight, threads <= 1 ? 1 : 2 * threads});
+    Frame_Loop loop(count, std::max<size_t>(window, 1), read, decode);
+    if (threads <= 1) {
+        loop.Read_All();
+    } else {
+        Parallel_For(
+            count, [&loop](size_t frame) { loop.Decode(frame); }, [&loop] { loop.Read_All(); });
+    }
+    return loop.Replay();
 }
 
 bool Starts_Frame(const Bytes& fragment) { return Stream_Kind_Of(fragment) != Stream_Kind::Unknown; }

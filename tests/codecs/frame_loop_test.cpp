@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 
 #include <algorithm>
+#include <atomic>
 #include <new>
 
 #include "codecs/frame.h"
@@ -45,12 +46,12 @@ Shown Run_Loop(size_t threads, size_t count, const Faults& faults) {
     try {
         shown.result = Decode_Each_Frame(
             count,
-            [&](size_t frame) {
+            [&](size_t frame, size_t) {
                 Report_Warning(nullptr, "read %zu", frame);
                 if (frame == faults.throwing_read) throw std::bad_alloc();
                 return frame != faults.bad_read || Report_Error(nullptr, "unreadable %zu", frame);
             },
-            [&](size_t frame) {
+            [&](size_t frame, size_t) {
                 pixels[frame] = static_cast<int>(frame);
                 Report_Warning(nullptr, "decoded %zu", frame);
                 if (frame == faults.overrun) static_cast<void>(bytes.u32(1));
@@ -100,6 +101,44 @@ TEST(Frame_Loop, Shows_What_A_Loop_On_One_Thread_Shows) {
                                      "    WARNING: read 1", "    WARNING: decoded 1", "    ERROR: damaged 1"));
     EXPECT_TRUE(alone.overran);
     EXPECT_FALSE(alone.result);
+}
+
+TEST(Frame_Loop, A_Slot_Holds_One_Frame_From_Its_Read_To_The_End_Of_Its_Decode) {
+    for (const size_t threads : {1, 2, 8, 16}) {
+        Set_Pool_Threads(threads);
+        for (const size_t count : {1, 3, 40, 500}) {
+            std::vector<std::atomic<size_t>> holder(Most_Frames_In_Flight);
+            for (auto& frame : holder) frame = SIZE_MAX;
+            std::atomic<size_t> in_flight = 0;
+            std::atomic<size_t> most_in_flight = 0;
+            std::atomic<int> clashes = 0;
+            std::vector<int> decoded(count);
+            const bool done = Decode_Each_Frame(
+                count,
+                [&](size_t frame, size_t slot) {
+                    size_t free = SIZE_MAX;
+                    if (slot >= holder.size() || !holder[slot].compare_exchange_strong(free, frame)) ++clashes;
+                    const size_t now = ++in_flight;
+                    for (size_t most = most_in_flight;
+                         now > most && !most_in_flight.compare_exchange_weak(most, now);) {
+                    }
+                    return true;
+                },
+                [&](size_t frame, size_t slot) {
+                    ++decoded[frame];
+                    size_t held = frame;
+                    if (slot >= holder.size() || !holder[slot].compare_exchange_strong(held, SIZE_MAX)) ++clashes;
+                    --in_flight;
+                    return true;
+                });
+            EXPECT_TRUE(done);
+            EXPECT_EQ(clashes, 0) << count << " frames on " << threads;
+            EXPECT_EQ(std::ranges::count(decoded, 1), std::ssize(decoded)) << count << " frames on " << threads;
+            // One thread reads a frame only once the one before it is decoded, as a plain loop would.
+            EXPECT_LE(most_in_flight, threads == 1 ? 1 : std::min<size_t>(count, 2 * threads));
+        }
+    }
+    Set_Pool_Threads(0);
 }
 
 }  // namespace
