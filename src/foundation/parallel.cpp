@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/system.h"
+
 namespace pelm {
 namespace {
 
@@ -39,7 +41,7 @@ size_t Default_Threads() {
         if (std::from_chars(text.data(), text.data() + text.size(), number).ec == std::errc() && number > 0) {
             return number;
         }
-        return size_t{std::thread::hardware_concurrency()};
+        return Usable_Processors();
     }();
     return count;
 }

@@ -11,8 +11,9 @@ namespace pelm {
 /// More threads than this gain little on the loops that use the pool, and cost memory.
 inline constexpr size_t Most_Pool_Threads = 16;
 
-/// The threads that share a loop, the calling one included: the hardware's, at most `Most_Pool_Threads`; or the number
-/// in the environment variable PELM_THREADS; or the one last given to `Set_Pool_Threads`.
+/// The threads that share a loop, the calling one included: as many as the processors that the process may keep busy
+/// (its affinity and its CPU quota), at most `Most_Pool_Threads`; or the number in the environment variable
+/// PELM_THREADS; or the one last given to `Set_Pool_Threads`. More threads than processors only take turns.
 size_t Pool_Threads();
 
 /// For tests and benchmarks, between loops. 0 goes back to the default.
