@@ -35,15 +35,13 @@ private:
 };
 
 size_t Default_Threads() {
-    static const size_t count = [] {
+    static const size_t forced = [] {
         const std::string_view text = std::getenv("PELM_THREADS") ? std::getenv("PELM_THREADS") : "";
         size_t number = 0;
-        if (std::from_chars(text.data(), text.data() + text.size(), number).ec == std::errc() && number > 0) {
-            return number;
-        }
-        return Usable_Processors();
+        const bool given = std::from_chars(text.data(), text.data() + text.size(), number).ec == std::errc();
+        return given ? number : 0;
     }();
-    return count;
+    return forced != 0 ? forced : Usable_Processors();
 }
 
 /// One loop. It lives on the stack of the thread that runs it, and the pool's threads join it while it is open.

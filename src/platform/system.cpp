@@ -102,7 +102,7 @@ std::optional<size_t> Quota_Processors(std::string_view quota_and_period) {
 
 size_t Usable_Processors() {
     const size_t processors = Affinity_Processors();
-    const auto quota = Group_Quota_Processors();
+    static const auto quota = Group_Quota_Processors();
     return std::max<size_t>(1, quota ? std::min(*quota, processors) : processors);
 }
 
