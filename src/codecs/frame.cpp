@@ -182,47 +182,62 @@ private:
 
 /// The frames of one loop. The calling thread reads them in order, never more than `window` ahead of the oldest frame
 /// not yet decoded, and decodes that frame itself when it would otherwise wait for it; the pool's threads take the
-/// others in order. Each frame's state wakes only the thread that waits on it. The calling thread reports the frames
-/// that are over as it goes, so that progress shows during the loop.
+/// others in runs, in order. The calling thread reports the frames that are over as it goes, so that progress shows
+/// during the loop.
 class Frame_Loop {
 public:
-    Frame_Loop(size_t count, size_t window, const Frame_Step& read, const Frame_Step& decode)
-        : read_(read), decode_(decode), window_(window), states_(count), outcomes_(count), first_failure_(count) {}
+    Frame_Loop(size_t count, size_t window, size_t run, const Frame_Step& read, const Frame_Step& decode)
+        : read_(read), decode_(decode), window_(window), run_(run), frames_(count), first_failure_(count) {}
+
+    size_t Runs() const { return (frames_.size() + run_ - 1) / run_; }
 
     /// The calling thread's part. It throws nothing, so that no pool thread waits for a read that never comes.
     void Read_All() {
         size_t frame = 0;
-        for (; frame < states_.size() && !Past_Failure(frame); ++frame) {
+        for (; frame < frames_.size() && !Past_Failure(frame); ++frame) {
             // Frame `frame - window_` had the slot that this one takes; every frame before it was settled earlier.
-            if (frame >= window_) Settle(frame - window_);
-            if (!outcomes_[frame].Attempt(frame, Slot_Of(frame), read_)) {
+            if (frame >= window_) Settle(frame - window_, frame);
+            if (!frames_[frame].outcome.Attempt(frame, Slot_Of(frame), read_)) {
                 Lower_To(first_failure_, frame);
                 break;
             }
             Set(frame, State::Read);
         }
-        for (size_t unread = frame; unread < states_.size(); ++unread) Set(unread, State::Closed);
-        for (size_t left = frame > window_ ? frame - window_ : 0; left < frame; ++left) Settle(left);
+        for (size_t unread = frame; unread < frames_.size(); ++unread) Set(unread, State::Closed);
+        for (size_t left = frame > window_ ? frame - window_ : 0; left < frame; ++left) Settle(left, frame);
     }
 
-    /// A pool thread's part for one frame; they are taken in frame order.
-    void Decode(size_t frame) {
-        std::atomic<State>& state = states_[frame];
-        state.wait(State::Unread);
-        State read = State::Read;
-        if (state.compare_exchange_strong(read, State::Decoding)) Decode_Claimed(frame);
+    /// A pool thread's part: the frames of a run, in order.
+    void Decode_Run(size_t run) {
+        const size_t end = std::min(frames_.size(), (run + 1) * run_);
+        for (size_t frame = run * run_; frame < end; ++frame) {
+            if (Wait_While(frame, State::Unread) == State::Closed) return;
+            if (Claim(frame)) Decode_Claimed(frame);
+        }
     }
 
     /// Reports the frames not yet reported, up to the first that failed. Once every frame is over.
     bool Replay() {
-        for (; reported_ < outcomes_.size(); ++reported_) {
-            if (!outcomes_[reported_].Replay()) return false;
+        for (; reported_ < frames_.size(); ++reported_) {
+            if (!frames_[reported_].outcome.Replay()) return false;
         }
         return true;
     }
 
 private:
-    enum class State : uint8_t { Unread, Read, Decoding, Done, Closed };
+    /// A thread that waits for a frame to leave a state first marks it awaited, so that only a change that someone
+    /// waits for costs a wake.
+    enum class State : uint8_t { Unread, Unread_Awaited, Read, Decoding, Decoding_Awaited, Done, Closed };
+
+    /// A line of the cache of its own, so that the threads of neighbouring frames do not slow each other.
+    struct alignas(64) Frame {
+        std::atomic<State> state = State::Unread;
+        Frame_Outcome outcome;
+    };
+
+    static State Awaited(State state) {
+        return state == State::Unread ? State::Unread_Awaited : State::Decoding_Awaited;
+    }
 
     size_t Slot_Of(size_t frame) const { return frame % window_; }
 
@@ -232,24 +247,49 @@ private:
     bool Past_Failure(size_t frame) const { return frame > first_failure_.load(std::memory_order_relaxed); }
 
     void Set(size_t frame, State state) {
-        states_[frame].store(state);
-        states_[frame].notify_all();
+        const State before = frames_[frame].state.exchange(state);
+        if (before == State::Unread_Awaited || before == State::Decoding_Awaited) frames_[frame].state.notify_all();
     }
 
-    /// Returns once the frame, which has been read, is decoded; decodes it here if no pool thread has taken it.
-    void Settle(size_t frame) {
-        std::atomic<State>& state = states_[frame];
+    /// The frame's state once it is no longer `state` (nor its awaited form).
+    State Wait_While(size_t frame, State state) {
+        std::atomic<State>& atomic = frames_[frame].state;
+        State now = atomic.load();
+        while (now == state || now == Awaited(state)) {
+            if (now == Awaited(state) || atomic.compare_exchange_weak(now, Awaited(state))) {
+                atomic.wait(Awaited(state));
+                now = atomic.load();
+            }
+        }
+        return now;
+    }
+
+    bool Claim(size_t frame) {
         State read = State::Read;
-        if (state.compare_exchange_strong(read, State::Decoding)) {
+        return frames_[frame].state.compare_exchange_strong(read, State::Decoding);
+    }
+
+    /// Returns once the frame, which has been read, is decoded. The calling thread decodes it itself if no pool thread
+    /// has taken it, and while one decodes it, decodes the frames read after it that none has taken.
+    void Settle(size_t frame, size_t read) {
+        if (Claim(frame)) {
             Decode_Claimed(frame);
         } else {
-            state.wait(State::Decoding);
+            for (help_from_ = std::max(help_from_, frame + 1); Is_Decoding(frame) && help_from_ < read; ++help_from_) {
+                if (Claim(help_from_)) Decode_Claimed(help_from_);
+            }
+            Wait_While(frame, State::Decoding);
         }
         Report_Passed();
     }
 
+    bool Is_Decoding(size_t frame) const {
+        const State state = frames_[frame].state.load();
+        return state == State::Decoding || state == State::Decoding_Awaited;
+    }
+
     void Decode_Claimed(size_t frame) {
-        if (!Past_Failure(frame) && !outcomes_[frame].Attempt(frame, Slot_Of(frame), decode_)) {
+        if (!Past_Failure(frame) && !frames_[frame].outcome.Attempt(frame, Slot_Of(frame), decode_)) {
             Lower_To(first_failure_, frame);
         }
         Set(frame, State::Done);
@@ -257,33 +297,48 @@ private:
 
     /// Reports the decoded frames that the loop goes on past; what ends the loop waits for `Replay`.
     void Report_Passed() {
-        for (; reported_ < outcomes_.size() && states_[reported_].load() == State::Done; ++reported_) {
-            if (!outcomes_[reported_].Passed()) return;
-            static_cast<void>(outcomes_[reported_].Replay());
+        for (; reported_ < frames_.size() && frames_[reported_].state.load() == State::Done; ++reported_) {
+            if (!frames_[reported_].outcome.Passed()) return;
+            static_cast<void>(frames_[reported_].outcome.Replay());
         }
     }
 
     const Frame_Step& read_;
     const Frame_Step& decode_;
     size_t window_;
-    std::vector<std::atomic<State>> states_;
-    std::vector<Frame_Outcome> outcomes_;
+    size_t run_;
+    std::vector<Frame> frames_;
     std::atomic<size_t> first_failure_;
-    size_t reported_ = 0;  ///< on the calling thread alone
+    size_t reported_ = 0;   ///< on the calling thread alone
+    size_t help_from_ = 0;  ///< the same: every frame below it has been taken
 };
+
+/// A thread is handed at least this much of the pixels at a time, so that the handing costs little beside the work.
+constexpr size_t Least_Run_Bytes = 64 * 1024;
+
+/// What is read ahead: a run for each thread, and a few more for the threads that end a run first.
+constexpr size_t Runs_Ahead_Beyond_Threads = 2;
 
 }  // namespace
 
-bool Decode_Each_Frame(size_t count, const Frame_Step& read, const Frame_Step& decode) {
-    const size_t threads = std::min(count, Spare_Threads());
-    // A few frames for each thread keep every thread busy; more would only hold streams.
-    const size_t window = std::min({count, Most_Frames_In_Flight, threads <= 1 ? 1 : 2 * threads});
-    Frame_Loop loop(count, std::max<size_t>(window, 1), read, decode);
+size_t Frames_Per_Run(size_t frame_size) {
+    return std::clamp<size_t>(Least_Run_Bytes / std::max<size_t>(frame_size, 1), 1, Least_Run_Bytes);
+}
+
+size_t Most_Frames_In_Flight(size_t frame_size) {
+    return (Most_Pool_Threads + Runs_Ahead_Beyond_Threads) * Frames_Per_Run(frame_size);
+}
+
+bool Decode_Each_Frame(size_t count, size_t frame_size, const Frame_Step& read, const Frame_Step& decode) {
+    const size_t run = Frames_Per_Run(frame_size);
+    const size_t threads = std::min((count + run - 1) / run, Spare_Threads());
+    const size_t window = threads <= 1 ? 1 : std::min(count, (threads + Runs_Ahead_Beyond_Threads) * run);
+    Frame_Loop loop(count, window, run, read, decode);
     if (threads <= 1) {
         loop.Read_All();
     } else {
         Parallel_For(
-            count, [&loop](size_t frame) { loop.Decode(frame); }, [&loop] { loop.Read_All(); });
+            loop.Runs(), [&loop](size_t run) { loop.Decode_Run(run); }, [&loop] { loop.Read_All(); });
     }
     return loop.Replay();
 }

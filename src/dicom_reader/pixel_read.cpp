@@ -11,6 +11,7 @@
 #include "foundation/allocate.h"
 #include "image/reader.h"
 #include "image/reformat.h"
+#include "platform/memory.h"
 
 namespace pelm {
 namespace {
@@ -104,8 +105,10 @@ std::optional<Buffer> Decode_Frames(Input& input, const Storage_NEMA& storage, I
     }
     auto pixels = Allocate_Buffer(context, "ima->data", {frames, Layout_Of(ima).size()}, Buffer::Fill::None);
     if (!pixels) return std::nullopt;
+    // At once and in large pages where the system has them, rather than a fault for each page in every decoder.
+    Prefault_Memory(pixels->writable());
 
-    std::vector<Stream_Slot> slots(std::min(frames, Most_Frames_In_Flight));
+    std::vector<Stream_Slot> slots(std::min(frames, Most_Frames_In_Flight(Layout_Of(ima).size())));
     const auto settled = slots.empty() ? Layout_Of(ima) : Settle_Layout(input, storage, ima, slots[0]);
     if (!settled) return std::nullopt;
     const Frame_Layout layout = *settled;
@@ -118,7 +121,7 @@ std::optional<Buffer> Decode_Frames(Input& input, const Storage_NEMA& storage, I
         const std::span<uint8_t> target = all.subspan(frame * layout.size(), layout.size());
         return Decode_Frame(context, storage.compression, slots[slot].Stream(), layout, ima.g2.pix_photometric, target);
     };
-    if (!Decode_Each_Frame(frames, read, decode)) return std::nullopt;
+    if (!Decode_Each_Frame(frames, layout.size(), read, decode)) return std::nullopt;
     return pixels;
 }
 
