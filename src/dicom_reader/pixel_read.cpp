@@ -9,9 +9,9 @@
 #include "dicom_reader/palette.h"
 #include "dicom_reader/pixel_data.h"
 #include "foundation/allocate.h"
+#include "foundation/parallel.h"
 #include "image/reader.h"
 #include "image/reformat.h"
-#include "platform/memory.h"
 
 namespace pelm {
 namespace {
@@ -106,7 +106,7 @@ std::optional<Buffer> Decode_Frames(Input& input, const Storage_NEMA& storage, I
     auto pixels = Allocate_Buffer(context, "ima->data", {frames, Layout_Of(ima).size()}, Buffer::Fill::None);
     if (!pixels) return std::nullopt;
     // At once and in large pages where the system has them, rather than a fault for each page in every decoder.
-    Prefault_Memory(pixels->writable());
+    Prefault_Shared(pixels->writable());
 
     std::vector<Stream_Slot> slots(std::min(frames, Most_Frames_In_Flight(Layout_Of(ima).size())));
     const auto settled = slots.empty() ? Layout_Of(ima) : Settle_Layout(input, storage, ima, slots[0]);

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
+#include <span>
 #include <vector>
 
 // A small pool of threads for loops whose items are independent, such as the frames of one file. The program otherwise
@@ -42,6 +44,10 @@ std::vector<Part> Parallel_Parts(size_t count, size_t run, const std::function<P
     });
     return parts;
 }
+
+/// Makes new memory that is about to be filled resident, as `Prefault_Memory` does, with a run of large pages on each
+/// of the pool's threads: the system clears each page that it gives, which for a large buffer is work worth sharing.
+void Prefault_Shared(std::span<uint8_t> memory);
 
 /// The threads that a task may use for work of its own, such as a decoder that splits a frame: all of the pool's
 /// outside a loop, and those that the loop's items leave idle within one.
