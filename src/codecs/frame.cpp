@@ -135,6 +135,19 @@ bool Decode_Frame(Window_Handle context, NEMA_Compression_Code compression, cons
 
 namespace {
 
+/// Runs its function when it goes out of scope.
+template <class Function>
+class Scope_Exit {
+public:
+    explicit Scope_Exit(Function function) : function_(std::move(function)) {}
+    ~Scope_Exit() { function_(); }
+    Scope_Exit(const Scope_Exit&) = delete;
+    Scope_Exit& operator=(const Scope_Exit&) = delete;
+
+private:
+    Function function_;
+};
+
 /// Lowers `least` to `value` where that is lower. A failed exchange reloads `least`, which only ever falls, so the loop
 /// ends as soon as `least` is at or below `value`, whoever lowered it.
 void Lower_To(std::atomic<size_t>& least, size_t value) {
@@ -191,20 +204,27 @@ public:
 
     size_t Runs() const { return (frames_.size() + run_ - 1) / run_; }
 
-    /// The calling thread's part. It throws nothing, so that no pool thread waits for a read that never comes.
+    /// The calling thread's part.
     void Read_All() {
         size_t frame = 0;
+        // However the reading ends, even by an exception from a report, no pool thread may wait for a read that never
+        // comes, and every frame read must be decoded before its slot is given up.
+        const Scope_Exit end([&] {
+            for (size_t unread = frame; unread < frames_.size(); ++unread) Set(unread, State::Closed);
+            for (size_t left = frame > window_ ? frame - window_ : 0; left < frame; ++left) Settle(left, frame);
+        });
         for (; frame < frames_.size() && !Past_Failure(frame); ++frame) {
             // Frame `frame - window_` had the slot that this one takes; every frame before it was settled earlier.
-            if (frame >= window_) Settle(frame - window_, frame);
+            if (frame >= window_) {
+                Settle(frame - window_, frame);
+                Report_Passed();
+            }
             if (!frames_[frame].outcome.Attempt(frame, Slot_Of(frame), read_)) {
                 Lower_To(first_failure_, frame);
                 break;
             }
             Set(frame, State::Read);
         }
-        for (size_t unread = frame; unread < frames_.size(); ++unread) Set(unread, State::Closed);
-        for (size_t left = frame > window_ ? frame - window_ : 0; left < frame; ++left) Settle(left, frame);
     }
 
     /// A pool thread's part: the frames of a run, in order.
@@ -280,7 +300,6 @@ private:
             }
             Wait_While(frame, State::Decoding);
         }
-        Report_Passed();
     }
 
     bool Is_Decoding(size_t frame) const {
