@@ -118,7 +118,7 @@ bool Read_Records(Window_Handle context, Header_List& list, const Format_Row& ro
     Image_List_File_Add(list.front(), list.front().input);
 
     const bool read = Run_Reader(context, list, row);
-    if (read && list.front().input_kind == Input_Kind::File && list.front().file_data != list.front().input) {
+    if (read && !Image_Data_In_Header_Input(list.front())) {
         list.front().list_file = open_list_file;  // the reader may have replaced the record
         Image_List_File_Add(list.front(), list.front().file_data);
     }

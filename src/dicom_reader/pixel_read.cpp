@@ -136,11 +136,16 @@ void Drop_Leading_Bits(std::span<uint8_t> bytes, size_t count) {
 }
 
 /// The samples as the file arranges them, but in the machine's byte order.
-std::optional<Buffer> Read_Samples(Input& input, const Storage_NEMA& storage, const Image_Header& ima) {
+/// The bytes that the native frames take, from `ima_offset` on.
+int64_t Native_Size(const Storage_NEMA& storage, const Image_Header& ima) {
     const int64_t unit = storage.swapped_words ? 16 : 8;
     const auto bits = Checked_Product({Stored_Frame_Bits(ima, storage.subsampled), Image_Frame_Count(ima)});
     const int64_t units = (std::min(bits.value_or(INT64_MAX), INT64_MAX / 2) + storage.skipped_bits + unit - 1) / unit;
-    auto samples = input.Seek(ima.ima_offset) ? input.Read_Buffer(units * unit / 8) : std::nullopt;
+    return units * unit / 8;
+}
+
+std::optional<Buffer> Read_Samples(Input& input, const Storage_NEMA& storage, const Image_Header& ima) {
+    auto samples = input.Seek(ima.ima_offset) ? input.Read_Buffer(Native_Size(storage, ima)) : std::nullopt;
     if (!samples) return std::nullopt;
 
     if (storage.swapped_words) Reorder_Fields(samples->writable(), sizeof(uint16_t), Byte_Order::Big);
@@ -210,14 +215,19 @@ bool NEMA_Read_Image(Window_Handle context, Image_Header& ima) {
     if (storage->compression == Compression::ACR_NEMA) {
         return Report_Error(context, "The ACR-NEMA compression of this file is not supported");
     }
-    // The pipeline sees only the first frame's offset.
-    std::vector<int32_t> starts = storage->file_offset;
-    for (const auto& fragment : storage->fragments) starts.push_back(fragment.offset);
-    if (!Image_Require_Pixels_Outside_Header(context, ima, starts)) return false;
+    // The pipeline sees only the first frame's offset. Native frames are one stored region; compressed frames are
+    // read fragment by fragment, with item tags between them.
+    const bool is_native = storage->compression == Compression::None;
+    std::vector<Pixel_Region> regions;
+    if (is_native) regions.push_back({ima.ima_offset, Native_Size(*storage, ima)});
+    for (const int32_t offset : is_native ? std::span<const int32_t>() : std::span(storage->file_offset)) {
+        regions.push_back({offset});
+    }
+    for (const auto& fragment : storage->fragments) regions.push_back({fragment.offset});
+    if (!Image_Require_Pixels_Outside_Header(context, ima, regions)) return false;
 
     auto input = Image_Open_Data(context, ima);
     if (!input) return false;
-    const bool is_native = storage->compression == Compression::None;
     auto pixels = is_native ? Read_Native(*input, *storage, ima) : Decode_Frames(*input, *storage, ima);
     if (!pixels) return false;
 

@@ -48,11 +48,34 @@ std::optional<std::string> Find_Name(const std::string& folder, std::string_view
     return found;
 }
 
+bool Has_Drive(std::string_view name) { return name.size() >= 2 && Is_Letter(name[0]) && name[1] == ':'; }
+
 bool Stays_Below(std::string_view name) {
-    const bool has_drive = name.size() >= 2 && Is_Letter(name[0]) && name[1] == ':';
-    if (name.starts_with('/') || has_drive) return false;
+    if (name.starts_with('/') || Has_Drive(name)) return false;
     const auto components = Split(name, '/');
     return std::find(components.begin(), components.end(), "..") == components.end();
+}
+
+/// The folder's path from the root, without resolving links.
+std::optional<std::string> Absolute(const std::string& folder) {
+    if (folder.starts_with('/')) return folder;
+    const auto working = Working_Folder();
+    if (!working) return std::nullopt;
+    return *working + '/' + folder;
+}
+
+/// The components of an absolute path once "." and ".." are taken as written; ".." at the root stays there.
+std::vector<std::string> Lexical_Components(std::string_view path) {
+    std::vector<std::string> components;
+    for (const std::string_view part : Split(path, '/')) {
+        if (part.empty() || part == ".") continue;
+        if (part != "..") {
+            components.emplace_back(part);
+        } else if (!components.empty()) {
+            components.pop_back();
+        }
+    }
+    return components;
 }
 
 bool Wildcard_Match(std::string_view name, std::string_view pattern) {
@@ -161,23 +184,35 @@ std::optional<std::string> File_Find(const std::string& path) {
 
 std::optional<std::string> File_Find_Below(const std::string& folder, std::string_view name) {
     const std::string relative = Path_With_Slashes(name);
-    if (Stays_Below(relative)) {
-        auto found = File_Find(Path_As_Directory(folder) + relative);
-        if (!found) return std::nullopt;
-        const auto real_folder = Real_Path(Or_Working_Folder(folder));
-        const auto real_file = Real_Path(*found);
-        if (real_folder && real_file && real_file->starts_with(Path_As_Directory(*real_folder))) return found;
-    }
+    if (Stays_Below(relative)) return File_Find(Path_As_Directory(folder) + relative);
     errno = EACCES;
     return std::nullopt;
 }
 
-bool Name_Leaves_Folder(std::string_view name) { return !Stays_Below(Path_With_Slashes(name)); }
+std::optional<std::string> Name_Below_Folder(const std::string& folder, std::string_view name) {
+    const std::string path = Path_With_Slashes(name);
+    if (Stays_Below(path)) return path;
+    if (Has_Drive(path)) return std::nullopt;
+
+    std::vector<std::string> folders;
+    if (const auto absolute = Absolute(folder)) folders.push_back(*absolute);
+    if (const auto real = Real_Path(Or_Working_Folder(folder))) folders.push_back(*real);
+    for (const std::string& base : folders) {
+        const std::vector<std::string> below = Lexical_Components(base);
+        const std::vector<std::string> target = Lexical_Components(path.starts_with('/') ? path : base + '/' + path);
+        if (target.size() <= below.size() || !std::equal(below.begin(), below.end(), target.begin())) continue;
+        std::string rest;
+        for (auto part = target.begin() + std::ssize(below); part != target.end(); ++part) {
+            rest.append(rest.empty() ? "" : "/").append(*part);
+        }
+        return rest;
+    }
+    return std::nullopt;
+}
 
 std::string Name_Last_Component(std::string_view name) {
     const std::string path = Path_With_Slashes(name);
-    const bool has_drive = path.size() >= 2 && Is_Letter(path[0]) && path[1] == ':';
-    const size_t start = std::max(path.rfind('/') + 1, has_drive ? size_t{2} : size_t{0});
+    const size_t start = std::max(path.rfind('/') + 1, Has_Drive(path) ? size_t{2} : size_t{0});
     return path.substr(start);
 }
 

@@ -15,12 +15,15 @@ bool File_Exists_Parts(std::string_view directory, std::string_view name, std::s
 /// The path under which a companion file exists: the exact one, else the same without regard to case.
 std::optional<std::string> File_Find(const std::string& path);
 
-/// `File_Find` for a name that comes from a file's content, in which backslashes separate too. It gives only a regular
-/// file in or below `folder`: never one reached by an absolute name, by ".." or by a symbolic link that leads out.
+/// `File_Find` for a name that comes from a file's content, in which backslashes separate too. The name is held to
+/// `folder` by its text: one that is absolute, begins with a drive letter or holds ".." gives nothing. Symbolic links
+/// on the way are followed as the system follows them, wherever they lead.
 std::optional<std::string> File_Find_Below(const std::string& folder, std::string_view name);
 
-/// Whether such a name could lead out of its folder: it is absolute, begins with a drive letter or holds "..".
-bool Name_Leaves_Folder(std::string_view name);
+/// The name below `folder` to which such a name leads by its text, "." and ".." taken as they are written and an
+/// absolute name against the folder's absolute path (or its real one); nothing if it leads anywhere else, or has a
+/// drive letter.
+std::optional<std::string> Name_Below_Folder(const std::string& folder, std::string_view name);
 
 /// The last component of such a name, after its last slash, backslash or drive letter; empty if it ends in one.
 std::string Name_Last_Component(std::string_view name);

@@ -53,6 +53,12 @@ std::optional<Byte_Ranges::Range> Byte_Ranges::Holding(int64_t offset) const {
     return std::nullopt;
 }
 
+std::optional<Byte_Ranges::Range> Byte_Ranges::Overlapping(int64_t at, int64_t end) const {
+    const auto found = std::ranges::upper_bound(ranges_, at, {}, &Range::end);
+    if (at >= end || found == ranges_.end() || found->at >= end) return std::nullopt;
+    return *found;
+}
+
 Read_Watch::Read_Watch() : outer_(Innermost_Watch), serial_(++Watches_Made) { Innermost_Watch = this; }
 
 Read_Watch::~Read_Watch() { Innermost_Watch = outer_; }

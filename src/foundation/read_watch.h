@@ -30,6 +30,9 @@ public:
     /// The range that holds this byte.
     std::optional<Range> Holding(int64_t offset) const;
 
+    /// The first range that shares a byte with `at` to `end` (one past the last).
+    std::optional<Range> Overlapping(int64_t at, int64_t end) const;
+
     bool empty() const { return ranges_.empty(); }
     const std::vector<Range>& ranges() const { return ranges_; }
 

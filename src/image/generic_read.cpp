@@ -18,8 +18,7 @@ constexpr int64_t Harmless_Overlap = 64 << 20;
 
 /// A reader may lower `file_size` to confine the pixels to a part of its input; it says nothing of a companion file.
 int64_t Data_Size(const Image_Header& ima, const Input& input) {
-    const bool is_companion = ima.input_kind == Input_Kind::File && ima.file_data != ima.input;
-    return is_companion ? input.Size() : std::min<int64_t>(ima.file_size, input.Size());
+    return Image_Data_In_Header_Input(ima) ? std::min<int64_t>(ima.file_size, input.Size()) : input.Size();
 }
 
 bool Require_Data(Window_Handle context, int64_t data_size, int64_t offset, int64_t count) {

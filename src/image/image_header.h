@@ -74,8 +74,8 @@ struct Image_Header {
     std::vector<int32_t> ima_offset_vect;  ///< per-image offsets, which then hold in its place
     int64_t memory_size = 0;               ///< bytes of pixels that the record accounts for
 
-    /// The bytes of `input` that the header read took, unless the reader put its own extent here. No pixels of the
-    /// same input may start inside them.
+    /// The bytes of `input` that the header read took, unless the reader put its own extent here. No stored pixels of
+    /// the same input may lie in them, and no decoder's input may start in them.
     std::shared_ptr<const Byte_Ranges> header_bytes;
 
     Image_Group_Study g1;

@@ -6,6 +6,8 @@
 #include <utility>
 
 #include "foundation/allocate.h"
+#include "image/reformat.h"
+#include "platform/file_system.h"
 
 namespace pelm {
 
@@ -72,28 +74,80 @@ bool Image_Set_Offset(Window_Handle context, Image_Header& ima, int64_t offset) 
     return checked.has_value();
 }
 
+bool Image_Data_In_Header_Input(const Image_Header& ima) {
+    if (ima.input_kind == Input_Kind::Memory || ima.file_data == ima.input) return true;
+    return Same_File(ima.file_data, ima.input);
+}
+
+namespace {
+
+/// Holds regions against the header's bytes; the first that takes any of them is refused.
+class Header_Guard {
+public:
+    /// A reader confines the pixels to the first `size` bytes; what lies beyond is refused as missing, not here.
+    Header_Guard(Window_Handle context, const Byte_Ranges& header, int64_t size)
+        : context_(context), header_(header), size_(size > 0 ? size : INT64_MAX) {}
+
+    /// Past the header's last byte, no region can take any of it.
+    int64_t End() const { return header_.ranges().back().end; }
+
+    bool Allows(Pixel_Region region) const {
+        if (region.at == 0) return true;
+        const int64_t end = std::min(size_, region.size > INT64_MAX - region.at ? INT64_MAX : region.at + region.size);
+        const auto taken = region.size > 0 ? header_.Overlapping(region.at, end) : header_.Holding(region.at);
+        if (!taken) return true;
+        if (taken->at <= region.at) {
+            return Report_Error(context_,
+                                "The pixels would start at offset " MARK_BLUE "%" PRId64 MARK_BLACK
+                                ", inside the header (bytes %" PRId64 " to %" PRId64 ")",
+                                region.at, taken->at, taken->end - 1);
+        }
+        return Report_Error(context_,
+                            "The pixels at offset " MARK_BLUE "%" PRId64 MARK_BLACK
+                            " would run over the header (bytes %" PRId64 " to %" PRId64 ")",
+                            region.at, taken->at, taken->end - 1);
+    }
+
+private:
+    Window_Handle context_;
+    const Byte_Ranges& header_;
+    int64_t size_;
+};
+
+}  // namespace
+
 bool Image_Require_Pixels_Outside_Header(Window_Handle context, const Image_Header& ima) {
-    const auto frames = std::min<size_t>(ima.ima_offset_vect.size(), static_cast<size_t>(Image_Frame_Count(ima)));
-    const auto offsets =
-        ima.ima_offset_vect.empty() ? std::span(&ima.ima_offset, 1) : std::span(ima.ima_offset_vect).first(frames);
-    return Image_Require_Pixels_Outside_Header(context, ima, offsets);
+    if (!ima.header_bytes || ima.header_bytes->empty() || !Image_Data_In_Header_Input(ima)) return true;
+    const Header_Guard guard(context, *ima.header_bytes, ima.file_size);
+    const bool is_plain = Is_Plain(ima.g2.storage_kind);
+    const int64_t frame = is_plain ? Image_Raw_Frame_Size(ima) : 0;
+    const int64_t frames = Image_Frame_Count(ima);
+
+    if (!ima.ima_offset_vect.empty()) {
+        const auto count = std::min<size_t>(ima.ima_offset_vect.size(), static_cast<size_t>(frames));
+        for (const int32_t offset : std::span(ima.ima_offset_vect).first(count)) {
+            if (!guard.Allows({int64_t{offset} + ima.frame_gap, frame})) return false;
+        }
+        return true;
+    }
+    if (!is_plain || ima.frame_gap <= 0) {
+        const int64_t size = is_plain ? Image_Raw_Size(ima).value_or(INT64_MAX) : 0;
+        return guard.Allows({int64_t{ima.ima_offset} + std::max(ima.frame_gap, 0), size});
+    }
+    // Frames follow one another, each behind its gap.
+    const int64_t step = frame + ima.frame_gap;
+    for (int64_t index = 0, at = int64_t{ima.ima_offset} + ima.frame_gap; index < frames && at < guard.End();
+         ++index, at += step) {
+        if (!guard.Allows({at, frame})) return false;
+    }
+    return true;
 }
 
 bool Image_Require_Pixels_Outside_Header(Window_Handle context, const Image_Header& ima,
-                                         std::span<const int32_t> offsets) {
-    const bool is_same_input = ima.input_kind == Input_Kind::Memory || ima.file_data == ima.input;
-    if (!ima.header_bytes || !is_same_input) return true;
-    for (const int32_t offset : offsets) {
-        if (offset == 0) continue;
-        const int64_t first_pixel = int64_t{offset} + ima.frame_gap;  // a gap may hold a frame's own header
-        if (const auto header = ima.header_bytes->Holding(first_pixel)) {
-            return Report_Error(context,
-                                "The pixels would start at offset " MARK_BLUE "%d" MARK_BLACK
-                                ", inside the header (bytes %" PRId64 " to %" PRId64 ")",
-                                static_cast<int>(first_pixel), header->at, header->end - 1);
-        }
-    }
-    return true;
+                                         std::span<const Pixel_Region> regions) {
+    if (!ima.header_bytes || ima.header_bytes->empty() || !Image_Data_In_Header_Input(ima)) return true;
+    const Header_Guard guard(context, *ima.header_bytes, ima.file_size);
+    return std::ranges::all_of(regions, [&](Pixel_Region region) { return guard.Allows(region); });
 }
 
 void Image_Set_Bits(Image_Header& ima, uint16_t allocated, uint16_t stored, bool is_signed) {

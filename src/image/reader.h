@@ -71,13 +71,25 @@ std::optional<int32_t> Image_Checked_Offset(Window_Handle context, int64_t offse
 /// Stores such an offset in `ima_offset`.
 [[nodiscard]] bool Image_Set_Offset(Window_Handle context, Image_Header& ima, int64_t offset);
 
-/// Refuses pixels that would start inside the bytes that the header was read from, in the same input: an offset
-/// that points there is damaged. The pipeline asks this of every record before its pixel read, with the offsets
-/// that the record holds; a reader that keeps further offsets of its own asks it of those. Offset 0 passes: it is
-/// where a layout may say that the pixels begin, and what readers leave whose decoder finds the pixels itself.
+/// Whether the pixels come from the input that the header was read from: the same memory, or the same file by its
+/// identity, however the two are named (a second spelling, a symbolic or a hard link).
+bool Image_Data_In_Header_Input(const Image_Header& ima);
+
+/// Bytes that a pixel read takes. A `size` of 0 stands for a decoder's input, of which only the start is known.
+struct Pixel_Region {
+    int64_t at = 0;
+    int64_t size = 0;
+};
+
+/// Refuses pixels that would take bytes that the header was read from, in the same input: an offset or a size that
+/// leads there is damaged. Plain stored data are held to their whole region, frame by frame behind each frame's gap
+/// (which may hold that frame's own header); a decoder's input to where it starts. The pipeline asks this of every
+/// record before its pixel read; a reader that keeps further regions of its own asks it of those. A region that
+/// starts at byte 0 passes: there a layout may say that the pixels begin, and there readers leave a decoder that
+/// finds its pixels itself.
 [[nodiscard]] bool Image_Require_Pixels_Outside_Header(Window_Handle context, const Image_Header& ima);
 [[nodiscard]] bool Image_Require_Pixels_Outside_Header(Window_Handle context, const Image_Header& ima,
-                                                       std::span<const int32_t> offsets);
+                                                       std::span<const Pixel_Region> regions);
 
 /// Sets bits allocated, bits stored and sign, and the high bit that goes with them.
 void Image_Set_Bits(Image_Header& ima, uint16_t allocated, uint16_t stored, bool is_signed);

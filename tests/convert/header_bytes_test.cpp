@@ -1,9 +1,12 @@
 #include <gmock/gmock.h>
 
+#include <filesystem>
+
 #include "support/formats/expect.h"
 #include "support/formats/ge_files.h"
 #include "support/formats/picker_iif_files.h"
 #include "support/formats/research_files.h"
+#include "support/formats/siemens_files.h"
 #include "support/formats/signa_files.h"
 #include "support/formats/toshiba_files.h"
 
@@ -15,6 +18,7 @@ namespace {
 using testing::HasSubstr;
 
 constexpr int Unpack_At = 64, Database_At = 104;  // in a Genesis header
+constexpr size_t End = File_Builder::End;
 
 File_Builder CT9800_Data_At(int position) {
     return CT9800_File(2, {}, {0x03, 0xE8, 0x85, 0xFF, 0x00, 0x07}).i16(CT9800_Data_Position_At, position);
@@ -43,6 +47,95 @@ TEST(Header_Bytes, Pixels_That_Would_Start_Inside_The_Header_Are_Refused) {
     // It is read from files only.
     Expect_Refused(Load({{{"scan", Toshiba_VF_Image_In_Root()}}}),
                    "The pixels would start at offset 40, inside the header (bytes 0 to 63)");
+}
+
+/// Little-endian 16-bit words of a file from `at` on, as the pixels of a 3 x 2 image.
+std::vector<int> Words_At(const std::vector<uint8_t>& bytes, size_t at) {
+    std::vector<int> words;
+    for (size_t i = at; i < at + 12; i += 2) words.push_back(bytes.at(i) | bytes.at(i + 1) << 8);
+    return words;
+}
+
+TEST(Header_Bytes, The_Gap_Counts_Before_The_First_Pixel_Is_Held_To_The_Header) {
+    // The header is the text up to its form feed; the pixels start where offset and gap together put them. The bytes
+    // after the header are small, so that no reading of them looks byte-swapped.
+    for (const int offset : {0, 2, 40}) {
+        for (int gap = 0; offset + gap + 12 <= 104; ++gap) {
+            File_Builder file;
+            file.text(0, "RAW_DATA\nx:3 y:2 pixel_size:16 file_offset:" + std::to_string(offset) +
+                             " image_offset:" + std::to_string(gap) + "\f");
+            while (file.size() < 104) file.u8(End, file.size() % 7 + 1);
+            const File_Set set{{{"head.raw", file}}};
+            const std::vector<uint8_t>& bytes = set.files[0].content;
+            const auto header_end = static_cast<int>(std::ranges::find(bytes, '\f') - bytes.begin()) + 1;
+            const int first = offset + gap;
+            SCOPED_TRACE(testing::Message() << "offset " << offset << ", gap " << gap);
+            for (const Loaded& loaded : {Load(set), Load_From_Memory(set)}) {
+                if (first != 0 && first < header_end) {
+                    Expect_Refused(loaded, "The pixels would start at offset " + std::to_string(first) +
+                                               ", inside the header (bytes 0 to " + std::to_string(header_end - 1));
+                } else {
+                    ASSERT_EQ(loaded.images.size(), 1U) << loaded.messages;
+                    EXPECT_EQ(Pixels(loaded.images[0]), Words_At(bytes, first));
+                }
+            }
+        }
+    }
+}
+
+TEST(Header_Bytes, Planes_That_Run_Over_The_Next_Subheader_Are_Refused) {
+    // Each ECAT matrix is a 512-byte subheader and 512 bytes for its planes of 3 x 2 pixels; the second matrix's
+    // subheader, at 2048, follows the first one's planes.
+    struct Data_Type {
+        int code;
+        int bytes;
+    };
+    for (const auto [code, bytes] : {Data_Type{1, 1}, {2, 2}, {5, 4}, {6, 2}, {7, 4}}) {
+        for (int planes = 1; planes * 6 * bytes <= 1024; ++planes) {
+            const Loaded loaded = Load(Siemens_Files(ECAT_File(2, code).i16(1024 + 8, planes)));
+            SCOPED_TRACE(testing::Message() << "type " << code << ", " << planes << " planes");
+            const bool fits = planes * 6 * bytes <= 512;
+            EXPECT_EQ(loaded.images.size(), fits ? planes + 1U : 1U) << loaded.messages;  // the second matrix stays
+            EXPECT_EQ(
+                loaded.messages.find("The pixels at offset 1536 would run over the header (bytes 2048 to 2559)") ==
+                    std::string::npos,
+                fits);
+        }
+    }
+}
+
+TEST(Header_Bytes, A_Header_That_Names_Itself_Is_Known_However_It_Is_Named) {
+    const Temp_Dir folder;
+    const std::string Padding(200, ' ');  // enough to be told by its content
+    const std::string raw = "MAGIC:RAW_DATA\nx:3 y:2 pixel_size:16 file_offset:4 file_name:";
+    const std::string interfile =
+        "!INTERFILE :=\n!number format := unsigned integer\n!number of bytes per pixel := 2\n"
+        "!matrix size [1] := 3\n!matrix size [2] := 2\n!name of data file := ";
+    struct Case {
+        std::string header;
+        std::string reason;
+    };
+    for (const auto& [header, reason] :
+         {Case{raw, "inside the header"}, {interfile, "No data file in Interfile header"}}) {
+        for (const char* name : {"./head.txt", "link.txt", "twin.txt", "sub/../head.txt"}) {
+            SCOPED_TRACE(testing::Message() << name << " in " << header.substr(0, 14));
+            std::filesystem::remove_all(folder.Path("head.txt"));
+            std::filesystem::remove_all(folder.Path("link.txt"));
+            std::filesystem::remove_all(folder.Path("twin.txt"));
+            const std::string path =
+                folder.Write("head.txt", header + name + (header == raw ? "\n" : "\n!END OF INTERFILE :=\n") + Padding);
+            std::filesystem::create_symlink("head.txt", folder.Path("link.txt"));
+            std::filesystem::create_hard_link(path, folder.Path("twin.txt"));
+            std::filesystem::create_directories(folder.Path("sub"));
+            Expect_Refused(Load_File(path), reason);
+        }
+    }
+    // A copy of the header is another file, and its bytes are pixels.
+    const std::string copy = raw + "copy.txt\n" + Padding;
+    folder.Write("copy.txt", copy);
+    const Loaded loaded = Load_File(folder.Write("head.txt", copy));
+    ASSERT_EQ(loaded.images.size(), 1U) << loaded.messages;
+    EXPECT_EQ(Pixels(loaded.images[0]), Words_At({copy.begin(), copy.end()}, 4));
 }
 
 TEST(Header_Bytes, Image_Data_At_The_Directory_Is_Refused) {

@@ -53,7 +53,7 @@ TEST_F(Files, Find_Prefers_The_Exact_Name_And_Then_Ignores_Case) {
     EXPECT_EQ(File_Find(""), std::nullopt);
 }
 
-TEST_F(Files, A_Name_From_A_File_Cannot_Leave_Its_Folder) {
+TEST_F(Files, A_Name_From_A_File_Is_Held_To_Its_Folder_By_Its_Text_And_Links_Are_Followed) {
     const std::string study = folder.Path("study");
     const std::string inside = folder.Write("study/Data/a.raw", "");
     const std::string outside = folder.Write("study2/secret", "");
@@ -63,35 +63,47 @@ TEST_F(Files, A_Name_From_A_File_Cannot_Leave_Its_Folder) {
     fs::create_symlink(study, folder.Path("alias"));
 
     EXPECT_EQ(File_Find_Below(study, "DATA\\A.RAW"), inside);
-    EXPECT_TRUE(File_Find_Below(study, "./link_in"));
-    EXPECT_TRUE(File_Find_Below(folder.Path("alias/"), "Data/a.raw"));
-    for (const char* name : {"..\\study2\\secret", "Data/../Data/a.raw", "/Data/a.raw", "\\Data\\a.raw", "LINK_OUT",
-                             "folder_out/secret", "Data", ""}) {
+    EXPECT_EQ(File_Find_Below(folder.Path("alias/"), "Data/a.raw"), folder.Path("alias/Data/a.raw"));
+    // A dataset that versions its files keeps them as links into a store elsewhere.
+    EXPECT_EQ(File_Find_Below(study, "./link_in"), study + "/./link_in");
+    EXPECT_EQ(File_Find_Below(study, "LINK_OUT"), study + "/link_out");
+    EXPECT_EQ(File_Find_Below(study, "folder_out/secret"), study + "/folder_out/secret");
+    for (const char* name : {"..\\study2\\secret", "Data/../Data/a.raw", "/Data/a.raw", "\\Data\\a.raw", "Data", ""}) {
         EXPECT_EQ(File_Find_Below(study, name), std::nullopt) << name;
     }
+    // An absolute name may be written in the terms of the folder behind a link.
+    EXPECT_EQ(Name_Below_Folder(folder.Path("alias/"), inside), "Data/a.raw");
 }
 
-TEST(Names_From_Files, Tell_Where_They_Lead_And_What_They_End_In) {
+TEST(Names_From_Files, Tell_Where_They_Lead_By_Their_Text_And_What_They_End_In) {
     const struct {
         const char* name;
-        bool leaves;
+        std::optional<std::string> below;  ///< /scans/study/
         const char* last;
     } cases[] = {
-        {"ct.i33", false, "ct.i33"},
-        {"data\\ct.img", false, "ct.img"},
-        {"./a/b", false, "b"},
-        {"..data/x", false, "x"},
-        {"/data/scans/ct.i33", true, "ct.i33"},
-        {"C:\\scans\\ct.i33", true, "ct.i33"},
-        {"c:ct.i33", true, "ct.i33"},
-        {"..\\data\\ct.img", true, "ct.img"},
-        {"a/../b", true, "b"},
-        {"\\\\server\\share\\x", true, "x"},
-        {"/data/", true, ""},
-        {"..", true, ".."},
+        {"ct.i33", "ct.i33", "ct.i33"},
+        {"data\\ct.img", "data/ct.img", "ct.img"},
+        {"./a/b", "./a/b", "b"},
+        {"..data/x", "..data/x", "x"},
+        {"/scans/study/sub/ct.i33", "sub/ct.i33", "ct.i33"},
+        {"/scans//study/./ct.i33", "ct.i33", "ct.i33"},
+        {"/../scans/study/ct.i33", "ct.i33", "ct.i33"},
+        {"../study/sub/ct.i33", "sub/ct.i33", "ct.i33"},
+        {"a/../b", "b", "b"},
+        {"sub\\..\\..\\study\\ct.i33", "ct.i33", "ct.i33"},
+        {"/data/scans/ct.i33", std::nullopt, "ct.i33"},
+        {"/scans/study2/ct.i33", std::nullopt, "ct.i33"},
+        {"/scans/study/../ct.i33", std::nullopt, "ct.i33"},
+        {"C:\\scans\\study\\ct.i33", std::nullopt, "ct.i33"},
+        {"c:ct.i33", std::nullopt, "ct.i33"},
+        {"..\\data\\ct.img", std::nullopt, "ct.img"},
+        {"\\\\server\\share\\x", std::nullopt, "x"},
+        {"/scans/study/", std::nullopt, ""},
+        {"sub/..", std::nullopt, ".."},
+        {"..", std::nullopt, ".."},
     };
-    for (const auto& [name, leaves, last] : cases) {
-        EXPECT_EQ(Name_Leaves_Folder(name), leaves) << name;
+    for (const auto& [name, below, last] : cases) {
+        EXPECT_EQ(Name_Below_Folder("/scans/study/", name), below) << name;
         EXPECT_EQ(Name_Last_Component(name), last) << name;
     }
 }

@@ -25,6 +25,26 @@ TEST(Byte_Ranges, Merge_Split_And_Find) {
     EXPECT_FALSE(ranges.Holding(40));
 }
 
+TEST(Byte_Ranges, Overlapping_Finds_The_First_Shared_Byte_At_Every_Position) {
+    Byte_Ranges ranges;
+    ranges.Add(3, 5);
+    ranges.Add(8, 9);
+    ranges.Add(12, 16);
+    const auto held = [&](int64_t byte) { return (byte >= 3 && byte < 5) || byte == 8 || (byte >= 12 && byte < 16); };
+    for (int64_t at = 0; at < 18; ++at) {
+        for (int64_t end = at; end <= 18; ++end) {
+            int64_t first = at;
+            while (first < end && !held(first)) ++first;
+            const auto found = ranges.Overlapping(at, end);
+            SCOPED_TRACE(testing::Message() << at << " to " << end);
+            ASSERT_EQ(found.has_value(), first < end);
+            if (found) {
+                EXPECT_TRUE(found->at <= first && first < found->end);
+            }
+        }
+    }
+}
+
 TEST(Read_Watch, Counts_What_Is_Read_But_Not_A_Look_Ahead_Or_A_Glance) {
     const std::vector<uint8_t> memory(100);
     Input input(nullptr, Bytes::Borrow(memory));

@@ -35,12 +35,13 @@ void Image_Set_Data_File(Image_Header& ima, std::string path) {
 
 namespace {
 
-/// A header written on another machine names its data file as that machine saw it: "/data/scans/ct.i33",
-/// "C:\scans\ct.i33", "..\data\ct.img". Such a name is looked up by its last component beside the header, so
-/// that nothing outside the header's folder is ever opened.
+/// A name is held to the header's folder by its text. One that leads there, even as an absolute name or through "..",
+/// is used as it stands. A header written on another machine names its data file as that machine saw it:
+/// "/data/scans/ct.i33", "C:\scans\ct.i33", "..\data\ct.img". Such a name is looked up by its last component beside
+/// the header, so that no name from the file leads out of its folder.
 std::optional<std::string> Find_Named_File(Window_Handle context, const Image_Header& ima, std::string_view name) {
     if (ima.input_kind != Input_Kind::File) return std::nullopt;
-    if (!Name_Leaves_Folder(name)) return File_Find_Below(ima.path, name);
+    if (const auto below = Name_Below_Folder(ima.path, name)) return File_Find_Below(ima.path, *below);
 
     auto path = File_Find_Below(ima.path, Name_Last_Component(name));
     if (path) {

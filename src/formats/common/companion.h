@@ -22,8 +22,9 @@ std::string Companion_Path(const Image_Header& ima, std::string_view file_name);
 /// Points the record at the file that holds its pixels.
 void Image_Set_Data_File(Image_Header& ima, std::string path);
 
-/// The same for a name from the file's content, which must lead to a file in or below the input's folder. A name that
-/// leads out (absolute, with a drive letter or "..") is looked up by its last component in that folder, with a warning.
+/// The same for a name from the file's content, held to the input's folder by its text: a name that leads in or below
+/// it is used as it stands, even when absolute or with ".."; one that leads elsewhere or has a drive letter is looked
+/// up by its last component in that folder, with a warning. Symbolic links are followed wherever they lead.
 [[nodiscard]] bool Image_Set_Named_Data_File(Window_Handle context, Image_Header& ima, std::string_view name);
 
 /// The error about companions that are needed and not there: "missing <what>". Always false.

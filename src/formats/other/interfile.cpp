@@ -295,8 +295,8 @@ bool Place_Records(Window_Handle context, Header_List& list, int64_t header_size
     int64_t offset = list.front().ima_offset;
     for (Image_Header& ima : list) {
         if (!Image_Set_Offset(context, ima, offset)) return false;
-        const bool follows_header = ima.input_kind == Input_Kind::Memory || ima.file_data == ima.input;
-        if (follows_header && offset < header_size) return Report_Error(context, "No data file in Interfile header");
+        if (Image_Data_In_Header_Input(ima) && offset < header_size)
+            return Report_Error(context, "No data file in Interfile header");
 
         const auto size = Checked_Product({ima.x, ima.y, ima.z, ima.t, ima.g2.pix_store / 8});
         offset += Saturate<uint32_t>(size.value_or(INT64_MAX));

@@ -134,6 +134,25 @@ std::vector<Strip> Plain_Strips(const TIFF_File& file) {
     return strips;
 }
 
+/// Every strip or tile of the page lies outside the file's header, its directories and their tag data, which the
+/// header read took; at offset 0, where the file's header is, none can. Decoding one that does shows those bytes.
+bool Require_Parts_Outside_Header(Window_Handle context, const TIFF_File& file, const Image_Header& ima) {
+    tiff* const handle = file.Handle();
+    const uint32_t parts = TIFFIsTiled(handle) ? TIFFNumberOfTiles(handle) : TIFFNumberOfStrips(handle);
+    std::vector<Pixel_Region> regions;
+    for (uint32_t index = 0; index < parts; ++index) {
+        const auto size = Saturate<int64_t>(TIFFGetStrileByteCount(handle, index));
+        if (size == 0) continue;  // a part that holds nothing
+        const auto offset = Saturate<int64_t>(TIFFGetStrileOffset(handle, index));
+        if (offset == 0) {
+            return Report_Error(context, "Part %u of the TIFF page lies at offset 0, on the file's header",
+                                static_cast<unsigned>(index + 1));
+        }
+        regions.push_back({offset, size});
+    }
+    return Image_Require_Pixels_Outside_Header(context, ima, regions);
+}
+
 /// The page is read as the header described it, even if a rule has changed the record since.
 bool Read_Page(Window_Handle context, TIFF_File& file, Image_Header& ima) {
     std::optional<Buffer> pixels;
@@ -199,11 +218,11 @@ bool TIFF_PreProc(Window_Handle context, Image_Header&) {
 
 bool TIFF_Read_Image(Window_Handle context, Image_Header& ima) {
     Trace_Entry(context, Level::Trace_3);
-    if (ima.g2.storage_kind == Storage_Kind::Picture) return GDI_Read_Image(context, ima);
     auto input = Image_Open_Data(context, ima);
     if (!input) return false;
     TIFF_File file(*input, TIFF_File::Messages::Errors);
-    return file.Is_Open() && Read_Page(context, file, ima);
+    if (!file.Is_Open() || !Require_Parts_Outside_Header(context, file, ima)) return false;
+    return ima.g2.storage_kind == Storage_Kind::Picture ? GDI_Read_Image(context, ima) : Read_Page(context, file, ima);
 }
 
 bool TIFF_Read_Header_Uncompressed(Window_Handle context, Header_List& list) {
@@ -241,10 +260,15 @@ bool TIFF_Read_Image_Uncompressed(Window_Handle context, Image_Header& ima) {
     const auto* storage = Image_Storage<Storage_TIFF>(context, ima);
     auto input = storage ? Image_Open_Data(context, ima) : std::nullopt;
     if (!input) return false;
-    if (!storage->strips.empty()) return Read_Strips(context, *input, storage->strips, ima);
-
+    if (!storage->strips.empty()) {
+        std::vector<Pixel_Region> regions;
+        for (const Strip& strip : storage->strips) regions.push_back({strip.offset, strip.size});
+        return Image_Require_Pixels_Outside_Header(context, ima, regions) &&
+               Read_Strips(context, *input, storage->strips, ima);
+    }
     TIFF_File file(*input, TIFF_File::Messages::Errors);
-    return file.Is_Open() && file.Go_To_Page(storage->page_offset) && Read_Page(context, file, ima);
+    return file.Is_Open() && file.Go_To_Page(storage->page_offset) &&
+           Require_Parts_Outside_Header(context, file, ima) && Read_Page(context, file, ima);
 }
 
 std::any TIFF_Copy_Compression(Window_Handle, const Image_Header& source) { return source.g2.storage; }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cinttypes>
 
 #include "formats/common/checks.h"
 #include "formats/common/companion.h"
@@ -321,17 +322,41 @@ bool Dichte_pQCT_Read_D(Window_Handle context, Input& input) {
     return record.has_value();
 }
 
+/// A strip's pixels run from the end of its record to the next record or the end of the file. The layout gives a strip
+/// no other shape than its 25 rows, so a shorter run is refused: read whole, it would show the next record.
+bool Require_Whole_Strips(Window_Handle context, const Input& input, std::vector<int64_t> records,
+                          const Dichte_pQCT_Offsets& strips, size_t shown) {
+    constexpr int64_t Strip_Bytes = int64_t{Strip_Rows} * Mosaic_Width * sizeof(uint16_t);
+    const std::vector<int64_t> record_of_strip = records;
+    std::ranges::sort(records);
+    for (size_t i = 0; i < shown; ++i) {
+        const auto next = std::ranges::upper_bound(records, record_of_strip[i]);
+        const bool is_last = next == records.end();
+        const int64_t payload = (is_last ? input.Size() : *next) - strips.offset[i];
+        if (payload >= Strip_Bytes) continue;
+        return Report_Error(context,
+                            "Strip %zu has %" PRId64 " bytes of pixels before %s, not the %" PRId64 " of its %zu rows",
+                            i + 1, std::max<int64_t>(payload, 0), is_last ? "the end of the file" : "the next record",
+                            Strip_Bytes, Strip_Rows);
+    }
+    return true;
+}
+
 bool Locate_Strips(Window_Handle context, Input& input, int32_t count, Image_Header& ima) {
     const auto table = input.Read(int64_t{count} * Word_Size);
     if (!table) return false;
     const int64_t header_end = input.Position();
     const int shown = std::min(count - 1, Most_Strips);
+    std::vector<int64_t> records;  // those that are read, and so known to be records
+    for (int64_t i = 0; i <= shown; ++i) records.push_back(table->i32(i * Word_Size));
     Dichte_pQCT_Offsets strips;
     for (int64_t i = 0; i <= shown; ++i) {
-        if (!input.Seek(table->i32(i * Word_Size)) || !Dichte_pQCT_Read_D(context, input)) return false;
+        if (!input.Seek(records[i]) || !Dichte_pQCT_Read_D(context, input)) return false;
         if (i < shown && !Require_Pixels_Behind(context, input.Position(), header_end)) return false;
         strips.offset.push_back(input.Position());
     }
+    if (!Require_Whole_Strips(context, input, std::move(records), strips, static_cast<size_t>(std::max(shown, 0))))
+        return false;
     ima.x = ima.y = Mosaic_Width;
     ima.g2.storage_kind = Storage_Kind::Format_Own;
     ima.g2.storage = std::move(strips);

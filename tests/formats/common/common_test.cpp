@@ -72,13 +72,12 @@ TEST(Companion, Name_From_Another_Machine_Is_Looked_Up_Beside_The_Header) {
     const std::string beside = folder.Write("set/ct.i33", "x");
     const std::string outside = folder.Write("outside.i33", "x");
     folder.Write("scans/ct.i33", "x");
-    std::filesystem::create_symlink(outside, folder.Path("set/link.i33"));
     Image_Header ima;
     ima.path = folder.Path("set/");
 
     for (const std::string& name :
          std::vector<std::string>{"/data/scans/ct.i33", "C:\\scans\\CT.I33", "..\\scans\\ct.i33", "../scans/ct.i33",
-                                  "C:ct.i33", "sub/../ct.i33", folder.Path("scans/ct.i33")}) {
+                                  "C:ct.i33", folder.Path("scans/ct.i33")}) {
         SCOPED_TRACE(name);
         const Message_Log log;
         ima.file_data.clear();
@@ -90,13 +89,51 @@ TEST(Companion, Name_From_Another_Machine_Is_Looked_Up_Beside_The_Header) {
     }
 
     // Nothing outside is opened, even where the name leads straight to it.
-    for (const std::string& name : std::vector<std::string>{outside, "../outside.i33", "..\\outside.i33",
-                                                            "/elsewhere/link.i33", "/data/", "C:", "..", "/"}) {
+    for (const std::string& name :
+         std::vector<std::string>{outside, "../outside.i33", "..\\outside.i33", "/data/", "C:", "..", "/"}) {
         SCOPED_TRACE(name);
         const Message_Log log;
         EXPECT_FALSE(Image_Set_Named_Data_File(nullptr, ima, name));
         EXPECT_EQ(log.Count("No data file (" + name + ")"), 1);
         EXPECT_EQ(log.Count("WARNING"), 0);
+    }
+}
+
+TEST(Companion, Name_That_Leads_Into_The_Header_Folder_Is_Used_As_It_Stands) {
+    const Temp_Dir folder;
+    folder.Write("study/ct.i33", "x");
+    const std::string deeper = folder.Write("study/sub/ct.i33", "x");
+    Image_Header ima;
+    ima.path = folder.Path("study/");
+    for (const std::string& name : {folder.Path("study/sub/ct.i33"), std::string("sub/../sub/ct.i33"),
+                                    std::string("../study/sub/ct.i33"), std::string("..\\study\\SUB\\CT.I33")}) {
+        SCOPED_TRACE(name);
+        const Message_Log log;
+        EXPECT_TRUE(Image_Set_Named_Data_File(nullptr, ima, name));
+        EXPECT_EQ(ima.file_data, deeper);
+        EXPECT_EQ(log.Text(), "");
+    }
+    // Held to the folder by its text, so that it says nothing when the file is not there.
+    const Message_Log log;
+    EXPECT_FALSE(Image_Set_Named_Data_File(nullptr, ima, folder.Path("study/other/ct.i33")));
+    EXPECT_EQ(log.Count("No data file"), 1);
+}
+
+TEST(Companion, Links_In_The_Users_Folders_Are_Followed_As_The_System_Follows_Them) {
+    // A dataset that versions its files keeps each as a link into a store elsewhere.
+    const Temp_Dir folder;
+    const std::string stored = folder.Write("store/0a/1b2c", "x");
+    folder.Write("store/0a/3d4e", "x");
+    std::filesystem::create_directories(folder.Path("set"));
+    std::filesystem::create_symlink(stored, folder.Path("set/ct.i33"));
+    std::filesystem::create_symlink(folder.Path("store/0a"), folder.Path("set/data"));
+    Image_Header ima;
+    ima.path = folder.Path("set/");
+    for (const auto& [name, path] :
+         {std::pair{"ct.i33", "set/ct.i33"}, {"/elsewhere/ct.i33", "set/ct.i33"}, {"data\\3d4e", "set/data/3d4e"}}) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(Image_Set_Named_Data_File(nullptr, ima, name));
+        EXPECT_EQ(ima.file_data, folder.Path(path));
     }
 }
 

@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 
 #include "image/pixels.h"
+#include "support/formats/expect.h"
 #include "support/formats/picture_files.h"
 
 namespace pelm::test {
@@ -175,6 +176,75 @@ TEST(TIFF, Says_Why_It_Refuses_And_Prints_Nothing) {
         EXPECT_THAT(loaded.messages, HasSubstr(reason));
     }
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
+/// The bytes of a little-endian file that its first page's header is: the file's own 8, the directory, and the values
+/// that lie outside it.
+std::vector<std::pair<size_t, size_t>> Header_Ranges(const Bytes& file) {
+    constexpr size_t Type_Sizes[] = {0, 1, 1, 2, 4, 8};
+    const uint32_t directory = file.u32(4);
+    const uint16_t entries = file.u16(directory);
+    std::vector<std::pair<size_t, size_t>> ranges = {{0, 8}, {directory, directory + 2 + 12 * entries + 4}};
+    for (size_t at = directory + 2; at < directory + 2 + 12 * entries; at += 12) {
+        const size_t size = file.u32(at + 4) * Type_Sizes[std::min<size_t>(file.u16(at + 2), 5)];
+        if (size > 4) ranges.emplace_back(file.u32(at + 8), file.u32(at + 8) + size);
+    }
+    return ranges;
+}
+
+/// Moves a strip or tile of the first page, whose offsets are the values of `tag`.
+File_Builder With_Part_At(File_Builder file, int tag, size_t index, size_t offset) {
+    const Bytes bytes = file.bytes();
+    const uint32_t directory = bytes.u32(4);
+    for (size_t at = directory + 2; at < directory + 2 + 12 * size_t{bytes.u16(directory)}; at += 12) {
+        if (bytes.u16(at) != tag) continue;
+        const size_t value = bytes.u32(at + 4) == 1 ? at + 8 : bytes.u32(at + 8) + 4 * index;
+        return file.i32(value, static_cast<int64_t>(offset));
+    }
+    ADD_FAILURE() << "no tag " << tag;
+    return file;
+}
+
+TEST(TIFF, A_Strip_Or_Tile_On_The_Header_Directory_Or_Tag_Data_Is_Refused) {
+    struct Case {
+        TIFF_Page page;
+        int tag;
+        size_t part;  ///< the one moved
+    };
+    const Test_Frame grey = Noisy_Frame({18, 9}, 5);
+    const Case cases[] = {
+        {TIFF_Page(grey), 273, 0},                                           // read as it is stored
+        {TIFF_Page(Noisy_Frame({18, 9, 1, 16, 16}, 5), Little, 4), 273, 1},  // offsets outside the directory
+        {TIFF_Packed_Page(Noisy_Frame({18, 9, 1, 16, 12}, 5), 4), 273, 2},   // unpacked by the library
+        {TIFF_Tiled_Page(grey), 324, 0},                                     // decoded by the library
+        {TIFF_Tiled_Page(Noisy_Frame({18, 9, 3}, 5)), 324, 0},               // a picture in colour
+    };
+    for (const auto& [page, tag, part] : cases) {
+        const File_Builder file = TIFF_File_Of({page});
+        const auto header = Header_Ranges(file.bytes());
+        const size_t size = page.parts[part].size();
+        // Every position from the file's start to just past the header's last byte.
+        size_t header_end = 0;
+        for (const auto& range : header) header_end = std::max(header_end, range.second);
+        for (size_t offset = 0; offset <= header_end + 2 && offset + size <= file.size(); ++offset) {
+            const bool on_header = std::ranges::any_of(
+                header, [&](const auto& range) { return offset < range.second && offset + size > range.first; });
+            const Loaded loaded = Load({{{"scan.tif", With_Part_At(file, tag, part, offset)}}});
+            SCOPED_TRACE(testing::Message() << "tag " << tag << ", part at " << offset);
+            if (offset == 0) {
+                Expect_Refused(loaded, "lies at offset 0, on the file's header");
+            } else if (on_header) {
+                Expect_Refused(loaded, "the header (bytes ");
+            } else {
+                EXPECT_THAT(loaded.messages, testing::Not(HasSubstr("header")));
+            }
+            if (tag == 273 && part == 0 && !on_header && offset != 0) {
+                ASSERT_EQ(loaded.images.size(), 1U) << loaded.messages;
+                const auto stored = std::span(file.content()).subspan(offset, size);
+                EXPECT_EQ(Pixels(loaded.images[0]), std::vector<int>(stored.begin(), stored.end()));
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -125,6 +125,25 @@ TEST(PQCT, Mosaic_Has_All_Strips_But_The_Last_And_At_Most_16) {
     }
 }
 
+TEST(PQCT, A_Strip_Is_Read_Only_When_Its_Rows_Lie_Before_The_Next_Record) {
+    constexpr size_t Strip_Bytes = 416 * 25 * 2;
+    std::vector<size_t> payloads = {0, 1, Strip_Bytes / 2, 19526};  // the last as a real scanner's file has it
+    for (size_t payload = Strip_Bytes - 9; payload <= Strip_Bytes + 9; ++payload) payloads.push_back(payload);
+    for (const size_t payload : payloads) {
+        SCOPED_TRACE(testing::Message() << payload << " bytes a strip");
+        const Loaded loaded = Load(PQCT_Files(PQCT_Mosaic(3, payload)));
+        if (payload < Strip_Bytes) {
+            Expect_Refused(loaded, "Strip 1 has " + std::to_string(payload) +
+                                       " bytes of pixels before the next record, not the 20800 of its 25 rows");
+            continue;
+        }
+        ASSERT_EQ(loaded.images.size(), 1U) << loaded.messages;
+        const std::vector<int> pixels = Pixels(loaded.images[0]);
+        // Transposed: a row of the image crosses every strip, 25 values and a separator each.
+        for (int x = 0; x < 52; ++x) EXPECT_EQ(pixels[x], x % 26 == 25 ? 1028 : x / 26 + 1) << x;
+    }
+}
+
 TEST(PQCT, Counts_Days_Exactly) {
     const std::pair<int32_t, int> cases[] = {
         {693596, 0},        {693597, 19000102}, {693655, 19000301}, {700000, 19170715},

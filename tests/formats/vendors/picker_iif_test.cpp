@@ -77,7 +77,8 @@ TEST(Picker_IIF, Keeps_What_It_Can_Of_A_Damaged_File) {
         {File_Builder(good).i32(4, INT32_MAX), {1, 5, 9}, "There is a problem with this file!"},
         {File_Builder(good).resize(90), {}, "Failed to locate IIF tail tables"},
         {IIF_File({no_pixels}), {}, "No image in the IIF tail tables"},
-        {IIF_File({large, large, large}), {1, 1}, "more images than the file holds"},
+        {IIF_File({large, large, large}), {}, "more images than the file holds"},
+        {IIF_File({large}), {}, "would run over the header"},  // the tables follow the pixels
     };
     for (const auto& [file, pixels, message] : cases) {
         const Loaded loaded = Load_IIF(file);

@@ -36,6 +36,10 @@ Loaded Load(const File_Set& set) {
     return With_Messages([&] { return Image_Load_File(nullptr, set.Write(folder), {set.forced}); });
 }
 
+Loaded Load_File(const std::string& path, Format_Code forced) {
+    return With_Messages([&] { return Image_Load_File(nullptr, path, {forced}); });
+}
+
 Loaded Load_From_Memory(const File_Set& set) {
     return With_Messages([&] { return Image_Load_Memory(nullptr, Bytes(set.files.front().content), {set.forced}); });
 }

@@ -44,6 +44,9 @@ struct Loaded {
 
 Loaded Load(const File_Set& set);
 
+/// A file that is already written, as the viewer opens it.
+Loaded Load_File(const std::string& path, Format_Code forced = Format_Code::None);
+
 /// The first file alone, as a memory input.
 Loaded Load_From_Memory(const File_Set& set);
 

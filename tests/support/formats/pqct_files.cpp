@@ -24,13 +24,13 @@ File_Builder Records(size_t at) {
 
 File_Builder PQCT_Image() { return Records(8).i32(End, 12).words(End, {0, 0, 3, 2}).words(End, {1, 2, 3, 4, 5, 6}); }
 
-File_Builder PQCT_Mosaic(int strips) {
+File_Builder PQCT_Mosaic(int strips, size_t payload) {
     File_Builder file = Records(16).i32(12, strips);
     const size_t table = file.size();
     file.resize(table + size_t{4} * strips);
     for (int i = 0; i < strips; ++i) {
         file.i32(table + size_t{4} * i, std::ssize(file)).i32(End, 6).i16(End, -1);
-        if (i + 1 < strips) file.words(End, std::vector<int>(size_t{416} * 25, i + 1));
+        if (i + 1 < strips) file.words(End, std::vector<int>(payload / 2, i + 1)).resize(file.size() + payload % 2);
     }
     return file;
 }
