@@ -160,7 +160,8 @@ void Lower_To(std::atomic<size_t>& least, size_t value) {
 /// runs out), and whether both were done.
 class Frame_Outcome {
 public:
-    /// Runs a step of the frame wherever the loop runs it, holding back what the program would see.
+    /// Runs a step of the frame wherever the loop runs it, holding back what the program would see: both scopes take
+    /// what the step sends on the thread that runs it.
     bool Attempt(size_t frame, size_t slot, const Frame_Step& step) {
         const Message_Capture capture(messages_);
         const Overrun_Watch watch;
@@ -369,14 +370,6 @@ void YBR_To_RGB(const Frame_Layout& layout, std::span<uint8_t> pixels) {
     const bool bits_known = layout.bits_stored > 0 && layout.bits_stored <= layout.bits_allocated;
     const int bits = bits_known ? layout.bits_stored : layout.bits_allocated;
     With_Samples(layout, pixels, [bits](auto samples) { Convert_YBR(samples, bits); });
-}
-
-bool Report_Damaged(Window_Handle context, const char* kind, const char* reason) {
-    return Report_Error(context, "Damaged %s data: %s", kind, reason);
-}
-
-bool Report_Unsupported_Compression(Window_Handle context, const char* name) {
-    return Report_Error(context, "The %s compression is not supported", name);
 }
 
 }  // namespace pelm
