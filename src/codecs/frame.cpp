@@ -200,8 +200,15 @@ private:
 /// during the loop.
 class Frame_Loop {
 public:
-    Frame_Loop(size_t count, size_t window, size_t run, const Frame_Step& read, const Frame_Step& decode)
-        : read_(read), decode_(decode), window_(window), run_(run), frames_(count), first_failure_(count) {}
+    Frame_Loop(size_t count, size_t threads, size_t window, size_t run, const Frame_Step& read,
+               const Frame_Step& decode)
+        : read_(read),
+          decode_(decode),
+          window_(window),
+          run_(run),
+          pool_share_((std::max<size_t>(threads, 1) - 1) * run),
+          frames_(count),
+          first_failure_(count) {}
 
     size_t Runs() const { return (frames_.size() + run_ - 1) / run_; }
 
@@ -287,16 +294,20 @@ private:
 
     bool Claim(size_t frame) {
         State read = State::Read;
-        return frames_[frame].state.compare_exchange_strong(read, State::Decoding);
+        if (!frames_[frame].state.compare_exchange_strong(read, State::Decoding)) return false;
+        claims_.fetch_add(1, std::memory_order_relaxed);
+        return true;
     }
 
     /// Returns once the frame, which has been read, is decoded. The calling thread decodes it itself if no pool thread
-    /// has taken it, and while one decodes it, decodes the frames read after it that none has taken.
+    /// has taken it, and while one decodes it, decodes the frames read after it that none has taken, as long as the
+    /// pool's threads have enough read for them meanwhile: no read comes while this thread decodes.
     void Settle(size_t frame, size_t read) {
         if (Claim(frame)) {
             Decode_Claimed(frame);
         } else {
-            for (help_from_ = std::max(help_from_, frame + 1); Is_Decoding(frame) && help_from_ < read; ++help_from_) {
+            for (help_from_ = std::max(help_from_, frame + 1);
+                 Is_Decoding(frame) && help_from_ < read && read - claims_.load() > pool_share_; ++help_from_) {
                 if (Claim(help_from_)) Decode_Claimed(help_from_);
             }
             Wait_While(frame, State::Decoding);
@@ -327,17 +338,20 @@ private:
     const Frame_Step& decode_;
     size_t window_;
     size_t run_;
+    size_t pool_share_;  ///< a run for each of the pool's threads
     std::vector<Frame> frames_;
     std::atomic<size_t> first_failure_;
-    size_t reported_ = 0;   ///< on the calling thread alone
-    size_t help_from_ = 0;  ///< the same: every frame below it has been taken
+    std::atomic<size_t> claims_ = 0;  ///< frames taken to decode; a count that only the calling thread reads
+    size_t reported_ = 0;             ///< on the calling thread alone
+    size_t help_from_ = 0;            ///< the same: every frame below it has been taken
 };
 
 /// A thread is handed at least this much of the pixels at a time, so that the handing costs little beside the work.
 constexpr size_t Least_Run_Bytes = 64 * 1024;
 
-/// What is read ahead: a run for each thread, and a few more for the threads that end a run first.
-constexpr size_t Runs_Ahead_Beyond_Threads = 2;
+/// What is read ahead, in runs for each thread: one that it decodes and one for when it is done, which is there even
+/// while the reading thread decodes a frame itself.
+constexpr size_t Runs_Ahead_Per_Thread = 2;
 
 }  // namespace
 
@@ -346,14 +360,14 @@ size_t Frames_Per_Run(size_t frame_size) {
 }
 
 size_t Most_Frames_In_Flight(size_t frame_size) {
-    return (Most_Pool_Threads + Runs_Ahead_Beyond_Threads) * Frames_Per_Run(frame_size);
+    return Runs_Ahead_Per_Thread * Most_Pool_Threads * Frames_Per_Run(frame_size);
 }
 
 bool Decode_Each_Frame(size_t count, size_t frame_size, const Frame_Step& read, const Frame_Step& decode) {
     const size_t run = Frames_Per_Run(frame_size);
     const size_t threads = std::min((count + run - 1) / run, Spare_Threads());
-    const size_t window = threads <= 1 ? 1 : std::min(count, (threads + Runs_Ahead_Beyond_Threads) * run);
-    Frame_Loop loop(count, window, run, read, decode);
+    const size_t window = threads <= 1 ? 1 : std::min(count, Runs_Ahead_Per_Thread * threads * run);
+    Frame_Loop loop(count, threads, window, run, read, decode);
     if (threads <= 1) {
         loop.Read_All();
     } else {

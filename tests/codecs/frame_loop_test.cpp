@@ -146,7 +146,7 @@ TEST(Frame_Loop, A_Slot_Holds_One_Frame_From_Its_Read_To_The_End_Of_Its_Decode) 
                 EXPECT_EQ(clashes, 0) << where;
                 EXPECT_EQ(std::ranges::count(decoded, 1), std::ssize(decoded)) << where;
                 // One thread reads a frame only once the one before it is decoded, as a plain loop would.
-                EXPECT_LE(most_in_flight, threads == 1 ? 1 : std::min<size_t>(count, (threads + 2) * run)) << where;
+                EXPECT_LE(most_in_flight, threads == 1 ? 1 : std::min<size_t>(count, 2 * threads * run)) << where;
             }
         }
     }
