@@ -1,4 +1,5 @@
-// pelm_probe: loads a file as the viewer does and describes each 2-D image on a line of JSON.
+// pelm_probe: loads a file as the viewer does and describes each 2-D image on a line of JSON. Values, the smallest
+// and largest as well as those written with --pixels (32-bit integers, little-endian), are the stored ones.
 
 #include <bit>
 #include <cmath>
@@ -11,6 +12,7 @@
 #include "foundation/files.h"
 #include "foundation/format.h"
 #include "foundation/message.h"
+#include "image/pixel_view.h"
 #include "image/pixels.h"
 #include "platform/file.h"
 #include "rules/rules.h"
@@ -96,6 +98,12 @@ std::string Modality_Letters(Modality modality) {
     return {static_cast<char>(To_Number(modality) >> 8), static_cast<char>(To_Number(modality) & 0xFF)};
 }
 
+/// The least or greatest value as stored, also where the pixel values are halves of the stored ones.
+std::string Stored_Bound(const Image_Header& ima, bool greatest) {
+    if (const auto range = Image_Stored_Range(ima)) return std::to_string(greatest ? range->second : range->first);
+    return std::to_string(greatest ? ima.g2.pix_max : ima.g2.pix_min);
+}
+
 std::string Describe(const Image_Header& ima) {
     const std::pair<const char*, std::string> members[] = {
         {"format", std::to_string(To_Number(ima.format))},
@@ -108,8 +116,8 @@ std::string Describe(const Image_Header& ima) {
         {"photometric", JSON_Text(ima.g2.pix_photometric)},
         {"slope", JSON_Number(ima.g2.slope)},
         {"intercept", JSON_Number(ima.g2.intercept)},
-        {"min", std::to_string(ima.g2.pix_min)},
-        {"max", std::to_string(ima.g2.pix_max)},
+        {"min", Stored_Bound(ima, false)},
+        {"max", Stored_Bound(ima, true)},
         {"spacing", JSON_Vector(ima.g1.spacing)},
         {"position", JSON_Vector(ima.g1.position)},
         {"direction_h", JSON_Vector(ima.g1.direction_h)},
@@ -133,6 +141,11 @@ bool Write_Pixels(const std::string& path, const Header_List& images) {
     for (const Image_Header& ima : images) {
         values.resize(Image_Frame_Pixels(ima));
         Image_Get_Pixels(ima, 0, values);
+        // Stored values, not halved ones; those above 2^31 - 1 read as negative.
+        if (const auto stored = Unhalved_View(ima)) {
+            for (size_t index = 0; index < values.size(); ++index)
+                values[index] = static_cast<int32_t>((*stored)[index]);
+        }
         if (!file->Write({reinterpret_cast<const uint8_t*>(values.data()), values.size() * sizeof(int32_t)})) {
             return false;
         }

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
+#include <vector>
 
 #include "codecs/decoders.h"
 #include "foundation/allocate.h"
@@ -23,41 +25,77 @@ void Interleave(const Buffer& planes, const Frame_Layout& layout, std::span<uint
 
 using Decoder_Owner = std::unique_ptr<charls_jpegls_decoder, void (*)(const charls_jpegls_decoder*)>;
 
-/// What CharLS says of bytes where it wants the next marker: the scan before them has ended.
-bool Ends_With_Stray_Bytes(charls_jpegls_errc result) {
-    return result == charls_jpegls_errc::jpeg_marker_start_byte_not_found ||
-           result == charls_jpegls_errc::too_much_encoded_data;
+constexpr uint8_t End_Marker[] = {0xFF, 0xD9};
+constexpr const char* No_End_Marker = "the scan is whole, but the end marker is missing";
+
+/// Some scanners leave a byte or two after a complete image, and a fill byte before the marker.
+constexpr size_t Most_Stray_Bytes = 3;
+
+/// The first error of a decoding of the whole of `source`, header and scans, into `target`; or success.
+charls_jpegls_errc Decode_All(std::span<const uint8_t> source, std::span<uint8_t> target) {
+    const Decoder_Owner owner(charls_jpegls_decoder_create(), charls_jpegls_decoder_destroy);
+    charls_jpegls_decoder* const decoder = owner.get();
+    if (!decoder) return charls_jpegls_errc::not_enough_memory;
+    auto result = charls_jpegls_decoder_set_source_buffer(decoder, source.data(), source.size());
+    if (result == charls_jpegls_errc::success) result = charls_jpegls_decoder_read_header(decoder);
+    if (result != charls_jpegls_errc::success) return result;
+    return charls_jpegls_decoder_decode_to_buffer(decoder, target.data(), target.size(), 0);
 }
 
-/// Whether every byte of `target` was written by the decoding that stopped at stray bytes. A second decoding over its
-/// complement writes the same bytes again, and leaves the others different. After a scan of several, it stops early.
-bool Every_Sample_Decoded(Window_Handle context, std::span<const uint8_t> source, std::span<uint8_t> target) {
-    auto first = Allocate<uint8_t>(context, "first", {target.size()});
-    if (!first) return false;
-    std::ranges::copy(target, first->begin());
-    for (uint8_t& byte : target) byte = static_cast<uint8_t>(~byte);
+/// Scan bits of all ones: FF, then 7F whose top bit is stuffing; after scans that end in FF, from the 7F on.
+constexpr uint8_t Ones[] = {0x7F, 0xFF, 0x7F, 0xFF, 0x7F, 0xFF, 0x7F, 0xFF, 0x7F,
+                            0xFF, 0x7F, 0xFF, 0x7F, 0xFF, 0x7F, 0xFF, 0x7F};
 
-    const Decoder_Owner owner(charls_jpegls_decoder_create(), charls_jpegls_decoder_destroy);
-    if (!owner || charls_jpegls_decoder_set_source_buffer(owner.get(), source.data(), source.size()) !=
-                      charls_jpegls_errc::success) {
-        return false;
+enum class Scan { Failed, Clean, Stray_Bytes_Skipped };
+
+/// A frame is whole when its scans decode without an error; or when, once at most `Most_Stray_Bytes` bytes just
+/// before the final end marker are dropped, they decode without an error and write the same samples with bits of ones
+/// in place of the dropped bytes, so that the last scan ends where those bytes begin (CharLS reads zeros past the end
+/// of a scan without a word). A damaged scan ends with the same errors as a whole one followed by stray bytes, so no
+/// error is excused by its kind. `source` ends with the end marker.
+Scan Decode_Whole(Window_Handle context, std::span<const uint8_t> source, std::span<uint8_t> target,
+                  charls_jpegls_errc& first_error) {
+    first_error = Decode_All(source, target);
+    if (first_error == charls_jpegls_errc::success) return Scan::Clean;
+
+    const size_t end = source.size() - std::size(End_Marker);
+    auto work = Allocate<uint8_t>(context, "work", {source.size() + std::size(Ones)});
+    auto check = Allocate<uint8_t>(context, "check", {target.size()});
+    if (!work || !check) return Scan::Failed;
+    const auto ended = [&](std::span<const uint8_t> scans, bool ones) {
+        auto out = std::ranges::copy(scans, work->begin()).out;
+        if (ones) out = std::ranges::copy(std::span(Ones).subspan(scans.back() == 0xFF ? 0 : 1), out).out;
+        return std::span<const uint8_t>(work->begin(), std::ranges::copy(End_Marker, out).out);
+    };
+    for (size_t dropped = 1; dropped <= Most_Stray_Bytes && dropped < end; ++dropped) {
+        const auto scans = source.first(end - dropped);
+        if (Decode_All(ended(scans, false), target) != charls_jpegls_errc::success) continue;
+        // Bytes that the second decoding leaves unwritten differ too.
+        std::ranges::transform(target, check->begin(), [](uint8_t byte) { return static_cast<uint8_t>(~byte); });
+        static_cast<void>(Decode_All(ended(scans, true), *check));
+        if (std::ranges::equal(target, *check)) return Scan::Stray_Bytes_Skipped;
     }
-    if (charls_jpegls_decoder_read_header(owner.get()) == charls_jpegls_errc::success) {
-        static_cast<void>(charls_jpegls_decoder_decode_to_buffer(owner.get(), target.data(), target.size(), 0));
-    }
-    return std::ranges::equal(*first, target);
+    return Scan::Failed;
 }
 
 }  // namespace
 
 bool JPEG_LS_Decode(Window_Handle context, const Bytes& stream, const Frame_Layout& layout, std::span<uint8_t> pixels) {
-    // CharLS 2.4.1 spins for many seconds when its bytes run out inside a scan, but stops at once at a marker.
+    // CharLS 2.4.1 spins for many seconds when its bytes run out inside a scan, but stops at once at a marker; a
+    // stream without one is decoded with one added, to tell a complete scan from one cut short.
     const size_t end_marker = stream.chars().rfind("\xFF\xD9");
-    if (end_marker == std::string_view::npos) return Report_Damaged(context, "JPEG-LS", Ends_Early);
+    const bool has_end_marker = end_marker != std::string_view::npos;
+    std::optional<std::vector<uint8_t>> completed;
+    if (!has_end_marker) {
+        completed = Allocate<uint8_t>(context, "completed", {stream.size() + std::size(End_Marker)});
+        if (!completed) return false;
+        std::ranges::copy(End_Marker, std::ranges::copy(stream.span(), completed->begin()).out);
+    }
+    const std::span<const uint8_t> source = has_end_marker ? stream.span().first(end_marker + 2) : *completed;
 
-    const auto succeeds = [context](charls_jpegls_errc result) {
+    const auto succeeds = [&](charls_jpegls_errc result) {
         return result == charls_jpegls_errc::success ||
-               Report_Damaged(context, "JPEG-LS", charls_get_error_message(result));
+               Report_Damaged(context, "JPEG-LS", has_end_marker ? charls_get_error_message(result) : Ends_Early);
     };
     const Decoder_Owner owner(charls_jpegls_decoder_create(), charls_jpegls_decoder_destroy);
     charls_jpegls_decoder* const decoder = owner.get();
@@ -65,7 +103,6 @@ bool JPEG_LS_Decode(Window_Handle context, const Bytes& stream, const Frame_Layo
 
     charls_frame_info frame{};
     charls_interleave_mode interleave{};
-    const auto source = stream.span().first(end_marker + 2);
     if (!succeeds(charls_jpegls_decoder_set_source_buffer(decoder, source.data(), source.size())) ||
         !succeeds(charls_jpegls_decoder_read_header(decoder)) ||
         !succeeds(charls_jpegls_decoder_get_frame_info(decoder, &frame)) ||
@@ -78,13 +115,14 @@ bool JPEG_LS_Decode(Window_Handle context, const Bytes& stream, const Frame_Layo
     }
 
     const auto decode = [&](std::span<uint8_t> target) {
-        const auto result = charls_jpegls_decoder_decode_to_buffer(decoder, target.data(), target.size(), 0);
-        // Some scanners leave a byte or two before the end marker, after the image is complete.
-        if (Ends_With_Stray_Bytes(result) && Every_Sample_Decoded(context, source, target)) {
-            Report_Warning(context, "JPEG-LS: %s; the image is complete and is kept", charls_get_error_message(result));
-            return true;
+        charls_jpegls_errc error{};
+        const Scan scan = Decode_Whole(context, source, target, error);
+        if (scan == Scan::Failed) return succeeds(error);
+        if (!has_end_marker) return Report_Damaged(context, "JPEG-LS", No_End_Marker);
+        if (scan == Scan::Stray_Bytes_Skipped) {
+            Report_Warning(context, "JPEG-LS: stray bytes before the end marker were skipped");
         }
-        return succeeds(result);
+        return true;
     };
     if (layout.samples == 1 || interleave != charls_interleave_mode::none) return decode(pixels);
 

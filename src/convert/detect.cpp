@@ -346,14 +346,16 @@ Verdict Try_Extension(Subject& subject) {
     return std::nullopt;
 }
 
-/// An Optimed run may have no header of its own; the archive file beside it gives it away.
+/// An Optimed run may have no header of its own; the archive file beside it gives it away. An archive that cannot
+/// tell (unreadable, or too short for its version) leaves the run to be known by its content, as without one.
 Verdict Try_Optimed_Archive(const Subject& subject) {
+    constexpr int64_t Version_Size = 4;
     if (!subject.file.name.starts_with("XA")) return std::nullopt;
     const auto path = File_Find(subject.file.directory + "ARCHIVE.PAT");
-    if (!path) return std::nullopt;
-    auto archive = Input::Open(subject.input.Context(), *path);
-    const auto version = archive ? archive->Read(4) : std::nullopt;
-    if (!version) return Format_Code::None;
+    auto archive = path ? Input::Try_Open(subject.input.Context(), *path) : std::nullopt;
+    if (!archive || !archive->Has(0, Version_Size)) return std::nullopt;
+    const auto version = archive->Read(Version_Size);
+    if (!version) return std::nullopt;
     return version->matches(0, "1.0\0"sv) || version->matches(0, "2.0\0"sv) ? Verdict(Optimed_XA) : std::nullopt;
 }
 

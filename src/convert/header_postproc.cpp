@@ -121,10 +121,13 @@ void Make_Positive(float& spacing, Vect& direction) {
     direction = {-direction.x, -direction.y, -direction.z, direction.t};
 }
 
+/// A slice spacing or a thickness that the file does not give is made from the other, as the steps that follow need
+/// one; the record says which were made, so that none is shown as given.
 void Complete_Sizes(Image_Header& ima) {
     enum Axis { X, Y, Z, T };
     Image_Group_Study& g1 = ima.g1;
     const Vect counts(ima.x, ima.y, ima.z, ima.t);
+    const bool spacing_given = Is_Set(g1.spacing.z), thickness_given = Is_Set(g1.voxel_size.z);
     for (const Axis axis : {X, Y, Z, T}) {
         float& spacing = g1.spacing[axis];
         if (Is_Set(g1.image_extent[axis])) Fill_If_Unset(spacing, g1.image_extent[axis] / counts[axis]);
@@ -140,14 +143,15 @@ void Complete_Sizes(Image_Header& ima) {
         Fill_If_Unset(g1.voxel_size[axis], g1.spacing[axis]);
         if (Is_Set(g1.voxel_size[axis])) Fill_If_Unset(g1.image_extent[axis], g1.voxel_size[axis] * counts[axis]);
     }
+    if (!spacing_given && Is_Set(g1.spacing.z)) ima.image_flags |= Image_Flag::Slice_Spacing_Derived;
+    if (!thickness_given && Is_Set(g1.voxel_size.z)) ima.image_flags |= Image_Flag::Thickness_Derived;
 }
 
 void Complete_Placement(Window_Handle context, Image_Header& ima) {
     Image_Group_Study& g1 = ima.g1;
-    if (Image_Orientation(context, ima, g1.direction_h, g1.direction_v, g1.direction_n) ==
-        Orientation_Source::Derived) {
-        ima.image_flags &= ~Image_Flag::Directions_Given;
-    }
+    const Orientation_Source source = Image_Orientation(context, ima, g1.direction_h, g1.direction_v, g1.direction_n);
+    if (source != Orientation_Source::Given) ima.image_flags &= ~Image_Flag::Directions_Given;
+    if (source == Orientation_Source::Defaulted) ima.image_flags |= Image_Flag::Orientation_Defaulted;
     g1.position = Best_Position(ima, g1.direction_n);
     if (g1.position_d == 0) g1.position_d = Image_Position_Along_Normal(g1.position, g1.direction_n);
     Image_Build_Orient_Matrix(g1);
@@ -288,6 +292,7 @@ bool Image_Header_PostProc(Window_Handle context, Image_Header& ima) {
     Mend_Toshiba(context, ima);
     Mend_Siemens_SPI(ima);
     Flatten_Single_Image(ima);
+    Image_Normalise_Directions(context, ima);
     Estimate_Position_Along_Normal(context, ima);
 
     // A pre-header or a rule can set a dimension to 0, and what follows divides by them.

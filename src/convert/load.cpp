@@ -4,6 +4,7 @@
 #include <cinttypes>
 #include <cstddef>
 #include <iterator>
+#include <utility>
 
 #include "convert/detect.h"
 #include "convert/guards.h"
@@ -21,13 +22,42 @@
 namespace pelm {
 namespace {
 
-bool Has_Room(Window_Handle context, const Image_Header& record, size_t images, int room) {
-    const int64_t wanted = static_cast<int64_t>(images) + Image_Frame_Count(record);
-    return wanted <= room ||
-           Report_Error(context,
-                        "Too many images (" MARK_BLUE "%" PRId64 MARK_BLACK "), there is room for " MARK_BLUE "%d",
-                        wanted, room);
-}
+/// A file may bring more images than there is room for: the first ones that fit are read and shown, after one warning
+/// that counts all of the file's, and the others are never read, so that no more records are made than are shown.
+class Room_Watch {
+public:
+    Room_Watch(Window_Handle context, const Header_List& records, int room)
+        : context_(context), room_(std::max(room, 0)) {
+        for (const Image_Header& record : records) file_images_ += Image_Frame_Count(record);
+    }
+
+    /// Whether any of the record fits beside `images` others; if not all, it keeps the frames that do.
+    bool Fit(Image_Header& record, size_t images) {
+        const int64_t left = room_ - static_cast<int64_t>(images), frames = Image_Frame_Count(record);
+        if (frames <= left) return true;
+        // The pixel reader may have found more frames than the header gave.
+        Warn(std::max(file_images_, static_cast<int64_t>(images) + frames));
+        if (left <= 0) return false;
+        // Slices come first: whole time points while one fits, else slices of the first.
+        if (record.t > 1 && record.z <= left) {
+            record.t = static_cast<uint16_t>(left / record.z);
+        } else {
+            record.t = 1;
+            record.z = static_cast<uint16_t>(std::min<int64_t>(left, record.z));
+        }
+        return true;
+    }
+
+private:
+    void Warn(int64_t count) {
+        if (!std::exchange(warned_, true)) Warn_Too_Many_Images(context_, count, room_);
+    }
+
+    Window_Handle context_;
+    int room_;
+    int64_t file_images_ = 0;
+    bool warned_ = false;
+};
 
 /// What the generic reader is going to take from the record's file.
 int64_t Plain_Bytes(const Image_Header& record) {
@@ -58,6 +88,7 @@ Header_List Load_Records(Window_Handle context, Header_List& records, int room) 
 
     const Repeat_Limit limit(context);
     Overlap_Tally tally;
+    Room_Watch room_watch(context, records, room);
     for (size_t index = 0; index < records.size(); ++index) {
         Image_Header& record = records[index];
         if (Is_Without_Pixels(record.format)) {
@@ -65,12 +96,12 @@ Header_List Load_Records(Window_Handle context, Header_List& records, int room) 
             if (index == 0) break;  // then none of the records has been post-processed
             continue;
         }
-        if (!Has_Room(context, record, count(), room)) break;
+        if (!room_watch.Fit(record, count())) break;
         Image_Header_Orient(context, record);
         const int64_t plain_bytes = Plain_Bytes(record);
         if (!Pelm_Image_Get_Image(context, record)) continue;
         if (!tally.Add(context, record, plain_bytes)) break;
-        if (!Has_Room(context, record, count(), room)) break;  // the pixel reader may have found more frames
+        if (!room_watch.Fit(record, count())) break;  // the pixel reader may have found more frames
 
         if (in_place && Image_Frame_Count(record) == 1) {
             if (kept != index) records[kept] = std::move(record);
@@ -116,6 +147,12 @@ Load_Result Image_Load_Memory(Window_Handle context, const Bytes& memory, const 
 
 Header_List Image_Load_Records(Window_Handle context, Header_List records, int room) {
     return Catch_Memory_Error(context, "images", [&] { return Load_Records(context, records, room); });
+}
+
+void Warn_Too_Many_Images(Window_Handle context, int64_t count, int room) {
+    if (room == Most_Images) return Warn_Image_Count(context, count);
+    Report_Warning(context, "Too many images (" MARK_BLUE "%" PRId64 MARK_BLACK "), there is room for " MARK_BLUE "%d",
+                   count, room);
 }
 
 void Library_Use_Viewer_Settings() {

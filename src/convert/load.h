@@ -16,7 +16,7 @@ struct Load_Options {
     /// Skips detection; some readers can be reached in no other way.
     Format_Code forced_format = Format_Code::None;
 
-    /// The most images to bring. Records are taken in order for as long as all their images fit.
+    /// The most images to bring: the first ones of the file, after a warning that counts them all.
     int room = Image_Slot_Count;
 };
 
@@ -32,6 +32,9 @@ Load_Result Image_Load_Memory(Window_Handle context, const Bytes& memory, const 
 /// Orients each record, reads its pixels and splits it. The records must have been post-processed, as those of
 /// `Pelm_Image_Header_Read` are. One that cannot be read is left out, after its message.
 Header_List Image_Load_Records(Window_Handle context, Header_List records, int room = Image_Slot_Count);
+
+/// The warning for a file of `count` images of which only the first `room` are shown.
+void Warn_Too_Many_Images(Window_Handle context, int64_t count, int room);
 
 /// Sets the libraries' message levels and options as the viewer wants them.
 void Library_Use_Viewer_Settings();

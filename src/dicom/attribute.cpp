@@ -83,7 +83,6 @@ void Settle_Inserted(Window_Handle context, DICOM_Sequence_Cursor& cursor, DICOM
     DICOM_TRACE(context, Level::Trace_4, "in DICOM_Attribute_Copy_Tag(%04x,%04x)", attribute.group, attribute.element);
     cursor.sequence[cursor.Sequence_Depth] = {attribute.group, attribute.element};
     attribute.depth = static_cast<uint8_t>(cursor.Sequence_Depth);
-    attribute.vm = 0;
     if (attribute.has(Attribute_Flag::Unknown_VR)) attribute.vr = VR::UN;
     if (attribute.length == 0) attribute.data.clear();
     NEMA_Remember_Source(attribute);

@@ -90,7 +90,6 @@ struct DICOM_Attribute {
     VR vr_read{};  ///< as found in the stream
     VR vr{};       ///< as expected for the tag
     Attribute_Type type{};
-    mutable uint32_t vm = 0;  ///< the number of values that the last typed read found
     int32_t line_offset = 0;  ///< in its module table
     int32_t element_offset = 0;
     int32_t value_offset = 0;

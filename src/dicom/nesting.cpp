@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <ranges>
 
 #include "dicom/dictionary.h"
 #include "dicom/internal.h"
@@ -18,10 +19,10 @@ int64_t End_Of(const DICOM_Attribute& attribute) {
     return attribute.length == Undefined_Length ? No_End : int64_t{attribute.value_offset} + attribute.length;
 }
 
-bool Reached(int64_t end, int64_t offset) { return end != No_End && end <= offset; }
-
 /// Groups FFFE and FFFF stand outside the order of tags.
 bool Is_Ordered(uint16_t group) { return group < Delimiter_Group; }
+
+constexpr uint16_t Group_Of(DICOM_Tag tag) { return static_cast<uint16_t>(tag >> 16); }
 
 class Tree_Builder {
 public:
@@ -38,39 +39,36 @@ public:
     }
 
 private:
-    /// What is open at one depth.
-    struct Open {
-        DICOM_Attribute* sequence = nullptr;
-        int64_t End_Of_Item = No_End;
-        int64_t End_Of_Sequence = No_End;
-        bool in_item = false;  ///< rather than between items
-    };
+    using Kind = Nesting_Level::Kind;
 
     int Depth() const { return cursor_.Sequence_Depth; }
-    Open& Current() { return open_[Depth()]; }
     bool Next_Is(DICOM_Tag tag) const { return next_ != flat_.end() && next_->tag() == tag; }
     bool Next_Is_Structural() const { return next_ != flat_.end() && next_->group == Delimiter_Group; }
+    int64_t End_Of_Item() const { return nesting_.In_Item() ? nesting_.Levels().back().end : No_End; }
 
     void Add(Attribute_List::iterator record) {
         DICOM_TRACE(context_, Level::Trace_5, "DICOM_Attribute_Format (%04x,%04x) (pos:%04X)", record->group,
                     record->element, record->element_offset);
         Mark_Retired_And_Private(*record);
-        Close_Sequences_At(record->element_offset);
-        Close_Item_At(record->element_offset);
-        Close_Unended_Sequences(*record);
-        Follow_Delimiter(*record);
+        const Nesting_Step step =
+            nesting_.Before(record->element_offset, record->tag(), record->has(Attribute_Flag::From_Data_Set));
+        for (int unended = 0; unended < step.unended; ++unended) Warn(*record, "missing end of sequence tag!");
+        if (record->tag() == Sequence_Delimiter_Tag && !nesting_.Has_Sequence()) {
+            DICOM_Attribute_Sequence_Stop(context_, cursor_, Banner);  // warns of a delimiter out of sequences
+        }
+        Close_To(step.kept);
+        if (record->tag() == Item_Tag && !nesting_.Empty()) Start_Item(*record);
         Check_Order(*record);
         DICOM_Attribute_Check_VR(context_, *record);
 
         const VR vr = record->effective_vr();  // in the tree, one that is not known becomes UN
         DICOM_Attribute& placed = Place(record);
+        nesting_.Placed(placed.tag());
         if (placed.group != Delimiter_Group) Open_Contents(placed, vr);
-        if (placed.tag() == Item_Delimiter_Tag) {
-            Current().in_item = false;
-            DICOM_Attribute_Item_Stop(context_, cursor_, Banner);
-            Trace_Tag("Stop of Item", placed, "End_Of_Item", Current().End_Of_Item);
+        if (step.ends_item) {
+            Close_To(nesting_.Levels().size() - 1);
+            Trace_Tag("Stop of Item", placed, "End_Of_Item", End_Of_Item());
         }
-        Close_Item_At(placed.element_offset);
     }
 
     void Mark_Retired_And_Private(DICOM_Attribute& attribute) const {
@@ -83,64 +81,41 @@ private:
         if (Is_Odd(attribute.group)) attribute.flags |= Attribute_Flag::Private;
     }
 
-    void Close_Sequences_At(int64_t offset) {
-        while (Reached(Current().End_Of_Sequence, offset)) {
-            Leave();
-            DICOM_TRACE(context_, Trace, "\"Stop of Sequence\" from size");
+    /// Ends the levels from the innermost down to `kept`.
+    void Close_To(size_t kept) {
+        for (size_t size = nesting_.Levels().size(); size > kept; --size) {
+            if (nesting_.Levels()[size - 1].kind == Kind::Item) {
+                DICOM_Attribute_Item_Stop(context_, cursor_, Banner);
+                DICOM_TRACE(context_, Trace, "\"Stop of Item\"");
+            } else {
+                sequences_[Depth()] = nullptr;
+                DICOM_Attribute_Sequence_Stop(context_, cursor_, Banner);
+                DICOM_TRACE(context_, Trace, "\"Stop of Sequence\"");
+            }
+            nesting_.Cut(size - 1);
         }
     }
 
-    void Close_Item_At(int64_t offset) {
-        if (!Reached(Current().End_Of_Item, offset)) return;
-        Current().End_Of_Item = No_End;
-        Current().in_item = false;
-        DICOM_Attribute_Item_Stop(context_, cursor_, Banner);
-        DICOM_TRACE(context_, Trace, "\"Stop of Item\" from size");
+    void Start_Item(const DICOM_Attribute& attribute) {
+        DICOM_Attribute_Item_Start(context_, cursor_, Banner);
+        nesting_.Open(Kind::Item, End_Of(attribute));
+        Trace_Start("Item", attribute, End_Of_Item());
     }
 
-    /// A delimited sequence that lacks its delimiter ends at the first record between its items that is not an item.
-    /// The record may then lie beyond the item around the sequence too.
-    void Close_Unended_Sequences(const DICOM_Attribute& attribute) {
-        while (attribute.group != Delimiter_Group && Depth() > 0 && Current().End_Of_Sequence == No_End &&
-               !Current().in_item) {
-            Warn(attribute, "missing end of sequence tag!");
-            Leave();
-            Close_Sequences_At(attribute.element_offset);
-            Close_Item_At(attribute.element_offset);
-        }
-    }
-
-    void Follow_Delimiter(const DICOM_Attribute& attribute) {
-        if (attribute.tag() == Sequence_Delimiter_Tag) {
-            Leave();
-            Trace_Tag("Stop of Sequence", attribute, "End_Of_Item", Current().End_Of_Item);
-        } else if (attribute.tag() == Item_Tag) {
-            DICOM_Attribute_Item_Start(context_, cursor_, Banner);
-            Current().End_Of_Item = End_Of(attribute);
-            Current().in_item = true;
-            Trace_Start("Item", attribute, Current().End_Of_Item);
-        }
-    }
-
+    /// The records at the top level should come in the order of their tags.
     void Check_Order(const DICOM_Attribute& attribute) {
-        const Sequence_Tag& previous = cursor_.sequence[Depth()];
-        if (!attribute.has(Attribute_Flag::From_Data_Set) || !Is_Ordered(attribute.group) ||
-            !Is_Ordered(previous.group) || attribute.tag() >= previous.tag()) {
+        const Sequence_Tag& previous = cursor_.sequence[0];
+        if (Depth() > 0 || warned_of_order_ || !attribute.has(Attribute_Flag::From_Data_Set) ||
+            !Is_Ordered(attribute.group) || !Is_Ordered(previous.group) || attribute.tag() >= previous.tag()) {
             return;
         }
-        if (Depth() == 0) {
-            if (!warned_of_order_) Warn(attribute, "tags should be sorted!");
-            warned_of_order_ = true;
-        } else if (Current().End_Of_Sequence <= 0 && Current().End_Of_Item == No_End) {
-            // Only where neither its sequence nor its item has an extent can a record lie past their end.
-            Warn(attribute, "missing end of sequence tag!");
-            Leave();
-        }
+        Warn(attribute, "tags should be sorted!");
+        warned_of_order_ = true;
     }
 
     Attribute_List& Current_List() {
         if (Depth() == 0) return root_;
-        auto& items = Current().sequence->items;
+        auto& items = sequences_[Depth()]->items;
         const auto number = static_cast<size_t>(std::max(cursor_.Item_Number[Depth()], 1));
         if (items.size() < number) items.resize(number);
         return items[number - 1];
@@ -176,7 +151,7 @@ private:
         } else {
             Reject(attribute, "Syntax Error! VR=SQ should be followed by an \"item\" tag");
         }
-        Trace_Start("Sequence", attribute, Current().End_Of_Sequence);
+        Trace_Start("Sequence", attribute, End_Of(attribute));
     }
 
     /// An empty one is entered too, or its delimiter would close the sequence around it.
@@ -188,12 +163,12 @@ private:
                                   " Variable length tag should be followed by an \"item\" tag");
         }
         if (filled || empty) Enter(attribute);
-        Trace_Tag("Start of Sequence", attribute, "End_Of_Sequence", Current().End_Of_Sequence);
+        Trace_Tag("Start of Sequence", attribute, "End_Of_Sequence", End_Of(attribute));
     }
 
     void Open_If_Implicit_Sequence(DICOM_Attribute& attribute) {
         // An item that starts where the current one ends is its sibling.
-        const bool has_item = Next_Is(Item_Tag) && Current().End_Of_Item != next_->element_offset;
+        const bool has_item = Next_Is(Item_Tag) && End_Of_Item() != next_->element_offset;
         const bool empty = attribute.length == Undefined_Length && Next_Is(Sequence_Delimiter_Tag);
         if (!has_item && !empty) return;
         Enter(attribute);
@@ -205,24 +180,20 @@ private:
         const int item = cursor_.Item_Number[depth];
         DICOM_Attribute_Sequence_Start(context_, cursor_, attribute.group, attribute.element, attribute.flags, Banner);
         if (Depth() > depth) {
-            Current() = {.sequence = &attribute, .End_Of_Sequence = End_Of(attribute)};
+            sequences_[Depth()] = &attribute;
+            nesting_.Open(Kind::Sequence, End_Of(attribute));
         } else {
             cursor_.Item_Number[depth] = item;
             Skip_Contents(attribute);
         }
     }
 
-    void Leave() {
-        if (Depth() > 0) Current() = {};
-        DICOM_Attribute_Sequence_Stop(context_, cursor_, Banner);
-    }
-
     /// Passes over a sequence that is nested too deeply, to its own end or that of a sequence around it.
     void Skip_Contents(const DICOM_Attribute& sequence) {
         const bool delimited = sequence.length == Undefined_Length;
         int64_t end = delimited ? std::numeric_limits<int64_t>::max() : End_Of(sequence);
-        for (const Open& open : open_) {
-            if (open.End_Of_Sequence != No_End) end = std::min(end, open.End_Of_Sequence);
+        for (const Nesting_Level& open : nesting_.Levels()) {
+            if (open.kind == Kind::Sequence && !open.Is_Delimited()) end = std::min(end, open.end);
         }
         for (int64_t unclosed = 1; unclosed > 0 && next_ != flat_.end() && next_->element_offset < end;) {
             const DICOM_Attribute& skipped = *next_++;
@@ -259,11 +230,67 @@ private:
     Records records_;
     Attribute_List root_;
     DICOM_Sequence_Cursor cursor_;
-    std::array<Open, Deepest_Sequence + 1> open_{};
+    Nesting nesting_;
+    std::array<DICOM_Attribute*, Deepest_Sequence + 1> sequences_{};  ///< entered at each depth
     bool warned_of_order_ = false;
 };
 
 }  // namespace
+
+size_t Nesting::Within_Lengths(int64_t offset) const {
+    const auto run_out = [offset](const Nesting_Level& level) { return !level.Is_Delimited() && level.end <= offset; };
+    return static_cast<size_t>(std::ranges::find_if(levels_, run_out) - levels_.begin());
+}
+
+bool Nesting::Has_Sequence() const {
+    return std::ranges::any_of(levels_, [](const Nesting_Level& level) { return level.kind == Kind::Sequence; });
+}
+
+void Nesting::Placed(DICOM_Tag tag) {
+    if (!levels_.empty()) levels_.back().last = tag;
+}
+
+Nesting_Step Nesting::Before(int64_t offset, DICOM_Tag tag, bool checks_order) const {
+    const auto is = [this](size_t kept, size_t depth, Kind kind) {
+        return kept >= depth && levels_[kept - depth].kind == kind;
+    };
+    const auto is_delimited = [&](size_t kept, size_t depth, Kind kind) {
+        return is(kept, depth, kind) && levels_[kept - depth].Is_Delimited();
+    };
+
+    if (tag == Sequence_Delimiter_Tag) {
+        const auto sequence = std::ranges::find(levels_ | std::views::reverse, Kind::Sequence, &Nesting_Level::kind);
+        if (sequence != levels_.rend() && sequence->Is_Delimited()) {
+            return {static_cast<size_t>(levels_.rend() - sequence) - 1};
+        }
+    }
+
+    Nesting_Step step{Within_Lengths(offset)};
+    for (size_t level = step.kept; level < levels_.size(); ++level) {
+        if (levels_[level].kind == Kind::Sequence && levels_[level].Is_Delimited()) ++step.unended;
+    }
+    if (tag == Item_Tag) {
+        if (is(step.kept, 1, Kind::Item)) --step.kept;
+    } else if (tag == Item_Delimiter_Tag) {
+        if (is_delimited(step.kept, 1, Kind::Sequence) && is(step.kept, 2, Kind::Item)) {
+            --step.kept;
+            ++step.unended;
+        }
+        step.ends_item = is(step.kept, 1, Kind::Item);
+    } else if (Group_Of(tag) != Delimiter_Group) {
+        while (is_delimited(step.kept, 1, Kind::Sequence)) {
+            --step.kept;
+            ++step.unended;
+        }
+        const DICOM_Tag last = step.kept > 0 ? levels_[step.kept - 1].last : 0;
+        if (checks_order && is_delimited(step.kept, 1, Kind::Item) && is_delimited(step.kept, 2, Kind::Sequence) &&
+            Is_Ordered(Group_Of(tag)) && Is_Ordered(Group_Of(last)) && tag < last) {
+            step.kept -= 2;
+            ++step.unended;
+        }
+    }
+    return step;
+}
 
 Attribute_List DICOM_Attribute_Format(Window_Handle context, Attribute_List&& flat) {
     return Tree_Builder(context, flat, Tree_Builder::Records::Move).Build();

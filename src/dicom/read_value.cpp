@@ -30,7 +30,6 @@ VR Chosen_VR(const DICOM_Attribute& attribute, VR vr) { return vr != VR::None ? 
 /// The first step of every reader: whether there is a value, and one of a VR that it takes.
 bool Begin_Read(Window_Handle context, const DICOM_Attribute& attribute, VR vr, std::span<const VR> accepted,
                 const char* wanted, std::source_location where = std::source_location::current()) {
-    attribute.vm = 0;
     if (attribute.length == 0) return false;
     if (Is_One_Of(vr, accepted)) return true;
     Error_Fct(context, Level::Trace_4, "File:%s, Line:%d", Source_File_Name(where), static_cast<int>(where.line()));
@@ -53,10 +52,10 @@ std::string_view Take_Until(std::string_view& text, char separator) {
 template <class Convert>
 auto Text_Values(const DICOM_Attribute& attribute, Convert convert) {
     std::string_view text = Text_Of(attribute);
-    attribute.vm = static_cast<uint32_t>(std::ranges::count(text, '\\')) + 1;
+    const auto count = static_cast<size_t>(std::ranges::count(text, '\\')) + 1;
     std::vector<decltype(convert(text))> values;
-    values.reserve(attribute.vm);
-    while (values.size() < attribute.vm) values.push_back(convert(Take_Until(text, '\\')));
+    values.reserve(count);
+    while (values.size() < count) values.push_back(convert(Take_Until(text, '\\')));
     return values;
 }
 
@@ -67,7 +66,6 @@ std::vector<Result> Binary_Values(const DICOM_Attribute& attribute) {
     for (size_t index = 0; index < values.size(); ++index) {
         values[index] = static_cast<Result>(bytes.get<Stored>(static_cast<int64_t>(index * sizeof(Stored))));
     }
-    attribute.vm = static_cast<uint32_t>(values.size());
     return values;
 }
 
@@ -126,16 +124,13 @@ std::optional<Pelm_Date> NEMA_Read_Value_Date(Window_Handle context, const DICOM
     if (vr == VR::DT) width = Has_At(text, 4, '.') ? Longest_Date_Or_Time : Date_Digits;
     Pelm_Date date;
     if (!Pelm_Date_Set_Str(date, text.substr(0, width), Date_Template(width))) return std::nullopt;
-    attribute.vm = 1;
     return date;
 }
 
 std::optional<Pelm_Time> NEMA_Read_Value_Time(Window_Handle context, const DICOM_Attribute& attribute, VR vr) {
     vr = Chosen_VR(attribute, vr);
     if (!Begin_Read(context, attribute, vr, Time_VRs, "DT,TM")) return std::nullopt;
-    auto time = vr == VR::DT ? Time_Of_Date_Time(Text_Of(attribute)) : Time_As_Text(Text_Of(attribute));
-    if (time) attribute.vm = 1;
-    return time;
+    return vr == VR::DT ? Time_Of_Date_Time(Text_Of(attribute)) : Time_As_Text(Text_Of(attribute));
 }
 
 std::vector<Pelm_Name> NEMA_Read_Value_Name(Window_Handle context, const DICOM_Attribute& attribute, VR vr) {
@@ -151,7 +146,6 @@ std::vector<std::string> NEMA_Read_Value_String(Window_Handle context, const DIC
     if (!NEMA_Load_Value(context, attribute)) return {};
 
     if (!whole) return Text_Values(attribute, [](std::string_view text) { return std::string(text); });
-    attribute.vm = 1;
     return {std::string(Text_Of(attribute))};
 }
 
@@ -191,7 +185,6 @@ std::vector<float> NEMA_Read_Value_Float(Window_Handle context, const DICOM_Attr
 std::optional<Bytes> NEMA_Read_Value_Buffer(Window_Handle context, const DICOM_Attribute& attribute, VR vr) {
     if (!Begin_Read(context, attribute, Chosen_VR(attribute, vr), Buffer_VRs, "OB or OW")) return std::nullopt;
     if (!NEMA_Load_Value(context, attribute)) return std::nullopt;
-    attribute.vm = 1;
     const auto bytes = attribute.bytes().span();
     return Bytes(std::vector<uint8_t>(bytes.begin(), bytes.end()), Byte_Order_Of(attribute.mode));
 }

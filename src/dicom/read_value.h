@@ -9,8 +9,8 @@
 #include "foundation/date_time.h"
 #include "foundation/name.h"
 
-// Typed values of an attribute. Each reader goes by `vr` or, without one, by the attribute's effective VR, and notes
-// the number of values in the attribute's `vm`. An empty value or a VR that the reader does not take gives nothing.
+// Typed values of an attribute. Each reader goes by `vr` or, without one, by the attribute's effective VR, and returns
+// the values that it found, and only them. An empty value or a VR that the reader does not take gives nothing.
 // Texts, numbers and buffers are fetched from their source if they were deferred.
 
 namespace pelm {

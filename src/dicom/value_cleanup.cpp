@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstdarg>
 
+#include "dicom/character_set.h"
 #include "dicom/decimal_comma.h"
 #include "dicom/dictionary.h"
 #include "dicom/internal.h"
@@ -30,6 +31,9 @@ constexpr Character_Set DS_Set("0123456789+-Ee. \\");
 constexpr Character_Set DT_Set("0123456789+-. \\");
 constexpr Character_Set IS_Set("0123456789+- \\");
 constexpr Character_Set TM_Set("0123456789. \\");
+
+constexpr DICOM_Tag Specific_Character_Set_Tag = 0x00080005;
+constexpr std::array Converted_VRs{VR::LO, VR::LT, VR::PN, VR::SH, VR::ST, VR::UC, VR::UT};
 
 /// The number of values that a validator found, or nothing when the value has to be dropped.
 using Value_Count = std::optional<int>;
@@ -123,7 +127,7 @@ std::string Shortened(std::string_view value, VR vr, size_t longest) {
             if (auto number = Fit_Decimal(value, longest)) return *number;
         }
     }
-    return std::string(value.substr(0, longest));
+    return std::string(value.substr(0, Characters_Size(value, longest)));
 }
 
 /// The last steps for a VR of several values.
@@ -238,13 +242,19 @@ int Clean_UI(Window_Handle context, DICOM_Attribute& attribute) {
 
 // ---- Dates and times ----
 
-int Clean_TM(Window_Handle context, DICOM_Attribute& attribute) {
+Value_Count Clean_TM(Window_Handle context, DICOM_Attribute& attribute) {
     const std::string& text = attribute.data;
     if (text.size() > 2 && (text[2] == ':' || text[2] == '.')) {
         std::string repaired = text.substr(0, 2) + text.substr(3, 2) + text.substr(std::min<size_t>(text.size(), 6));
         Note_Old_Syntax(context, attribute, text, repaired);
         attribute.set_value(std::move(repaired));
         attribute.flags |= Attribute_Flag::Syntax_Error;
+    }
+    // Any other colon stands after a field of one digit: filtering it out would shift the fields ("1:15:30" to 11:53).
+    if (Contains(text, ':')) {
+        Warn(context, attribute, "Invalid time \"" BLUE("%s") "\" ignored", std::string(Trim_Right(text, " ")).c_str());
+        attribute.flags |= Attribute_Flag::Invalid;
+        return std::nullopt;
     }
     return Clean_Codes(context, attribute, Strip::End, TM_Set, 16);
 }
@@ -342,15 +352,33 @@ bool Accept(Window_Handle context, DICOM_Attribute& attribute, Value_Count count
     return false;
 }
 
+/// An item may name sets of its own; else its texts are in those of the data set around it.
+void Cleanup_List(Window_Handle context, DICOM_Sequence_Cursor& cursor, Attribute_List& list,
+                  const DICOM_Character_Set& outer) {
+    std::optional<DICOM_Character_Set> own;
+    if (const DICOM_Attribute* declared = DICOM_Attribute_Find(list, Specific_Character_Set_Tag)) {
+        if (!declared->data.empty()) own = DICOM_Character_Set::From_Value(context, declared->data);
+    }
+    const DICOM_Character_Set& set = own ? *own : outer;
+    for (DICOM_Attribute& attribute : list) {
+        DICOM_Attribute_Cleanup_Swab(context, attribute);
+        if (set.Converts()) DICOM_Attribute_Cleanup_Characters(set, attribute);
+        DICOM_Attribute_Cleanup_Tag(context, attribute);
+        For_Each_Item(context, cursor, attribute, Level::Trace_5,
+                      [&](Attribute_List& item) { Cleanup_List(context, cursor, item, set); });
+    }
+}
+
 }  // namespace
 
 void DICOM_Attribute_Cleanup(Window_Handle context, DICOM_Sequence_Cursor& cursor, Attribute_List& list) {
-    for (DICOM_Attribute& attribute : list) {
-        DICOM_Attribute_Cleanup_Swab(context, attribute);
-        DICOM_Attribute_Cleanup_Tag(context, attribute);
-        For_Each_Item(context, cursor, attribute, Level::Trace_5,
-                      [&](Attribute_List& item) { DICOM_Attribute_Cleanup(context, cursor, item); });
-    }
+    Cleanup_List(context, cursor, list, DICOM_Character_Set());
+}
+
+void DICOM_Attribute_Cleanup_Characters(const DICOM_Character_Set& set, DICOM_Attribute& attribute) {
+    const VR vr = attribute.effective_vr();
+    if (attribute.data.empty() || !set.Converts() || !Is_One_Of(vr, Converted_VRs)) return;
+    attribute.set_value(set.To_UTF8(attribute.data, vr == VR::PN));
 }
 
 bool DICOM_Attribute_Cleanup_Swab(Window_Handle context, DICOM_Attribute& attribute) {
@@ -455,10 +483,13 @@ int DICOM_Tag_Cleanup_Text_Multiple(Window_Handle context, DICOM_Attribute& attr
     std::string shortened;
     for (std::optional<std::string_view> rest = data; rest; ++count) {
         std::string_view value = Next_Value(rest);
-        if (value.size() > longest) {
+        // The limits count characters, so a cut never splits one.
+        if (const size_t kept = Characters_Size(value, longest); kept < value.size()) {
             shortened = Shortened(value, attribute.effective_vr(), longest);
-            Warn(context, attribute, TOO_LONG "\"" BLUE("%s") "\"(" MARK_RED "%s" MARK_BLACK ")", value.size(), longest,
-                 shortened.c_str(), std::string(value.substr(longest, 256)).c_str());
+            const std::string_view lost = value.substr(kept);
+            Warn(context, attribute, TOO_LONG "\"" BLUE("%s") "\"(" MARK_RED "%s" MARK_BLACK ")",
+                 Character_Count(value), longest, shortened.c_str(),
+                 std::string(lost.substr(0, Characters_Size(lost, 256))).c_str());
             attribute.flags |= Attribute_Flag::Syntax_Error;
             value = shortened;
         }
@@ -475,13 +506,16 @@ void DICOM_Tag_Cleanup_Text_Single(Window_Handle context, DICOM_Attribute& attri
     const std::string& data = attribute.data;
     if (data.empty()) return;
     End_At_Nul(attribute);
-    if (data.size() <= longest) return;
+    const size_t kept = Characters_Size(data, longest);
+    if (kept == data.size()) return;
 
     const size_t shown = std::min<size_t>(longest, 20);
-    Warn(context, attribute,
-         TOO_LONG "\"" BLUE("%20.20s ") "..." BLUE(" %20.20s") "\"(" MARK_RED "%.32s" MARK_BLACK ") ", data.size(),
-         longest, data.substr(0, shown).c_str(), data.substr(longest - shown, shown).c_str(), data.c_str() + longest);
-    Resize(attribute, longest);
+    const std::string_view lost = std::string_view(data).substr(kept);
+    Warn(context, attribute, TOO_LONG "\"" BLUE("%s ") "..." BLUE(" %s") "\"(" MARK_RED "%s" MARK_BLACK ") ",
+         Character_Count(data), longest, data.substr(0, Characters_Size(data, shown)).c_str(),
+         data.substr(Characters_Size(data, longest - shown), kept - Characters_Size(data, longest - shown)).c_str(),
+         std::string(lost.substr(0, Characters_Size(lost, 32))).c_str());
+    Resize(attribute, kept);
     attribute.flags |= Attribute_Flag::Syntax_Error;
 }
 

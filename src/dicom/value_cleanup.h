@@ -6,14 +6,20 @@
 #include <string_view>
 
 #include "dicom/attribute.h"
+#include "dicom/character_set.h"
 
-// Brings values into the form that all readers rely on: numbers little-endian; texts trimmed, filtered, cut to the
-// limit of their VR and padded to an even length. A value that is not in memory is left alone.
+// Brings values into the form that all readers rely on: numbers little-endian; texts in UTF-8, from the character sets
+// that (0008,0005) names, then trimmed, filtered, cut to the limit of their VR and padded to an even length. A value
+// that is not in memory is left alone.
 
 namespace pelm {
 
 /// Swabs and cleans every record of a tree.
 void DICOM_Attribute_Cleanup(Window_Handle context, DICOM_Sequence_Cursor& cursor, Attribute_List& list);
+
+/// Turns a text of a VR that may hold other characters than ASCII into UTF-8, before its length is measured: a
+/// delimiter byte inside a character of two bytes is no delimiter.
+void DICOM_Attribute_Cleanup_Characters(const DICOM_Character_Set& set, DICOM_Attribute& attribute);
 
 /// Makes a big-endian value little-endian. False, with the bytes as they were, if its length does not fit its VR.
 bool DICOM_Attribute_Cleanup_Swab(Window_Handle context, DICOM_Attribute& attribute);

@@ -22,7 +22,6 @@ namespace {
 using Mode = NEMA_Transfer_Mode;
 
 constexpr int64_t Shortest_Header = 8;
-constexpr int64_t Delimited = -1;
 constexpr int Most_Damaged_Icons = 16;
 constexpr uint16_t Command_Group = 0x0000;
 constexpr DICOM_Tag Meta_Length_Tag = 0x00020000;
@@ -66,19 +65,13 @@ public:
     }
 
 private:
-    /// A sequence or an item that the stream has opened. An open item lies just above its sequence.
+    /// What the reader keeps of each level that the stream has opened, beside its place in the nesting.
     struct Open_Level {
-        enum class Kind : uint8_t { Sequence, Item };
-        Kind kind;
         int64_t start;                 ///< of its value
-        int64_t end;                   ///< where its length runs out, or `Delimited`
         Mode outer_mode{};             ///< of a sequence: the encoding around it
         bool holds_fragments = false;  ///< of a sequence: the items are pixel data
-
-        bool Is_Delimited() const { return end == Delimited; }
-        bool Has_Run_Out(int64_t offset) const { return !Is_Delimited() && offset >= end; }
     };
-    using enum Open_Level::Kind;
+    using Kind = Nesting_Level::Kind;
 
     int64_t Left() const { return end_ - input_.Position(); }
 
@@ -167,52 +160,31 @@ private:
 
     /// Null at the top level.
     const Open_Level* Innermost_Sequence() const {
-        const auto is_sequence = [](const Open_Level& open) { return open.kind == Sequence; };
-        const auto sequence = std::find_if(open_.rbegin(), open_.rend(), is_sequence);
-        return sequence == open_.rend() ? nullptr : &*sequence;
+        const auto levels = nesting_.Levels();
+        for (size_t level = levels.size(); level-- > 0;) {
+            if (levels[level].kind == Kind::Sequence) return &open_[level];
+        }
+        return nullptr;
     }
 
-    /// The item of the innermost sequence, or null between its items.
-    const Open_Level* Open_Item() const {
-        return !open_.empty() && open_.back().kind == Item ? &open_.back() : nullptr;
+    /// Ends the levels from the innermost down to `kept`; the encoding around the outermost of them returns.
+    void Close_To(size_t kept) {
+        for (size_t size = open_.size(); size > kept; --size) {
+            if (nesting_.Levels()[size - 1].kind == Kind::Sequence) mode_ = open_[size - 1].outer_mode;
+        }
+        nesting_.Cut(kept);
+        open_.resize(std::min(kept, open_.size()));
     }
 
-    // The rules that end the innermost sequence or its item. A sequence of defined length ignores its delimiter, and
-    // one of undefined length that lacks it is not ended by the length of an item around it.
-
-    bool Sequence_Length_Runs_Out() const {
-        const Open_Level* sequence = Innermost_Sequence();
-        return sequence && sequence->Has_Run_Out(input_.Position());
-    }
-    bool Item_Length_Ran_Out_Before(int64_t offset) const { return Open_Item() && Open_Item()->Has_Run_Out(offset); }
-    bool Delimiter_Ends_Sequence() const { return Innermost_Sequence() && Innermost_Sequence()->Is_Delimited(); }
-
-    /// A sequence that lacks its delimiter ends at the first element between its items that is not an item; the
-    /// library warns of it as it nests the records.
-    bool Element_Ends_Sequence(const NEMA_Data_Element& header) const {
-        const bool is_between_items = !open_.empty() && !Open_Item();
-        return header.group != Delimiter_Group && is_between_items && open_.back().Is_Delimited();
-    }
-
-    /// Ends the item of the innermost sequence before it opens the next.
-    void Enter_Item(int64_t end) {
-        if (Open_Item()) Close_Item();
-        open_.push_back({Item, input_.Position(), end});
-    }
-
-    void Close_Item() { open_.pop_back(); }
-
-    /// With its open item; the encoding around it returns.
-    void Close_Sequence() {
-        if (Open_Item()) Close_Item();
-        mode_ = open_.back().outer_mode;
-        open_.pop_back();
+    void Enter(Kind kind, int64_t end, Open_Level level) {
+        nesting_.Open(kind, end);
+        open_.push_back(level);
     }
 
     // ---- The end of the data set ----
 
     bool At_End() {
-        while (Sequence_Length_Runs_Out()) Close_Sequence();
+        Close_To(nesting_.Within_Lengths(input_.Position()));
         if (Left() < Shortest_Header) {
             const bool is_open = Left() > 0 || !open_.empty();
             if (is_open && !seen_pixels_) set_.damage = "The file is cut off";
@@ -244,21 +216,24 @@ private:
 
     /// A sequence whose length is known can be passed over. It may be a private value that only looks like one.
     bool Leave_Damaged_Sequence() {
-        const auto is_whole = [this](const Open_Level& open) {
-            return open.kind == Sequence && open.end > flat_.back().element_offset && open.end <= end_;
+        const auto levels = nesting_.Levels();
+        const auto is_whole = [&](size_t level) {
+            const Nesting_Level& open = levels[level];
+            return open.kind == Kind::Sequence && open.end > flat_.back().element_offset && open.end <= end_;
         };
-        const auto sequence = std::find_if(open_.rbegin(), open_.rend(), is_whole);
-        if (sequence == open_.rend() || sequence->holds_fragments) return false;
+        size_t level = levels.size();
+        while (level > 0 && !is_whole(level - 1)) --level;
+        if (level == 0 || open_[level - 1].holds_fragments) return false;
+        const Open_Level& sequence = open_[--level];
 
         // Each of these may have had the rest of the file searched for the end of a JPEG stream.
-        if (last_pixels_at_ >= sequence->start && ++damaged_icons_ > Most_Damaged_Icons) return false;
-        if (!input_.Seek(sequence->end)) return false;
+        if (last_pixels_at_ >= sequence.start && ++damaged_icons_ > Most_Damaged_Icons) return false;
+        if (!input_.Seek(levels[level].end)) return false;
 
-        while (flat_.back().element_offset >= sequence->start) flat_.pop_back();
+        while (flat_.back().element_offset >= sequence.start) flat_.pop_back();
         Report_Warning(context_, "Unable to read the items of tag (%04x,%04x)", flat_.back().group,
                        flat_.back().element);
-        mode_ = sequence->outer_mode;
-        open_.erase(std::prev(sequence.base()), open_.end());
+        Close_To(level);
         set_.damage.clear();
         return true;
     }
@@ -305,31 +280,27 @@ private:
         return input_.Seek(record.element_offset) ? read(input_, mode_, end_) : NEMA_Data_Element();
     }
 
-    /// What ends before the element: an item whose length has run out, and the sequences that the element closes. The
-    /// element may then be in the encoding around them.
+    /// What ends before the element. Where it leaves a sequence whose encoding differs, the element is read again in
+    /// the encoding around it.
     NEMA_Data_Element Close_Ended_Levels(DICOM_Attribute& record, NEMA_Data_Element header) {
         for (;;) {
-            if (Item_Length_Ran_Out_Before(record.element_offset)) Close_Item();
-            if (!Element_Ends_Sequence(header)) return header;
-
+            const Nesting_Step step = nesting_.Before(record.element_offset, header.tag(), true);
             const Mode inner = mode_;
-            Close_Sequence();
-            if (mode_ == inner) continue;
+            Close_To(step.kept);
+            if (step.ends_item) Close_To(open_.size() - 1);
+            if (mode_ == inner || header.group == Delimiter_Group) return header;
             record.flags = Attribute_Flag::From_Data_Set;
             if (!input_.Seek(record.element_offset)) return {};
             header = Read_Header(record);
         }
     }
 
-    /// Items and delimiters belong to the innermost sequence, if there is one.
+    /// An item opens in the innermost sequence, if there is one.
     void Follow_Delimiter(const NEMA_Data_Element& header) {
-        if (!Innermost_Sequence()) return;
-        if (header.tag() == Item_Tag) {
-            Enter_Item(header.length == Undefined_Length ? Delimited : input_.Position() + header.length);
-        } else if (header.tag() == Item_Delimiter_Tag && Open_Item()) {
-            Close_Item();
-        } else if (header.tag() == Sequence_Delimiter_Tag && Delimiter_Ends_Sequence()) {
-            Close_Sequence();
+        if (header.tag() == Item_Tag && Innermost_Sequence()) {
+            Enter(Kind::Item,
+                  header.length == Undefined_Length ? Nesting_Level::Delimited : input_.Position() + header.length,
+                  {input_.Position()});
         }
     }
 
@@ -371,9 +342,10 @@ private:
     }
 
     void Open(const DICOM_Attribute& record, VR vr_in_stream) {
-        const int64_t end = record.length == Undefined_Length ? Delimited : input_.Position() + record.length;
+        const int64_t end =
+            record.length == Undefined_Length ? Nesting_Level::Delimited : input_.Position() + record.length;
         if (open_.empty()) last_tag_ = record.tag();
-        open_.push_back({Sequence, input_.Position(), end, mode_, Is_Pixel_Data(record.tag())});
+        Enter(Kind::Sequence, end, {input_.Position(), mode_, Is_Pixel_Data(record.tag())});
         if (vr_in_stream != VR::UN) return;
 
         // Not every writer knows that the items of such a sequence are implicit.
@@ -419,6 +391,7 @@ private:
 
     bool Append(DICOM_Attribute record) {
         if (open_.empty() && record.group < Delimiter_Group) last_tag_ = record.tag();
+        nesting_.Placed(record.tag());
         return DICOM_Attribute_Insert(context_, cursor_, flat_, std::move(record)) != nullptr;
     }
 
@@ -438,7 +411,8 @@ private:
 
     Attribute_List flat_;
     DICOM_Sequence_Cursor cursor_;
-    std::vector<Open_Level> open_;  ///< innermost last
+    Nesting nesting_;
+    std::vector<Open_Level> open_;  ///< of each level of `nesting_`
     DICOM_Tag last_tag_ = 0;        ///< at the top level
     std::string syntax_UID_;
     int64_t meta_end_ = 0;

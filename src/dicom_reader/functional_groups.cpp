@@ -15,6 +15,19 @@ namespace {
 
 constexpr DICOM_Tag Shared_Groups_Tag = 0x52009229;
 constexpr DICOM_Tag Per_Frame_Groups_Tag = 0x52009230;
+constexpr DICOM_Tag Frame_Increment_Pointer_Tag = 0x00280009;
+constexpr DICOM_Tag Frame_Time_Vector_Tag = 0x00181065;
+
+/// What a frame increment pointer may name that makes the frames time points rather than slices.
+constexpr DICOM_Tag Time_Tags[] = {
+    0x00181060,  // trigger time
+    0x00181063,  // frame time
+    Frame_Time_Vector_Tag,
+    0x00181242,  // actual frame duration
+    0x00540060,  // R-R interval vector
+    0x00540070,  // time slot vector
+    0x00540100,  // time slice vector
+};
 
 enum class Role {
     Place,    ///< a record can hold it for each of its frames
@@ -92,12 +105,13 @@ bool Have_Same_Settings(const Attribute_List& a, const Attribute_List& b) {
 }
 
 /// Where the split would put a frame that has no position of its own: the first frame's, stepped by the slice
-/// spacing along the normal.
+/// spacing along the unit normal, as the directions are not normalised yet.
 Vect Stepped_Position(const Image_Header& ima, size_t index) {
     const Image_Group_Study& g1 = ima.g1;
     Vect position = g1.position;
     if (Is_Set(g1.spacing.z)) {
-        position += static_cast<float>(index) * g1.spacing.z * Vect_Cross(g1.direction_h, g1.direction_v);
+        const Vect normal = Vect_Cross(g1.direction_h, g1.direction_v).Normalize();
+        position += static_cast<float>(index) * g1.spacing.z * normal;
     }
     position.t = g1.position.t;
     return position;
@@ -168,6 +182,26 @@ void Map_Alike_Frames(Window_Handle context, const Attribute_List& list, Image_H
     if (per_frame->items.size() < ima.z) {
         Report_Warning(context, "Only %zu of %d frames are described", per_frame->items.size(), ima.z);
     }
+}
+
+void Map_Frame_Increments(Window_Handle context, const Attribute_List& list, Image_Header& ima) {
+    const DICOM_Attribute* pointer = DICOM_Attribute_Find(list, Frame_Increment_Pointer_Tag);
+    if (!pointer || ima.z <= 1 || ima.t != 1 || !ima.g1.org_vect.empty()) return;
+    const std::vector<double> tags = Element_Value(context, *pointer).numbers();
+    const auto is_time = [](double tag) { return std::ranges::count(Time_Tags, tag) != 0; };
+    if (tags.empty() || !std::ranges::all_of(tags, is_time)) return;
+
+    // Each entry of the vector is the time since the frame before; the first is 0.
+    std::vector<float> steps;
+    Store_From(context, list, Frame_Time_Vector_Tag, steps);
+    if (std::ssize(steps) < ima.z) steps.assign(ima.z, ima.g1.frame_time > 0 ? ima.g1.frame_time : 0);
+    if (std::ranges::any_of(steps, [](float step) { return step != 0; })) {
+        ima.g1.frame_time_vector.resize(ima.z);
+        float time = 0;
+        for (size_t frame = 0; frame < ima.z; ++frame)
+            ima.g1.frame_time_vector[frame] = time += frame ? steps[frame] : 0;
+    }
+    ima.t = std::exchange(ima.z, 1);
 }
 
 bool Divide_Into_Frames(Window_Handle context, const DICOM_Attribute& per_frame, Header_List& images) {

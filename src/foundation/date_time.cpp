@@ -301,6 +301,13 @@ Date_Message Pelm_Time_Extract(Pelm_Time& time) {
     if (hour == Nowhere || minute == Nowhere || second == Nowhere) {
         return Refuse(time, "invalid time template (" + pattern + ")");
     }
+    // A field that the text reaches is two digits, or blank: "1:15:30" read by pairs would be a different time.
+    for (const size_t at : {hour, minute, second}) {
+        const std::string_view field = Pair_At(text, at);
+        if (field.find_first_not_of(Digits) != Nowhere && field.find_first_not_of(' ') != Nowhere) {
+            return Refuse(time, "invalid time (=" + text + ")");
+        }
+    }
     const double seconds = To_Double(Pair_At(text, second)) + Fraction_Of_Second(text, pattern);
     Pelm_Time_Set_Float(time, To_Int(Pair_At(text, hour)), To_Int(Pair_At(text, minute)), static_cast<float>(seconds));
     return std::nullopt;
@@ -323,9 +330,12 @@ Date_Message Pelm_Date_Check(Pelm_Date& date, Date_Kind kind) {
 }
 
 Date_Message Pelm_Time_Check(Pelm_Time& time) {
+    const bool written = time.state == Date_State::Text;
     if (auto message = Pelm_Time_Extract(time)) return message;
     if (!Is_Set(time)) return std::nullopt;
     if (!std::isfinite(time.second)) return Refuse(time, std::nullopt);
+    // A written second of 60 is a leap second, the last of its minute; carrying it would move 23:59:60 back a day.
+    if (written && time.second >= 60 && time.second < 61 && time.hour < 24 && time.minute < 60) return std::nullopt;
 
     const double seconds = std::fmod(double{time.second}, Seconds_Per_Day);
     int carry = static_cast<int>(std::floor(seconds / 60));

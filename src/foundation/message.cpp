@@ -9,6 +9,7 @@
 #include "foundation/repeat_limit.h"
 #include "platform/file.h"
 #include "platform/folders.h"
+#include "platform/font.h"
 #include "platform/message_box.h"
 
 namespace pelm {
@@ -30,6 +31,12 @@ namespace {
 
 constexpr size_t Longest_Message = 10239;
 constexpr int First_Box_Level = 0x80;
+
+/// The font marks; the colour marks are control bytes.
+bool Is_Style_Byte(uint8_t byte) {
+    return byte >= static_cast<uint8_t>(Message_Markup::Normal) &&
+           byte <= static_cast<uint8_t>(Message_Markup::Oblique);
+}
 
 /// What a message of this level prints and files in the absence of a sink.
 std::string Own_Lines(Level level, const std::string& text, const char* ending) {
@@ -166,8 +173,22 @@ const char* Source_File_Name(std::source_location where) {
 }
 
 std::string Message_Clean(std::string_view text) {
-    std::string clean(text);
-    std::erase_if(clean, [](char c) { return (c < ' ' || c > '~') && c != '\t' && c != '\n'; });
+    // UTF-8 stays, and other bytes from 0xA0 up are Latin-1, as the console draws them; style bytes and controls go.
+    std::string clean;
+    clean.reserve(text.size());
+    while (!text.empty()) {
+        const size_t size = Character_Size(text);
+        const auto byte = static_cast<uint8_t>(text.front());
+        if (size > 1) {
+            clean += text.substr(0, size);
+        } else if ((byte >= ' ' && byte <= '~') || byte == '\t' || byte == '\n') {
+            clean += text.front();
+        } else if (byte >= 0xA0 && !Is_Style_Byte(byte)) {
+            clean += static_cast<char>(0xC0 | byte >> 6);
+            clean += static_cast<char>(0x80 | (byte & 0x3F));
+        }
+        text.remove_prefix(size);
+    }
     return clean;
 }
 

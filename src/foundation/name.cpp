@@ -127,7 +127,9 @@ int Compare_Part(const std::string& a, const std::string& b, int if_missing) {
 
 void Make_Pelm_Name(Pelm_Name& name, std::string_view family, std::string_view given, std::string_view middle,
                     std::string_view prefix, std::string_view suffix) {
-    const auto part = [](std::string_view text) { return Tidy(Before_Nul(text.substr(0, Part_Limit))); };
+    const auto part = [](std::string_view text) {
+        return Tidy(Before_Nul(text.substr(0, Characters_Size(text, Part_Limit))));
+    };
     Merge(name, {part(family), part(given), part(middle), part(prefix), part(suffix)});
 }
 

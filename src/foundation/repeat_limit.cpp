@@ -8,7 +8,8 @@ namespace {
 constexpr size_t Most_Repeats = 10;
 constexpr std::string_view Number_Characters = "0123456789+-.";
 
-Repeat_Limit* innermost = nullptr;
+// A load may run on a thread of its own, and its limit is for its own messages.
+thread_local Repeat_Limit* innermost = nullptr;
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "foundation/format.h"
+#include "platform/font.h"
 
 namespace pelm {
 namespace {
@@ -249,6 +250,19 @@ std::string String_Thousands(int64_t count) {
         text += digits[at];
     }
     return text;
+}
+
+size_t Characters_Size(std::string_view text, size_t count) {
+    if (text.size() <= count) return text.size();  // no character is shorter than a byte
+    size_t at = 0;
+    for (; count > 0 && at < text.size(); --count) at += Character_Size(text.substr(at));
+    return at;
+}
+
+size_t Character_Count(std::string_view text) {
+    size_t count = 0;
+    for (size_t at = 0; at < text.size(); ++count) at += Character_Size(text.substr(at));
+    return count;
 }
 
 }  // namespace pelm

@@ -49,6 +49,13 @@ std::string_view Trim_Left(std::string_view text, std::string_view characters = 
 std::string_view Trim_Right(std::string_view text, std::string_view characters = White_Space);
 std::string_view Trim(std::string_view text, std::string_view characters = White_Space);
 
+/// The bytes that the first `count` characters of a text take. A valid UTF-8 sequence is one character, and so is any
+/// other byte, which is drawn as Latin-1.
+size_t Characters_Size(std::string_view text, size_t count);
+
+/// The number of characters, counted in the same way.
+size_t Character_Count(std::string_view text);
+
 /// The fields between separators, empty ones included: there is always one more field than separators.
 std::vector<std::string_view> Split(std::string_view text, char separator);
 

@@ -49,52 +49,101 @@ enum class Image_Flag : uint32_t {
     /// empty bits contradict them or the range as read is one that only a misread gives.
     Stated_Pixels = 0x10000,
 
+    Orientation_Defaulted = 0x20000,  ///< nothing in the header hints at the directions, so they name no plane
+
+    // Made by the post-processing from other fields, for the steps that need one; not to be shown as given.
+    Slice_Spacing_Derived = 0x40000,
+    Thickness_Derived = 0x80000,
+
     Overlay_Written = 0x6000000,
 };
 
 /// Two ASCII letters, the first in the high byte; a letter and a digit where the DICOM term is longer.
 enum class Modality_Code : uint16_t {
     None = 0,
+    A1 = 0x4131,  ///< ANN
+    A2 = 0x4132,  ///< ASMT
+    AR = 0x4152,
     AU = 0x4155,
+    B1 = 0x4231,  ///< BDUS
+    B2 = 0x4232,  ///< BMD
     BI = 0x4249,
+    C1 = 0x4331,  ///< CFM
+    C2 = 0x4332,  ///< CTPROTOCOL
     CD = 0x4344,
     CR = 0x4352,
     CT = 0x4354,
+    D1 = 0x4431,  ///< DMS
+    D2 = 0x4432,  ///< DOC
     DD = 0x4444,
     DF = 0x4446,
     DG = 0x4447,
     DX = 0x4458,
     E1 = 0x4531,  ///< ECG
     E2 = 0x4532,  ///< EPS
+    E3 = 0x4533,  ///< EEG
+    E4 = 0x4534,  ///< EMG
+    E5 = 0x4535,  ///< EOG
     ES = 0x4553,
+    F1 = 0x4631,  ///< FID
     GM = 0x474D,
     HC = 0x4843,
     HD = 0x4844,
     I1 = 0x4931,  ///< IVUS
+    I2 = 0x4932,  ///< IOL
+    I3 = 0x4933,  ///< IVOCT
     IO = 0x494F,
+    K1 = 0x4B31,  ///< KER
+    KO = 0x4B4F,
+    L1 = 0x4C31,  ///< LEN
     LS = 0x4C53,
+    M1 = 0x4D31,  ///< M3D
     MG = 0x4D47,
     MR = 0x4D52,
     NM = 0x4E4D,
+    O1 = 0x4F31,  ///< OAM
+    O2 = 0x4F32,  ///< OCT
+    O3 = 0x4F33,  ///< OPM
+    O4 = 0x4F34,  ///< OPT
+    O5 = 0x4F35,  ///< OPTBSV
+    O6 = 0x4F36,  ///< OPTENF
+    O7 = 0x4F37,  ///< OPV
+    O8 = 0x4F38,  ///< OSS
     OP = 0x4F50,
     OT = 0x4F54,
+    P1 = 0x5031,  ///< PLAN
+    P2 = 0x5032,  ///< POS
+    PA = 0x5041,
     PH = 0x5048,
     PR = 0x5052,
     PT = 0x5054,
     PX = 0x5058,
+    R0 = 0x5230,  ///< RTSEGANN
     R1 = 0x5231,  ///< RTIMAGE
     R2 = 0x5232,  ///< RTDOSE
     R3 = 0x5233,  ///< RTSTRUCT
     R4 = 0x5234,  ///< RTPLAN
     R5 = 0x5235,  ///< RTRECORD
+    R6 = 0x5236,  ///< REG
+    R7 = 0x5237,  ///< RESP
+    R8 = 0x5238,  ///< RTINTENT
+    R9 = 0x5239,  ///< RTRAD
     RF = 0x5246,
     RG = 0x5247,
+    S1 = 0x5331,  ///< SEG
+    S2 = 0x5332,  ///< SMR
+    S3 = 0x5333,  ///< SRF
+    S4 = 0x5334,  ///< STAIN
     SC = 0x5343,
     SM = 0x534D,
     SR = 0x5352,
     ST = 0x5354,
+    T1 = 0x5431,  ///< TEXTUREMAP
     TG = 0x5447,
     US = 0x5553,
+    VA = 0x5641,
+    W1 = 0x5731,  ///< RWV
+    X1 = 0x5831,  ///< XAPROTOCOL
     XA = 0x5841,
     XC = 0x5843,
 };

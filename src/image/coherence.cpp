@@ -180,12 +180,7 @@ struct Measure {
 };
 using Measures = std::array<Measure, Reading_Count>;
 
-/// The accessors halve unsigned 32-bit values, which would make that reading look twice as good as it is.
-std::optional<Plain_View<uint32_t>> Unhalved_View(const Image_Header& ima) {
-    if (ima.g2.pix_type != Pixel_Type::UInt32) return std::nullopt;
-    return Plain_View<uint32_t>{ima.data.samples<uint32_t>().data()};
-}
-
+/// Halved values would make an unsigned 32-bit reading look twice as good as it is: it is measured on the stored ones.
 Measure Measure_Range(const Image_Header& ima) {
     Value_Range range;
     if (const auto view = Unhalved_View(ima)) range.Add(*view, 0, Image_Pixel_Count(ima), ima.g2.pix_fill);

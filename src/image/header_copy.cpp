@@ -11,6 +11,7 @@
 
 #include "foundation/allocate.h"
 #include "foundation/message.h"
+#include "image/owned_fields.h"
 #include "platform/memory.h"
 
 namespace pelm {
@@ -22,155 +23,6 @@ namespace {
 
 /// The most that the texts and arrays of one input's records may take. Those of a real record come to a few kilobytes.
 constexpr int64_t Most_Owned_Bytes = 256 << 20;
-
-// The texts and arrays of each part of a record, and the parts that have more of them.
-
-auto Owned_Fields(const Coded_Entry&) {
-    using T = Coded_Entry;
-    return std::tuple{&T::code_value, &T::coding_scheme, &T::code_meaning, &T::original_name};
-}
-
-auto Owned_Fields(const Image_US_Info&) {
-    using T = Image_US_Info;
-    return std::tuple{&T::acq_mode, &T::technique, &T::region};
-}
-
-auto Owned_Fields(const Image_CR_Info&) {
-    using T = Image_CR_Info;
-    return std::tuple{&T::plate_ID,        &T::radiation_setting, &T::plate_type,      &T::phosphor_type,
-                      &T::processing_desc, &T::processing_code,   &T::cassette_orient, &T::cassette_size};
-}
-
-auto Owned_Fields(const Image_MR_Info&) {
-    using T = Image_MR_Info;
-    return std::tuple{&T::sequence_variant, &T::acquisition_type, &T::pulse_seq,         &T::angio_flag,
-                      &T::imaging_nucleus,  &T::receiving_coil,   &T::transmitting_coil, &T::phase_encoding_dir};
-}
-
-auto Owned_Fields(const Image_NM_Info&) {
-    using T = Image_NM_Info;
-    return std::tuple{&T::image_type_3,
-                      &T::image_type_4,
-                      &T::radiopharmaceutical,
-                      &T::radionuclide,
-                      &T::patient_orientation,
-                      &T::patient_orientation_modif,
-                      &T::patient_gantry_relationship,
-                      &T::units,
-                      &T::counts_source,
-                      &T::series_type,
-                      &T::image_correction,
-                      &T::decay_correction,
-                      &T::energy_window_vector,
-                      &T::energy_window_lower_limit,
-                      &T::energy_window_upper_limit,
-                      &T::energy_window_name,
-                      &T::detector_vector,
-                      &T::phase_vector,
-                      &T::nb_frame_in_phases,
-                      &T::phase_delay,
-                      &T::frame_duration,
-                      &T::phase_pause,
-                      &T::rotation_vector,
-                      &T::start_angle,
-                      &T::scan_arc,
-                      &T::angular_step,
-                      &T::table_pos,
-                      &T::table_height,
-                      &T::nb_frame_in_rotation,
-                      &T::RR_interval_vector,
-                      &T::nominal_interval,
-                      &T::frame_time,
-                      &T::low_RR_value,
-                      &T::high_RR_value,
-                      &T::interval_acquired,
-                      &T::interval_rejected,
-                      &T::time_slot_vector,
-                      &T::time_slot_time,
-                      &T::slice_vector,
-                      &T::angular_view_vector,
-                      &T::time_slice_vector};
-}
-
-auto Owned_Fields(const Image_SC_Info&) {
-    using T = Image_SC_Info;
-    return std::tuple{&T::device_ID, &T::manufacturer, &T::model, &T::software_version, &T::image_format_acquired};
-}
-
-auto Owned_Fields(const Spectro_Data&) {
-    using T = Spectro_Data;
-    return std::tuple{&T::x,       &T::y,       &T::i,       &T::title_x, &T::title_y,
-                      &T::title_i, &T::units_x, &T::units_y, &T::units_i};
-}
-
-auto Owned_Fields(const Image_Spectro_Info&) {
-    using T = Image_Spectro_Info;
-    return std::tuple{&T::name, &T::data, &T::associated_UID, &T::nucleus, &T::acq_type, &T::pulse_seq};
-}
-
-auto Owned_Fields(const Image_Group_Study&) {
-    using T = Image_Group_Study;
-    return std::tuple{&T::org_vect,          &T::dim_vect,           &T::study_ID,           &T::accession_num,
-                      &T::frame_time_vector, &T::study_comment,      &T::series_comment,     &T::image_comment,
-                      &T::patient_comment,   &T::dimension_index_pt, &T::dimension_index_val};
-}
-
-auto Owned_Fields(const Image_Group_Pixel&) {
-    using T = Image_Group_Pixel;
-    return std::tuple{&T::pix_photometric, &T::pix_units,       &T::palette_red,     &T::palette_grn,
-                      &T::palette_blu,     &T::palette_seg_red, &T::palette_seg_grn, &T::palette_seg_blu};
-}
-
-auto Owned_Fields(const Image_Group_Patient&) {
-    using T = Image_Group_Patient;
-    return std::tuple{&T::patient_name,        &T::patient_ID,
-                      &T::patient_other_ID,    &T::patient_history,
-                      &T::diagnostic,          &T::hospital_name,
-                      &T::physician_name,      &T::radiologist_name,
-                      &T::referring_physician, &T::referring_physician_phone,
-                      &T::operator_name,       &T::comments};
-}
-
-auto Owned_Fields(const Image_Group_Equipment&) {
-    using T = Image_Group_Equipment;
-    return std::tuple{&T::manufacturer,
-                      &T::model,
-                      &T::station,
-                      &T::serial_number,
-                      &T::software_version,
-                      &T::scan_protocol,
-                      &T::table_pos_vect,
-                      &T::scan_options,
-                      &T::contrast_str,
-                      &T::contrast_oral,
-                      &T::contrast_IV,
-                      &T::anatomical_location,
-                      &T::anatomical_reference,
-                      &T::scanning_sequence,
-                      &T::pixel_int_relationship,
-                      &T::detector_motion,
-                      &T::collimator_name,
-                      &T::filter,
-                      &T::convolution_kernel,
-                      &T::image_correction,
-                      &T::us,
-                      &T::cr,
-                      &T::mr,
-                      &T::nm,
-                      &T::sc,
-                      &T::spectro};
-}
-
-auto Owned_Fields(const Image_Header&) {
-    using T = Image_Header;
-    return std::tuple{&T::ima_offset_vect, &T::path, &T::name, &T::ext, &T::file_data, &T::file_TAG,
-                      &T::coded_entry,     &T::icon, &T::g1,   &T::g2,  &T::g3,        &T::g4};
-}
-
-template <class Value>
-concept Has_Fields = requires(const Value& value) {
-    Owned_Fields(value);
-};
 
 /// Gives a fresh copy of a source value what it lacks, from the value that it is about to replace.
 template <class Value>
@@ -259,9 +111,11 @@ bool Pelm_Image_Copy_Header(Window_Handle context, Image_Header& target, const I
 
 std::optional<Header_List> Pelm_Image_Header_Copies(Window_Handle context, const Image_Header& source, int64_t count,
                                                     const Finish_Copy& finish) {
-    // Not bound by `Most_Images`: the frames of one record are there in the file, and the loader shows those that fit.
-    const auto wanted = Checked_Count(context, "ima_out[k]", {count}, sizeof(Image_Header));
-    if (!wanted || !Require_Plausible_Headers(context, count * Image_Header_Owned_Bytes(source))) return std::nullopt;
+    // A file of more frames than can be shown still shows the first ones.
+    if (count > Most_Images) Warn_Image_Count(context, count);
+    const int64_t made = std::min(count, Most_Images);
+    const auto wanted = Checked_Count(context, "ima_out[k]", {made}, sizeof(Image_Header));
+    if (!wanted || !Require_Plausible_Headers(context, made * Image_Header_Owned_Bytes(source))) return std::nullopt;
     try {
         Image_Header model;
         if (!Merge_Record(context, model, source)) return std::nullopt;
@@ -349,6 +203,13 @@ bool Require_Image_Count(Window_Handle context, int64_t count) {
                                                 "Too many images (" MARK_BLUE "%" PRId64 MARK_BLACK
                                                 "): no more than " MARK_BLUE "%" PRId64 MARK_BLACK " can be shown",
                                                 count, Most_Images);
+}
+
+void Warn_Image_Count(Window_Handle context, int64_t count) {
+    Report_Warning(context,
+                   "Too many images (" MARK_BLUE "%" PRId64 MARK_BLACK "): no more than " MARK_BLUE
+                   "%" PRId64 MARK_BLACK " can be shown",
+                   count, Most_Images);
 }
 
 int64_t Image_Header_Owned_Bytes(const Image_Header& ima) { return Owned_Bytes(ima) + Owned_Bytes(ima.DICOM_type); }

@@ -23,8 +23,9 @@ extern void (*Image_Free_Hook)(Window_Handle context, Image_Header& ima);
 /// Gives each of the copies what is its own.
 using Finish_Copy = std::function<void(Image_Header& copy, size_t index)>;
 
-/// That many copies, as they would be made into new records, but several times faster than one by one. `finish` sees
-/// each copy as soon as it is made, while it is still in the cache.
+/// That many copies, as they would be made into new records, but several times faster than one by one, and no more than
+/// `Most_Images`: beyond them a warning gives the count, and the first ones are made. `finish` sees each copy as soon
+/// as it is made, while it is still in the cache.
 std::optional<Header_List> Pelm_Image_Header_Copies(Window_Handle context, const Image_Header& source, int64_t count,
                                                     const Finish_Copy& finish = {});
 
@@ -40,6 +41,9 @@ inline constexpr int64_t Most_Images = 8000;
 
 /// Whether one record may become that many images; an error that names the count if not.
 [[nodiscard]] bool Require_Image_Count(Window_Handle context, int64_t count);
+
+/// The same text as a warning, for a file of which the first `Most_Images` are shown.
+void Warn_Image_Count(Window_Handle context, int64_t count);
 
 /// Grows the list to `count` records with copies of the first, or shrinks it. When its records already hold `count`
 /// 2-D images between them it stays as it is, so a caller must look at its length afterwards.

@@ -111,8 +111,8 @@ struct Image_Group_Pixel {
 
     int32_t image_min_stored = 0;  ///< as the header states it, (0028,0106)
     int32_t image_max_stored = 0;  ///< (0028,0107)
-    int32_t window_width = 0;      ///< (0028,1051)
-    int32_t window_center = 0;     ///< (0028,1050)
+    float window_width = 0;        ///< (0028,1051), with its fractions: a rescaled image may have a window of 0.5
+    float window_center = 0;       ///< (0028,1050)
     int32_t pix_min = 0;           ///< as `Image_Image_Min_Max` finds it
     int32_t pix_max = 0;
     bool range_scanned = false;  ///< those two come from the pixels, so a step that changes nothing need not scan again

@@ -13,6 +13,9 @@ using enum Direction_Code;
 constexpr float Near_Axis = 0.8F;
 constexpr float On_Axis = 0.9F;
 
+/// Writers round direction cosines to a few decimals; only a larger error is one of the header.
+constexpr float Unit_Tolerance = 1e-3F;
+
 /// How scanners show a patient who lies in a given way.
 struct Posture {
     Direction_Codes axial_head_first;
@@ -163,13 +166,35 @@ Orientation_Source Image_Orientation(Window_Handle context, Image_Header& ima, V
     auto& g1 = ima.g1;
     const bool coded = g1.slice_org_horiz != None && g1.slice_org_vert != None;
     if (coded) directions.Set({g1.slice_org_horiz, g1.slice_org_vert});
-    if (coded || Set_From_Plane(ima, directions)) {
+    const bool derived = !coded && Set_From_Plane(ima, directions);
+    if (coded || derived) {
         g1.orient_code = Orient_Code::None;
     } else {
         directions.Set(Orientation_Default_Codes);
     }
     directions.Finish();
-    return coded ? Orientation_Source::Given : Orientation_Source::Derived;
+    return coded ? Orientation_Source::Given : derived ? Orientation_Source::Derived : Orientation_Source::Defaulted;
+}
+
+void Image_Normalise_Directions(Window_Handle context, Image_Header& ima) {
+    Vect& h = ima.g1.direction_h;
+    Vect& v = ima.g1.direction_v;
+    if (Is_Zero(h) || Is_Zero(v)) return;
+    const float h_length = h.Length(), v_length = v.Length();
+    const bool finite = std::isfinite(h_length) && std::isfinite(v_length);
+    if (finite && h_length > Unit_Tolerance && v_length > Unit_Tolerance &&
+        Vect_Cross(h * (1 / h_length), v * (1 / v_length)).Length() > Unit_Tolerance) {
+        if (std::abs(h_length - 1) <= Unit_Tolerance && std::abs(v_length - 1) <= Unit_Tolerance) return;
+        Report_Warning(context, "The row and column directions are not of unit length: they are normalised");
+        Set_Keeping_T(h, h * (1 / h_length));
+        Set_Keeping_T(v, v * (1 / v_length));
+        return;
+    }
+    Report_Warning(context, "The row and column directions span no plane: they are ignored");
+    Set_Keeping_T(h, {});
+    Set_Keeping_T(v, {});
+    Set_Keeping_T(ima.g1.direction_n, {});
+    ima.image_flags &= ~Image_Flag::Directions_Given;
 }
 
 void Image_Header_Orient(Window_Handle context, Image_Header& ima) {
@@ -183,7 +208,9 @@ void Image_Header_Orient(Window_Handle context, Image_Header& ima) {
     Move_To_First_Pixel(context, ima);
     Image_Build_Orient_Matrix(g1);
     g1.position_d = Image_Position_Along_Normal(g1.position, g1.direction_n);
-    if (ima.scan_type == Scan_Type::None) ima.scan_type = Scan_Type_From_Normal(ima.modality, g1.direction_n);
+    if (ima.scan_type == Scan_Type::None && !Has(ima.image_flags, Image_Flag::Orientation_Defaulted)) {
+        ima.scan_type = Scan_Type_From_Normal(ima.modality, g1.direction_n);
+    }
 }
 
 void Image_Build_Orient_Matrix(Image_Group_Study& g1) {

@@ -18,13 +18,18 @@ struct Direction_Codes {
 inline constexpr Direction_Codes Orientation_Default_Codes{Direction_Code::Plus_X, Direction_Code::Plus_Y};
 
 enum class Orientation_Source {
-    Given = 1,    ///< as vectors or as direction codes
-    Derived = 2,  ///< from the scan type, the normal or the defaults
+    Given = 1,      ///< as vectors or as direction codes
+    Derived = 2,    ///< from the scan type or the normal
+    Defaulted = 3,  ///< from nothing in the header
 };
 
 /// Completes the row direction, column direction and normal, which may be the record's own or copies of them.
 /// Unless they were given as vectors or are the defaults, it clears the record's `orient_code`.
 Orientation_Source Image_Orientation(Window_Handle context, Image_Header& ima, Vect& h, Vect& v, Vect& n);
+
+/// Direction cosines are of unit length: a given pair that is not is normalised, and one that spans no plane is
+/// dropped, each with a warning, so that positions are not scaled and a plane is never made of a line.
+void Image_Normalise_Directions(Window_Handle context, Image_Header& ima);
 
 /// Brings position and directions into our convention, moves the position to the first pixel, and builds what follows
 /// from them. Once per record: a second call would negate and move again.

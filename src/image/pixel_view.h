@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <type_traits>
 #include <utility>
 
@@ -25,12 +26,6 @@ struct Plain_View {
     Sample operator[](size_t index) const { return samples[index]; }
 };
 
-struct Halved_View {
-    const uint32_t* samples;
-
-    int32_t operator[](size_t index) const { return static_cast<int32_t>(samples[index] >> 1); }
-};
-
 /// The fill value in the width of a view's values. One that they cannot hold matches none of them.
 template <class Value>
 class Fill_Test {
@@ -43,6 +38,43 @@ private:
     Value fill_;
     bool possible_;
 };
+
+/// Unsigned 32-bit samples come out halved, so that every value fits a pixel value; this is the one place that
+/// halves them. What must see the stored values (a reading checked against its header, greys, real values, the probe)
+/// takes them from `Unhalved_View` and `Image_Stored_Range`, and a pixel value stands for `Halved_View::Step` of them.
+struct Halved_View {
+    static constexpr uint32_t Step = 2;
+
+    const uint32_t* samples;
+
+    static int32_t Value(uint32_t sample) { return static_cast<int32_t>(sample / Step); }
+    int32_t operator[](size_t index) const { return Value(samples[index]); }
+};
+
+/// Whether the record's pixel values are halves of its stored ones.
+inline bool Image_Values_Halved(const Image_Header& ima) { return ima.g2.pix_type == Pixel_Type::UInt32; }
+
+/// The stored samples behind halved pixel values; nothing for a record of another type or without all its pixels.
+inline std::optional<Plain_View<uint32_t>> Unhalved_View(const Image_Header& ima) {
+    if (!Image_Values_Halved(ima) || !Image_Has_All_Pixels(ima)) return std::nullopt;
+    return Plain_View<uint32_t>{ima.data.samples<uint32_t>().data()};
+}
+
+/// The smallest and largest stored sample behind halved pixel values, padding left out; nothing when there is none.
+inline std::optional<std::pair<uint32_t, uint32_t>> Image_Stored_Range(const Image_Header& ima) {
+    const auto view = Unhalved_View(ima);
+    if (!view) return std::nullopt;
+    const auto count = static_cast<size_t>(Image_Frame_Pixels(ima));
+    const Fill_Test<int32_t> is_fill(ima.g2.pix_fill);
+    std::optional<std::pair<uint32_t, uint32_t>> range;
+    for (size_t index = 0; index < count; ++index) {
+        const uint32_t sample = (*view)[index];
+        if (ima.g2.pix_fill != No_Fill && is_fill(Halved_View::Value(sample))) continue;
+        range = range ? std::pair{std::min(range->first, sample), std::max(range->second, sample)}
+                      : std::pair{sample, sample};
+    }
+    return range;
+}
 
 /// The bits of `stored` under `mask`, with the top one of them extended upward when `sign` is that bit. Flipping the
 /// sign bit and then taking it away leaves 0 to sign - 1 as they are and moves sign to 2 sign - 1 down to -sign to -1.

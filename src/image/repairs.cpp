@@ -142,7 +142,7 @@ void Repair_Elscint(Window_Handle context, Image_Header& ima) {
     if (First_Word(ima) != Air) return Repair_First_Image(ima, [](int word, int, int) { return std::max(word, 0); });
 
     auto& g2 = ima.g2;
-    g2.window_center = Saturate<int32_t>(int64_t{g2.window_center} - Air);
+    g2.window_center -= Air;
     g2.intercept = 0;
     g2.pix_signed = true;
     if (std::exchange(g2.pix_type, Pixel_Type::Int16) != Pixel_Type::Int16) Image_Recompute_Range(context, ima);

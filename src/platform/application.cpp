@@ -1,6 +1,7 @@
 #include "platform/application.h"
 
 #include <QApplication>
+#include <QTimer>
 #include <clocale>
 #include <optional>
 #include <string>
@@ -70,6 +71,19 @@ std::unique_ptr<Application> Application::Start(std::string_view name) {
 void Application_Quit(int exit_code) {
     requested_exit = exit_code;
     QCoreApplication::exit(exit_code);
+}
+
+void Application_Post(std::function<void()> action) {
+    // Posted events of one thread are delivered in the order of posting, whatever their receiver.
+    if (QCoreApplication* application = QCoreApplication::instance()) {
+        QMetaObject::invokeMethod(application, std::move(action), Qt::QueuedConnection);
+    }
+}
+
+void Application_Post_After(int milliseconds, std::function<void()> action) {
+    if (QCoreApplication* application = QCoreApplication::instance()) {
+        QTimer::singleShot(milliseconds, application, std::move(action));
+    }
 }
 
 bool Has_Display() { return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr; }

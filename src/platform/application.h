@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string_view>
 
@@ -22,5 +23,12 @@ public:
 
 /// Ends the message loop, or keeps it from starting.
 void Application_Quit(int exit_code);
+
+/// Runs `action` on the thread of the message loop once the events posted before it have been handled. It may be
+/// called from any thread; without an `Application` the action is dropped.
+void Application_Post(std::function<void()> action);
+
+/// Runs `action` on the thread of the message loop after that many milliseconds; from that thread only.
+void Application_Post_After(int milliseconds, std::function<void()> action);
 
 }  // namespace pelm

@@ -4,30 +4,20 @@
 #include <cmath>
 
 #include "foundation/byte_order.h"
+#include "foundation/format.h"
 #include "foundation/numbers.h"
 #include "image/pixel_view.h"
 
 namespace pelm {
 namespace {
 
-/// The pixel values of an unsigned 32-bit image are half of what it stores.
-bool Is_Halved(const Image_Header& ima) { return ima.g2.pix_type == Pixel_Type::UInt32; }
-
-/// The range that halving hides: each end of the halved one stands for two values.
-std::optional<Grey_Range> Unhalved_Range(const Image_Header& ima) {
-    if (!Image_Has_All_Pixels(ima)) return std::nullopt;
-    const auto samples = ima.data.samples<uint32_t>().first(static_cast<size_t>(Image_Frame_Pixels(ima)));
-    const int32_t fill = ima.g2.pix_fill;
-    uint32_t least = UINT32_MAX, most = 0;
-    bool any = false;
-    for (const uint32_t sample : samples) {
-        if (fill != No_Fill && static_cast<int32_t>(sample >> 1) == fill) continue;
-        least = std::min(least, sample);
-        most = std::max(most, sample);
-        any = true;
-    }
-    if (!any) return std::nullopt;
-    return Grey_Range{static_cast<double>(least), static_cast<double>(most)};
+/// The range of the stored values, where the pixel values are halves of them: each end of the halved range stands for
+/// two stored values.
+Grey_Range Stored_Range(const Image_Header& ima) {
+    if (const auto range = Image_Stored_Range(ima))
+        return {static_cast<double>(range->first), static_cast<double>(range->second)};
+    constexpr double Step = Halved_View::Step;
+    return {Step * ima.g2.pix_min, Step * ima.g2.pix_max + (Step - 1)};
 }
 
 }  // namespace
@@ -39,8 +29,7 @@ Rescale::Rescale(const Image_Header& ima)
 Grey_Range Image_Grey_Range(const Image_Header& ima) {
     const Rescale rescale(ima);
     const double least = ima.g2.pix_min, most = ima.g2.pix_max;
-    const Grey_Range stored =
-        !Is_Halved(ima) ? Grey_Range{least, most} : Unhalved_Range(ima).value_or(Grey_Range{2 * least, 2 * most + 1});
+    const Grey_Range stored = !Image_Values_Halved(ima) ? Grey_Range{least, most} : Stored_Range(ima);
     const double first = rescale.Real(stored.low), last = rescale.Real(stored.high);
     return {std::min(first, last), std::max(first, last)};
 }
@@ -54,7 +43,8 @@ Grey_Range Grey_Range_With_Width(Grey_Range range) {
 
 void Image_Set_Series_Range(Image_Header& ima, Grey_Range range) {
     const auto pixel_value = [&](double real) {
-        return Saturate<int32_t>(std::round(Rescale(ima).Stored(real)) / (Is_Halved(ima) ? 2 : 1));
+        return Saturate<int32_t>(std::round(Rescale(ima).Stored(real)) /
+                                 (Image_Values_Halved(ima) ? Halved_View::Step : 1));
     };
     ima.g2.series_min = std::min(pixel_value(range.low), pixel_value(range.high));
     ima.g2.series_max = std::max(pixel_value(range.low), pixel_value(range.high));
@@ -73,7 +63,8 @@ std::optional<double> Image_Real_Value(const Image_Header& ima, int column, int 
 
     const size_t index = size_t{ima.x} * row + column;
     const Rescale rescale(ima);
-    double real = rescale.Real(Is_Halved(ima) ? static_cast<double>(ima.data.samples<uint32_t>()[index]) : value);
+    const auto stored = Unhalved_View(ima);
+    double real = rescale.Real(stored ? static_cast<double>((*stored)[index]) : value);
     Visit_Floats(ima.g2, ima.data, [&](auto view) {
         // A double beyond single precision would read as infinite.
         const double sample = ima.g2.pix_type == Pixel_Type::Double
@@ -87,5 +78,26 @@ std::optional<double> Image_Real_Value(const Image_Header& ima, int column, int 
 }
 
 bool Image_Shows_Inverted(const Image_Header& ima) { return ima.g2.pix_photometric.starts_with("MONOCHROME1"); }
+
+std::string Grey_Level_Text(Grey_Range limits, double level) {
+    constexpr int Least_Digits = 2;
+    constexpr int Most_Decimals = 9;
+    constexpr double Zero_Within = 1e-6;  // of the width: what is left of a sum that should have been 0
+    const double width = limits.Width();
+    if (std::max(std::abs(limits.low), std::abs(limits.high)) >= 1e9 || !(width >= 0.1)) {
+        return String_Format("%.3g", level);
+    }
+    const int decimals = width >= 100 ? 0 : width >= 10 ? 2 : 3;
+    if (std::abs(level) <= Zero_Within * width) return String_Format("%.*f", decimals, 0.0);
+
+    // The decimals that reach the value's second digit; those beyond the width's own are shown only if not 0.
+    const int needed = Least_Digits - 1 - static_cast<int>(std::floor(std::log10(std::abs(level))));
+    std::string text = String_Format("%.*f", std::clamp(needed, decimals, Most_Decimals), level);
+    const size_t point = text.find('.');
+    if (point == std::string::npos) return text;
+    const size_t least = decimals > 0 ? point + 1 + static_cast<size_t>(decimals) : point;
+    while (text.size() > least && (text.back() == '0' || text.back() == '.')) text.pop_back();
+    return text;
+}
 
 }  // namespace pelm

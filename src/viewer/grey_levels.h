@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 
 #include "image/image_header.h"
 
@@ -44,6 +45,10 @@ std::optional<Grey_Range> Image_Header_Window(const Image_Header& ima);
 
 /// The real value of a pixel of a grey image, at the precision of the file; nothing for padding or outside the image.
 std::optional<double> Image_Real_Value(const Image_Header& ima, int column, int row);
+
+/// A level as the grey-window controls show it: with the decimals that the limits' width calls for, and never fewer
+/// than the value's first two digits need, so that a small value such as -0.5 does not show as "-0".
+std::string Grey_Level_Text(Grey_Range limits, double level);
 
 /// Whether low values show as white.
 bool Image_Shows_Inverted(const Image_Header& ima);

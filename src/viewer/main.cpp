@@ -39,7 +39,9 @@ std::optional<int> Run_Windows(Application& application, const std::vector<std::
     control.Show_Message("");
 
     control.Open_Files(files);
-    return application.Run();
+    const int exit_code = application.Run();
+    control.Wait_For_Read();  // while its messages still have a sink
+    return exit_code;
 }
 
 int Run_Viewer(const std::vector<std::string>& words) {

@@ -57,10 +57,9 @@ bool Has_Scale(const Image_Header& ima) {
     return !Lengths(ima.g1.spacing.x, ima.g1.spacing.y).empty() && !Has(ima.g1.orient_code, Orient_Code::Sector);
 }
 
-/// Without directions or a position of its own, an image lies nowhere in the patient.
-bool Has_Place(const Image_Header& ima) {
-    return Has_Scale(ima) && (Has(ima.image_flags, Image_Flag::Direction_H_Given) || ima.g1.position.Length() != 0);
-}
+/// Without a position of its own, an image lies nowhere in the patient, whatever its directions; the record's
+/// position is zero where nothing gave one.
+bool Has_Place(const Image_Header& ima) { return Has_Scale(ima) && ima.g1.position.Length() != 0; }
 
 Overlay_Block Block(const char* title, std::initializer_list<Overlay_Line> lines) {
     Overlay_Block block = {title};
@@ -102,6 +101,13 @@ Overlay_Block Study(const Image_Header& ima) {
                            {"Referred by", Pelm_Name_To_Str(ima.g3.referring_physician)}});
 }
 
+/// The split leaves each time point its own time, where the file gives one.
+std::string Time_Point(const Image_Header& ima) {
+    const std::vector<float>& times = ima.g1.frame_time_vector;
+    if (ima.time_num == 0 || times.size() != 1 || !Is_Known(times.front())) return Count(ima.time_num);
+    return String_Format("%d at %.5g ms", ima.time_num, times.front());
+}
+
 Overlay_Block Series(const Image_Header& ima) {
     const Image_Group_Study& g1 = ima.g1;
     return Block("Series", {{"Description", g1.series_comment},
@@ -111,8 +117,14 @@ Overlay_Block Series(const Image_Header& ima) {
                             {"Series", Count(g1.series_num)},
                             {"Image", Count(g1.image_num)},
                             {"Slice", Count(ima.slice_num)},
-                            {"Time point", Count(ima.time_num)},
+                            {"Time point", Time_Point(ima)},
                             {"Comment", g1.image_comment}});
+}
+
+/// A size that was made from another is marked, so that it is not taken for one that the file gives.
+std::string Size(const Image_Header& ima, float size, Image_Flag derived) {
+    const std::string text = Quantity(std::abs(size), " mm");
+    return text.empty() || !Has(ima.image_flags, derived) ? text : text + " (derived)";
 }
 
 Overlay_Block Geometry(const Image_Header& ima) {
@@ -122,8 +134,8 @@ Overlay_Block Geometry(const Image_Header& ima) {
                               {"Posture", Posture(ima.g3)},
                               {"Pixel size", scaled ? Lengths(g1.spacing.x, g1.spacing.y) : ""},
                               {"Field of view", scaled ? Lengths(g1.spacing.x * ima.x, g1.spacing.y * ima.y) : ""},
-                              {"Thickness", Quantity(std::abs(g1.voxel_size.z), " mm")},
-                              {"Slice spacing", Quantity(std::abs(g1.spacing.z), " mm")},
+                              {"Thickness", Size(ima, g1.voxel_size.z, Image_Flag::Thickness_Derived)},
+                              {"Slice spacing", Size(ima, g1.spacing.z, Image_Flag::Slice_Spacing_Derived)},
                               {"First pixel", Has_Place(ima) ? Coordinates(g1.position, 1, " mm") : ""},
                               {"Along a row", oriented ? Coordinates(g1.direction_h, 3) : ""},
                               {"Down a column", oriented ? Coordinates(g1.direction_v, 3) : ""},

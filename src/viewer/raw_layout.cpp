@@ -1,10 +1,12 @@
 #include "viewer/raw_layout.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "convert/format_table.h"
 #include "convert/guards.h"
 #include "convert/header_read.h"
+#include "convert/load.h"
 #include "image/generic_read.h"
 #include "image/orientation.h"
 #include "image/range.h"
@@ -89,18 +91,17 @@ std::optional<int64_t> Raw_Layout_Size(const Raw_Layout& layout) {
 }
 
 Header_List Raw_Layout_Load(Window_Handle context, const std::string& path, const Raw_Layout& layout, int room) {
-    if (layout.images > room) {
-        Report_Error(context, "Too many images, there is room for " MARK_BLUE "%d", room);
-        return {};
-    }
-    const auto first = First_Record(context, path, layout);
+    // As of a file that a reader knows: the first images that fit.
+    const int64_t count = std::min<int64_t>(layout.images, std::max(room, 0));
+    if (count < layout.images) Warn_Too_Many_Images(context, layout.images, room);
+    const auto first = count > 0 ? First_Record(context, path, layout) : std::nullopt;
     if (!first) return {};
 
     return Catch_Memory_Error(context, "images", [&] {
         Header_List images;
-        for (int index = 0; index < layout.images; ++index) {
+        for (int64_t index = 0; index < count; ++index) {
             Image_Header& ima = images.emplace_back(*first);
-            ima.g1.image_num = index + 1;
+            ima.g1.image_num = static_cast<int32_t>(index + 1);
             const int64_t offset = first->ima_offset + index * Image_Raw_Frame_Size(*first);
             if (!Image_Set_Offset(context, ima, offset) || !Read_Pixels(context, ima)) return Header_List();
         }

@@ -14,12 +14,35 @@ constexpr double Zoom_Steps_To_Double = 4;
 
 const char* Plural(size_t count) { return count == 1 ? "" : "s"; }
 
-/// A heading for the messages that reading the file gives.
-void Announce(Window_Handle context, const std::string& path) {
+}  // namespace
+
+void Image_Read_Announce(Window_Handle context, const std::string& path) {
     Error_Fct(context, Level::Report, MARK_BOLD "%s", File_Name_Of(path).c_str());
 }
 
-}  // namespace
+File_Read Image_Read_File_Alone(Window_Handle context, const std::string& path, int room) {
+    const Format_Code format =
+        Catch_Memory_Error(context, "buffer", [&] { return Pelm_Image_Format_Get(context, path); });
+    switch (format) {
+        case Format_Code::None: return {Read_Outcome::Refused};
+        case Format_Code::Unknown:
+            Error_Fct(context, Level::Report, "    Unknown format");
+            return {Read_Outcome::Needs_Layout};
+        case Format_Code::Not_An_Image:
+            Report_Error(context, "Not an image (" MARK_BLUE "%s" MARK_BLACK ")", path.c_str());
+            return {Read_Outcome::Refused};
+        default: break;
+    }
+    Header_List images = Image_Load_File(context, path, {format, room}).images;
+    const Read_Outcome outcome = images.empty() ? Read_Outcome::Refused : Read_Outcome::Loaded;
+    return {outcome, std::move(images)};
+}
+
+File_Read Image_Read_Raw_Alone(Window_Handle context, const std::string& path, const Raw_Layout& layout, int room) {
+    Header_List images = Raw_Layout_Load(context, path, layout, room);
+    const Read_Outcome outcome = images.empty() ? Read_Outcome::Refused : Read_Outcome::Loaded;
+    return {outcome, std::move(images)};
+}
 
 bool Session::May_Open(Window_Handle context) const {
     if (slots_.Count() < Open_Limit) return true;
@@ -27,35 +50,29 @@ bool Session::May_Open(Window_Handle context) const {
     return false;
 }
 
+int Session::Room() const { return slots_.Room(); }
+
 Read_Outcome Session::Image_Read_File(Window_Handle context, const std::string& path) {
     if (!May_Open(context)) return Read_Outcome::Limit_Reached;
-    Announce(context, path);
-    const Format_Code format =
-        Catch_Memory_Error(context, "buffer", [&] { return Pelm_Image_Format_Get(context, path); });
-    switch (format) {
-        case Format_Code::None: return Read_Outcome::Refused;
-        case Format_Code::Unknown:
-            Error_Fct(context, Level::Report, "    Unknown format");
-            return Read_Outcome::Needs_Layout;
-        case Format_Code::Not_An_Image:
-            Report_Error(context, "Not an image (" MARK_BLUE "%s" MARK_BLACK ")", path.c_str());
-            return Read_Outcome::Refused;
-        default: return Store(context, Image_Load_File(context, path, {format, slots_.Room()}).images);
-    }
+    Image_Read_Announce(context, path);
+    return Store(context, Image_Read_File_Alone(context, path, slots_.Room()));
 }
 
 Read_Outcome Session::Image_Read_Raw(Window_Handle context, const std::string& path, const Raw_Layout& layout) {
     if (!May_Open(context)) return Read_Outcome::Limit_Reached;
-    Announce(context, path);
-    return Store(context, Raw_Layout_Load(context, path, layout, slots_.Room()));
+    Image_Read_Announce(context, path);
+    return Store(context, Image_Read_Raw_Alone(context, path, layout, slots_.Room()));
 }
 
-Read_Outcome Session::Store(Window_Handle context, Header_List images) {
-    if (images.empty()) return Read_Outcome::Refused;
+Read_Outcome Session::Store(Window_Handle context, File_Read read) {
+    if (read.outcome != Read_Outcome::Loaded || read.images.empty()) {
+        return read.outcome == Read_Outcome::Loaded ? Read_Outcome::Refused : read.outcome;
+    }
+    const Header_List& images = read.images;
     const Image_Header& first = images.front();
     Error_Fct(context, Level::Report, "    %s, %zu image%s of %d x %d", Format_Text(first.format), images.size(),
               Plural(images.size()), first.x, first.y);
-    Add(std::move(images));
+    Add(std::move(read.images));
     return Read_Outcome::Loaded;
 }
 
@@ -132,10 +149,10 @@ void Session::Set_View(const View& view) {
     Changed();
 }
 
-void Session::Zoom_By(int steps) {
+double Session::Zoom_After(int steps) const {
     // From any zoom the steps pass through the fitted one.
     const double step = std::round(std::log2(view_.zoom) * Zoom_Steps_To_Double) + steps;
-    Set_Zoom(std::exp2(step / Zoom_Steps_To_Double));
+    return std::clamp(std::exp2(step / Zoom_Steps_To_Double), Least_Zoom, Most_Zoom);
 }
 
 void Session::Toggle_Page(Overlay_Page page) {

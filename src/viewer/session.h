@@ -20,6 +20,20 @@ inline constexpr double Fastest_Cine = 60;
 
 enum class Read_Outcome { Loaded, Refused, Needs_Layout, Limit_Reached };
 
+/// What reading one file gave, before the session takes it.
+struct File_Read {
+    Read_Outcome outcome = Read_Outcome::Refused;
+    Header_List images;
+};
+
+/// The part of a read that runs the pipeline, and touches no session: it may run on a thread of its own, while no other
+/// thread runs the pipeline. Each failure has its message. `room` is the most images to bring.
+File_Read Image_Read_File_Alone(Window_Handle context, const std::string& path, int room);
+File_Read Image_Read_Raw_Alone(Window_Handle context, const std::string& path, const Raw_Layout& layout, int room);
+
+/// A heading for the messages that reading the file gives.
+void Image_Read_Announce(Window_Handle context, const std::string& path);
+
 /// All that the viewer shows and all that the user can do to it, without the windows.
 class Session {
 public:
@@ -34,8 +48,18 @@ public:
     Read_Outcome Image_Read_Raw(Window_Handle context, const std::string& path, const Raw_Layout& layout);
     void Add(Header_List images) { slots_.Add(std::move(images)); }
 
+    /// The most images that a file may still bring.
+    int Room() const;
+
+    /// Takes the images of a read, with a line that counts them.
+    Read_Outcome Store(Window_Handle context, File_Read read);
+
     /// Reports the number of images, sorts them and goes to the last new one. False when there is none.
     bool Finish_Loading(Window_Handle context);
+
+    /// While a file is read elsewhere, input waits and the image stays as it was drawn.
+    bool Reading() const { return reading_; }
+    void Set_Reading(bool reading) { reading_ = reading; }
 
     /// The images that can be shown.
     size_t Count() const { return count_; }
@@ -74,7 +98,10 @@ public:
     const View& Current_View() const { return view_; }
     void Set_View(const View& view);
     void Set_Zoom(double zoom) { Set_View({zoom, view_.centre_x, view_.centre_y}); }
-    void Zoom_By(int steps);
+    void Zoom_By(int steps) { Set_Zoom(Zoom_After(steps)); }
+
+    /// The zoom that many steps away, within its limits.
+    double Zoom_After(int steps) const;
 
     std::optional<Overlay_Page> Page() const { return page_; }
 
@@ -82,7 +109,6 @@ public:
     void Toggle_Page(Overlay_Page page);
 
 private:
-    Read_Outcome Store(Window_Handle context, Header_List images);
     void Changed() const;
 
     Image_Slots slots_;
@@ -90,6 +116,7 @@ private:
     size_t current_ = 0;
     bool playing_ = false;
     bool loops_over_all_ = false;
+    bool reading_ = false;
     double cine_speed_ = 10;
     View view_;
     std::optional<Overlay_Page> page_ = Overlay_Page::Patient_Study;

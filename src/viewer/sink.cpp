@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <mutex>
+#include <thread>
 #include <utility>
 
 #include "foundation/format.h"
@@ -39,12 +41,22 @@ constexpr Level_Row Level_Rows[] = {
 };
 // clang-format on
 
+struct Waiting_Message {
+    Level level;
+    std::string text;
+};
+
 struct Sink_State {
     Message_Display* display = nullptr;
+    std::thread::id display_thread;
     std::vector<std::string> thread_lines;
+    std::vector<Waiting_Message> waiting;  ///< from other threads, for the display
     bool error_log_started = false;
 };
 Sink_State state;
+
+/// Over the files and the queues, which a load on a thread of its own shares with the windows.
+std::recursive_mutex sink_lock;
 
 const Level_Row* Row_Of(Level level) {
     if (level > Level::Trace_1 && level <= Level::Trace_9) level = Level::Trace_1;
@@ -83,7 +95,13 @@ void Queue_Thread_Line(Message_Display& display, const std::string& text) {
     std::vector<std::string>& lines = state.thread_lines;
     if (lines.size() == Most_Thread_Lines) lines.erase(lines.begin());
     lines.push_back(text.substr(0, Longest_Thread_Line));
-    if (lines.size() == 1) display.Thread_Lines_Waiting();
+    if (lines.size() == 1 && state.waiting.empty()) display.Thread_Lines_Waiting();
+}
+
+/// A display is drawn on one thread; the others' messages wait for it, all of them and in their order.
+void Queue_Waiting(Message_Display& display, Level level, const std::string& text) {
+    state.waiting.push_back({level, text});
+    if (state.waiting.size() == 1 && state.thread_lines.empty()) display.Thread_Lines_Waiting();
 }
 
 void Show(Message_Display& display, Level level, const std::string& text) {
@@ -100,11 +118,13 @@ void Show(Message_Display& display, Level level, const std::string& text) {
 }  // namespace
 
 Sink_Installation::Sink_Installation(Message_Display& display) {
-    state = {&display};
+    const std::lock_guard guard(sink_lock);
+    state = {&display, std::this_thread::get_id()};
     Error_Fct_Hook = My_Error_Fct;
 }
 
 Sink_Installation::~Sink_Installation() {
+    const std::lock_guard guard(sink_lock);
     Error_Fct_Hook = nullptr;
     state = {};
 }
@@ -112,18 +132,43 @@ Sink_Installation::~Sink_Installation() {
 int My_Error_Fct(Window_Handle owner, Level level, const std::string& text) {
     level = Level_Kind(level);
     const std::string clean = Message_Clean(text);
-    if (level == Level::Question) return Message_Box_Ask(owner, Prog_Name, clean) ? 1 : 0;
+    if (level == Level::Question) {
+        // A box belongs to the display's thread; a question from elsewhere has no one to answer it.
+        if (std::this_thread::get_id() != state.display_thread) return 0;
+        return Message_Box_Ask(owner, Prog_Name, clean) ? 1 : 0;
+    }
     const Level_Row* row = Row_Of(level);
     if (!row) return 1;
 
+    const std::lock_guard guard(sink_lock);
+    const bool on_display_thread = std::this_thread::get_id() == state.display_thread;
     Trace(*row, Trace_Depth(level), clean);
     Audit(*row, clean);
     if (level == Level::Error_Log) Log_Error(clean);
-    if (state.display) Show(*state.display, level, text);
+    if (!state.display) return 1;
+    if (!on_display_thread && level != Level::Thread) {
+        Queue_Waiting(*state.display, level, text);
+    } else {
+        Show(*state.display, level, text);
+    }
     return 1;
 }
 
-std::vector<std::string> Thread_Lines_Take() { return std::exchange(state.thread_lines, {}); }
+std::vector<std::string> Thread_Lines_Take() {
+    const std::lock_guard guard(sink_lock);
+    return std::exchange(state.thread_lines, {});
+}
+
+void Sink_Show_Waiting() {
+    std::vector<Waiting_Message> waiting;
+    {
+        const std::lock_guard guard(sink_lock);
+        if (!state.display || std::this_thread::get_id() != state.display_thread) return;
+        waiting = std::exchange(state.waiting, {});
+    }
+    // Unlocked, since showing one may bring messages of its own.
+    for (const auto& [level, text] : waiting) Show(*state.display, level, text);
+}
 
 std::string Trace_File_Path() { return Log_Path(Trace_File); }
 

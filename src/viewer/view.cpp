@@ -35,9 +35,11 @@ double Image_Pixel_Aspect(const Image_Header& ima) {
 Placement::Placement(const Image_Header& ima, const View& view, Size window)
     : image{ima.x, ima.y}, viewport(window), zoom(view.zoom) {
     const double width = image.width, height = image.height * Image_Pixel_Aspect(ima);
-    const double scale = zoom * std::min(viewport.width / width, viewport.height / height);
-    target.width = std::max(Rounded(width * scale), 1);
-    target.height = std::max(Rounded(height * scale), 1);
+    const double fit = std::min(viewport.width / width, viewport.height / height);
+    fitted_width = width * fit;
+    fitted_height = height * fit;
+    target.width = std::max(Rounded(fitted_width * zoom), 1);
+    target.height = std::max(Rounded(fitted_height * zoom), 1);
     target.x = Start(target.width, viewport.width, view.centre_x);
     target.y = Start(target.height, viewport.height, view.centre_y);
 }
@@ -45,6 +47,18 @@ Placement::Placement(const Image_Header& ima, const View& view, Size window)
 View Placement::Panned(int dx, int dy) const {
     return {zoom, Centre(target.x + dx, target.width, viewport.width),
             Centre(target.y + dy, target.height, viewport.height)};
+}
+
+View Placement::Zoomed(double new_zoom, Point about) const {
+    // Where the middle of the pointer's pixel lies across the image stays; the image grows or shrinks around it.
+    const auto start = [&](int from, int length, double fitted, int at) {
+        const int grown = std::max(Rounded(fitted * new_zoom), 1);
+        const double middle = at + 0.5;
+        return std::pair(Rounded(middle - (middle - from) * (static_cast<double>(grown) / length) - 0.5), grown);
+    };
+    const auto [x, width] = start(target.x, target.width, fitted_width, about.x);
+    const auto [y, height] = start(target.y, target.height, fitted_height, about.y);
+    return {new_zoom, Centre(x, width, viewport.width), Centre(y, height, viewport.height)};
 }
 
 std::optional<Point> Placement::Pixel_At(Point point) const {

@@ -29,6 +29,9 @@ struct Placement {
     /// The view that shows the image moved by that much, as far as it can go.
     View Panned(int dx, int dy) const;
 
+    /// The view at another zoom that keeps the point of the image under `about` where it is, as far as the edges let.
+    View Zoomed(double new_zoom, Point about) const;
+
     /// The column and row at a point of the window.
     std::optional<Point> Pixel_At(Point point) const;
 
@@ -38,7 +41,9 @@ struct Placement {
     Size image;
     Size viewport;
     double zoom;
-    Rect target;  ///< of the whole image
+    Rect target;          ///< of the whole image
+    double fitted_width;  ///< of the target at zoom 1, before rounding
+    double fitted_height;
 };
 
 }  // namespace pelm

@@ -1,5 +1,6 @@
 #include "codecs/frame.h"
 
+#include <charls/charls.h>
 #include <gmock/gmock.h>
 
 #include <random>
@@ -148,48 +149,148 @@ TEST(Frame, Cut_Or_Damaged_Streams_Give_A_Message_And_Print_Nothing) {
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 
-/// The stream with `bytes` put in before the marker that begins at the `nth` of its kind, counted from 0.
-Stream Inserted_Before(Stream stream, uint8_t marker, int nth, std::initializer_list<uint8_t> bytes) {
-    for (auto at = stream.begin(); at + 1 < stream.end(); ++at) {
-        if (at[0] == 0xFF && at[1] == marker && nth-- == 0) {
-            stream.insert(at, bytes);
-            return stream;
-        }
+/// The samples that the reference decoder writes from `stream`, and whether it gave no error.
+std::pair<std::vector<int>, bool> Reference_Samples(const Stream& stream, const Frame_Layout& layout) {
+    constexpr auto Clean = charls_jpegls_errc::success;
+    Stream out(layout.size(), 0xEE);
+    charls_jpegls_decoder* const decoder = charls_jpegls_decoder_create();
+    charls_interleave_mode interleave{};
+    const bool clean = charls_jpegls_decoder_set_source_buffer(decoder, stream.data(), stream.size()) == Clean &&
+                       charls_jpegls_decoder_read_header(decoder) == Clean &&
+                       charls_jpegls_decoder_get_interleave_mode(decoder, &interleave) == Clean &&
+                       charls_jpegls_decoder_decode_to_buffer(decoder, out.data(), out.size(), 0) == Clean;
+    charls_jpegls_decoder_destroy(decoder);
+    const size_t size = layout.sample_size(), count = layout.pixel_count();
+    std::vector<int> samples(out.size() / size);
+    for (size_t i = 0; i < samples.size(); ++i) {
+        const size_t at =
+            interleave == charls_interleave_mode::none ? i % layout.samples * count + i / layout.samples : i;
+        samples[i] = size == 1 ? out[at] : out[2 * at] | out[2 * at + 1] << 8;
     }
-    ADD_FAILURE() << "no such marker";
-    return stream;
+    return {samples, clean};
 }
 
-TEST(JPEG_LS, Keeps_A_Complete_Image_With_Stray_Bytes_Before_Its_End) {
-    constexpr uint8_t End = 0xD9;
-    constexpr uint8_t Scan = 0xDA;
-    for (const bool interleaved : {true, false}) {
-        for (const Frame_Layout& layout : {Grey_12, Colour_8}) {
-            SCOPED_TRACE(testing::Message() << layout.samples << " samples, interleaved " << interleaved);
-            const Test_Frame frame = Noisy_Frame(layout, 6);
-            const Stream whole = Encode_JPEG_LS(frame, interleaved);
-            for (const auto stray : {std::initializer_list<uint8_t>{0x00}, {0x7F}, {0x12, 0x34, 0x56}}) {
-                const Message_Log log;
-                EXPECT_EQ(Decode(Code::JPEG_LS_Lossless, Inserted_Before(whole, End, 0, stray), layout), frame.samples);
-                EXPECT_EQ(log.Count("ERROR"), 0);
-                EXPECT_THAT(log.Text(), HasSubstr("the image is complete"));
-            }
+/// The samples of `stream` once at most three bytes just before its end marker are dropped, when that leaves a whole
+/// scan: one that decodes without an error and reads nothing after its last byte (bits of ones put there change
+/// nothing; the reference decoder reads zeros past the end of a scan without a word). Else none.
+std::vector<int> Whole_Scan_Samples(const Stream& stream, const Frame_Layout& layout) {
+    for (size_t dropped = 0; dropped <= 3 && dropped + 2 <= stream.size(); ++dropped) {
+        Stream shorter = stream;
+        const auto end = shorter.erase(shorter.end() - 2 - static_cast<ptrdiff_t>(dropped), shorter.end() - 2);
+        const auto [samples, clean] = Reference_Samples(shorter, layout);
+        if (!clean) continue;
+        Stream probe = shorter;
+        const bool after_ff = end != shorter.begin() && end[-1] == 0xFF;
+        probe.insert(probe.begin() + (end - shorter.begin()), {0x7F, 0xFF, 0x7F, 0xFF, 0x7F, 0xFF, 0x7F, 0xFF, 0x7F});
+        if (!after_ff) probe.erase(probe.begin() + (end - shorter.begin()));
+        if (Reference_Samples(probe, layout).first == samples) return samples;
+    }
+    return {};
+}
 
-            // Pixels are missing when the bytes stop the decoder before a later scan, or when the scan is cut short.
-            std::vector<Stream> incomplete;
-            if (!interleaved && layout.samples > 1) incomplete.push_back(Inserted_Before(whole, Scan, 1, {0x00}));
-            for (const size_t cut : {size_t{4}, whole.size() / 2}) {
-                Stream cut_short(whole.begin(), whole.end() - static_cast<ptrdiff_t>(cut));
-                cut_short.insert(cut_short.end(), {0xFF, End});
-                incomplete.push_back(Inserted_Before(cut_short, End, 0, {0x00}));
-                incomplete.push_back(cut_short);
+Stream Cut_Then(const Stream& stream, size_t cut, std::initializer_list<uint8_t> trailer) {
+    Stream cut_short(stream.begin(), stream.end() - static_cast<ptrdiff_t>(cut));
+    cut_short.insert(cut_short.end(), trailer);
+    return cut_short;
+}
+
+TEST(JPEG_LS, Keeps_A_Frame_Only_When_Its_Scan_Is_Whole) {
+    constexpr const char* Skipped = "stray bytes before the end marker were skipped";
+    const struct {
+        const char* name;
+        Frame_Layout layout;
+        bool interleaved;
+    } kinds[] = {{"grey", Grey_12, true}, {"colour by pixels", Colour_8, true}, {"colour by planes", Colour_8, false}};
+    for (const auto& kind : kinds) {
+        SCOPED_TRACE(kind.name);
+        const Test_Frame frame = Noisy_Frame(kind.layout, 6);
+        const Stream whole = Encode_JPEG_LS(frame, kind.interleaved);
+        const Stream scans(whole.begin(), whole.end() - 2);
+        const auto ended = [&](std::initializer_list<uint8_t> trailer) {
+            Stream stream = scans;
+            stream.insert(stream.end(), trailer);
+            return stream;
+        };
+
+        // What encoders and scanners leave after a whole image, and what they leave out.
+        const struct {
+            Stream stream;
+            const char* message;  ///< nullptr: kept with the warning
+        } trailers[] = {
+            {ended({0x00, 0xFF, 0xD9}), nullptr},
+            {ended({0x12, 0x34, 0x56, 0xFF, 0xD9}), nullptr},
+            {ended({0xFF, 0x80, 0xFF, 0xD9}), nullptr},  // a stray byte after the fill byte of odd lengths
+            {ended({0xFF, 0xD8, 0xFF, 0xD9}), nullptr},
+            {ended({0xFF, 0xD9, 0x00}), nullptr},
+            {ended({0x12, 0x34, 0x56, 0x78, 0xFF, 0xD9}), "ERROR"},
+            {ended({0x00, 0x00, 0x00, 0x00, 0x00, 0xFF, 0xD9}), "ERROR"},
+            {ended({}), "the scan is whole, but the end marker is missing"},
+            {ended({0x00}), "the scan is whole, but the end marker is missing"},
+            {Stream(scans.begin(), scans.end() - 9), "the stream ends before the image does"},
+        };
+        for (const auto& trailer : trailers) {
+            const Message_Log log;
+            const std::vector<int> shown = Decode(Code::JPEG_LS_Lossless, trailer.stream, kind.layout);
+            if (trailer.message) {
+                EXPECT_THAT(shown, ElementsAre()) << trailer.message;
+                EXPECT_EQ(log.Count("ERROR"), 1) << trailer.message;
+                EXPECT_THAT(log.Text(), HasSubstr(trailer.message));
+            } else if (trailer.stream.back() == 0xD9 || trailer.stream.end()[-2] != 0xD9) {
+                EXPECT_EQ(shown, frame.samples) << trailer.stream.size();
+                EXPECT_EQ(log.Count("ERROR"), 0);
+                EXPECT_THAT(log.Text(), HasSubstr(Skipped));
+            } else {  // bytes after the end marker are not part of the image
+                EXPECT_EQ(shown, frame.samples);
+                EXPECT_EQ(log.Text(), "");
             }
-            for (const Stream& stream : incomplete) {
-                const Message_Log log;
-                EXPECT_THAT(Decode(Code::JPEG_LS_Lossless, stream, layout), ElementsAre());
+        }
+
+        // A bit flipped at every byte, and a byte put in at every place: a frame is kept only as a whole scan,
+        // followed by at most three bytes, reads without a word; and stray bytes just before the end marker are
+        // the only change that it keeps with the warning.
+        std::vector<Stream> damaged;
+        for (size_t at = 0; at < scans.size(); ++at) {
+            damaged.push_back(whole);
+            damaged.back()[at] ^= 1 << at % 8;
+            damaged.push_back(whole);
+            damaged.back().insert(damaged.back().begin() + static_cast<ptrdiff_t>(at), at % 2 ? 0x00 : 0xFF);
+        }
+        for (const Stream& stream : damaged) {
+            const Message_Log log;
+            const std::vector<int> shown = Decode(Code::JPEG_LS_Lossless, stream, kind.layout);
+            if (shown.empty()) {
                 EXPECT_EQ(log.Count("ERROR"), 1);
-                EXPECT_THAT(log.Text(), Not(HasSubstr("complete")));
+            } else {
+                EXPECT_EQ(shown, Whole_Scan_Samples(stream, kind.layout));
+                EXPECT_EQ(log.Count("ERROR"), 0);
             }
+        }
+        // The decoder reads zeros where a scan cut short lacks its last bytes, and may not see a few bytes left
+        // unread; a stray byte after such a scan must not let it pass as whole.
+        for (size_t cut = 2; cut < 10; ++cut) {
+            for (const auto trailer : {std::initializer_list<uint8_t>{0x00, 0xFF, 0xD9}, {0xFF, 0x80, 0xFF, 0xD9}}) {
+                const Message_Log log;
+                EXPECT_THAT(Decode(Code::JPEG_LS_Lossless, Cut_Then(scans, cut, trailer), kind.layout), ElementsAre())
+                    << cut;
+                EXPECT_EQ(log.Count("ERROR"), 1);
+            }
+        }
+        for (size_t count = 1; count <= 3; ++count) {
+            Stream stream = whole;
+            stream.insert(stream.end() - 2, count, 0x00);
+            const Message_Log log;
+            EXPECT_EQ(Decode(Code::JPEG_LS_Lossless, stream, kind.layout), frame.samples) << count;
+            EXPECT_THAT(log.Text(), HasSubstr(Skipped));
+        }
+        if (!kind.interleaved) {  // a stray byte between scans leaves a later scan unread
+            Stream stream = whole;
+            const uint8_t scan[] = {0xFF, 0xDA};
+            const auto second = std::search(std::search(stream.begin(), stream.end(), scan, scan + 2) + 2, stream.end(),
+                                            scan, scan + 2);
+            stream.insert(second, 0x00);
+            const Message_Log log;
+            EXPECT_THAT(Decode(Code::JPEG_LS_Lossless, stream, kind.layout), ElementsAre());
+            EXPECT_EQ(log.Count("ERROR"), 1);
         }
     }
 }

@@ -152,6 +152,20 @@ TEST_F(Detection, A_Name_Can_Decide_Ahead_Of_The_Content) {
     });
 }
 
+TEST_F(Detection, An_Archive_Too_Short_To_Tell_Leaves_The_Run_To_Its_Content) {
+    // Each length short of the four bytes of a version, and a version that is not one.
+    const std::string_view archives[] = {""sv, "2"sv, "2."sv, "2.0"sv, "2.1\0"sv};
+    for (size_t index = 0; index < std::size(archives); ++index) {
+        const std::string run = "run" + std::to_string(index) + '/';
+        folder_.Write(run + "ARCHIVE.PAT", archives[index]);
+        EXPECT_EQ(Detect({25, 600, {{128, "DICM"}}, (run + "XA01").c_str()}), 25) << index;
+        EXPECT_EQ(Detect({1, 600, {}, (run + "XA02").c_str()}), 1) << index;
+    }
+    EXPECT_EQ(log_.Text(), "");
+    folder_.Write("whole/ARCHIVE.PAT", "1.0\0"sv);
+    EXPECT_EQ(Detect({119, 600, {{128, "DICM"}}, "whole/XA01"}), 119) << "a readable archive still decides first";
+}
+
 TEST_F(Detection, Says_Why_It_Cannot_Read_An_Input) {
     EXPECT_EQ(Pelm_Image_Format_Get(Main_Window, folder_.Path("absent")), Format_Code::None);
     EXPECT_THAT(log_.Text(), HasSubstr("Unable to open file"));

@@ -45,6 +45,30 @@ TEST_F(PostProc, Takes_Each_Spacing_From_The_Best_Source) {
     EXPECT_THAT(Parts(ima.g1.image_extent), ElementsAre(9 * 512, 64, 30, 9));
 }
 
+// The steps may use a spacing made from the thickness or a thickness made from the spacing, but the record says so.
+TEST_F(PostProc, A_Slice_Spacing_Or_Thickness_Made_From_The_Other_Is_Marked) {
+    constexpr auto Spacing_Made = Image_Flag::Slice_Spacing_Derived, Thickness_Made = Image_Flag::Thickness_Derived;
+    const struct {
+        float spacing, thickness;
+        float spacing_after, thickness_after;
+        Image_Flag made;
+    } cases[] = {
+        {4, 3, 4, 3, Image_Flag::None},
+        {Unset, 3, 3, 3, Spacing_Made},
+        {4, Unset, 4, 4, Thickness_Made},
+        {Unset, Unset, Unset, Unset, Image_Flag::None},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.spacing << ", " << c.thickness);
+        ima_.g1.spacing.z = c.spacing;
+        ima_.g1.voxel_size.z = c.thickness;
+        const Image_Header ima = Post_Processed(ima_);
+        EXPECT_EQ(ima.g1.spacing.z, c.spacing_after);
+        EXPECT_EQ(ima.g1.voxel_size.z, c.thickness_after);
+        EXPECT_EQ(ima.image_flags & (Spacing_Made | Thickness_Made), c.made);
+    }
+}
+
 TEST_F(PostProc, A_Negative_Spacing_Turns_Its_Direction_Round) {
     ima_.g1.spacing = {-0.5, 2, Unset, Unset};
     ima_.g1.direction_h = {1, 0, 0};
@@ -172,7 +196,7 @@ TEST_F(PostProc, Mends_Vendors_Faults) {
     ima.NEMA_transfert = NEMA_Transfer_Mode::LIBIDO;
     EXPECT_EQ(Post_Processed(ima).x, 256);
     ima.NEMA_transfert = NEMA_Transfer_Mode::GE_Private;
-    EXPECT_EQ(Post_Processed(ima).image_flags, Image_Flag::None);
+    EXPECT_EQ(Post_Processed(ima).image_flags, Image_Flag::Orientation_Defaulted);  // nor does it state directions
 
     ima.format = Format_Code::NEMA_1;
     ima.g4.manufacturer = "TOSHIBA_MEC";

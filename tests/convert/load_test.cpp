@@ -4,8 +4,13 @@
 #include "dicom/attribute_listing.h"
 #include "dicom/module_tables.h"
 #include "foundation/allocate.h"
+#include "foundation/format.h"
+#include "image/header_copy.h"
+#include "image/pixels.h"
 #include "records.h"
+#include "support/dicom_builder.h"
 #include "support/formats/dicom_files.h"
+#include "support/formats/research_files.h"
 #include "support/scoped.h"
 #include "support/temp_dir.h"
 
@@ -35,8 +40,9 @@ TEST_F(Loading, Keeps_The_Records_That_Can_Be_Read_For_As_Long_As_They_Fit) {
     EXPECT_THAT(Load({Frames(4, 2), Frames(5, 2), Frames(0, 1), Frames(1, 2)}, 5), ElementsAre(4, 5, 0, 1, 2));
     EXPECT_EQ(log_.Count("End of File"), 1);
 
-    EXPECT_THAT(Load({Frames(0, 2), Frames(2, 3), Frames(5, 1)}, 4), ElementsAre(0, 1));
-    EXPECT_EQ(log_.Count("Too many images (5), there is room for 4"), 1);
+    // The first images that fit, out of a record too, with the file's count.
+    EXPECT_THAT(Load({Frames(0, 2), Frames(2, 3), Frames(5, 1)}, 4), ElementsAre(0, 1, 2, 3));
+    EXPECT_EQ(log_.Count("Too many images (6), there is room for 4"), 1);
 
     // Single images that stay where they are, before and after one that fails and one that is split
     EXPECT_THAT(Load({Frames(2, 1), Frames(6, 1), Frames(4, 1)}, 5), ElementsAre(2, 4));
@@ -45,6 +51,74 @@ TEST_F(Loading, Keeps_The_Records_That_Can_Be_Read_For_As_Long_As_They_Fit) {
     EXPECT_THAT(Load({Frames(1, 1), Frames(2, 1), Frames(3, 1)}, 2), ElementsAre(1, 2));
     EXPECT_EQ(log_.Count("End of File"), 3);
     EXPECT_EQ(log_.Count("there is room for 2"), 1);
+}
+
+/// Slices of one value each, the slice's number, up to 999.
+File_Builder Numbered_Slices(int slices, int pixels_a_slice) {
+    File_Builder pixels;
+    for (int slice = 0; slice < slices; ++slice) {
+        for (int pixel = 0; pixel < pixels_a_slice; ++pixel) pixels.i16(File_Builder::End, int16_t(slice % 1000));
+    }
+    return pixels;
+}
+
+TEST_F(Loading, A_File_Of_More_Images_Than_There_Is_Room_For_Shows_The_First_Ones) {
+    const auto classic = [](int frames) {
+        std::vector<int> words;
+        for (int frame = 0; frame < frames; ++frame) words.insert(words.end(), 2, frame % 1000);
+        return DICOM_Files(DICOM_Image(2, 1, frames).pixel_words(words).File());
+    };
+    // Each frame differs by its slope, and takes a record of its own.
+    const auto enhanced = [](int frames) {
+        std::vector<DICOM_Builder> groups;
+        std::vector<int> words;
+        for (int frame = 0; frame < frames; ++frame) {
+            groups.push_back(DICOM_Frame_Groups(frame, 1 + frame % 2));
+            words.push_back(frame % 1000);
+        }
+        DICOM_Builder image = DICOM_Header(1, 1, frames).pixel_words(words);
+        image.sequence(0x52009230, groups);
+        return DICOM_Files(image.File());
+    };
+    const auto nrrd = [](int slices, int times) {
+        const std::string sizes = times > 1 ? String_Format("dimension: 4\nsizes: 3 2 %d %d\n", slices, times)
+                                            : String_Format("sizes: 3 2 %d\n", slices);
+        return NRRD_File(sizes, Numbered_Slices(slices * times, 6));
+    };
+    const auto interfile = [](int images) {
+        return Interfile_Files(String_Format("!total number of images := %d\n", images), Numbered_Slices(images, 6));
+    };
+    const struct {
+        const char* name;
+        File_Set file;
+        int images;  ///< in the file
+        int room;
+        int shown;  ///< whole time points, where there are several
+    } cases[] = {
+        {"classic, all fit", classic(8000), 8000, 8000, 8000},
+        {"classic, one more", classic(8001), 8001, 8000, 8000},
+        {"classic, beside others", classic(8001), 8001, 7996, 7996},
+        {"classic, many more", classic(9000), 9000, 8000, 8000},
+        {"enhanced", enhanced(8001), 8001, 8000, 8000},
+        {"NRRD", nrrd(8001, 1), 8001, 8000, 8000},
+        {"NRRD of time points", nrrd(100, 81), 8100, 8000, 8000},
+        {"NRRD of time points, beside others", nrrd(100, 81), 8100, 7996, 7900},
+        {"NRRD of long time points", nrrd(8001, 2), 16002, 8000, 8000},
+        {"Interfile", interfile(8001), 8001, 8000, 8000},
+    };
+    const Temp_Dir folder;
+    for (const auto& [name, file, images, room, shown] : cases) {
+        SCOPED_TRACE(name);
+        log_.Clear();
+        const Load_Result loaded = Image_Load_File(Main_Window, file.Write(folder), {Format_Code::None, room});
+        ASSERT_EQ(std::ssize(loaded.images), shown);
+        EXPECT_EQ(Image_Get_Pixel(loaded.images.back(), 0, 0), (shown - 1) % 1000) << "the last one shown";
+        const std::string warning = room == Most_Images ? String_Format("): no more than %d can be shown", room)
+                                                        : String_Format("), there is room for %d", room);
+        EXPECT_EQ(log_.Count(String_Format("Too many images (%d", images) + warning), images > room ? 1 : 0);
+        EXPECT_EQ(log_.Count("Too many images"), images > room ? 1 : 0) << log_.Text().substr(0, 500);
+        EXPECT_EQ(log_.Count("ERROR"), 0) << log_.Text().substr(0, 500);
+    }
 }
 
 TEST_F(Loading, Stops_When_The_Records_Keep_Reading_The_Same_Bytes) {

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "support/formats/analyze_files.h"
+#include "support/formats/dicom_files.h"
 
 namespace pelm::test {
 namespace {
@@ -46,6 +47,15 @@ TEST_F(Probe, Gives_A_Line_Of_JSON_And_The_Pixels_Of_Each_Image) {
     File_Builder expected;
     for (const int value : {4, 5, 6, 1, 2, 3, -4, -5, -6, -1, -2, -3}) expected.i32(File_Builder::End, value);
     EXPECT_EQ(Output("pixels"), expected.bytes().chars());
+}
+
+TEST_F(Probe, Gives_Unsigned_32_Bit_Values_As_Stored) {
+    File_Builder words(Byte_Order::Little);
+    for (const int64_t value : {861, 0, 7, 2000000001}) words.i32(File_Builder::End, value);
+    const DICOM_Builder image = DICOM_Header(2, 2).bits(32, 32).raw(0x7FE00010, VR::OW, words.content());
+    ASSERT_EQ(Run_On(DICOM_Files(image.File())), 0) << Output("err");
+    EXPECT_THAT(Output("out"), HasSubstr(R"("min": 0, "max": 2000000001)"));
+    EXPECT_EQ(Output("pixels"), words.bytes().chars());
 }
 
 TEST_F(Probe, A_Refusal_Goes_To_Standard_Error) {

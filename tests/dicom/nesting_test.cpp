@@ -55,9 +55,12 @@ TEST(Dicom_Nesting, Follows_Delimiters_And_Extents_And_Repairs_Faults) {
         {{{Outer, VR::SQ, Open}, Item, {Code, VR::UN, Open}, Close, {Inner, VR::None, Open}, Close, End, Close},
          "00400260{item 00080100 close 00400440 close end} close"},
         {{{Pixel_Data_Tag, VR::OB, Open}, Item_Of(0), Item_Of(0), Close}, "7FE00010{item}{item} close"},
-        // The extent of a sequence that also had a delimiter does not end the next one.
+        // A sequence of defined length ends by its extent, which holds a delimiter written as well; that extent does
+        // not end the next one.
         {{{Outer, VR::SQ, 2}, Item_Of(0), Close, {Inner, VR::SQ, Open}, Item, {Code}},
-         "00400260{item} close 00400440{item 00080100}"},
+         "00400260{item close} 00400440{item 00080100}"},
+        {{{Outer, VR::SQ, 4}, Item_Of(0), Close, Item_Of(1), {Code}, {Name}},
+         "00400260{item close}{item 00080100} 00500010"},
         {{{Outer, VR::SQ, Open}, Item, {Code}, {0x00080050}}, "00400260{item 00080100} 00080050", "missing end of"},
         {{{Outer, VR::SQ, Open}, Item_Of(2), {Name}, {Code}, Close}, "00400260{item 00500010 00080100} close"},
         {{{Outer, VR::SQ, Open}, Item_Of(1), {Name}, {Code}}, "00400260{item 00500010} 00080100", "missing end of"},
@@ -85,6 +88,13 @@ TEST(Dicom_Nesting, Follows_Delimiters_And_Extents_And_Repairs_Faults) {
          "missing end of"},
         {{{Outer, VR::SQ, 6}, Item_Of(5), {Inner, VR::SQ, Open}, Item, {Code}, End, {Name}},
          "00400260{item 00400440{item 00080100 end} 00500010}",
+         "missing end of"},
+        // The end of an item ends the sequences in it that lack their delimiters, and so does its delimiter.
+        {{{Outer, VR::SQ, Open}, Item_Of(3), {Inner, VR::SQ, Open}, Item_Of(1), {Code}, Item_Of(1), {Name}, Close},
+         "00400260{item 00400440{item 00080100}}{item 00500010} close",
+         "missing end of"},
+        {{{Outer, VR::SQ, Open}, Item, {Inner, VR::SQ, Open}, Item_Of(1), {Code}, End, Close},
+         "00400260{item 00400440{item 00080100} end} close",
          "missing end of"},
         // A delimiter that lies beyond the item that holds its sequence still closes that sequence.
         {{{Outer, VR::SQ, Open},

@@ -23,9 +23,7 @@ DICOM_Attribute Value(VR vr, std::string value, NEMA_Transfer_Mode mode = {}) {
 TEST(Read_Value, Texts) {
     const auto type = Value(VR::CS, "DERIVED\\SECONDARY\\\\AXIAL ");
     EXPECT_THAT(NEMA_Read_Value_String(nullptr, type), ElementsAre("DERIVED", "SECONDARY", "", "AXIAL "));
-    EXPECT_EQ(type.vm, 4U);
     EXPECT_THAT(NEMA_Read_Value_String(nullptr, type, VR::DS), IsEmpty());
-    EXPECT_EQ(type.vm, 0U);
     EXPECT_THAT(NEMA_Read_Value_String(nullptr, Value(VR::UR, "a\\b")), ElementsAre("a\\b"));
     EXPECT_THAT(NEMA_Read_Value_String(nullptr, Value(VR::UC, "a\\")), ElementsAre("a", ""));
     EXPECT_THAT(NEMA_Read_Value_String(nullptr, Value(VR::UI, "1.2\0"s)), ElementsAre("1.2"));
@@ -85,7 +83,6 @@ TEST(Read_Value, The_Time_Of_A_Date_Time_Is_As_Written) {
         const auto attribute = Value(VR::DT, text);
         const auto time = NEMA_Read_Value_Time(nullptr, attribute);
         EXPECT_EQ(time ? String_Format("%d %d %g", time->hour, time->minute, time->second) : "", expected);
-        EXPECT_EQ(attribute.vm, time ? 1U : 0U);
     }
 }
 

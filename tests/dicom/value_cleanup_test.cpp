@@ -6,6 +6,7 @@
 #include <random>
 
 #include "dicom/dictionary.h"
+#include "foundation/strings.h"
 #include "support/message_log.h"
 
 namespace pelm::test {
@@ -74,6 +75,8 @@ TEST(Value_Cleanup, Repairs_Or_Drops_Values_By_VR) {
         {VR::DA, "991231\\2004.05.06 ", "19991231\\20040506 ", Sound, "Old syntax!"},
         {VR::TM, "12:30:45.5", "123045.5", Syntax, "Old syntax! 12:30:45.5 changed to 123045.5"},
         {VR::TM, "12:3", "123 ", Syntax, "Old syntax!"},
+        {VR::TM, "1:15:30", "", Invalid, "Invalid time \"1:15:30\" ignored"},
+        {VR::TM, "235960", "235960", Sound, ""},
 
         {VR::FL, "123456", "", Invalid, "Expecting \"Floation Point\" but got 6 bytes"},
         {VR::OD, " 1 ", " 1 ", Sound, ""},
@@ -166,6 +169,32 @@ TEST(Value_Cleanup, Any_Bytes_End_As_A_Text_Of_Even_Length) {
             ASSERT_EQ(attribute.length, std::ssize(attribute.data)) << value;
             ASSERT_EQ(attribute.length % 2, 0) << value;
         }
+    }
+}
+
+// The limits count characters: a cut after so many of them, wherever their bytes fall, and never inside one.
+TEST(Value_Cleanup, Texts_Are_Cut_After_Their_Limit_Of_Characters) {
+    const std::pair<VR, size_t> limits[] = {{VR::SH, 16}, {VR::LO, 64}, {VR::ST, 1024}, {VR::LT, 10240}};
+    for (const auto& [vr, limit] : limits) {
+        for (const std::string character : {"é", "€", "𝄞"}) {
+            for (size_t plain = limit - 2 * character.size(); plain <= limit; ++plain) {
+                std::string value(plain, 'a'), expected(plain, 'a');
+                for (size_t i = plain; i < limit + 3; ++i) value += character;
+                for (size_t i = plain; i < limit; ++i) expected += character;
+                SCOPED_TRACE(VR_Text(vr).data() + (" " + character) + std::to_string(plain));
+
+                const Message_Log log;
+                DICOM_Attribute attribute = Record(vr, value);
+                DICOM_Attribute_Cleanup_Tag(Main_Window, attribute);
+                EXPECT_EQ(String_Trim(attribute.data), expected);
+                const std::string count = "(" + std::to_string(limit + 3) + "/vs/" + std::to_string(limit) + " max)";
+                EXPECT_THAT(log.Text(), HasSubstr(count));
+                EXPECT_THAT(log.Text(), HasSubstr(vr == VR::SH || vr == VR::LO ? expected : expected.substr(0, 20)));
+            }
+        }
+        DICOM_Attribute fitting = Record(vr, std::string(limit - 1, 'a') + "€");
+        DICOM_Attribute_Cleanup_Tag(Main_Window, fitting);
+        EXPECT_EQ(fitting.data, std::string(limit - 1, 'a') + "€");
     }
 }
 

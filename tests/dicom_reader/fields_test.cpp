@@ -74,7 +74,7 @@ TEST(DICOM_Fields, Are_The_Same_In_Every_Encoding) {
         EXPECT_EQ(ima.image_flags & Image_Flag::Directions_Given, Image_Flag::Directions_Given);
 
         EXPECT_EQ(ima.g2.pix_fill, -2000);
-        EXPECT_EQ(ima.g2.window_center, -40);
+        EXPECT_FLOAT_EQ(ima.g2.window_center, -39.6F);
         EXPECT_EQ(ima.g2.intercept, -1024);
         EXPECT_EQ(ima.g2.slope, 1);
     }
@@ -114,10 +114,63 @@ TEST(DICOM_Fields, Every_DS_Field_Reads_A_Decimal_Comma) {
         for (const auto& [ima, z] : {std::pair{&loaded.images[0], 3.0F}, {&loaded.images[1], 4.5F}}) {
             EXPECT_THAT(XYZ(ima->g1.position), ElementsAre(1.5, -2.5, z));
             EXPECT_THAT(XYZ(ima->g1.spacing), ElementsAre(0.25, 0.5, 1.5));
-            EXPECT_EQ(ima->g2.window_center, 40);
-            EXPECT_EQ(ima->g2.window_width, 401);
+            EXPECT_FLOAT_EQ(ima->g2.window_center, 40.4F);
+            EXPECT_FLOAT_EQ(ima->g2.window_width, 400.6F);
             EXPECT_FLOAT_EQ(ima->g2.intercept, -1024);
             EXPECT_FLOAT_EQ(ima->g2.slope, 0.5F);
+        }
+    }
+}
+
+TEST(DICOM_Fields, The_Window_Keeps_Its_Fractions) {
+    const struct {
+        const char *center, *width;
+        float low, high;
+    } cases[] = {
+        {"0.25", "0.5", 0, 0.5F},
+        {"-0.5", "0.4", -0.7F, -0.3F},
+        {"2047.5", "4095", 0, 4095},
+        {"40\\50", "400.5", -160.25F, 240.25F},
+    };
+    for (const auto& [center, width, low, high] : cases) {
+        for (const auto syntax : {Syntax::Implicit_Little, Syntax::Explicit_Big}) {
+            SCOPED_TRACE(center + (" " + std::string(syntax)));
+            const Image_Header ima =
+                Records(DICOM_Grey().text(0x00281050, VR::DS, center).text(0x00281051, VR::DS, width), syntax).at(0);
+            EXPECT_FLOAT_EQ(ima.g2.window_center - ima.g2.window_width / 2, low);
+            EXPECT_FLOAT_EQ(ima.g2.window_center + ima.g2.window_width / 2, high);
+        }
+    }
+}
+
+TEST(DICOM_Fields, Texts_Are_Read_In_The_Declared_Character_Set) {
+    const struct {
+        const char* declared;
+        std::string name, description;
+        const char *family, *given, *shown;
+    } cases[] = {
+        {"ISO_IR 144", "\xBB\xEE\xDA^\xB0\xDD\xDD\xD0", "\xBC\xC0\xC2", "Люк", "Анна", "МРТ"},
+        {"ISO_IR 101", "Dvo\xF8\xE1k^Anton\xEDn", "\xAE", "Dvořák", "Antonín", "Ž"},
+        {"ISO_IR 100", "M\xC3\xBCller^Ann", "\xC3\xA9", "MÃ¼ller", "Ann", "Ã©"},
+        {"GB18030", "\x95\x5C^\xCD\xF5", "\xCD\xF5\\\x95\x5C", "昞", "王", "王\\昞"},
+        {"\\ISO 2022 IR 87", "\x1B$B$d$^$@\x1B(B^\x1B$B$?$m$&\x1B(B", "\x1B$B;3ED\x1B(B", "やまだ", "たろう", "山田"},
+        {"ISO_IR 999", "M\xFCller^Ann", "\xE9", "Müller", "Ann", "é"},
+    };
+    for (const auto& c : cases) {
+        for (const auto syntax : {Syntax::Implicit_Little, Syntax::Explicit_Little, Syntax::Explicit_Big}) {
+            SCOPED_TRACE(c.declared + (" " + std::string(syntax)));
+            const Message_Log log;
+            const Image_Header ima = Records(DICOM_Grey()
+                                                 .text(0x00080005, VR::CS, c.declared)
+                                                 .text(0x00081030, VR::LO, c.description)
+                                                 .text(0x00100010, VR::PN, c.name),
+                                             syntax)
+                                         .at(0);
+            EXPECT_EQ(ima.g3.patient_name.family, c.family);
+            EXPECT_EQ(ima.g3.patient_name.given, c.given);
+            EXPECT_EQ(ima.g1.study_comment, c.shown);
+            EXPECT_EQ(log.Text().find("Unknown Specific Character Set") != std::string::npos,
+                      std::string_view(c.declared) == "ISO_IR 999");
         }
     }
 }
@@ -281,7 +334,7 @@ TEST(DICOM_Functional_Groups, Frames_Beyond_What_The_Viewer_Holds_Leave_The_Firs
 
     const Loaded loaded = Load(DICOM_Files(image.File()));
     EXPECT_EQ(loaded.images.size(), static_cast<size_t>(Most_Images));
-    EXPECT_THAT(loaded.messages, HasSubstr("Too many images (8001), there is room for 8000"));
+    EXPECT_THAT(loaded.messages, HasSubstr("WARNING: Too many images (8001): no more than 8000 can be shown"));
 }
 
 TEST(DICOM_Functional_Groups, Too_Few_Items_Still_Show_All_Frames) {
@@ -303,6 +356,117 @@ TEST(DICOM_Functional_Groups, Too_Few_Items_Still_Show_All_Frames) {
             EXPECT_THAT(XYZ(few.images[frame].g1.position), ElementsAre(1, 2, z[frame]));
             EXPECT_THAT(Pixels(few.images[frame]), ElementsAre(10 * (frame + 1)));
         }
+    }
+}
+
+}  // namespace
+}  // namespace pelm::test
+
+namespace pelm::test {
+namespace {
+
+/// A cine of four frames: one position, 8 mm thick, a frame every 8 ms, and the pointer at `pointed` (group, element).
+DICOM_Builder Cine(const std::vector<std::pair<int, int>>& pointed) {
+    DICOM_Builder image = DICOM_Image(2, 1, 4).pixel_words(std::vector(8, 7));
+    image.numbers(0x00200032, VR::DS, {-10, -20, 15}).text(0x00180050, VR::DS, "8").text(0x00181063, VR::DS, "8");
+    DICOM_Builder::Byte_Run tags;
+    for (const auto& [group, element] : pointed) {
+        for (const int word : {group, element}) tags.insert(tags.end(), {uint8_t(word), uint8_t(word >> 8)});
+    }
+    if (!tags.empty()) image.raw(0x00280009, VR::AT, tags);
+    return image;
+}
+
+// Frames whose pointer names only times share the one position and count as time points; any other steps in space.
+TEST(DICOM_Frames, Are_Time_Points_Where_The_Increment_Pointer_Names_Only_Times) {
+    constexpr std::pair Frame_Time{0x0018, 0x1063}, Time_Vector{0x0018, 0x1065}, Trigger{0x0018, 0x1060};
+    constexpr std::pair Slice_Location{0x0020, 0x1041}, Detector{0x0054, 0x0020};
+    const std::array<float, 4> Stepped = {15, 23, 31, 39}, Fixed = {15, 15, 15, 15};
+    const std::array<float, 4> Every_8 = {0, 8, 16, 24}, Vector = {0, 10, 30, 35};
+    const struct {
+        DICOM_Builder image;
+        std::array<float, 4> z;
+        std::optional<std::array<float, 4>> times;  ///< in ms, and none for slices
+    } cases[] = {
+        {Cine({Frame_Time}), Fixed, Every_8},
+        {Cine({Trigger, Frame_Time}), Fixed, Every_8},
+        {Cine({Time_Vector}).text(0x00181065, VR::DS, "0\\10\\20\\5"), Fixed, Vector},
+        {Cine({Time_Vector}).text(0x00181065, VR::DS, "0\\10"), Fixed, Every_8},  // too short: the frame time
+        {Cine({Slice_Location}), Stepped, std::nullopt},
+        {Cine({Detector, Frame_Time}), Stepped, std::nullopt},
+        {Cine({}), Stepped, std::nullopt},
+    };
+    for (const auto& [image, z, times] : cases) {
+        const Loaded loaded = Load(DICOM_Files(image.File()));
+        ASSERT_EQ(loaded.images.size(), 4U) << loaded.messages;
+        for (size_t frame = 0; frame < 4; ++frame) {
+            SCOPED_TRACE(testing::Message() << "frame " << frame << " of " << z[0] << ", " << z[1]);
+            const Image_Header& ima = loaded.images[frame];
+            EXPECT_THAT(XYZ(ima.g1.position), ElementsAre(-10, -20, z[frame]));
+            EXPECT_EQ(ima.slice_num, times ? 0 : frame + 1);
+            EXPECT_EQ(ima.time_num, times ? frame + 1 : 0);
+            if (times) {
+                EXPECT_THAT(ima.g1.frame_time_vector, ElementsAre((*times)[frame]));
+                EXPECT_FLOAT_EQ(ima.g1.position.t, static_cast<float>(frame) * 0.008F);
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace pelm::test
+
+namespace pelm::test {
+namespace {
+
+Vect Pixel_At(const Image_Header& ima, float column, float row) {
+    return Vect(column, row, 0).Transform(ima.g1.orient_matrix);
+}
+
+// Pixel (1, 0) lies one column spacing (0.5 mm) from the first along the unit row direction, and pixel (0, 1) one row
+// spacing (0.75 mm) along the unit column direction, however long the cosines were written.
+TEST(DICOM_Fields, Direction_Cosines_Are_Normalised_And_A_Degenerate_Pair_Is_Dropped) {
+    const Vect Position = {10, 20, 30};
+    const struct {
+        Vect h, v;
+    } pairs[] = {{{1, 0, 0}, {0, 1, 0}}, {{0.6F, 0.8F, 0}, {0, 0, -1}}, {{0, 0.28F, -0.96F}, {1, 0, 0}}};
+    for (const auto& [h, v] : pairs) {
+        for (const float scale : {1.0F, 1.0005F, 0.5F, 2.0F, 100.0F}) {
+            SCOPED_TRACE(testing::Message() << "scale " << scale << ", row " << h.x << " " << h.y << " " << h.z);
+            DICOM_Builder image = DICOM_Image(2, 2).pixel_words({1, 2, 3, 4});
+            image.numbers(0x00200032, VR::DS, {Position.x, Position.y, Position.z});
+            image.numbers(0x00200037, VR::DS,
+                          {h.x * scale, h.y * scale, h.z * scale, v.x * scale, v.y * scale, v.z * scale});
+            const Loaded loaded = Load(DICOM_Files(image.File()));
+            ASSERT_EQ(loaded.images.size(), 1U) << loaded.messages;
+            const Image_Header& ima = loaded.images.front();
+            const bool off = std::abs(scale - 1) > 1e-3F;
+            EXPECT_EQ(loaded.messages.find("not of unit length") != std::string::npos, off) << loaded.messages;
+            for (int axis = 0; axis < 3; ++axis) {
+                EXPECT_NEAR(Pixel_At(ima, 1, 0)[axis], Position[axis] + 0.5F * h[axis], 1e-3);
+                EXPECT_NEAR(Pixel_At(ima, 0, 1)[axis], Position[axis] + 0.75F * v[axis], 1e-3);
+            }
+            EXPECT_TRUE(Has(ima.image_flags, Image_Flag::Directions_Given));
+        }
+    }
+
+    // An enhanced frame without a position of its own is stepped from the first along the unit normal.
+    const Loaded stepped =
+        Load(DICOM_Files(DICOM_Enhanced_Few_Items().numbers(0x00200037, VR::DS, {2, 0, 0, 0, 2, 0}).File()));
+    ASSERT_EQ(stepped.images.size(), 3U) << stepped.messages;
+    EXPECT_EQ(stepped.images[2].g1.position.z, 9);
+
+    // Those span no plane: the directions are then derived, as if the file gave none.
+    const std::vector<double> degenerate[] = {
+        {1, 0, 0, 1, 0, 0}, {1, 0, 0, -2, 0, 0}, {1e-6, 0, 0, 0, 1, 0}, {0.6, 0.8, 0, 0.6, 0.8, 0.0005}};
+    for (const std::vector<double>& cosines : degenerate) {
+        SCOPED_TRACE(testing::Message() << cosines[0] << " " << cosines[3]);
+        const Loaded loaded =
+            Load(DICOM_Files(DICOM_Image(2, 2).pixel_words({1, 2, 3, 4}).numbers(0x00200037, VR::DS, cosines).File()));
+        ASSERT_EQ(loaded.images.size(), 1U) << loaded.messages;
+        EXPECT_THAT(loaded.messages, HasSubstr("span no plane"));
+        EXPECT_FALSE(Has(loaded.images.front().image_flags, Image_Flag::Direction_H_Given));
+        EXPECT_THAT(XYZ(Pixel_At(loaded.images.front(), 1, 0)), ElementsAre(-9.5F, -20, 30));  // axial, head first
     }
 }
 

@@ -122,7 +122,7 @@ TEST(DICOM_Frames, A_Damaged_Middle_Frame_Shows_The_Same_On_One_Thread_And_On_Ma
         const char* message;
     } damages[] = {
         {"a stray byte before the end", [](Stream& frame) { frame.insert(frame.end() - 2, 0x00); }, Syntax::JPEG_LS,
-         "the image is complete and is kept"},
+         "stray bytes before the end marker were skipped"},
         {"too short", [](Stream& frame) { frame.resize(4); }, {}, "ERROR"},
         {"cut short by a few bytes", [](Stream& frame) { frame.resize(frame.size() - 5); }, {}, nullptr},
         {"its second half lost",

@@ -9,7 +9,7 @@
 #include "support/message_log.h"
 
 // Where the reader ends sequences, items and the data set decides how every later element is read. These data sets
-// are tricky in that respect; their outlines were taken from the reader as it stood before its nesting was rewritten.
+// are tricky in that respect; each outline follows from the lengths and delimiters that its builder writes.
 
 namespace pelm::test {
 namespace {
@@ -73,6 +73,37 @@ File_Builder Without(const File_Builder& file, std::string_view bytes) {
     return File_Builder().raw(0, content);
 }
 
+/// The file without its first `count` sequence delimiters of `inner` order after `outer_header` (the tag and VR of
+/// the sequence around them); every defined length of `order` that held one is shortened to match, as a writer that
+/// left them out would have written it.
+File_Builder Without_Inner_Delimiters(const File_Builder& file, std::string_view outer_header, int count,
+                                      Byte_Order order, Byte_Order inner = Byte_Order::Little) {
+    constexpr size_t Header = 8;
+    const auto spelled = [](Byte_Order of, uint16_t element) {
+        const auto group = Util_Write(of, Delimiter_Group), low = Util_Write(of, element);
+        return std::string(group.begin(), group.end()) + std::string(low.begin(), low.end());
+    };
+    const std::string delimiter = spelled(inner, 0xE0DD) + std::string(4, '\0');
+    const std::string item = spelled(order, 0xE000);
+    std::vector<uint8_t> bytes = file.content();
+    const auto text = [&] { return std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()); };
+    const size_t outer = text().find(outer_header);
+    const auto shorten = [&](size_t length_at, size_t removed_at) {
+        const uint32_t length =
+            Bytes(std::vector(bytes.begin() + length_at, bytes.begin() + length_at + 4), order).u32(0);
+        if (length == 0xFFFFFFFF || length_at + 4 + length <= removed_at) return;
+        const auto shorter = Util_Write(order, length - uint32_t{Header});
+        std::copy(shorter.begin(), shorter.end(), bytes.begin() + static_cast<ptrdiff_t>(length_at));
+    };
+    for (int removed = 0; removed < count; ++removed) {
+        const size_t at = text().find(delimiter, outer);
+        bytes.erase(bytes.begin() + static_cast<ptrdiff_t>(at), bytes.begin() + static_cast<ptrdiff_t>(at + Header));
+        shorten(outer + Header, at);
+        for (size_t found = outer; (found = text().find(item, found + 1)) < at;) shorten(found + 4, at);
+    }
+    return File_Builder().raw(0, bytes);
+}
+
 constexpr std::string_view Item_Bytes{"\xFE\xFF\x00\xE0", 4};
 constexpr std::string_view Item_Delimiter_Bytes{"\xFE\xFF\x0D\xE0\0\0\0\0", 8};
 
@@ -92,7 +123,22 @@ DICOM_Builder Private_UN(Length length) {
     return Image().text(0x00090010, VR::LO, "ACME").sequence(0x00091001, {Code(), Code()}, length, VR::UN);
 }
 
-TEST(DICOM_Nesting, Tricky_Data_Sets_Are_Read_As_Before) {
+/// Two frames, each with its own position in a sequence of undefined length; the inner sequence is private and
+/// implicit where `vr` is UN.
+DICOM_Builder Frames(Length outer, VR vr = VR::SQ) {
+    const auto frame = [vr](std::string_view position) {
+        const auto located = DICOM_Builder().text(0x00200032, VR::DS, position);
+        auto item = Code().text(0x00090010, VR::LO, "ACME");
+        return vr == VR::UN ? item.sequence(0x00091001, {located}, Length::Undefined, VR::UN)
+                            : item.erase(0x00090010).sequence(0x00209113, {located});
+    };
+    return Image().sequence(0x52009230, {frame("1\\2\\3"), frame("4\\5\\6")}, outer);
+}
+
+constexpr std::string_view Frames_Little{"\x00\x52\x30\x92SQ", 6};
+constexpr std::string_view Frames_Big{"\x52\x00\x92\x30SQ", 6};
+
+TEST(DICOM_Nesting, Tricky_Data_Sets_Nest_As_Their_Lengths_And_Delimiters_Say) {
     const File_Builder bare = Image().Data_Set(Mode::Explicit_VR);
     File_Builder explicit_UN = Image().sequence(0x00091001, {Code()}).File();
     explicit_UN.text(explicit_UN.bytes().chars().find("SQ"), "UN");
@@ -120,7 +166,7 @@ TEST(DICOM_Nesting, Tricky_Data_Sets_Are_Read_As_Before) {
          Without_First_Sequence_Delimiter(Nested(Length::Defined).File(Syntax::Explicit_Big)),
          "0008,1110[I 0008,0100 0008,1115[I 0008,0100 /I|I 0008,0100 /I] 0008,1150|I 0008,0100 0010,0020] 0028,0010 "
          "0028,0011 7fe0,0010 / WARNING: (0008,1150) missing end of sequence tag!"},
-        {"item length leaves out the inner delimiter", Length_Changed(Nested(Length::Defined).File(), Item_Bytes, -8),
+        {"item length short of its last element", Length_Changed(Nested(Length::Defined).File(), Item_Bytes, -8),
          "0008,1110[I 0008,0100 0008,1115[I 0008,0100 /I|I 0008,0100 /I] /S 0008,1150|I 0008,0100] 0010,0020 0028,0010 "
          "0028,0011 7fe0,0010"},
         {"outer delimiter missing after items of defined length",
@@ -133,6 +179,29 @@ TEST(DICOM_Nesting, Tricky_Data_Sets_Are_Read_As_Before) {
         {"item delimiter missing", Without(Nested(Length::Undefined).File(), Item_Delimiter_Bytes),
          "0008,1110[I 0008,0100 0008,1115[I 0008,0100|I 0008,0100 /I] /S 0008,1150 /I|I 0008,0100 /I] /S 0010,0020 "
          "0028,0010 0028,0011 7fe0,0010"},
+        // The end of an item ends the sequences in it, and so does its delimiter: each frame keeps its position.
+        {"frames' sequences without their delimiters in items of defined length",
+         Without_Inner_Delimiters(Frames(Length::Defined).File(), Frames_Little, 2, Byte_Order::Little),
+         "0010,0020 0028,0010 0028,0011 5200,9230[I 0008,0100 0020,9113[I 0020,0032 /I]|I 0008,0100 0020,9113[I "
+         "0020,0032 /I]] 7fe0,0010 / WARNING: (fffe,e000) missing end of sequence tag! / WARNING: (7fe0,0010) missing "
+         "end of sequence tag!"},
+        {"implicit sequences without their delimiters in big-endian items of defined length",
+         Without_Inner_Delimiters(Frames(Length::Defined, VR::UN).File(Syntax::Explicit_Big), Frames_Big, 2,
+                                  Byte_Order::Big),
+         "0010,0020 0028,0010 0028,0011 5200,9230[I 0008,0100 0009,0010 0009,1001[I 0020,0032 /I]|I 0008,0100 "
+         "0009,0010 0009,1001[I 0020,0032 /I]] 7fe0,0010 / WARNING: (fffe,e000) missing end of sequence tag! / "
+         "WARNING: (7fe0,0010) missing end of sequence tag!"},
+        {"frames' sequences without their delimiters before their items' delimiters",
+         Without_Inner_Delimiters(Frames(Length::Undefined).File(), Frames_Little, 2, Byte_Order::Little),
+         "0010,0020 0028,0010 0028,0011 5200,9230[I 0008,0100 0020,9113[I 0020,0032 /I] /I|I 0008,0100 0020,9113[I "
+         "0020,0032 /I] /I] /S 7fe0,0010 / WARNING: (fffe,e00d) missing end of sequence tag! / WARNING: (fffe,e00d) "
+         "missing end of sequence tag!"},
+        {"implicit sequences without their delimiters before big-endian items' delimiters",
+         Without_Inner_Delimiters(Frames(Length::Undefined, VR::UN).File(Syntax::Explicit_Big), Frames_Big, 2,
+                                  Byte_Order::Big),
+         "0010,0020 0028,0010 0028,0011 5200,9230[I 0008,0100 0009,0010 0009,1001[I 0020,0032 /I] /I|I 0008,0100 "
+         "0009,0010 0009,1001[I 0020,0032 /I] /I] /S 7fe0,0010 / WARNING: (fffe,e00d) missing end of sequence tag! / "
+         "WARNING: (fffe,e00d) missing end of sequence tag!"},
         {"implicit items of VR UN in big endian", Private_UN(Length::Undefined).File(Syntax::Explicit_Big),
          "0009,0010 0009,1001[I 0008,0100 /I|I 0008,0100 /I] /S 0010,0020 0028,0010 0028,0011 7fe0,0010"},
         {"UN delimiter missing",
@@ -181,6 +250,26 @@ TEST(DICOM_Nesting, Tricky_Data_Sets_Are_Read_As_Before) {
     };
     for (const auto& [name, file, outline] : cases) {
         EXPECT_EQ(Read_Outline(file), outline) << name;
+    }
+}
+
+}  // namespace
+}  // namespace pelm::test
+
+namespace pelm::test {
+namespace {
+
+// The enhanced image that the nesting decides: each frame's plane position lacks its delimiter.
+TEST(DICOM_Nesting, Each_Enhanced_Frame_Keeps_Its_Position_Where_Its_Sequences_Lack_Delimiters) {
+    constexpr std::string_view Per_Frame{"\x00\x52\x30\x92SQ", 6};
+    for (const Length length : {Length::Defined, Length::Undefined}) {
+        DICOM_Builder image = DICOM_Enhanced_Few_Items();
+        image.sequence(0x52009230, {DICOM_Frame_Groups(5), DICOM_Frame_Groups(9), DICOM_Frame_Groups(12)}, length);
+        const Loaded loaded =
+            Load(DICOM_Files(Without_Inner_Delimiters(image.File(), Per_Frame, 3, Byte_Order::Little)));
+        ASSERT_EQ(loaded.images.size(), 3U) << loaded.messages;
+        constexpr float Z[] = {5, 9, 12};
+        for (size_t frame = 0; frame < 3; ++frame) EXPECT_EQ(loaded.images[frame].g1.position.z, Z[frame]);
     }
 }
 

@@ -55,5 +55,17 @@ TEST(Message, Without_A_Sink_Prints_And_Files_Clean_Text) {
     EXPECT_EQ(status.st_mode & 0777, 0700U);
 }
 
+TEST(Message, Clean_Text_Keeps_UTF8_And_Drops_Style_Bytes) {
+    const std::pair<std::string, std::string> cases[] = {
+        {MARK_BOLD MARK_YELLOW "WARNING:" MARK_BLACK " Truncated to \"M" MARK_BLUE "üller\"",
+         "WARNING: Truncated to \"Müller\""},
+        {"山田\t€\n𝄞", "山田\t€\n𝄞"},
+        {"M\xFCller \xE9", "Müller é"},          // Latin-1, as the console draws it
+        {"a\x80\x9F" MARK_OBLIQUE "b\r", "ab"},  // C1 controls, a style byte, a carriage return
+        {"\xE2\x82", "\xC3\xA2"},                // a character cut short: its lead byte is Latin-1
+    };
+    for (const auto& [text, clean] : cases) EXPECT_EQ(Message_Clean(text), clean) << text;
+}
+
 }  // namespace
 }  // namespace pelm::test

@@ -64,6 +64,16 @@ TEST(Name, Setting_And_Copying_Keep_The_Parts_Not_Given) {
     Pelm_Name name = Parsed("SMITH^JOHN^A");
     Make_Pelm_Name(name, "   ", " MARY   ANN ", {}, {}, std::string(70, 'x'));
     EXPECT_EQ(Pelm_Name_To_DICOM(name), "SMITH^MARY ANN^A^^" + std::string(64, 'x'));
+    for (const std::string character : {"é", "€", "𝄞"}) {
+        for (size_t plain = 60; plain <= 64; ++plain) {
+            std::string text(plain, 'x'), expected(plain, 'x');
+            for (size_t i = plain; i < 70; ++i) text += character;
+            for (size_t i = plain; i < 64; ++i) expected += character;
+            Pelm_Name long_name;
+            Make_Pelm_Name(long_name, text);
+            EXPECT_EQ(long_name.family, expected) << character << plain;
+        }
+    }
     Pelm_Name_Copy(name, Parsed("DOE^JANE^^^JR"));
     EXPECT_EQ(Pelm_Name_To_DICOM(name), "DOE^JANE^A^^JR");
 }

@@ -91,6 +91,20 @@ TEST(Strings, Match) {
     }
 }
 
+TEST(Strings, Characters_Are_UTF8_Sequences_Or_Single_Bytes) {
+    const struct {
+        std::string text;
+        size_t first_two, count;
+    } cases[] = {
+        {"abc", 2, 3},          {"éa", 3, 2},        {"€𝄞x", 7, 3},      {"M\xFCller", 2, 6},
+        {"\xE2\x82\xAC", 3, 1}, {"\xE2\x82x", 2, 3}, {"\xC0\x80", 2, 2}, {"", 0, 0},
+    };
+    for (const auto& [text, first_two, count] : cases) {
+        EXPECT_EQ(Characters_Size(text, 2), first_two) << text;
+        EXPECT_EQ(Character_Count(text), count) << text;
+    }
+}
+
 TEST(Strings, Counts) {
     EXPECT_EQ(String_Byte_Size(-5'000'000'000), "-5000000000 bytes");
     EXPECT_EQ(String_Byte_Size(1023), "1023 bytes");

@@ -2,6 +2,8 @@
 
 #include <gmock/gmock.h>
 
+#include <set>
+
 #include "image/image_header.h"
 #include "support/message_log.h"
 
@@ -60,6 +62,31 @@ TEST(Names, Modalities) {
     EXPECT_STREQ(Image_Modality_Text(Modality::SC), "OT");
     EXPECT_STREQ(Image_Modality_Description(Modality::SC), "Secondary capture");
     EXPECT_STREQ(Image_Modality_Description(Modality::None), "Unknown");
+}
+
+TEST(Names, Every_Current_Modality_Term_Reads_Back_As_Itself) {
+    constexpr std::string_view Terms[] = {
+        "ANN",        "AR",    "ASMT",       "AU",       "BDUS",     "BI",  "BMD", "CFM",        "CR",      "CT",
+        "CTPROTOCOL", "DG",    "DMS",        "DOC",      "DX",       "ECG", "EEG", "EMG",        "EOG",     "EPS",
+        "ES",         "FID",   "GM",         "HC",       "HD",       "IO",  "IOL", "IVOCT",      "IVUS",    "KER",
+        "KO",         "LEN",   "LS",         "M3D",      "MG",       "MR",  "NM",  "OAM",        "OCT",     "OP",
+        "OPM",        "OPT",   "OPTBSV",     "OPTENF",   "OPV",      "OSS", "OT",  "PA",         "PLAN",    "POS",
+        "PR",         "PT",    "PX",         "REG",      "RESP",     "RF",  "RG",  "RTDOSE",     "RTIMAGE", "RTINTENT",
+        "RTPLAN",     "RTRAD", "RTRECORD",   "RTSEGANN", "RTSTRUCT", "RWV", "SEG", "SM",         "SMR",     "SR",
+        "SRF",        "STAIN", "TEXTUREMAP", "TG",       "US",       "VA",  "XA",  "XAPROTOCOL", "XC",
+    };
+    const Message_Log log;
+    std::set<Modality> codes;
+    for (const std::string_view term : Terms) {
+        const Modality modality = Image_Modality_From_Text(term);
+        EXPECT_EQ(Image_Modality_Text(modality), term);
+        EXPECT_STRNE(Image_Modality_Description(modality), "Unknown") << term;
+        if (term != "OT") {
+            EXPECT_STRNE(Image_Modality_Description(modality), "Other") << term;
+        }
+        EXPECT_TRUE(codes.insert(modality).second) << term;
+    }
+    EXPECT_EQ(log.Text(), "");
 }
 
 TEST(Names, Ages_Go_To_The_Field_Of_Their_Unit) {

@@ -74,7 +74,7 @@ TEST(Orientation, Directions_Are_Derived_From_Plane_And_Posture) {
         {Axial, {}, Prone, Head, -X, -Y},          {None, -Z, Decubitus_Left, Feet, -Y, -X},
         {Axial, {}, Decubitus_Right, Head, -Y, X}, {Coronal | Axial, {}, Supine, Head, -X, -Z},
         {Axial, Y, Decubitus_Left, Feet, Y, -Z},   {Scout, {}, Supine, Head, Z, -Y},
-        {None, X, Decubitus_Right, Feet, -Z, -X},  {Scout | Derived, {0.8, 0, 0.6}, Prone, Feet, X, Y},
+        {None, X, Decubitus_Right, Feet, -Z, -X},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(&c - cases);
@@ -87,6 +87,16 @@ TEST(Orientation, Directions_Are_Derived_From_Plane_And_Posture) {
         EXPECT_THAT(ima.g1.direction_h, Near(c.h));
         EXPECT_THAT(ima.g1.direction_v, Near(c.v));
     }
+
+    // Neither the scan type nor the normal names a plane: the defaults, which the record's plane must not be named by.
+    Image_Header ima;
+    ima.scan_type = Scout | Derived;
+    ima.g1.direction_n = {0.8, 0, 0.6};
+    ima.g3.patient_position = Prone;
+    ima.g3.patient_entry = Feet;
+    EXPECT_EQ(Complete(ima), Orientation_Source::Defaulted);
+    EXPECT_THAT(ima.g1.direction_h, Near(X));
+    EXPECT_THAT(ima.g1.direction_v, Near(Y));
 }
 
 TEST(Orientation, A_Tilt_Turns_The_Image_But_Not_The_Way_Its_Slices_Advance) {

@@ -35,10 +35,11 @@ void User_Releases(Window_Handle window, Point position, Mouse_Button button) {
     Send_Mouse(window, QEvent::MouseButtonRelease, position, button, Mouse_Button::None);
 }
 
-void User_Turns_Wheel(Window_Handle window, Point position, int angle) {
+void User_Turns_Wheel(Window_Handle window, Point position, int angle, bool with_ctrl) {
     QWidget* widget = Client_Widget(window);
     const QPointF at(position.x, position.y);
-    QWheelEvent event(at, widget->mapToGlobal(at), {}, {0, angle}, {}, {}, Qt::NoScrollPhase, false);
+    const Qt::KeyboardModifiers keys = with_ctrl ? Qt::ControlModifier : Qt::NoModifier;
+    QWheelEvent event(at, widget->mapToGlobal(at), {}, {0, angle}, {}, keys, Qt::NoScrollPhase, false);
     QApplication::sendEvent(widget, &event);
 }
 

@@ -15,7 +15,7 @@ void User_Presses(Window_Handle window, Point position, Mouse_Button button = Mo
 void User_Releases(Window_Handle window, Point position, Mouse_Button button = Mouse_Button::Left);
 
 /// 120 is one notch away from the user.
-void User_Turns_Wheel(Window_Handle window, Point position, int angle);
+void User_Turns_Wheel(Window_Handle window, Point position, int angle, bool with_ctrl = false);
 
 struct Stroke {
     std::string keys;  ///< "Left", "Ctrl+V", "Num+5", "Shift+!"

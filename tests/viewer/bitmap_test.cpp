@@ -31,9 +31,14 @@ TEST(Bitmap, The_Window_Is_In_Real_Values) {
 
 template <class Word>
 void Expect_Exact_Greys(Pixel_Type type) {
-    std::vector<Word> all(UINT16_MAX);
+    std::vector<Word> all(size_t{UINT16_MAX} + 1);  // every value, both ends too
     std::iota(all.begin(), all.end(), std::numeric_limits<Word>::min());
-    Image_Header ima = Row_Image(all, type);
+    ASSERT_EQ(all.back(), std::numeric_limits<Word>::max());
+    Image_Header ima = Row_Image(std::vector<Word>(all.begin(), all.begin() + 256), type);
+    ima.y = 256;  // more columns than a row holds
+    ima.data = Buffer(all.size() * sizeof(Word));
+    std::ranges::copy(all, ima.data.writable<Word>().begin());
+    Image_Image_Min_Max(nullptr, ima);
     std::vector<Grey_Range> windows{{-160, 240}, {0.99, 2.01},   {7.2, 7.4}, {0, 65535},
                                     {-1e6, 1e6}, {32000.5, 7e4}, {1e7, 1e8}, {10, 12}};
     std::mt19937 random(5);

@@ -120,6 +120,10 @@ xdotool mousemove --window "$control" 228 49 click 1
 await "the previous slice, by button" shows_slice 2
 xdotool mousemove --window "$image" 100 300 click 4
 await "the previous slice, by wheel" shows_slice 1
+xdotool mousemove --window "$control" 200 80 click 5
+await "the next slice, by wheel towards the user over the Frame slider" shows_slice 2
+xdotool mousemove --window "$control" 200 80 click 4
+await "the previous slice, by wheel over the Frame slider" shows_slice 1
 
 xdotool mousemove --window "$control" 240 312 mousedown 1 mousemove --window "$control" 120 400 mouseup 1
 await "white, under a lowered upper limit" shows_grey "$image" 50 48 255

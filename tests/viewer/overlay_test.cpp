@@ -35,6 +35,29 @@ TEST(Overlay, Pages_Show_Only_What_The_Header_Tells) {
     EXPECT_THAT(Page_Text(ima, Overlay_Page::File_Pixels), HasSubstr("Range: -5 to 5; "));
 }
 
+TEST(Overlay, A_Time_Point_Is_Labelled_By_Its_Time_Where_It_Has_One) {
+    Image_Header ima = Row_Image<int16_t>({0, 10});
+    ima.time_num = 3;
+    EXPECT_THAT(Page_Text(ima, Overlay_Page::Series_Geometry), HasSubstr("Time point: 3; "));
+    ima.g1.frame_time_vector = {16};
+    EXPECT_THAT(Page_Text(ima, Overlay_Page::Series_Geometry), HasSubstr("Time point: 3 at 16 ms; "));
+    ima.g1.frame_time_vector = {0, 16};  // a source's, not one image's
+    EXPECT_THAT(Page_Text(ima, Overlay_Page::Series_Geometry), HasSubstr("Time point: 3; "));
+}
+
+TEST(Overlay, A_Size_Made_From_Another_Is_Marked_As_Derived) {
+    Image_Header ima = Row_Image<int16_t>({0, 10});
+    ima.g1.voxel_size.z = 3;
+    ima.g1.spacing.z = 4;
+    EXPECT_THAT(Page_Text(ima, Overlay_Page::Series_Geometry), HasSubstr("Thickness: 3 mm; Slice spacing: 4 mm; "));
+    ima.image_flags = Image_Flag::Slice_Spacing_Derived;
+    EXPECT_THAT(Page_Text(ima, Overlay_Page::Series_Geometry),
+                HasSubstr("Thickness: 3 mm; Slice spacing: 4 mm (derived); "));
+    ima.image_flags = Image_Flag::Thickness_Derived;
+    EXPECT_THAT(Page_Text(ima, Overlay_Page::Series_Geometry),
+                HasSubstr("Thickness: 3 mm (derived); Slice spacing: 4 mm; "));
+}
+
 TEST(Overlay, Orientation_Letters_Need_Given_Directions) {
     Image_Header ima;
     ima.g1.direction_h = {0.6, 0.8, 0};
@@ -79,6 +102,40 @@ TEST(Overlay, The_Readout_Gives_A_Position_Only_For_An_Image_That_Has_One) {
     ima.g1.position = {10, 20, 30};
     Image_Header_Orient(nullptr, ima);
     EXPECT_EQ(Pixel_Position_Text(ima, {4, 3}), "10.0, 22.0, 24.0 mm");
+}
+
+}  // namespace
+}  // namespace pelm::test
+
+#include "convert/load.h"
+#include "support/dicom_builder.h"
+
+namespace pelm::test {
+namespace {
+
+// A place needs a position, and a plane a stated orientation; neither is shown from what was only derived.
+TEST(Overlay, Shows_Only_A_Position_And_A_Plane_That_The_File_States) {
+    const auto shown = [](DICOM_Builder image) {
+        const Message_Log log;
+        const Load_Result loaded = Image_Load_Memory(nullptr, image.pixel_words({1, 2}).File().bytes());
+        if (loaded.images.size() != 1) return log.Text();
+        const Image_Header& ima = loaded.images.front();
+        return Page_Text(ima, Overlay_Page::Series_Geometry) + "readout: " + Pixel_Position_Text(ima, {1, 0});
+    };
+    const std::string full = shown(DICOM_Image(2, 1));
+    EXPECT_THAT(full, HasSubstr("Plane: AXIAL; "));
+    EXPECT_THAT(full, HasSubstr("First pixel: -10.0, -20.0, 30.0 mm; "));
+    EXPECT_THAT(full, HasSubstr("readout: -9.5, -20.0, 30.0 mm"));
+
+    const std::string unplaced = shown(DICOM_Image(2, 1).erase(0x00200032));
+    EXPECT_THAT(unplaced, HasSubstr("Along a row: 1.000, 0.000, 0.000; "));
+    EXPECT_THAT(unplaced, Not(HasSubstr("First pixel")));
+    EXPECT_THAT(unplaced, testing::EndsWith("readout: "));
+
+    const std::string unoriented = shown(DICOM_Image(2, 1).erase(0x00200037));
+    EXPECT_THAT(unoriented, Not(HasSubstr("Plane")));
+    EXPECT_THAT(unoriented, Not(HasSubstr("Along a row")));
+    EXPECT_THAT(unoriented, HasSubstr("First pixel: -10.0, -20.0, 30.0 mm; "));
 }
 
 }  // namespace

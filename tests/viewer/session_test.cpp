@@ -184,6 +184,27 @@ TEST_F(Viewer_Session, A_File_That_Gives_No_Image_Says_Why_And_Changes_Nothing) 
     EXPECT_EQ(session.Current_View().zoom, 2);
 }
 
+TEST(Grey_Level_Text, Shows_The_Digits_That_The_Width_And_The_Value_Need) {
+    const struct {
+        Grey_Range limits;
+        double level;
+        const char* text;
+    } cases[] = {
+        {{-1000, 3000}, -0.5, "-0.5"},       {{-1000, 3000}, 0.5, "0.5"},
+        {{-1000, 3000}, -160, "-160"},       {{-1000, 3000}, 123.456, "123"},
+        {{-1000, 3000}, -0.03125, "-0.031"}, {{-1000, 3000}, 7.26, "7.3"},
+        {{-1000, 3000}, 1e-9, "0"},          {{-1000, 3000}, -0.0, "0"},
+        {{0, 50}, 12.3456, "12.35"},         {{0, 50}, 0.0999, "0.10"},
+        {{0, 50}, -0.004, "-0.004"},         {{0, 5}, 1.23456, "1.235"},
+        {{0, 5}, -0.0005, "-0.0005"},        {{0, 5}, 0.25, "0.250"},
+        {{0, 0.05}, 0.0123, "0.0123"},       {{0, 1e12}, 5e11, "5e+11"},
+        {{-1e9, 1e9}, -0.5, "-0.5"},
+    };
+    for (const auto& [limits, level, text] : cases) {
+        EXPECT_EQ(Grey_Level_Text(limits, level), text) << limits.low << ".." << limits.high << ": " << level;
+    }
+}
+
 TEST(Raw_Layout, Reads_A_File_As_It_Is_Described) {
     using enum Raw_Pixel;
     const Message_Log log;
@@ -212,6 +233,13 @@ TEST(Raw_Layout, Reads_A_File_As_It_Is_Described) {
     }
     EXPECT_THAT(Raw_Layout_Load(nullptr, folder.Path("raw"), {100, 100}, 10), IsEmpty());
     EXPECT_THAT(log.Text(), HasSubstr("End of File"));
+
+    // Of more images than there is room for, the first ones.
+    const std::string three = folder.Write("three", File_Builder().raw(0, {7, 8, 9}).content());
+    const Header_List first_two = Raw_Layout_Load(nullptr, three, {1, 1, 3, 0, Grey_8}, 2);
+    ASSERT_EQ(first_two.size(), 2U);
+    EXPECT_EQ(Pixel_Value_Text(first_two.back(), {0, 0}), "8");
+    EXPECT_THAT(log.Text(), HasSubstr("WARNING: Too many images (3), there is room for 2"));
     EXPECT_FALSE(Raw_Layout_Size({.columns = 65536}));
 }
 

@@ -2,6 +2,8 @@
 
 #include <gmock/gmock.h>
 
+#include <thread>
+
 #include "foundation/program.h"
 #include "support/scoped.h"
 #include "support/temp_dir.h"
@@ -50,6 +52,28 @@ TEST_F(Sink, The_Trace_Level_Chooses_What_Is_Filed_And_Printed) {
         EXPECT_EQ(Send_All().find("m5") != std::string::npos, level > 0) << level;
         EXPECT_EQ(Read_Whole_File(folder.Path(Trace_File)), filed) << level;
     }
+}
+
+TEST_F(Sink, Messages_From_Another_Thread_Wait_For_The_Display_In_Their_Order) {
+    const Scoped<int8_t> trace(Trace_Level, -1);
+    const Scoped<std::string> file(Trace_File, "trace_threads");
+    std::thread([] {
+        for (int i = 0; i < 50; ++i) Error_Fct(nullptr, Level::Report, "r%d", i);
+        Error_Fct(nullptr, Level::Error, "e");
+        Error_Fct(nullptr, Level::Overwrite, "o");
+    }).join();
+    EXPECT_TRUE(shown.empty()) << "nothing is drawn from another thread";
+    EXPECT_EQ(calls_for_thread_lines, 1);
+    EXPECT_THAT(Read_Whole_File(folder.Path(Trace_File)), testing::EndsWith("REPORT: r49\nERROR:   e\nOVER: o\n"));
+
+    Sink_Show_Waiting();
+    ASSERT_EQ(shown.size(), 51U);
+    EXPECT_EQ(shown[0], "r0");
+    EXPECT_EQ(shown[49], "r49");
+    EXPECT_EQ(shown[50], "o") << "the error, then replaced";
+    Error_Fct(nullptr, Level::Report, "here");
+    EXPECT_EQ(shown.back(), "here") << "on the display's own thread at once";
+    EXPECT_EQ(calls_for_thread_lines, 1);
 }
 
 TEST_F(Sink, The_Audit_Mode_Chooses_What_Is_Audited) {

@@ -1,5 +1,6 @@
 #include "viewer/view.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "images.h"
@@ -36,6 +37,33 @@ TEST(View, Panning_Stops_At_The_Edges_And_Leaves_A_Direction_That_Fits) {
     EXPECT_EQ(Placement(ima, panned({.zoom = 2}, 30), window).target, (Rect{-170, 160, 800, 80}));
     EXPECT_EQ(Placement(ima, panned({.zoom = 2}, -999), window).target.x, -400);
     EXPECT_EQ(Placement(ima, panned(panned({.zoom = 2}, 999), -1), window).target.x, -1);
+}
+
+TEST(View, Zooming_Keeps_The_Point_Under_The_Pointer_Where_The_Edges_Let_It) {
+    const Image_Header ima = Sized(100, 50);
+    const Size window = {400, 300};
+    // Where the image starts once it is that long: centred if it fits, else around the pointer and clamped.
+    const auto expected_start = [](int from, int length, int room, int at, int grown) {
+        if (grown <= room) return (room - grown) / 2;
+        const double across = (at + 0.5 - from) / length;
+        return std::clamp(static_cast<int>(std::lround(at + 0.5 - across * grown - 0.5)), room - grown, 0);
+    };
+    const View starts[] = {{1, 0.5, 0.5}, {2, 0.3, 0.7}, {4, 0.9, 0.1}, {32, 0.5, 0.5}, {1.19, 0.5, 0.5}};
+    for (const View& start : starts) {
+        for (const double to : {0.5, 1.0, 1.19, 2.0, 6.7, 32.0}) {
+            const Placement before(ima, start, window);
+            for (int x = 0; x < window.width; x += 37) {
+                for (int y = 0; y < window.height; y += 29) {
+                    const Placement after(ima, before.Zoomed(to, {x, y}), window);
+                    const Rect was = before.target, now = after.target;
+                    SCOPED_TRACE(testing::Message() << start.zoom << " to " << to << " at " << x << ',' << y);
+                    EXPECT_EQ(after.zoom, to);
+                    EXPECT_NEAR(now.x, expected_start(was.x, was.width, window.width, x, now.width), 1);
+                    EXPECT_NEAR(now.y, expected_start(was.y, was.height, window.height, y, now.height), 1);
+                }
+            }
+        }
+    }
 }
 
 TEST(View, The_Pixel_Cursor_Covers_The_Points_That_Read_That_Pixel) {

@@ -1,10 +1,14 @@
 #include <algorithm>
 #include <cmath>
+#include <future>
 #include <limits>
+#include <thread>
 
+#include "image/header_copy.h"
 #include "images.h"
 #include "platform/application.h"
 #include "support/dicom_builder.h"
+#include "support/scoped.h"
 #include "support/temp_dir.h"
 #include "support/user.h"
 #include "viewer/windows/control_window.h"
@@ -63,6 +67,15 @@ protected:
         for (int round = 0; round < 5; ++round) application->Deliver_Events();
     }
 
+    /// Until the control window has read all its files, and shown them.
+    void Settle(const Control_Window& control) const {
+        do {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            Settle();
+        } while (control.Is_Reading());
+        Settle();
+    }
+
     std::unique_ptr<Application> application = Application::Start("test");
     Message_Log log;
     Temp_Dir folder;
@@ -73,9 +86,53 @@ TEST_F(Viewer_Windows, Dropped_Files_Are_Loaded_Up_To_The_Limit) {
     control.Show();
     const std::string url = "file://" + folder.Write("a", DICOM_Image(2, 1).pixel_words({1, 2}).File().content());
     ASSERT_TRUE(User_Drops(&control, std::vector(7, url)));
-    Settle();
+    Settle(control);
     EXPECT_EQ(log.Count("will not open more"), 1);
     EXPECT_EQ(log.Count("5 images in memory"), 1);
+}
+
+/// Holds a read in the split of its frames until the test lets it go.
+struct Held_Read {
+    static bool Hold(Window_Handle, Image_Header&, const Image_Header&) {
+        if (!entered.exchange(true)) reached.set_value();
+        return let_go.wait_for(std::chrono::minutes(1)) == std::future_status::ready;
+    }
+    static inline std::atomic<bool> entered = false;
+    static inline std::promise<void> reached, released;
+    static inline std::shared_future<void> let_go = released.get_future().share();
+};
+
+TEST_F(Viewer_Windows, The_Console_And_The_Progress_Are_Drawn_While_A_File_Loads) {
+    Control_Window control;
+    control.Resize({460, 702});
+    control.Show();
+    const Sink_Installation sink(control);
+    Settle();
+    const Rect console = {30, 456, 400, 222}, progress = {200, 432, 230, 16};
+    // What the console and its title show, in pixels of other colours than their ground.
+    const auto marks = [&](Rect area, Color ground) {
+        int count = 0;
+        for (int y = area.y; y < area.y + area.height; ++y) {
+            for (int x = area.x; x < area.x + area.width; ++x) count += Surface(&control).Color_At({x, y}) != ground;
+        }
+        return count;
+    };
+    const Color console_ground = Theme::Console.Packed(), title_ground = Theme::Group.Packed();
+    EXPECT_EQ(marks(console, console_ground), 0);
+    EXPECT_EQ(marks(progress, title_ground), 0);
+
+    const Scoped hook(Image_Copy_Hook, Held_Read::Hold);
+    control.Open_Files({folder.Write("held", DICOM_Image(2, 1, 3).pixel_words({1, 2, 3, 4, 5, 6}).File().content())});
+    ASSERT_EQ(Held_Read::reached.get_future().wait_for(std::chrono::minutes(1)), std::future_status::ready);
+    EXPECT_TRUE(control.Is_Reading());
+    Settle();
+    EXPECT_GT(marks(console, console_ground), 0) << "the file's heading";
+    EXPECT_GT(marks(progress, title_ground), 0) << "Loading";
+
+    Held_Read::released.set_value();
+    Settle(control);
+    EXPECT_EQ(marks(progress, title_ground), 0);
+    EXPECT_EQ(log.Count("images in memory"), 0) << "the sink took the messages";
 }
 
 TEST_F(Viewer_Windows, The_Image_Window_Pans_And_Windows_With_The_Mouse) {
@@ -103,6 +160,29 @@ TEST_F(Viewer_Windows, The_Image_Window_Pans_And_Windows_With_The_Mouse) {
     drag(Mouse_Button::Right, {400, 300}, {100, 350});
     EXPECT_NEAR(session.Grey_Window().Width(), 1200, 0.01);
     EXPECT_NEAR(session.Grey_Window().Centre(), 800, 0.01);
+}
+
+TEST_F(Viewer_Windows, Ctrl_And_The_Wheel_Zoom_About_The_Pointer) {
+    Session session;
+    session.Add({Row_Image(std::vector<int16_t>(64))});
+    session.Finish_Loading(nullptr);
+    Panel control({});
+    Image_Window window(session, control, {500, 525});
+    session.on_change = [&] { window.Redraw(); };
+    window.Show();
+    Settle();
+    // Where the pointer lies across the image, in columns, and how many columns a device pixel covers.
+    const auto across = [&](Point pointer) {
+        const Rect target = Placement(*session.Image(), session.Current_View(), {500, 500}).target;
+        return std::pair((pointer.x + 0.5 - target.x) * 64 / target.width, 64.0 / target.width);
+    };
+    for (const auto& [pointer, notches] : {std::pair(Point{70, 250}, 1), {{430, 250}, 4}, {{250, 250}, -2}}) {
+        const auto [before, pixel] = across(pointer);
+        const double zoom = session.Current_View().zoom;
+        User_Turns_Wheel(&window, pointer, notches * 120, true);
+        EXPECT_EQ(session.Current_View().zoom > zoom, notches > 0);
+        EXPECT_NEAR(across(pointer).first, before, pixel) << pointer.x << ' ' << notches;
+    }
 }
 
 TEST_F(Viewer_Windows, A_Thin_Line_Shows_In_A_Reduced_Image_And_Follows_The_Grey_Window) {
@@ -167,9 +247,10 @@ TEST_F(Viewer_Windows, The_Grey_Limits_Can_Be_Set_For_Values_Beyond_Single_Preci
         DICOM_Builder file = DICOM_Image(2, 1);
         file.numbers(0x00281052, VR::DS, {intercept}).numbers(0x00281053, VR::DS, {slope}).pixel_words({0, 100});
         Control_Window control;
+        control.Resize({460, 702});
         control.Show();
         control.Open_Files({folder.Write("a", file.File().content())});
-        Settle();
+        Settle(control);
         const Point upper_limit = {165, 312}, colour_bar = {200, 338};
         EXPECT_NE(Surface(&control).Color_At(colour_bar), Rgb(255, 255, 255)) << slope;
         User_Presses(&control, upper_limit);
@@ -182,9 +263,10 @@ TEST_F(Viewer_Windows, The_Grey_Limits_Can_Be_Set_For_Values_Beyond_Single_Preci
 
 TEST_F(Viewer_Windows, An_Image_Of_One_Value_Shows_Mid_Grey_And_Its_Window_Still_Moves) {
     Control_Window control;
+    control.Resize({460, 702});
     control.Show();
     control.Open_Files({folder.Write("a", DICOM_Image(2, 1).pixel_words({700, 700}).File().content())});
-    Settle();
+    Settle(control);
     const Point upper_limit = {165, 312}, colour_bar = {200, 338};
     const auto before = Surface(&control).Color_At(colour_bar);
     EXPECT_NE(before, Rgb(0, 0, 0));
@@ -193,6 +275,39 @@ TEST_F(Viewer_Windows, An_Image_Of_One_Value_Shows_Mid_Grey_And_Its_Window_Still
     User_Releases(&control, upper_limit);
     Settle();
     EXPECT_EQ(Surface(&control).Color_At(colour_bar), Rgb(255, 255, 255));
+}
+
+TEST(Screen_Plan, Both_Windows_Fit_Side_By_Side_At_Every_Scale) {
+    // Screens as the windows see them: 1600 x 1000 and 1920 x 1080 from a scale of 1 to 2, and one with a panel.
+    const Rect screens[] = {{0, 0, 1600, 1000}, {0, 0, 1280, 800}, {0, 0, 1067, 667},  {0, 0, 914, 571},
+                            {0, 0, 800, 500},   {0, 0, 960, 540},  {0, 27, 1366, 741}, {0, 0, 768, 432}};
+    for (const Rect& screen : screens) {
+        SCOPED_TRACE(testing::Message() << screen.width << 'x' << screen.height);
+        const auto [control, image] = Plan_Screen(screen);
+        for (const Rect& window : {control, image}) {
+            EXPECT_GE(window.x, screen.x);
+            EXPECT_GE(window.y, screen.y);
+            EXPECT_LE(window.x + window.width, screen.x + screen.width);
+            EXPECT_LE(window.y + window.height, screen.y + screen.height);
+        }
+        EXPECT_LE(control.x + control.width, image.x) << "no overlap";
+        EXPECT_GE(image.width, Image_Window::Least_Size.width);
+    }
+}
+
+TEST_F(Viewer_Windows, The_Console_Keeps_Its_Room_Below_The_Controls_In_A_Short_Window) {
+    constexpr Color Console_Ground = Theme::Console.Packed();
+    Control_Window control;
+    control.Show();
+    for (const int height : {430, 460, 553, 554, 600, 702}) {
+        control.Resize({400, height});
+        Settle();
+        ASSERT_EQ(control.Client_Size().height, height);
+        int console = 0;  // rows of its ground down the middle
+        for (int y = 0; y < height; ++y) console += Surface(&control).Color_At({200, y}) == Console_Ground;
+        EXPECT_GE(console, 64) << height << ": four lines";
+        EXPECT_NE(Surface(&control).Color_At({200, 10}), Console_Ground) << height;
+    }
 }
 
 TEST_F(Viewer_Windows, The_Raw_Window_Takes_Only_A_Layout_That_Fits) {

@@ -6,6 +6,7 @@
 #include "formats/common/fields.h"
 #include "formats/common/tables.h"
 #include "formats/common/units.h"
+#include "formats/ge/signa_fields.h"
 #include "foundation/format.h"
 #include "foundation/numbers.h"
 #include "foundation/strings.h"
@@ -60,6 +61,7 @@ constexpr int Echoes_At = 196;
 constexpr int Echo_Number_At = 198;
 constexpr int Averages_At = 202;
 constexpr int Storage_Low_Byte_At = 283;
+constexpr int Top_Left_At = 418, Top_Right_At = 430, Bottom_Left_At = 442;  // right, anterior, superior
 }  // namespace image
 
 constexpr const char* Coil_Types[] = {"head", "body", "surface"};
@@ -121,6 +123,15 @@ constexpr Dump_Field Image_Fields[] = {
     {image::TI_At, F32_IBM, "TI:", "%f", {}, 1e-3},
     {image::Echoes_At, I16, "number of echos:"},
     {image::Echo_Number_At, I16, "Echo number:"},
+    {image::Top_Left_At, F32_IBM, "R Coord of Top LH Corner:", "%f"},
+    {image::Top_Left_At + 4, F32_IBM, "A Coord of Top LH Corner:", "%f"},
+    {image::Top_Left_At + 8, F32_IBM, "S Coord of Top LH Corner:", "%f"},
+    {image::Top_Right_At, F32_IBM, "R Coord of Top RH Corner:", "%f"},
+    {image::Top_Right_At + 4, F32_IBM, "A Coord of Top RH Corner:", "%f"},
+    {image::Top_Right_At + 8, F32_IBM, "S Coord of Top RH Corner:", "%f"},
+    {image::Bottom_Left_At, F32_IBM, "R Coord of Bottom LH Corner:", "%f"},
+    {image::Bottom_Left_At + 4, F32_IBM, "A Coord of Bottom LH Corner:", "%f"},
+    {image::Bottom_Left_At + 8, F32_IBM, "S Coord of Bottom LH Corner:", "%f"},
 };
 
 void Dump_Block(Window_Handle context, const char* name, const Bytes& block, std::span<const Dump_Field> fields) {
@@ -165,7 +176,7 @@ bool GE_SIGNA_3_Read_Header_Serie(Window_Handle context, const Bytes& block, Ima
     ima.g4.mr.field_strength = static_cast<float>(block.i16(Field_Strength_At)) / Gauss_Per_Tesla;
     Set_If_Empty(ima.g4.anatomical_reference, block.trimmed(Anatomical_Reference_At, 32));
 
-    // The file has no direction vectors: the pipeline derives them from these three.
+    // Without corners that frame the image, the pipeline derives its directions from these three.
     Set_From_Code(ima.scan_type, Scan_Types, block.u16(Plane_At));
     Set_From_Code(ima.g3.patient_entry, Patient_Entries, block.u16(Position_At));
     Set_From_Code(ima.g3.patient_position, Patient_Positions, block.u16(Orientation_At));
@@ -199,6 +210,13 @@ void GE_SIGNA_3_Read_Header_Image(Window_Handle context, const Bytes& block, Ima
 
     Image_Set_Bits(ima, 16, 12, false);
     ima.g2.storage_kind = static_cast<Storage_Kind>(block.u8(Storage_Low_Byte_At));
+
+    // The centre and the plane place the image only roughly, and not which way its rows run.
+    const auto corner = [&block](int at) {
+        return Vect(block.f32_ibm(at), block.f32_ibm(at + 4), block.f32_ibm(at + 8));
+    };
+    const signa::Corners corners = {corner(Top_Left_At), corner(Top_Right_At), corner(Bottom_Left_At)};
+    if (signa::Frame_The_Image(corners, ima)) signa::Place_By_Corners(ima, corners);
 }
 
 }  // namespace

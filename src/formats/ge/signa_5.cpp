@@ -179,7 +179,7 @@ void Trace_Pixel_Fields(Window_Handle context, const Bytes& header, const Image_
     Error_Fct(context, Level::Trace_3, "--> y: %d", ima.y);
     Error_Fct(context, Level::Trace_3, "--> pix_store: %d", g2.pix_store);
     Error_Fct(context, Level::Trace_3, "--> compression: %d", To_Number(g2.storage_kind));
-    Error_Fct(context, Level::Trace_3, "--> Window: %d  / level: %d", g2.window_width, g2.window_center);
+    Error_Fct(context, Level::Trace_3, "--> Window: %g  / level: %g", g2.window_width, g2.window_center);
     Error_Fct(context, Level::Trace_3, "--> pix_fill: %d", g2.pix_fill);
     for (const auto& [at, name] : Traced_Fields) Error_Fct(context, Level::Trace_3, "--> %s: %d", name, header.i32(at));
 }

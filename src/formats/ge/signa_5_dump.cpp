@@ -84,7 +84,7 @@ constexpr Dump_Field Patient_Fields[] = {
     {97, Text(25), "Patient Name:"},
     Shown(122, I16, "Patient age:", Age_Text),
     Coded(126, "Patient sex:", Sexes),
-    Real(128, "Patient weight:"),
+    {128, I32, "Patient weight:", "%d g"},
     Coded(132, "Trauma Flag:", Off_On),
     {134, Text(61), "Patient History:", "\n          %s"},
     {195, Text(13), "Requisition Number:"},

@@ -20,6 +20,7 @@ constexpr int Patient_ID_At = 84;
 constexpr int Patient_Name_At = 97;
 constexpr int Age_At = 122;
 constexpr int Weight_At = 128;
+constexpr float Grams_Per_Kilogram = 1000;
 constexpr int Date_At = 208;
 constexpr int Physician_At = 212;
 constexpr int Radiologist_At = 245;
@@ -104,7 +105,7 @@ void Set_Exam(const Bytes& block, Image_Header& ima) {
     Set_If_Empty(g3.patient_ID, block.trimmed(Patient_ID_At, 13));
     Set_Name(g3.patient_name, block, Patient_Name_At, 25);
     Set_Age_And_Sex(g3, block, Age_At);
-    g3.patient_weight = block.f32(Weight_At);
+    g3.patient_weight = static_cast<float>(block.i32(Weight_At)) / Grams_Per_Kilogram;  // whole grams
     Set_Name(g3.physician_name, block, Physician_At, 33);
     Set_Name(g3.radiologist_name, block, Radiologist_At, 33);
     Set_Name(g3.operator_name, block, Operator_At, 4);

@@ -1,5 +1,7 @@
 #include "formats/ge/signa_fields.h"
 
+#include <cmath>
+
 #include "formats/common/fields.h"
 #include "formats/common/tables.h"
 #include "formats/common/units.h"
@@ -115,14 +117,33 @@ void Set_Geometry(Image_Header& ima, const Bytes& block, const Geometry_Offsets&
     g1.image_extent.x = static_cast<float>(ima.x) * g1.spacing.x;
     g1.image_extent.y = static_cast<float>(ima.y) * g1.spacing.y;
 
+    // These headers give the bottom-right corner; the directions are the same as from the bottom-left one.
     const Vect top_left = Vect_At(block, at.corners);
     const Vect top_right = Vect_At(block, at.corners + 12);
     const Vect bottom_right = Vect_At(block, at.corners + 24);
-    g1.position = top_left;
-    g1.direction_h = (top_right - top_left).Normalize();
-    g1.direction_v = (bottom_right - top_right).Normalize();
+    Place_By_Corners(ima, {top_left, top_right, top_left + (bottom_right - top_right)});
+    ima.image_flags |= Image_Flag::Trusted_Pixels;
+}
+
+bool Frame_The_Image(const Corners& corners, const Image_Header& ima) {
+    constexpr float Tolerance = 0.01F;  // of a side, and of the cosine of their angle
+    const Vect along_row = corners.top_right - corners.top_left;
+    const Vect down_column = corners.bottom_left - corners.top_left;
+    const auto is_side = [](const Vect& side, float extent) {
+        return Is_Set(extent) && extent > 0 && std::abs(side.Length() - extent) <= Tolerance * extent;
+    };
+    if (!is_side(along_row, ima.g1.image_extent.x) || !is_side(down_column, ima.g1.image_extent.y)) return false;
+    const float dot = along_row.x * down_column.x + along_row.y * down_column.y + along_row.z * down_column.z;
+    return std::abs(dot) <= Tolerance * along_row.Length() * down_column.Length();
+}
+
+void Place_By_Corners(Image_Header& ima, const Corners& corners) {
+    Image_Group_Study& g1 = ima.g1;
+    g1.position = corners.top_left;
+    g1.direction_h = (corners.top_right - corners.top_left).Normalize();
+    g1.direction_v = (corners.bottom_left - corners.top_left).Normalize();
     g1.orient_code = Orient_Code::Negate_XY;  // the axes point right, anterior and superior
-    ima.image_flags |= Image_Flag::Directions_Given | Image_Flag::Trusted_Pixels;
+    ima.image_flags |= Image_Flag::Directions_Given;
 }
 
 }  // namespace pelm::signa

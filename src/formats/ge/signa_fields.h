@@ -47,6 +47,17 @@ struct Geometry_Offsets {
     int corners;  ///< top left, top right and bottom right
 };
 
+/// The corners of an image that a GE header states, in the scanner's axes: right, anterior and superior.
+struct Corners {
+    Vect top_left, top_right, bottom_left;
+};
+
+/// Whether the corners span a right-angled frame of the image's extent; a block that holds other data does not.
+bool Frame_The_Image(const Corners& corners, const Image_Header& ima);
+
+/// The position is the top-left corner, and the directions run from it to the two others.
+void Place_By_Corners(Image_Header& ima, const Corners& corners);
+
 /// Spacing, extent, position and directions, for a record that has its size and modality.
 void Set_Geometry(Image_Header& ima, const Bytes& block, const Geometry_Offsets& at);
 

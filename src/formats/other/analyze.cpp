@@ -1,7 +1,9 @@
 #include "formats/other/analyze.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <string_view>
 
 #include "formats/common/companion.h"
 #include "formats/common/dump.h"
@@ -10,6 +12,7 @@
 #include "foundation/format.h"
 #include "foundation/numbers.h"
 #include "foundation/strings.h"
+#include "image/orientation.h"
 
 namespace pelm {
 namespace {
@@ -33,6 +36,18 @@ constexpr int Descrip_At = 0;
 constexpr int Orient_At = 104;
 constexpr int Originator_At = 105;
 constexpr int Patient_ID_At = 135;
+
+// NIfTI-1 keeps this layout, and gives the bytes from the orientation on other meanings.
+constexpr int Dim_Info_At = 39;  // in the key block
+constexpr int Qfac_At = Pixdim_At;
+constexpr int Scl_Slope_At = 72;  // in the dimension block
+constexpr int Scl_Inter_At = 76;
+constexpr int Qform_Code_At = 104;  // in the history block
+constexpr int Sform_Code_At = 106;
+constexpr int Quatern_At = 108;  // b, c and d, then the offsets x, y and z
+constexpr int Srow_At = 132;     // three rows of four
+constexpr int Magic_At = 196;
+constexpr std::string_view NIfTI_Pair_Magic{"ni1\0", 4};
 
 struct Datatype {
     int code;
@@ -82,6 +97,17 @@ constexpr Dump_Field History_Fields[] = {
     {Descrip_At, Text(80), "description:"}, {80, Text(24), "aux file:"},  {Originator_At, Text(10), "originator:"},
     {115, Text(10), "genrated:"},           {125, Text(10), "scan num:"}, {Patient_ID_At, Text(10), "patient id:"},
     {145, Text(10), "exp date:"},           {155, Text(10), "exp time:"},
+};
+
+constexpr Dump_Field NIfTI_Fields[] = {
+    {Qform_Code_At, I16, "qform code:"},
+    {Sform_Code_At, I16, "sform code:"},
+    {Quatern_At, F32, "quaternion b, c, d:", "%g %g %g"},
+    {Quatern_At + 12, F32, "quaternion offset:", "%g %g %g"},
+    {Srow_At, F32, "sform row x:", "%g %g %g %g"},
+    {Srow_At + 16, F32, "sform row y:", "%g %g %g %g"},
+    {Srow_At + 32, F32, "sform row z:", "%g %g %g %g"},
+    {180, Text(16), "intent name:"},
 };
 
 int Dim(const Bytes& block, int index) { return block.i16(Dim_At + 2 * index); }
@@ -171,15 +197,97 @@ bool Analyze_Read_Header_History(Window_Handle context, const Bytes& block, Imag
     return true;
 }
 
-struct Block {
-    int size;
-    bool (*parse)(Window_Handle, const Bytes&, Image_Header&);
-};
-constexpr Block Blocks[] = {
-    {Key_Size, Analyze_Read_Header_Key},
-    {Dimension_Size, Analyze_Read_Header_Dimension},
-    {History_Size, Analyze_Read_Header_History},
-};
+/// Voxel (i, j, k) to the scanner's right-anterior-superior millimetres: the columns of i, j and k, then the origin.
+using Affine = std::array<std::array<double, 3>, 4>;
+
+/// From the quaternion: a rotation, the pixel sizes, and a qfac of -1 for a left-handed k.
+Affine Qform_Affine(const Bytes& dimension, const Bytes& history) {
+    double b = history.f32(Quatern_At), c = history.f32(Quatern_At + 4), d = history.f32(Quatern_At + 8);
+    double a = 1 - (b * b + c * c + d * d);
+    if (a < 1e-7) {  // rounding has left no room for a: make (b, c, d) the unit vector
+        const double length = std::sqrt(b * b + c * c + d * d);
+        b /= length, c /= length, d /= length, a = 0;
+    } else {
+        a = std::sqrt(a);
+    }
+    const double rotation[3][3] = {
+        {a * a + b * b - c * c - d * d, 2 * (b * c - a * d), 2 * (b * d + a * c)},
+        {2 * (b * c + a * d), a * a + c * c - b * b - d * d, 2 * (c * d - a * b)},
+        {2 * (b * d - a * c), 2 * (c * d + a * b), a * a + d * d - b * b - c * c},
+    };
+    const double qfac = Pixdim(dimension, 0) < 0 ? -1 : 1;
+    const double sizes[3] = {Pixdim(dimension, 1), Pixdim(dimension, 2), qfac * Pixdim(dimension, 3)};
+    Affine affine{};
+    for (int axis = 0; axis < 3; ++axis) {
+        for (int row = 0; row < 3; ++row) affine[axis][row] = rotation[row][axis] * sizes[axis];
+        affine[3][axis] = history.f32(Quatern_At + 12 + 4 * axis);
+    }
+    return affine;
+}
+
+Affine Sform_Affine(const Bytes& history) {
+    Affine affine{};
+    for (int row = 0; row < 3; ++row) {
+        for (int column = 0; column < 4; ++column) affine[column][row] = history.f32(Srow_At + 16 * row + 4 * column);
+    }
+    return affine;
+}
+
+/// Rows are shown from the last stored one, as for Analyze, so the first pixel shown is voxel (0, rows - 1, 0).
+bool Place_By_Affine(Window_Handle context, const Affine& affine, Image_Header& ima) {
+    const auto lps = [&](int column) {  // the patient's left and back are positive
+        return Vect(-affine[column][0], -affine[column][1], affine[column][2]);
+    };
+    const Vect i = lps(0), j = lps(1), k = lps(2);
+    const bool finite = std::ranges::all_of(affine, [](const auto& column) {
+        return std::ranges::all_of(column, [](double value) { return std::isfinite(value); });
+    });
+    const Vect h = i.Normalize(), v = -j.Normalize();
+    const Vect n = Vect_Cross(h, v).Normalize();
+    if (!finite || Is_Zero(h) || Is_Zero(v) || Is_Zero(n)) {
+        Report_Warning(context, "NIfTI-1 transform with no extent along a row or a column: ignored");
+        return false;
+    }
+    Image_Group_Study& g1 = ima.g1;
+    g1.direction_h = h;
+    g1.direction_v = v;
+    g1.spacing.x = i.Length();
+    g1.spacing.y = j.Length();
+    g1.spacing.z = Vect_Dot({k.x, k.y, k.z}, {n.x, n.y, n.z});  // a k that shears keeps its step along the normal
+    g1.position = lps(3) + static_cast<float>(ima.y - 1) * j;
+    ima.image_flags |= Image_Flag::Directions_Given | Image_Flag::Mirror_Rows;
+    return true;
+}
+
+/// Sizes, type and offset are Analyze's; scaling and geometry are NIfTI-1's own.
+bool NIfTI_Read_Header(Window_Handle context, const Bytes& key, const Bytes& dimension, const Bytes& history,
+                       Image_Header& ima) {
+    Trace_Entry(context, Level::Trace_4);
+    const int dim_info = key.u8(Dim_Info_At);
+    Dump_Value(context, Style, "dim info:", "frequency %d, phase %d, slice %d", dim_info & 3, dim_info >> 2 & 3,
+               dim_info >> 4 & 3);
+    Dump_Value(context, Style, "scale:", "%g x + %g", dimension.f32(Scl_Slope_At), dimension.f32(Scl_Inter_At));
+    Dump_Table(context, history, NIfTI_Fields, Style);
+    Set_If_Empty(ima.g1.study_comment, history.text(Descrip_At, 80));
+
+    // A slope of 0 means that the values are stored as they are.
+    const float slope = dimension.f32(Scl_Slope_At), intercept = dimension.f32(Scl_Inter_At);
+    if (std::isfinite(slope) && slope != 0 && std::isfinite(intercept)) {
+        ima.g2.slope = slope;
+        ima.g2.intercept = intercept;
+    }
+    // The sform places the voxels in a space of its own choosing, the qform in the scanner's: either says where they
+    // are, and the sform wins where both do.
+    if (history.i16(Sform_Code_At) > 0 && Place_By_Affine(context, Sform_Affine(history), ima)) return true;
+    if (history.i16(Qform_Code_At) > 0 && Place_By_Affine(context, Qform_Affine(dimension, history), ima)) return true;
+    // Neither: the voxels lie as in an Analyze file of the default orientation.
+    const Orientation& transverse = Orientations[0];
+    ima.g1.slice_org_horiz = transverse.rows;
+    ima.g1.slice_org_vert = transverse.columns;
+    ima.scan_type = transverse.scan_type;
+    ima.image_flags |= transverse.flags;
+    return true;
+}
 
 }  // namespace
 
@@ -195,9 +303,17 @@ bool Analyze_Read_Header(Window_Handle context, Image_Header& ima) {
     ima.g2.pix_swap = order;
     Set_If_Empty(ima.g4.manufacturer, "Analyze");
 
-    for (const Block& block : Blocks) {
-        const auto bytes = input->Read(block.size, order);
-        if (!bytes || !block.parse(context, *bytes, ima)) return false;
+    const auto key = input->Read(Key_Size, order);
+    const auto dimension = key ? input->Read(Dimension_Size, order) : std::nullopt;
+    const auto history = dimension ? input->Read(History_Size, order) : std::nullopt;
+    if (!history || !Analyze_Read_Header_Key(context, *key, ima) ||
+        !Analyze_Read_Header_Dimension(context, *dimension, ima)) {
+        return false;
+    }
+    const bool nifti = history->matches(Magic_At, NIfTI_Pair_Magic);
+    if (nifti ? !NIfTI_Read_Header(context, *key, *dimension, *history, ima)
+              : !Analyze_Read_Header_History(context, *history, ima)) {
+        return false;
     }
     Image_Set_Data_File(ima, Companion_Path(ima, ima.name + ".img"));
     // The datatype states the sign, the header size (read in either order) the byte order.

@@ -169,8 +169,20 @@ void Set_Inversion_Time(Image_Header& ima, float time) { ima.g4.mr.inversion_tim
 
 // The thickness and gap of a volume are those of its whole slab.
 void Set_Thickness(Image_Header& ima, float slab) { ima.g1.voxel_size.z = slab / static_cast<float>(Slices_Of(ima)); }
-void Set_Gap(Image_Header& ima, float gap) {
-    if (ima.g1.spacing.z == 0) ima.g1.spacing.z = gap / static_cast<float>(Slices_Of(ima));
+/// A spacing that no other parameter gave: a new record holds none, and some writers wrote 0 for none.
+bool Has_No_Spacing(const Image_Header& ima) { return !Is_Set(ima.g1.spacing.z) || ima.g1.spacing.z == 0; }
+
+/// The separation runs from centre to centre.
+void Set_Separation(Image_Header& ima, float separation) {
+    if (Has_No_Spacing(ima) && separation > 0) ima.g1.spacing.z = separation / static_cast<float>(Slices_Of(ima));
+}
+
+/// The gap runs from one slice's edge to the next's, so it gives a spacing only with the thickness, which the files
+/// state before it.
+void Set_Gap(Image_Header& ima, float slab_gap) {
+    const float gap = slab_gap / static_cast<float>(Slices_Of(ima));
+    const float thickness = ima.g1.voxel_size.z;
+    if (Has_No_Spacing(ima) && Is_Set(thickness) && thickness > 0 && gap >= 0) ima.g1.spacing.z = thickness + gap;
 }
 
 void Set_Offset(Image_Header& ima, float offset) {
@@ -386,10 +398,14 @@ constexpr Array_Key Acqp_Arrays[] = {
     {"acq_repetition_time", Set_Repetition_Time},
     {"acq_inversion_time", Set_Inversion_Time},
     {"acq_scan_time", [](Image_Header& ima, float time) { ima.g4.scan_time = time; }},
+    {"acq_slice_offset", Set_Offset},
+};
+
+/// These count with one number for each record, or with one for all: the slices of a package share them.
+constexpr Array_Key Acqp_Slice_Sizes[] = {
     {"acq_slice_thick", Set_Thickness},
     {"acq_slice_gap", Set_Gap},
-    {"acq_slice_sepn", Set_Gap},
-    {"acq_slice_offset", Set_Offset},
+    {"acq_slice_sepn", Set_Separation},
 };
 
 // ---- reco ----
@@ -512,6 +528,10 @@ void Bruker_Read_Acqp_Entry(Bruker_Data_Set& set, const Bruker_Entry& entry) {
     if (const Array_Key* row = Find_Keyword(Acqp_Arrays, entry.key)) {
         const std::vector<float> numbers = Bruker_Read_Floats(entry.count, entry.value);
         if (numbers.size() == set.list.size()) Distribute(*row, set.list, numbers);
+    }
+    if (const Array_Key* row = Find_Keyword(Acqp_Slice_Sizes, entry.key)) {
+        const std::vector<float> numbers = Bruker_Read_Floats(entry.count, entry.value);
+        if (numbers.size() == set.list.size() || numbers.size() == 1) Distribute(*row, set.list, numbers);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "formats/siemens_toshiba/ecat.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "formats/common/fields.h"
 #include "formats/common/geometry.h"
@@ -78,6 +79,7 @@ constexpr int Planes_At = 8;
 constexpr int Z_Offset_At = 10;
 constexpr int X_Offset_At = 14;
 constexpr int Y_Offset_At = 18;
+constexpr int Scale_Factor_At = 26;
 constexpr int Image_Min_At = 30;
 constexpr int Image_Max_At = 32;
 constexpr int X_Pixel_Size_At = 34;
@@ -218,7 +220,7 @@ constexpr Dump_Field Subheader_Fields[] = {
     {X_Offset_At, F32, "X_Offset", "%f (cm)"},
     {Y_Offset_At, F32, "Y_Offset", "%f (cm)"},
     {22, F32, "Recon_Zoom", "%f"},
-    {26, F32, "Scale_Factor", "%f"},
+    {Scale_Factor_At, F32, "Scale_Factor", "%f"},
     {Image_Min_At, I16, "Image_Min", "%02d"},
     {Image_Max_At, I16, "Image_Max", "%02d"},
     {X_Pixel_Size_At, F32, "X_Pixel_Size", "%f (cm)"},
@@ -443,6 +445,8 @@ bool Siemens_ECAT_Image_Subheader(Window_Handle context, const Bytes& block, Ima
     Set_If_Empty(g1.series_comment, block.trimmed(Annotation_At, 40));
     ima.g2.image_min_stored = block.i16(Image_Min_At);
     ima.g2.image_max_stored = block.i16(Image_Max_At);
+    // The stored integers times the scale factor are the values; an unset or unusable factor leaves them as stored.
+    if (const float scale = block.f32(Scale_Factor_At); std::isnormal(scale)) ima.g2.slope = scale;
     ima.g4.scan_time = static_cast<float>(block.i32(Frame_Duration_At)) / 1000;
     if (block.f32(Decay_Factor_At) > 1) ima.g4.nm.image_correction.assign(1, "DECY");
 

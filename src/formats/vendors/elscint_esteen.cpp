@@ -149,9 +149,14 @@ void Set_Entry(Image_Header& ima, const Line& line) {
     if (line.text() == "feet_first") ima.g3.patient_entry = Patient_Entry::Feet_First;
 }
 
-template <class Integer>
-void Set_If_Positive(Integer& field, const Line& line) {
-    if (line.integer() > 0) field = Saturate<Integer>(line.integer());
+template <class Number>
+void Set_If_Positive(Number& field, const Line& line) {
+    if (line.integer() <= 0) return;
+    if constexpr (std::is_floating_point_v<Number>) {
+        field = static_cast<Number>(line.integer());
+    } else {
+        field = Saturate<Number>(line.integer());
+    }
 }
 
 // clang-format off

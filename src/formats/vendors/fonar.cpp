@@ -104,7 +104,7 @@ void Set_Series_Time(Image_Header& ima, const std::string& text) {
     const std::string half = text.size() > 6 ? text.substr(6) : "";
     const int hour = To_Int(text.substr(0, 2));
     std::string clock = text;
-    if (half == "PM" || (half == "AM" && hour == 12)) {
+    if (half == "PM" || half == "AM") {
         clock = String_Format("%02d", (hour == 12 ? 0 : hour) + (half == "PM" ? 12 : 0)) + text.substr(2, 3);
     }
     Pelm_Time_Set_Str(ima.g1.series_time, clock, "hh:mm:ss");

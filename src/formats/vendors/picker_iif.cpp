@@ -92,7 +92,7 @@ struct Tail {
     bool feet_first = false;
     bool prone = false;
     /// The file head, the tables and the values that they point to: the file is read whole, so the tail says.
-    mutable Byte_Ranges header_bytes = {};
+    Byte_Ranges header_bytes = {};
 };
 
 std::nullopt_t Warn_Of_Entry(const Tail& tail, const std::string& problem, int code) {
@@ -104,8 +104,10 @@ std::nullopt_t Warn_Of_Size(const Tail& tail, int code) {
     return Warn_Of_Entry(tail, String_Format("Invalid data size (=%d)", tail.table[code].size), code);
 }
 
-/// The value field or the bytes that it points to; nothing after a warning.
-std::optional<Bytes> Value_Bytes(const Tail& tail, int code, std::initializer_list<Entry_Type> types, int largest) {
+/// The value field or the bytes that it points to; nothing after a warning. A value read for the record gives
+/// `header_bytes`, to which the bytes that it points to are added; a listing gives none.
+std::optional<Bytes> Value_Bytes(const Tail& tail, int code, std::initializer_list<Entry_Type> types, int largest,
+                                 Byte_Ranges* header_bytes) {
     const IIF_Entry& entry = tail.table[code];
     if (!tail.table.Has(code)) return Warn_Of_Entry(tail, "No data defined", code);
     if (std::ranges::count(types, entry.type) == 0) {
@@ -114,7 +116,7 @@ std::optional<Bytes> Value_Bytes(const Tail& tail, int code, std::initializer_li
     if (entry.size > largest) return Warn_Of_Size(tail, code);
     if (entry.size <= Value_Size) return tail.file.sub(entry.at + Value_At, Value_Size);
     if (!tail.file.has(entry.value, entry.size)) return Warn_Of_Entry(tail, "Invalid data index", code);
-    tail.header_bytes.Add(entry.value, int64_t{entry.value} + entry.size);
+    if (header_bytes) header_bytes->Add(entry.value, int64_t{entry.value} + entry.size);
     return tail.file.sub(entry.value, entry.size);
 }
 
@@ -129,24 +131,26 @@ std::vector<T> Elements(const std::optional<Bytes>& bytes) {
 }
 
 /// Empty when the entry cannot be read.
-std::vector<int32_t> IIF_Get_Int(const Tail& tail, int code) {
+std::vector<int32_t> IIF_Get_Int(const Tail& tail, int code, Byte_Ranges* header_bytes) {
     using enum Entry_Type;
     const bool is_short = tail.table[code].type == Short;
-    const auto bytes = Value_Bytes(tail, code, {Number, Short, Integers}, is_short ? Value_Size : Largest_Array);
+    const int largest = is_short ? Value_Size : Largest_Array;
+    const auto bytes = Value_Bytes(tail, code, {Number, Short, Integers}, largest, header_bytes);
     return bytes && is_short ? std::vector<int32_t>{bytes->i16(0)} : Elements<int32_t>(bytes);
 }
 
-std::vector<float> IIF_Get_Float(const Tail& tail, int code) {
-    return Elements<float>(Value_Bytes(tail, code, {Entry_Type::Number, Entry_Type::Floats}, Largest_Array));
+std::vector<float> IIF_Get_Float(const Tail& tail, int code, Byte_Ranges* header_bytes) {
+    return Elements<float>(
+        Value_Bytes(tail, code, {Entry_Type::Number, Entry_Type::Floats}, Largest_Array, header_bytes));
 }
 
-std::optional<std::string> IIF_Get_String(const Tail& tail, int code) {
-    const auto bytes = Value_Bytes(tail, code, {Entry_Type::String}, Longest_String);
+std::optional<std::string> IIF_Get_String(const Tail& tail, int code, Byte_Ranges* header_bytes) {
+    const auto bytes = Value_Bytes(tail, code, {Entry_Type::String}, Longest_String, header_bytes);
     return bytes ? std::optional(bytes->text(0, tail.table[code].size)) : std::nullopt;
 }
 
-std::optional<int32_t> First_Int(const Tail& tail, int code) {
-    const std::vector<int32_t> values = IIF_Get_Int(tail, code);
+std::optional<int32_t> First_Int(const Tail& tail, int code, Byte_Ranges* header_bytes) {
+    const std::vector<int32_t> values = IIF_Get_Int(tail, code, header_bytes);
     return values.empty() ? std::nullopt : std::optional(values.front());
 }
 
@@ -157,15 +161,15 @@ std::string Value_Text(const Tail& tail, int code) {
     switch (tail.table[code].type) {
         case Entry_Type::Number: return MARK_YELLOW " general data type";
         case Entry_Type::String: {
-            const auto value = IIF_Get_String(tail, code);
+            const auto value = IIF_Get_String(tail, code, nullptr);
             return value ? ' ' + *value : MARK_RED " invalid value";
         }
         case Entry_Type::Short:
         case Entry_Type::Integers:
-            for (const int32_t value : IIF_Get_Int(tail, code)) text += String_Format(" %-d", value);
+            for (const int32_t value : IIF_Get_Int(tail, code, nullptr)) text += String_Format(" %-d", value);
             return text;
         case Entry_Type::Floats:
-            for (const float value : IIF_Get_Float(tail, code)) text += String_Format(" %-8.2f", value);
+            for (const float value : IIF_Get_Float(tail, code, nullptr)) text += String_Format(" %-8.2f", value);
             return text;
     }
     return MARK_RED "invalid type";
@@ -212,8 +216,8 @@ void Dump_Unused_Codes(const Tail& tail) {
         if (!tail.table.Has(code)) continue;
         std::optional<std::string> text;
         if (tail.table[code].type == Entry_Type::String) {
-            text = IIF_Get_String(tail, code);
-        } else if (const auto number = First_Int(tail, code)) {
+            text = IIF_Get_String(tail, code, nullptr);
+        } else if (const auto number = First_Int(tail, code, nullptr)) {
             text = std::to_string(*number);
         }
         if (!text) continue;
@@ -239,14 +243,14 @@ struct Field {
 /// Whether reading goes on: a value that the record needs could be read.
 Outcome Go_On_If(bool read) { return read ? Outcome::Go_On : Outcome::Stop; }
 
-std::optional<std::string> Read_Text(const Tail& tail, const Field& field) {
-    auto text = IIF_Get_String(tail, field.code);
+std::optional<std::string> Read_Text(Tail& tail, const Field& field) {
+    auto text = IIF_Get_String(tail, field.code, &tail.header_bytes);
     if (text) Dump_Value(tail.context, Style, field.label, "%s", text->c_str());
     return text;
 }
 
-std::optional<int32_t> Read_Number(const Tail& tail, const Field& field) {
-    const auto number = First_Int(tail, field.code);
+std::optional<int32_t> Read_Number(Tail& tail, const Field& field) {
+    const auto number = First_Int(tail, field.code, &tail.header_bytes);
     if (number) Dump_Value(tail.context, Style, field.label, "%d", *number);
     return number;
 }
@@ -284,7 +288,7 @@ Outcome Read_Software(Tail& tail, const Field& field, Image_Header& ima) {
 }
 
 Outcome Read_Scan_Time(Tail& tail, const Field& field, Image_Header& ima) {
-    const auto seconds = First_Int(tail, field.code);
+    const auto seconds = First_Int(tail, field.code, &tail.header_bytes);
     if (!seconds) return Outcome::Stop;
     Dump_Value(tail.context, Style, field.label, "%d = %d:%02d", *seconds, *seconds / 60, *seconds % 60);
     ima.g4.scan_time = static_cast<float>(*seconds);
@@ -294,7 +298,7 @@ Outcome Read_Scan_Time(Tail& tail, const Field& field, Image_Header& ima) {
 Outcome Read_Orientation(Tail& tail, const Field& field, Image_Header& ima) {
     constexpr size_t Matrix_Size = 9;
     constexpr float Unit = 0x1p-31F;
-    const std::vector<int32_t> a = IIF_Get_Int(tail, field.code);
+    const std::vector<int32_t> a = IIF_Get_Int(tail, field.code, &tail.header_bytes);
     if (a.size() < Matrix_Size) {
         if (!a.empty()) Warn_Of_Size(tail, field.code);
         return Outcome::Stop;
@@ -310,7 +314,7 @@ Outcome Read_Orientation(Tail& tail, const Field& field, Image_Header& ima) {
 Outcome Read_Position(Tail& tail, const Field& field, Image_Header& ima) {
     Vect& position = ima.g1.position;
     for (int axis = 0; axis < 3; ++axis) {
-        const auto number = First_Int(tail, field.code + axis);
+        const auto number = First_Int(tail, field.code + axis, &tail.header_bytes);
         if (number) position[axis] = axis == 0 ? Hundredths(*number) : -Hundredths(*number);
     }
     Dump_Value(tail.context, Style, field.label, "%.2f %.2f %.2f", position.x, position.y, position.z);
@@ -352,10 +356,10 @@ Outcome Read_Rows(Tail& tail, const Field& field, Image_Header& ima) {
 }
 
 /// A date or time has a code for each of its parts, one after the other.
-std::optional<std::array<int32_t, 3>> Read_Parts(const Tail& tail, const Field& field, int count, char separator) {
+std::optional<std::array<int32_t, 3>> Read_Parts(Tail& tail, const Field& field, int count, char separator) {
     std::array<int32_t, 3> parts = {};
     for (int i = 0; i < count; ++i) {
-        const auto part = First_Int(tail, field.code + i);
+        const auto part = First_Int(tail, field.code + i, &tail.header_bytes);
         if (!part) return std::nullopt;
         parts[i] = *part;
     }
@@ -364,14 +368,14 @@ std::optional<std::array<int32_t, 3>> Read_Parts(const Tail& tail, const Field& 
     return parts;
 }
 
-Outcome Read_Date(const Tail& tail, const Field& field, std::initializer_list<Pelm_Date*> dates) {
+Outcome Read_Date(Tail& tail, const Field& field, std::initializer_list<Pelm_Date*> dates) {
     const auto parts = Read_Parts(tail, field, 3, '/');
     if (!parts) return Outcome::Stop;
     for (Pelm_Date* date : dates) Pelm_Date_Set(*date, (*parts)[0], (*parts)[1], (*parts)[2]);
     return Outcome::Go_On;
 }
 
-Outcome Read_Time(const Tail& tail, const Field& field, int count, std::initializer_list<Pelm_Time*> times) {
+Outcome Read_Time(Tail& tail, const Field& field, int count, std::initializer_list<Pelm_Time*> times) {
     const auto parts = Read_Parts(tail, field, count, ':');
     if (!parts) return Outcome::Stop;
     for (Pelm_Time* time : times) Pelm_Time_Set(*time, (*parts)[0], (*parts)[1], (*parts)[2]);
@@ -474,10 +478,10 @@ constexpr Field Fields[] = {
     {Study_ID_Code, "Study ID:", Text_Field<Set_Study_ID>},
 };
 
-bool Read_Series_Number(const Tail& tail, Image_Header& ima) {
+bool Read_Series_Number(Tail& tail, Image_Header& ima) {
     Error_Fct(tail.context, Level::Trace_1, "**** deff series_num = %d", ima.g1.series_num);
     if (!tail.table.Has(Slice_Kind_Code)) return true;
-    const auto kind = First_Int(tail, Slice_Kind_Code);
+    const auto kind = First_Int(tail, Slice_Kind_Code, &tail.header_bytes);
     if (!kind) return false;
 
     for (const Level level : {Header_Dump_Level, Level::Trace_1}) {
@@ -493,7 +497,8 @@ bool Read_Series_Number(const Tail& tail, Image_Header& ima) {
 
 bool Read_Image_Number(Tail& tail, Image_Header& ima) {
     const int32_t next = tail.images_in_series[ima.g1.series_num] + 1;
-    const auto number = tail.table.Has(Image_Number_Code) ? First_Int(tail, Image_Number_Code) : next;
+    const auto number =
+        tail.table.Has(Image_Number_Code) ? First_Int(tail, Image_Number_Code, &tail.header_bytes) : next;
     if (!number) return false;
 
     Dump_Value(tail.context, Style, "Slice number:", "%d", *number);

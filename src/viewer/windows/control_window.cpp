@@ -1,6 +1,7 @@
 #include "viewer/windows/control_window.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 #include "foundation/format.h"
@@ -16,51 +17,79 @@ namespace {
 using namespace Theme;
 
 constexpr Size First_Size = {460, 702};
-constexpr Size Least_Size = {400, 567};
+constexpr int Least_Width = 400;
 constexpr int Label_Width = 50;
 constexpr int Value_Width = 84;
 constexpr int Button_Width = 80;
 constexpr int Colour_Bar_Height = 14;
-constexpr int Frame_Allowance = 40;  // for a title bar
+constexpr int Least_Console_Height = 80;  // five lines
+constexpr int Frame_Allowance = 40;       // for a title bar
 constexpr int Page_Step = 10;
 
 constexpr const char* Page_Names[Overlay_Page_Count] = {"Patient", "Series", "Equipment", "File"};
 
-/// The control window and the image window side by side, in the middle of the screen.
-struct Screen_Plan {
-    Rect control;
-    Rect image;
-};
+/// The groups above the console, in their order: their rows, and what they hold below those.
+constexpr struct {
+    const char* title;
+    int rows;
+    int below;
+} Groups[] = {{"Images", 2, 0},
+              {"Cine", 1, 0},
+              {"Zoom", 1, 0},
+              {"Grey-level window", 2, Gap + Colour_Bar_Height},
+              {"Overlay", 1, 0}};
 
-Screen_Plan Plan_Screen() {
-    const Rect screen = Screen_Area();
-    const int height = std::clamp(screen.height - Frame_Allowance, Least_Size.height, First_Size.height);
-    const int image_width = std::clamp(screen.width - First_Size.width - 2 * Margin, Image_Window::Least_Size.width,
-                                       First_Size.height + 100);
-    const int x = screen.x + std::max(screen.width - First_Size.width - Margin - image_width, 0) / 2;
-    const int y = screen.y + std::max(screen.height - height - Frame_Allowance, 0) / 2;
-    // On a narrow screen they overlap.
-    const int image_x = std::min(x + First_Size.width + Margin, screen.x + std::max(screen.width - image_width, 0));
-    return {{x, y, First_Size.width, height}, {image_x, y, image_width, height}};
+/// Where a group's first row starts, below its top; untitled groups leave a gap above it.
+constexpr int Group_Head(bool titled) { return titled ? Title_Height : Gap; }
+constexpr int Group_Foot(bool titled) { return titled ? Margin : Gap; }
+constexpr int Group_Size(int rows, int below, bool titled) {
+    return Group_Head(titled) + rows * Row_Pitch - Gap + below + Group_Foot(titled);
 }
 
+/// The lowest row of the window that the groups above the console take.
+constexpr int Controls_Bottom(bool titled) {
+    int bottom = Margin - Gap;
+    for (const auto& group : Groups) bottom += Gap + Group_Size(group.rows, group.below, titled);
+    return bottom;
+}
+
+/// The least height that leaves the console its least room. The console keeps its title, which shows the progress of
+/// a load.
+constexpr int Least_Height(bool titled) {
+    return Controls_Bottom(titled) + Gap + Title_Height + Least_Console_Height + Group_Foot(titled) + Margin + 1;
+}
+
+constexpr int Progress_Period = 250;  // milliseconds
+
 /// It runs over fractions of the limits, for which a valuator's single precision may be too small or too coarse. Its
-/// text is therefore a fixed one, with as many decimals as the limits call for.
+/// text is therefore a fixed one.
 Panel::Scale Level_Scale(Grey_Range limits, double level) {
     const double width = limits.Width();
     if (width <= 0) return {};
-    const bool extreme = std::max(std::abs(limits.low), std::abs(limits.high)) >= 1e9 || width < 0.1;
-    const int decimals = width >= 100 ? 0 : width >= 10 ? 2 : 3;
-    return {0, 1, (level - limits.low) / width,
-            extreme ? String_Format("%.3g", level) : String_Format("%.*f", decimals, level)};
+    return {0, 1, (level - limits.low) / width, Grey_Level_Text(limits, level)};
 }
 
 }  // namespace
 
+Screen_Plan Plan_Screen(Rect screen) {
+    // The control window keeps its width while the image window can still have its first one beside it, and the
+    // console gives up height before the groups lose their titles.
+    const int height = std::clamp(screen.height - Frame_Allowance, Least_Height(false), First_Size.height);
+    const int control_width =
+        std::clamp(screen.width - Margin - Image_Window::First_Width, Least_Width, First_Size.width);
+    const int image_width =
+        std::clamp(screen.width - control_width - 2 * Margin, Image_Window::Least_Size.width, First_Size.height + 100);
+    const int x = screen.x + std::max(screen.width - control_width - Margin - image_width, 0) / 2;
+    const int y = screen.y + std::max(screen.height - height - Frame_Allowance, 0) / 2;
+    // On a screen narrower than the two least widths they overlap.
+    const int image_x = std::min(x + control_width + Margin, screen.x + std::max(screen.width - image_width, 0));
+    return {{x, y, control_width, height}, {image_x, y, image_width, height}};
+}
+
 Control_Window::Control_Window()
     : Panel({.title = Prog_Name + ' ' + Prog_Version, .background = Background.Packed(), .accepts_files = true}) {
-    const Rect place = Plan_Screen().control;
-    Set_Minimum_Size(Least_Size);
+    const Rect place = Plan_Screen(Screen_Area()).control;
+    Set_Minimum_Size({Least_Width, Least_Height(false)});
     Resize({place.width, place.height});
     Move({place.x, place.y});
     Add_Widgets();
@@ -73,7 +102,7 @@ void Control_Window::Add_Widgets() {
     Add(next_, "Next", [this] { session_.Step(1); });
     Add(
         frame_, [this](double number) { session_.Go_To(std::llround(number) - 1); },
-        [this](int steps) { session_.Step(steps); });
+        [this](int steps) { session_.Step(-steps); });  // as over the image
 
     Add(play_, "Play", [this] { session_.Toggle_Cine(); });
     Add(
@@ -134,6 +163,14 @@ void Control_Window::On_Close() { Application_Quit(0); }
 
 // ---- Loading ----
 
+void Control_Window::On_Mouse(const Mouse_Event& event) {
+    if (!session_.Reading() || event.message == Mouse_Message::Leave) Panel::On_Mouse(event);
+}
+
+void Control_Window::On_Key(const Key_Event& event) {
+    if (!session_.Reading()) Panel::On_Key(event);
+}
+
 void Control_Window::Choose_Files() {
     if (!session_.May_Open(this)) return;
     open_.Deselect();  // the dialog takes the mouse, so the button would stay lit
@@ -141,12 +178,70 @@ void Control_Window::Choose_Files() {
 }
 
 void Control_Window::Open_Files(const std::vector<std::string>& paths) {
-    for (const std::string& path : paths) {
-        const Read_Outcome outcome = session_.Image_Read_File(this, path);
-        if (outcome == Read_Outcome::Limit_Reached) break;
-        if (outcome == Read_Outcome::Needs_Layout) raw_files_.push_back(path);
+    for (const std::string& path : paths) to_read_.push_back({path, std::nullopt});
+    batch_size_ += paths.size();
+    if (!reader_.Busy()) Read_Next();
+}
+
+void Control_Window::Read_Next() {
+    if (!to_read_.empty() && !session_.May_Open(this)) to_read_.clear();
+    if (to_read_.empty()) {
+        batch_read_ = batch_size_ = 0;
+        session_.Set_Reading(false);
+        Show_Progress();
+        Post(Images_Loaded);
+        return;
     }
-    Post(Images_Loaded);
+    To_Read next = std::move(to_read_.front());
+    to_read_.pop_front();
+    ++batch_read_;
+    batch_size_ = std::max(batch_size_, batch_read_);
+    session_.Set_Reading(true);
+    reading_ = next.path;
+    Image_Read_Announce(this, next.path);
+
+    // Only the pipeline runs on the reader's thread; the session waits here for what it gives.
+    reader_.Start(
+        [context = this, path = next.path, layout = next.layout, room = session_.Room()] {
+            return layout ? Image_Read_Raw_Alone(context, path, *layout, room)
+                          : Image_Read_File_Alone(context, path, room);
+        },
+        [this, path = next.path](File_Read read) { Read_Done(path, std::move(read)); });
+    Show_Progress();
+    if (!std::exchange(ticking_, true)) Tick_Progress();
+}
+
+void Control_Window::Tick_Progress() {
+    Application_Post_After(Progress_Period, [alive = std::weak_ptr(alive_)] {
+        const auto self = alive.lock();
+        if (!self) return;
+        Control_Window& control = **self;
+        control.ticking_ = control.reader_.Busy();
+        if (!control.ticking_) return;
+        control.Show_Progress();
+        control.Tick_Progress();
+    });
+}
+
+void Control_Window::Read_Done(const std::string& path, File_Read read) {
+    if (session_.Store(this, std::move(read)) == Read_Outcome::Needs_Layout) raw_files_.push_back(path);
+    Read_Next();
+}
+
+void Control_Window::Show_Progress() {
+    if (status_band_.Empty()) return;
+    Fill(status_band_, Group);
+    if (!reader_.Busy()) return;
+    std::string text = "Loading " + File_Name_Of(reading_);
+    if (batch_size_ > 1) text += String_Format(" (%zu of %zu)", batch_read_, batch_size_);
+    if (const int expected = reader_.Steps_Expected(); expected > 0) {
+        text += String_Format(", %.0f %%", std::min(100.0, 100.0 * reader_.Steps_Made() / expected));
+    }
+    const double seconds = std::chrono::duration<double>(reader_.Time_Taken()).count();
+    text += String_Format(", %.0f s", std::floor(seconds));
+    const int width = std::min(Text_Font().Text_Width(text), status_band_.width);
+    Draw_Label(text, {status_band_.x + status_band_.width - width, status_band_.y, width, status_band_.height},
+               Dim_Text);
 }
 
 void Control_Window::Ask_For_Raw_Layout() {
@@ -157,25 +252,26 @@ void Control_Window::Ask_For_Raw_Layout() {
     }
     const std::string& path = raw_files_.front();
     const auto status = File_Status_Get(path);
-    const Rect beside = Plan_Screen().image;
+    const Rect beside = Plan_Screen(Screen_Area()).image;
     raw_window_->Move({beside.x + Frame_Allowance, beside.y + 2 * Frame_Allowance});
     raw_window_->Ask(File_Name_Of(path), status ? status->size : 0);
 }
 
 void Control_Window::Take_Raw_Layout(const std::optional<Raw_Layout>& layout) {
-    const std::string path = std::move(raw_files_.front());
+    std::string path = std::move(raw_files_.front());
     raw_files_.pop_front();
-    if (layout) {
-        session_.Image_Read_Raw(this, path, *layout);
-    } else {
+    if (!layout) {
         Error_Fct(this, Level::Report, "Not opened: %s", File_Name_Of(path).c_str());
+        return Post(Images_Loaded);
     }
-    Post(Images_Loaded);
+    to_read_.push_back({std::move(path), layout});
+    ++batch_size_;
+    if (!reader_.Busy()) Read_Next();
 }
 
 void Control_Window::Open_Image_Window() {
     if (image_window_) return;
-    const Rect place = Plan_Screen().image;
+    const Rect place = Plan_Screen(Screen_Area()).image;
     image_window_ = std::make_unique<Image_Window>(session_, *this, Size{place.width, place.height});
     image_window_->Move({place.x, place.y});
     image_window_->Show();
@@ -193,7 +289,12 @@ void Control_Window::Replace_Last_Message(std::string_view text) {
     Request_Refresh();
 }
 
-void Control_Window::Thread_Lines_Waiting() { Post(Show_Thread_Lines); }
+void Control_Window::Thread_Lines_Waiting() {
+    // From any thread, so not through the window, which belongs to the message loop's.
+    Application_Post([alive = std::weak_ptr(alive_)] {
+        if (const auto self = alive.lock()) (*self)->On_Message(Show_Thread_Lines);
+    });
+}
 
 void Control_Window::On_Message(int message) {
     switch (static_cast<Message>(message)) {
@@ -201,9 +302,11 @@ void Control_Window::On_Message(int message) {
         case Ask_Raw_Layout: return Ask_For_Raw_Layout();
         case Show_Changes: return Refresh();
         case Show_Thread_Lines:
+            Sink_Show_Waiting();
             for (const std::string& line : Thread_Lines_Take()) Show_Message(line);
             return;
         case Images_Loaded:
+            if (reader_.Busy()) return;  // the end of that load posts it again
             if (session_.Finish_Loading(this) && !image_window_) Post(Create_Image_Window);
             return Post(Ask_Raw_Layout);  // last, so that its window comes in front
     }
@@ -212,36 +315,44 @@ void Control_Window::On_Message(int message) {
 // ---- Drawing ----
 
 void Control_Window::On_Resize(Size size) {
+    // On a short screen the groups go without their titles, so that the console keeps some room.
+    const bool titled = size.height >= Least_Height(true);
     Rect box = {Margin, Margin - Gap, size.width - 2 * Margin - 1, 0};
     size_t count = 0;
     // Draws the next group, and gives its first row.
-    const auto group = [&](const char* title, int height) {
-        box = {box.x, box.y + box.height + Gap, box.width, height};
-        Draw_Group(groups_[count++], title, box);
-        return Rect{box.x + Margin, box.y + Title_Height, box.width - 2 * Margin, Row_Height};
+    const auto next_group = [&] {
+        const auto& next = Groups[count];
+        box = {box.x, box.y + box.height + Gap, box.width, Group_Size(next.rows, next.below, titled)};
+        Draw_Group(groups_[count++], titled ? next.title : "", box);
+        return Rect{box.x + Margin, box.y + Group_Head(titled), box.width - 2 * Margin, Row_Height};
     };
     const auto below = [](Rect row) { return Rect{row.x, row.y + Row_Pitch, row.width, row.height}; };
 
-    Rect row = group("Images", Group_Height(2));
+    Rect row = next_group();
     Place(open_, Column_Of(row, 0, 3));
     Place(previous_, Column_Of(row, 1, 3));
     Place(next_, Column_Of(row, 2, 3));
     Place_Row(below(row), "Frame", frame_, nullptr);
 
-    Place_Row(group("Cine", Group_Height(1)), "Speed", speed_, &play_);
-    Place_Row(group("Zoom", Group_Height(1)), "Scale", zoom_, &fit_);
+    Place_Row(next_group(), "Speed", speed_, &play_);
+    Place_Row(next_group(), "Scale", zoom_, &fit_);
 
-    row = group("Grey-level window", Group_Height(2) + Gap + Colour_Bar_Height);
+    row = next_group();
     Place_Row(row, "Lower", lower_, &reset_);
     Place_Row(below(row), "Upper", upper_, &full_range_);
     colour_bar_ = {lower_.x + 1, row.y + 2 * Row_Pitch, lower_.width - Value_Width - 1, Colour_Bar_Height};
 
-    row = group("Overlay", Group_Height(1));
+    row = next_group();
     for (int page = 0; page < Overlay_Page_Count; ++page) Place(pages_[page], Column_Of(row, page, Overlay_Page_Count));
 
-    row = group("Console", size.height - Margin - 1 - (box.y + box.height + Gap));
-    console_.Place({row.x, row.y, row.width, box.height - Title_Height - Margin});
+    box = {box.x, box.y + box.height + Gap, box.width, size.height - Margin - 1 - (box.y + box.height + Gap)};
+    Draw_Group(groups_[count], "Console", box);
+    const int title_width = Text_Font(true).Text_Width("Console") + 2 * Margin;
+    status_band_ = {box.x + title_width, box.y + 2, box.width - title_width - Margin, Title_Height - 4};
+    console_.Place(
+        {box.x + Margin, box.y + Title_Height, box.width - 2 * Margin, box.height - Title_Height - Group_Foot(titled)});
     Refresh_Controls();
+    Show_Progress();
 }
 
 void Control_Window::Place_Row(Rect row, const char* label, Valuators& valuator, Buttons* button) {
@@ -261,7 +372,7 @@ void Control_Window::Refresh() {
     Refresh_Cine_Timer();
     Refresh_Controls();
     console_.Flush();
-    if (image_window_) image_window_->Redraw();
+    if (image_window_ && !session_.Reading()) image_window_->Redraw();
 }
 
 void Control_Window::Refresh_Controls() {

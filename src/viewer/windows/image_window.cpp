@@ -62,6 +62,7 @@ Placement Image_Window::Current_Placement() const {
 }
 
 void Image_Window::On_Mouse(const Mouse_Event& event) {
+    if (session_.Reading()) return;
     if (event.message == Mouse_Message::Release) drag_button_ = Mouse_Button::None;
     if (drag_button_ != Mouse_Button::None) {
         if (event.message == Mouse_Message::Move) Drag_To(event.position);
@@ -73,7 +74,8 @@ void Image_Window::On_Mouse(const Mouse_Event& event) {
     if (on_bar) return;
     if (event.message == Mouse_Message::Press) drag_button_ = event.button;
     if (event.message != Mouse_Message::Wheel) return Redraw();
-    Y_Key_State(Virtual_Key::Ctrl) ? session_.Zoom_By(event.wheel_steps) : session_.Step(-event.wheel_steps);
+    if (!Y_Key_State(Virtual_Key::Ctrl)) return session_.Step(-event.wheel_steps);  // away from the user: back
+    session_.Set_View(Current_Placement().Zoomed(session_.Zoom_After(event.wheel_steps), event.position));
 }
 
 void Image_Window::Drag_To(Point pointer) {
@@ -87,6 +89,7 @@ void Image_Window::Drag_To(Point pointer) {
 }
 
 void Image_Window::On_Key_Code(int code) {
+    if (session_.Reading()) return;
     switch (code) {
         case Key_Code::Shift | Key_Code::Left: return Move_Pixel_Cursor(-1, 0);
         case Key_Code::Shift | Key_Code::Right: return Move_Pixel_Cursor(1, 0);

@@ -12,14 +12,17 @@ namespace pelm {
 /// the control window.
 class Image_Window final : public Panel {
 public:
-    static constexpr Size Least_Size = {480, 480};
+    static constexpr Size Least_Size = {320, 320};
+    static constexpr int First_Width = 480;  ///< the least that it is given beside the control window, if it can be
 
     Image_Window(Session& session, Panel& control, Size size);
 
     void Redraw();
 
 private:
-    void On_Resize(Size) override { Redraw(); }
+    void On_Resize(Size) override {
+        if (!session_.Reading()) Redraw();
+    }
     void On_Mouse(const Mouse_Event& event) override;
     void On_Key_Code(int code) override;
     void On_Files_Dropped(const std::vector<std::string>& paths) override { control_.On_Files_Dropped(paths); }

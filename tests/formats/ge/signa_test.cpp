@@ -2,8 +2,11 @@
 
 #include <functional>
 
+#include "convert/load.h"
+#include "foundation/files.h"
 #include "support/formats/expect.h"
 #include "support/formats/signa_files.h"
+#include "support/samples.h"
 
 namespace pelm::test {
 namespace {
@@ -51,6 +54,86 @@ TEST(Signa_3, Opens) {
     EXPECT_THAT((std::array{mr.field_strength, mr.repetition_time, mr.echo_time}), ElementsAre(1.5, 500, 15));
 }
 
+/// The fixture with its three corners (right, anterior, superior) at the image block's 418, 430 and 442.
+File_Builder With_Corners(const Vect& top_left, const Vect& top_right, const Vect& bottom_left) {
+    File_Builder file = Signa_3_File();
+    const Vect corners[] = {top_left, top_right, bottom_left};
+    for (size_t corner = 0; corner < 3; ++corner) {
+        for (int axis = 0; axis < 3; ++axis) file.f32_ibm(5120 + 418 + 12 * corner + 4 * axis, corners[corner][axis]);
+    }
+    return file;
+}
+
+Vect Patient_Axes(const Vect& v) { return {-v.x, -v.y, v.z}; }  // from right, anterior, superior
+
+// Corners that frame the image of 100 mm place it, whatever its plane; others leave the centre and the plane to.
+TEST(Signa_3, Is_Placed_By_Its_Corners_Where_They_Frame_The_Image) {
+    const Vect top_left = {50, -20, 50};
+    const struct {
+        Vect h, v;
+    } frames[] = {
+        {{-1, 0, 0}, {0, 0, -1}},       // coronal, as scanned
+        {{0, -1, 0}, {0, 0, -1}},       // sagittal
+        {{-1, 0, 0}, {0, -1, 0}},       // axial
+        {{0.6F, 0.8F, 0}, {0, 0, 1}},   // oblique, rows running to the left
+        {{0, 0.6F, -0.8F}, {1, 0, 0}},  // oblique, columns running to the right
+    };
+    for (const auto& [h, v] : frames) {
+        SCOPED_TRACE(testing::Message() << h.x << " " << h.y << " " << h.z);
+        const Loaded loaded = Open(With_Corners(top_left, top_left + 100 * h, top_left + 100 * v));
+        ASSERT_EQ(loaded.images.size(), 1U) << loaded.messages;
+        const Image_Group_Study& g1 = loaded.images.front().g1;
+        for (int axis = 0; axis < 3; ++axis) {
+            EXPECT_NEAR(g1.position[axis], Patient_Axes(top_left)[axis], 1e-3);
+            EXPECT_NEAR(g1.direction_h[axis], Patient_Axes(h)[axis], 1e-5);
+            EXPECT_NEAR(g1.direction_v[axis], Patient_Axes(v)[axis], 1e-5);
+        }
+        EXPECT_TRUE(Has(loaded.images.front().image_flags, Image_Flag::Directions_Given));
+    }
+
+    const Vect h = {-1, 0, 0}, v = {0, 0, -1};
+    const File_Builder unframed[] = {
+        Signa_3_File(),
+        With_Corners(top_left, top_left + 90 * h, top_left + 100 * v),            // a side too short
+        With_Corners(top_left, top_left + 100 * h, top_left + 100 * v + 20 * h),  // not at a right angle
+        With_Corners(top_left, top_left, top_left),
+    };
+    for (const File_Builder& file : unframed) {
+        const Image_Header image = Open(file).images.at(0);
+        EXPECT_THAT(XYZ(image.g1.position), ElementsAre(0, 0, -15));
+        EXPECT_FALSE(Has(image.image_flags, Image_Flag::Directions_Given));
+        EXPECT_EQ(image.scan_type, Scan_Type::Sagittal);
+    }
+}
+
+// The scanners' own files: the corners that their headers hold (right, anterior, superior) frame each image.
+TEST(Signa_3, Real_Files_Of_Signa_3_And_Genesis_Keep_The_Place_Their_Corners_Give) {
+    const struct {
+        const char* file;
+        Vect top_left, top_right, bottom_left;
+    } samples[] = {
+        {"scanners/signa3.001",
+         {120, -100.59375F, 119.53125F},
+         {-120, -100.59375F, 119.53125F},
+         {120, -100.59375F, -120.46875F}},
+        {"scanners/genesis.001", {-30, 150, 150}, {-30, -150, 150}, {-30, 150, -150}},
+    };
+    for (const auto& [file, top_left, top_right, bottom_left] : samples) {
+        const std::string path = Samples_Folder() + file;
+        if (!File_Exists(path)) GTEST_SKIP() << "no samples in " << Samples_Folder();
+        SCOPED_TRACE(file);
+        const Header_List images = Image_Load_File(nullptr, path).images;
+        ASSERT_EQ(images.size(), 1U);
+        const Image_Group_Study& g1 = images.front().g1;
+        const Vect h = (top_right - top_left).Normalize(), v = (bottom_left - top_left).Normalize();
+        for (int axis = 0; axis < 3; ++axis) {
+            EXPECT_NEAR(g1.position[axis], Patient_Axes(top_left)[axis], 1e-3);
+            EXPECT_NEAR(g1.direction_h[axis], Patient_Axes(h)[axis], 1e-5);
+            EXPECT_NEAR(g1.direction_v[axis], Patient_Axes(v)[axis], 1e-5);
+        }
+    }
+}
+
 TEST(Signa_3, Takes_Only_The_Low_Byte_Of_The_Storage_Code) {
     EXPECT_EQ(Open(Signa_3_File().i16(5120 + 282, 0x100)).images.size(), 1U);
     EXPECT_TRUE(Open(Signa_3_File().i16(5120 + 282, 1)).images.empty());
@@ -84,7 +167,7 @@ TEST(Genesis, Every_Family_Gives_Patient_And_Geometry) {
                     ElementsAre("General", "ID-456789012", "DOE", "WHO", "RAY", "Head", "Localiser", "OM", "Routine"));
         EXPECT_EQ(g3.age_days, 21);
         EXPECT_EQ(g3.patient_sex, 'F');
-        EXPECT_EQ(g3.patient_weight, family == Signa_4 ? 0 : 4.5);
+        EXPECT_FLOAT_EQ(g3.patient_weight, family == Signa_4 ? 0 : 74.843F);
         EXPECT_EQ(g3.patient_position, Patient_Position::Decubitus_Right);
         EXPECT_EQ(g3.patient_entry, Patient_Entry::Feet_First);
     }

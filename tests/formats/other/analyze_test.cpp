@@ -84,6 +84,105 @@ TEST(Analyze, Takes_Only_The_Dimensions_And_Orientation_That_The_Header_Names) {
     }
 }
 
+// Voxel (i, j, k) lies at offset + R diag(0.5, 0.75, qfac 2) (i, j, k) in right-anterior-superior millimetres, for the
+// rotation R of the quaternion, or for the sform's own matrix.
+TEST(NIfTI_Pair, Places_Every_Pixel_Where_The_Qform_Or_Sform_Puts_Its_Voxel) {
+    constexpr double Half = 0.70710678118654752;
+    constexpr int Qform_Code_At = 252, Sform_Code_At = 254, Quatern_At = 256, Srow_At = 280;
+    const struct {
+        const char* name;
+        std::array<double, 3> bcd;
+        std::array<std::array<int, 3>, 3> rotation;  // rows
+    } rotations[] = {
+        {"none", {0, 0, 0}, {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}},
+        {"90 about x", {Half, 0, 0}, {{{1, 0, 0}, {0, 0, -1}, {0, 1, 0}}}},
+        {"90 about y", {0, Half, 0}, {{{0, 0, 1}, {0, 1, 0}, {-1, 0, 0}}}},
+        {"90 about z", {0, 0, Half}, {{{0, -1, 0}, {1, 0, 0}, {0, 0, 1}}}},
+        {"180 about x", {1, 0, 0}, {{{1, 0, 0}, {0, -1, 0}, {0, 0, -1}}}},
+    };
+    const std::array<double, 3> offset = {10, -20, 30}, sizes = {0.5, 0.75, 2};
+    const std::vector<int> stored = {1, 2, 3, 4, 5, 6, -1, -2, -3, -4, -5, -6};
+    for (const auto& [name, bcd, rotation] : rotations) {
+        for (const double qfac : {1.0, -1.0}) {
+            for (const bool sform : {false, true}) {
+                for (const Byte_Order order : {Byte_Order::Little, Big}) {
+                    SCOPED_TRACE(std::string(name) + " qfac " + std::to_string(qfac) + (sform ? " sform" : " qform") +
+                                 (order == Big ? " big" : " little"));
+                    const auto world = [&](int i, int j, int k) {  // turned to left-posterior-superior
+                        const std::array<double, 3> voxel = {i * sizes[0], j * sizes[1], k * sizes[2] * qfac};
+                        std::array<double, 3> point = offset;
+                        for (int row = 0; row < 3; ++row) {
+                            for (int axis = 0; axis < 3; ++axis) point[row] += rotation[row][axis] * voxel[axis];
+                        }
+                        return Vect(-point[0], -point[1], point[2]);
+                    };
+                    File_Builder header = NIfTI_Pair_Header(order).f32(76, qfac);
+                    if (sform) {
+                        header.i16(Sform_Code_At, 2).i16(Qform_Code_At, 1);  // the quaternion left at none: not used
+                        for (int row = 0; row < 3; ++row) {
+                            for (int axis = 0; axis < 3; ++axis) {
+                                header.f32(Srow_At + 16 * row + 4 * axis,
+                                           rotation[row][axis] * sizes[axis] * (axis == 2 ? qfac : 1));
+                            }
+                            header.f32(Srow_At + 16 * row + 12, offset[row]);
+                        }
+                    } else {
+                        header.i16(Qform_Code_At, 1);
+                        for (int at = 0; at < 3; ++at) header.f32(Quatern_At + 4 * at, bcd[at]);
+                        for (int at = 0; at < 3; ++at) header.f32(Quatern_At + 12 + 4 * at, offset[at]);
+                    }
+                    const Loaded loaded = Load(Analyze_Files(header, Analyze_Pixels(order)));
+                    EXPECT_EQ(loaded.messages, "");
+                    ASSERT_EQ(loaded.images.size(), 2U);
+                    for (int k = 0; k < 2; ++k) {
+                        const Image_Header& image = loaded.images[k];
+                        const Image_Group_Study& g1 = image.g1;
+                        const std::vector<int> shown = Pixels(image);
+                        for (int row = 0; row < 2; ++row) {
+                            for (int column = 0; column < 3; ++column) {
+                                const int j = 1 - row;  // the bottom row is stored first
+                                const Vect at = g1.position +
+                                                static_cast<float>(column) * g1.spacing.x * g1.direction_h +
+                                                static_cast<float>(row) * g1.spacing.y * g1.direction_v;
+                                EXPECT_LT(at.Distance(world(column, j, k)), 1e-4) << k << row << column;
+                                EXPECT_EQ(shown[3 * row + column], stored[6 * k + 3 * j + column]);
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
+
+TEST(NIfTI_Pair, Scales_By_Its_Slope_And_Intercept_And_Not_By_The_Analyze_Fields) {
+    const struct {
+        float slope, intercept;
+        float real;  // of the stored 3
+    } cases[] = {
+        {2, 10, 16}, {0.5F, -1, 0.5F}, {-1, 0, -3}, {0, 5, 3}, {NAN, 5, 3}, {2, INFINITY, 3},
+    };
+    for (const auto& [slope, intercept, real] : cases) {
+        const Image_Header image =
+            Load(Analyze_Files(NIfTI_Pair_Header(Big).f32(112, slope).f32(116, intercept), Analyze_Pixels(Big)))
+                .images.at(0);
+        EXPECT_NEAR(Image_Pixel_Rescale(3, image.g2.pix_type, image.g2.intercept, image.g2.slope), real, 1e-5) << slope;
+    }
+
+    // A qform code of 1 is no Analyze orientation of "coronal", and the quaternion no originator or patient.
+    const Loaded loaded = Load(Analyze_Files(NIfTI_Pair_Header(Big).i16(252, 1).text(283, "01"), Analyze_Pixels(Big)));
+    const Image_Header& image = loaded.images.at(0);
+    EXPECT_NE(image.scan_type, Scan_Type::Coronal);
+    EXPECT_TRUE(Has(image.image_flags, Image_Flag::Directions_Given));
+    EXPECT_EQ(image.g3.patient_ID, "");
+    EXPECT_EQ(image.g1.study_comment, "A head");
+    // Without either transform the voxels lie as in an Analyze file of the default orientation.
+    const Image_Header plain = Load(Analyze_Files(NIfTI_Pair_Header(Big), Analyze_Pixels(Big))).images.at(0);
+    EXPECT_EQ(plain.scan_type, Scan_Type::Axial);
+    EXPECT_THAT(Pixels(plain), ElementsAre(4, 5, 6, 1, 2, 3));
+    EXPECT_FALSE(Has(plain.image_flags, Image_Flag::Directions_Given));
+}
+
 TEST(Analyze, Says_Why_It_Refuses) {
     const auto changed = [](const File_Builder& header) { return Load(Analyze_Files(header, Analyze_Pixels(Big))); };
     const std::pair<Loaded, const char*> cases[] = {

@@ -85,6 +85,34 @@ TEST(Bruker, Takes_The_Field_Of_View_From_D3proc_Unless_That_Is_A_Placeholder) {
     EXPECT_THAT(spacing("##$PR_STA=( 16 )\n1 2 0.6 0\n##$IM_SIZ=3\n"), Is_At(5, 10, Unset));  // no count to divide by
 }
 
+// Slices are stacked by their centre-to-centre separation, or by thickness and gap; without either, by the thickness.
+TEST(Bruker, Stacks_Slices_By_Their_Separation_Or_Thickness_And_Gap) {
+    const std::string three = "##$IM_SIZ=3\n";
+    const struct {
+        std::string imnd, acqp;
+        float spacing;
+    } cases[] = {
+        {"", "##$ACQ_slice_thick=( 3 )\n1.5 1.5 1.5\n##$ACQ_slice_gap=( 3 )\n0.5 0.5 0.5\n", 2},
+        {"", "##$ACQ_slice_thick=( 3 )\n1.5 1.5 1.5\n##$ACQ_slice_gap=( 3 )\n0 0 0\n", 1.5},
+        {"", "##$ACQ_slice_thick=( 3 )\n1.5 1.5 1.5\n##$ACQ_slice_sepn=( 3 )\n2.5 2.5 2.5\n", 2.5},
+        {"", "##$ACQ_slice_sepn=( 3 )\n2.5 2.5 2.5\n##$ACQ_slice_thick=( 3 )\n1.5 1.5 1.5\n", 2.5},
+        {"##$IMND_slice_thick=1.5\n##$IMND_slice_gap=1\n", "", 2.5},
+        {"##$IMND_slice_gap=1\n##$IMND_slice_thick=1.5\n", "", 1.5},  // no thickness yet to add the gap to
+        {"##$IMND_slice_thick=1.5\n##$IMND_slice_gap=1\n", "##$ACQ_slice_sepn=( 3 )\n4 4 4\n", 2.5},  // the first
+        // One value, or one for the only package, holds for every slice; two for three slices hold for none.
+        {"", "##$ACQ_slice_sepn=( 1 )\n2\n##$ACQ_slice_thick=1.5\n", 2},
+        {"", "##$ACQ_slice_thick=1.5\n##$ACQ_slice_gap=0.25\n", 1.75},
+        {"", "##$ACQ_slice_thick=1.5\n##$ACQ_slice_sepn=( 2 )\n2 3\n", 1.5},
+    };
+    for (const auto& [imnd, acqp, spacing] : cases) {
+        SCOPED_TRACE(imnd + acqp);
+        const Loaded loaded = Load_Scan({.d3proc = three, .imnd = imnd, .acqp = acqp, .stored_images = 3});
+        ASSERT_EQ(loaded.images.size(), 3U) << loaded.messages;
+        EXPECT_FLOAT_EQ(loaded.images[2].g1.spacing.z, spacing);
+        EXPECT_THAT(loaded.images[2].g1.position, Is_At(0, 0, -2 * spacing));  // along the derived normal
+    }
+}
+
 TEST(Bruker, Turns_The_Directions_By_The_Slice_Angle_Of_Its_Own_Data_Set) {
     const std::string vectors =
         "##$IMND_slicepack_vector=( 1, 3 )\n0 0 1\n##$IMND_read_vector=( 1, 3 )\n1 0 0\n"

@@ -159,6 +159,33 @@ TEST(ECAT, Reads_Every_Data_Type) {
     }
 }
 
+TEST(ECAT, The_Scale_Factor_Makes_The_Values) {
+    constexpr size_t Scale_Factor_At = 1024 + 26;  // in the first matrix's subheader
+    const struct {
+        float scale;
+        float slope;
+    } cases[] = {
+        {0.5F, 0.5F},
+        {2.5e-4F, 2.5e-4F},
+        {-2, -2},
+        {0, 1},
+        {std::numeric_limits<float>::quiet_NaN(), 1},
+        {std::numeric_limits<float>::infinity(), 1},
+        {std::numeric_limits<float>::denorm_min(), 1},
+    };
+    for (const auto& [scale, slope] : cases) {
+        for (const int type : {2, 5, 6}) {
+            const Image_Header image = Open(ECAT_File(1, type).f32(Scale_Factor_At, scale)).images.at(0);
+            if (type != 5) {  // floats fold into integers, with a slope of their own
+                EXPECT_EQ(image.g2.slope, slope) << scale << " " << type;
+            }
+            EXPECT_NEAR(Image_Pixel_Rescale(Pixels(image)[2], image.g2.pix_type, image.g2.intercept, image.g2.slope),
+                        3 * slope, std::abs(3e-4 * slope))
+                << scale << " " << type;
+        }
+    }
+}
+
 TEST(ECAT, Follows_The_Directory_Chain_And_Keeps_What_It_Lists) {
     const Loaded gated = Open(ECAT_File(33).i16(354, 11).i16(356, 3));
     ASSERT_EQ(gated.images.size(), 33U);

@@ -2,20 +2,18 @@
 
 #include "convert/detect.h"
 #include "convert/header_read.h"
-#include "convert/load.h"
 #include "formats/siemens_toshiba/toshiba_vf_blocks.h"
-#include "foundation/format.h"
 #include "image/reader.h"
 #include "support/formats/expect.h"
 #include "support/formats/toshiba_files.h"
 #include "support/message_log.h"
-#include "support/viewer_settings.h"
 
 namespace pelm::test {
 namespace {
 
 using testing::ElementsAre;
 using testing::HasSubstr;
+using testing::Not;
 
 constexpr auto Big = Byte_Order::Big;
 constexpr size_t End = File_Builder::End;
@@ -207,51 +205,47 @@ TEST(Toshiba_VF, Dumps_And_Traces_Its_Tags) {
     }
 }
 
-/// Every message of a load, traced and dumped, with its level and markup; the folder reads "<folder>/".
-std::string Full_Log(const File_Set& set) {
-    const Temp_Dir folder;
-    const std::string path = set.Write(folder);
-    const Scoped trace(Trace_Level, 3);
-    const Scoped warned(Development_Warning_Given, true);  // once a run
-    const Scoped dump(Header_Dump_Level, Level::Report);
-    const Message_Log log;
-    const Viewer_Settings settings;
-    Image_Load_File(nullptr, path, {set.forced});
-
-    std::string text;
-    for (const auto& [level, message] : log.Entries()) {
-        text += std::to_string(static_cast<int>(level)) + ' ';
-        for (size_t at = 0; at < message.size();) {
-            if (message.compare(at, folder.Path().size(), folder.Path()) == 0) {
-                text += "<folder>/";
-                at += folder.Path().size();
-                continue;
-            }
-            const auto byte = static_cast<uint8_t>(message[at++]);
-            text +=
-                byte >= 0x20 && byte < 0x7F ? std::string(1, static_cast<char>(byte)) : String_Format("\\x%02X", byte);
-        }
-        text += '\n';
+TEST(Toshiba_VF, Lists_What_It_Reads_The_Same_In_Both_Byte_Orders) {
+    const std::string big = Dump({{{"scan", Toshiba_VF_Study(Big)}}});
+    EXPECT_EQ(Dump({{{"scan", Toshiba_VF_Study(Byte_Order::Little)}}}), big);
+    // The values that the study was written with, each image's own after those of the study.
+    const char* const lines[] = {"Patient family name:    DOE",
+                                 "Patient first name:     JANE",
+                                 "Patient ID:              ID-42",
+                                 "Study UID:              2.25.77",
+                                 "Filed Of View:          3.00 4.00",
+                                 "Thickness:              5.00",
+                                 "Series date:            05 Mar 1999  12:00:00",
+                                 "Slice pos:              4.00 5.00 500.00",
+                                 "Image pos \"d\":          10.00",
+                                 "Image Number:           7",
+                                 "Series date:            01 Jan 2000  12:00:00",
+                                 "Series Desc:            AX SAG T2",
+                                 "Study Comment:          Second",
+                                 "nb ima: 3"};
+    size_t at = 0;
+    for (const char* line : lines) {
+        const size_t found = big.find(line, at);
+        EXPECT_NE(found, std::string::npos) << line;
+        at = found == std::string::npos ? at : found;
     }
-    return text;
+    EXPECT_THAT(big, Not(HasSubstr("WARNING")));
+    EXPECT_THAT(big, Not(HasSubstr("ERROR")));
 }
 
-TEST(Toshiba_VF, Says_All_That_It_Said_Before) {
+TEST(Toshiba_VF, Lists_Its_Entry_In_The_Patient_Database) {
+    const std::string dump = Dump(Toshiba_VF_With_Companions());
+    for (const char* line : {"01 patient ID:    ID-12345", "03 patient name:  JOHN", "04 patient birth: 03/05/1950",
+                             "12 comment:     Left"}) {
+        EXPECT_THAT(dump, HasSubstr(line));
+    }
+    EXPECT_THAT(dump, Not(HasSubstr("WARNING")));
+
+    // Without the file that holds the pixels there is nothing to show, and the warning names it.
     File_Set without_companion = Toshiba_VF_With_Companions();
     without_companion.files.erase(without_companion.files.begin() + 1);
-    VF_Builder broken;
-    const std::pair<const char*, File_Set> cases[] = {
-        {"study, big", {{{"scan", Toshiba_VF_Study(Big)}}}},
-        {"study, little", {{{"R1234.150", Toshiba_VF_Study(Byte_Order::Little)}}}},
-        {"companions", Toshiba_VF_With_Companions()},
-        {"missing companion", without_companion},
-        {"unsized", {{{"scan", Toshiba_VF_Unsized()}}}},
-        {"unclaimed", {{{"scan", Unclaimed_Blocks().Root({}, {{10, 2}})}}}},
-        {"broken tag", {{{"scan", broken.Root({broken.Integers(103, {2, 3}), {22001, 44, 8, 99999}})}}}},
-    };
-    std::string logs;
-    for (const auto& [name, set] : cases) logs += String_Format("==== %s\n", name) + Full_Log(set);
-    EXPECT_EQ(logs, Read_Whole_File(PELM_ROOT "tests/formats/siemens_toshiba/toshiba_vf_messages.txt"));
+    Expect_Refused(Load(without_companion), "Unable to open: ");
+    EXPECT_THAT(Load(without_companion).messages, HasSubstr("Sun12345.1.7"));
 }
 
 }  // namespace

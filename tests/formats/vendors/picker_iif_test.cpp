@@ -1,7 +1,9 @@
 #include <gmock/gmock.h>
 
+#include "image/reader.h"
 #include "support/formats/expect.h"
 #include "support/formats/picker_iif_files.h"
+#include "support/scoped.h"
 
 namespace pelm::test {
 namespace {
@@ -85,6 +87,19 @@ TEST(Picker_IIF, Keeps_What_It_Can_Of_A_Damaged_File) {
         EXPECT_EQ(First_Pixels(loaded), pixels) << message;
         EXPECT_THAT(loaded.messages, HasSubstr(message));
     }
+}
+
+TEST(Picker_IIF, Listing_A_Value_Does_Not_Make_It_Header) {
+    // Pixels over a value that no field of the record reads: the listing reads it, and must not change the outcome.
+    const File_Builder file =
+        IIF_File({IIF_Image(0).text(100, "listed only, never stored").numbers(24576, {88})});  // where the value lies
+    const Loaded plain = Load_IIF(file);
+    ASSERT_EQ(plain.images.size(), 1U) << plain.messages;
+    const Scoped trace(Trace_Level, 3);
+    const Scoped dump(Header_Dump_Level, Level::Report);
+    const Loaded listed = Load_IIF(file);
+    ASSERT_EQ(listed.images.size(), 1U) << listed.messages;
+    EXPECT_EQ(Pixels(listed.images[0]), Pixels(plain.images[0]));
 }
 
 }  // namespace

@@ -7,6 +7,9 @@ namespace pelm::test {
 /// Two transverse slices of 3 x 2 signed 16-bit pixels.
 File_Builder Analyze_Header(Byte_Order order);
 
+/// The same as a NIfTI-1 pair, with neither a qform nor an sform.
+File_Builder NIfTI_Pair_Header(Byte_Order order);
+
 /// Their pixels: 1 to 6, then -1 to -6.
 File_Builder Analyze_Pixels(Byte_Order order);
 

@@ -27,7 +27,7 @@ File_Builder Exam_Block(Offsets at, std::string_view type) {
         .text(at(81, 84, 88), "ID-456789012")
         .text(at(93, 97, 101), "DOE^JANE")
         .words(at(117, 122, 126), {3, 3, 2})  // three weeks old, female
-        .f32(at(123, 128, 132), 4.5)
+        .i32(at(123, 128, 132), 74843)        // grams
         .i32(at(201, 208, 212), Mid_June_1995)
         .text(at(205, 212, 216), "WHO^JOHN")
         .text(at(237, 245, 249), "RAY^XENA")
