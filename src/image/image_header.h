@@ -45,6 +45,7 @@ struct Image_Header {
     Modality modality = Modality::None;
     Scan_Type scan_type = Scan_Type::None;
     Input_Kind input_kind = Input_Kind::File;
+    bool data_file_named = false;  ///< `file_data` is a file that the header or a companion rule names
 
     uint16_t x = 0;  ///< columns
     uint16_t y = 0;  ///< rows

@@ -85,14 +85,20 @@ namespace {
 class Header_Guard {
 public:
     /// A reader confines the pixels to the first `size` bytes; what lies beyond is refused as missing, not here.
-    Header_Guard(Window_Handle context, const Byte_Ranges& header, int64_t size)
-        : context_(context), header_(header), size_(size > 0 ? size : INT64_MAX) {}
+    /// Byte 0 is where a layout may put the pixels of the header's own input, but a data file that the reader names
+    /// holds no header by its layout: when it is the header's file all the same, by whatever name, every header byte
+    /// counts.
+    Header_Guard(Window_Handle context, const Image_Header& ima)
+        : context_(context),
+          header_(*ima.header_bytes),
+          size_(ima.file_size > 0 ? ima.file_size : INT64_MAX),
+          start_passes_(ima.input_kind == Input_Kind::Memory || (ima.file_data == ima.input && !ima.data_file_named)) {}
 
     /// Past the header's last byte, no region can take any of it.
     int64_t End() const { return header_.ranges().back().end; }
 
     bool Allows(Pixel_Region region) const {
-        if (region.at == 0) return true;
+        if (region.at == 0 && start_passes_) return true;
         const int64_t end = std::min(size_, region.size > INT64_MAX - region.at ? INT64_MAX : region.at + region.size);
         const auto taken = region.size > 0 ? header_.Overlapping(region.at, end) : header_.Holding(region.at);
         if (!taken) return true;
@@ -112,13 +118,14 @@ private:
     Window_Handle context_;
     const Byte_Ranges& header_;
     int64_t size_;
+    bool start_passes_;
 };
 
 }  // namespace
 
 bool Image_Require_Pixels_Outside_Header(Window_Handle context, const Image_Header& ima) {
     if (!ima.header_bytes || ima.header_bytes->empty() || !Image_Data_In_Header_Input(ima)) return true;
-    const Header_Guard guard(context, *ima.header_bytes, ima.file_size);
+    const Header_Guard guard(context, ima);
     const bool is_plain = Is_Plain(ima.g2.storage_kind);
     const int64_t frame = is_plain ? Image_Raw_Frame_Size(ima) : 0;
     const int64_t frames = Image_Frame_Count(ima);
@@ -146,7 +153,7 @@ bool Image_Require_Pixels_Outside_Header(Window_Handle context, const Image_Head
 bool Image_Require_Pixels_Outside_Header(Window_Handle context, const Image_Header& ima,
                                          std::span<const Pixel_Region> regions) {
     if (!ima.header_bytes || ima.header_bytes->empty() || !Image_Data_In_Header_Input(ima)) return true;
-    const Header_Guard guard(context, *ima.header_bytes, ima.file_size);
+    const Header_Guard guard(context, ima);
     return std::ranges::all_of(regions, [&](Pixel_Region region) { return guard.Allows(region); });
 }
 

@@ -85,8 +85,8 @@ struct Pixel_Region {
 /// leads there is damaged. Plain stored data are held to their whole region, frame by frame behind each frame's gap
 /// (which may hold that frame's own header); a decoder's input to where it starts. The pipeline asks this of every
 /// record before its pixel read; a reader that keeps further regions of its own asks it of those. A region that
-/// starts at byte 0 passes: there a layout may say that the pixels begin, and there readers leave a decoder that
-/// finds its pixels itself.
+/// starts at byte 0 of the header's own input passes: there a layout may say that the pixels begin, and there readers
+/// leave a decoder that finds its pixels itself. In a data file that the reader named, byte 0 is held like any other.
 [[nodiscard]] bool Image_Require_Pixels_Outside_Header(Window_Handle context, const Image_Header& ima);
 [[nodiscard]] bool Image_Require_Pixels_Outside_Header(Window_Handle context, const Image_Header& ima,
                                                        std::span<const Pixel_Region> regions);

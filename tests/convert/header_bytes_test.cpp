@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "support/formats/analyze_files.h"
 #include "support/formats/expect.h"
 #include "support/formats/ge_files.h"
 #include "support/formats/picker_iif_files.h"
@@ -136,6 +137,47 @@ TEST(Header_Bytes, A_Header_That_Names_Itself_Is_Known_However_It_Is_Named) {
     const Loaded loaded = Load_File(folder.Write("head.txt", copy));
     ASSERT_EQ(loaded.images.size(), 1U) << loaded.messages;
     EXPECT_EQ(Pixels(loaded.images[0]), Words_At({copy.begin(), copy.end()}, 4));
+}
+
+TEST(Header_Bytes, A_Named_Data_File_That_Is_The_Header_Holds_No_Pixels_At_Byte_0) {
+    // Byte 0 of the header's own input may start its pixels; a data file that the reader names holds none of the
+    // header by its layout, so when it is the header's file after all, byte 0 is the header's first byte.
+    const Temp_Dir folder;
+    const File_Builder analyze = Analyze_Header(Byte_Order::Little);
+    const std::string raw = "MAGIC:RAW_DATA\nx:3 y:2 pixel_size:16 file_name:";
+    const std::string Padding(200, ' ');
+    struct Case {
+        std::string header;    ///< the file to open
+        std::string data;      ///< the data file's name, as the reader finds it
+        std::string contents;  ///< the header's content, with the data file's name for RAW
+        int header_end;        ///< the last byte that the header read takes
+    };
+    const std::string analyze_text(analyze.content().begin(), analyze.content().end());
+    for (const char* how : {"symbolic", "hard"}) {
+        for (const Case& c : {Case{"head.hdr", "head.img", analyze_text, 347},
+                              Case{"head.txt", "link.txt", raw + "link.txt\n" + Padding, -1},
+                              Case{"head.txt", "./link.txt", raw + "./link.txt\n" + Padding, -1}}) {
+            SCOPED_TRACE(testing::Message() << how << " link " << c.data << " to " << c.header);
+            std::filesystem::remove_all(folder.Path("a"));
+            const std::string header = folder.Write("a/" + c.header, c.contents);
+            const std::string data = folder.Path("a/" + std::filesystem::path(c.data).filename().string());
+            if (std::string(how) == "symbolic") {
+                std::filesystem::create_symlink(c.header, data);
+            } else {
+                std::filesystem::create_hard_link(header, data);
+            }
+            const Loaded loaded = Load_File(header);
+            Expect_Refused(loaded, "The pixels would start at offset 0, inside the header (bytes 0 to " +
+                                       (c.header_end < 0 ? std::string() : std::to_string(c.header_end) + ")"));
+        }
+    }
+    // Named by the very path that it was opened with, it is still a named file.
+    Expect_Refused(Load_File(folder.Write("b/head.txt", raw + "head.txt\n" + Padding)),
+                   "The pixels would start at offset 0, inside the header (bytes 0 to ");
+    // Beside a data file of its own, the same header opens with that file's pixels.
+    const Loaded own = Load(Analyze_Files(analyze, Analyze_Pixels(Byte_Order::Little)));
+    ASSERT_EQ(own.images.size(), 2U) << own.messages;
+    EXPECT_THAT(Pixels(own.images[0]), testing::ElementsAre(4, 5, 6, 1, 2, 3));  // the bottom row is stored first
 }
 
 TEST(Header_Bytes, Image_Data_At_The_Directory_Is_Refused) {

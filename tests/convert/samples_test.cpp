@@ -181,7 +181,7 @@ TEST_P(Samples, Load_As_Other_Decoders_Read_Them) {
 INSTANTIATE_TEST_SUITE_P(, Samples, testing::ValuesIn(Read_Samples()), Test_Name);
 
 // The first three are one volume. Its Interfile header gives the slice distance as 3.2 pixels of 0.5 x 0.75 mm.
-// The Bruker scan has a field of view of 44 mm and slice offsets from -4 to 4 mm.
+// The Bruker scan has a field of view of 44 mm and slices 2 mm apart, which no parameter places in the patient.
 TEST(Sample_Volumes, Have_Their_True_Size) {
     if (!Read_Samples().front().Has("file")) GTEST_SKIP() << "no samples in " << Samples_Folder();
     const std::pair<const char*, std::array<double, 3>> cases[] = {
@@ -197,8 +197,9 @@ TEST(Sample_Volumes, Have_Their_True_Size) {
         ASSERT_GT(images.size(), 1U) << file;
         for (size_t i = 1; i < images.size(); ++i) {
             const Image_Group_Study& g1 = images[i].g1;
+            const bool placed = g1.position.Length() != 0;
             const std::array<double, 3> found{g1.spacing.x, g1.spacing.y,
-                                              g1.position.Distance(images[i - 1].g1.position)};
+                                              placed ? g1.position.Distance(images[i - 1].g1.position) : g1.spacing.z};
             EXPECT_THAT(found, Pointwise(DoubleNear(0.001), size)) << file << ", slice " << i;
         }
     }

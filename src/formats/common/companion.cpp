@@ -30,6 +30,7 @@ std::string Companion_Path(const Image_Header& ima, std::string_view file_name) 
 
 void Image_Set_Data_File(Image_Header& ima, std::string path) {
     ima.file_data = std::move(path);
+    ima.data_file_named = true;
     Image_List_File_Add(ima, ima.file_data);
 }
 
@@ -77,6 +78,7 @@ void Image_Copy_Input(Image_Header& target, const Image_Header& source) {
     target.input_buffer = source.input_buffer;
     target.file_size = source.file_size;
     target.file_data = source.file_data;
+    target.data_file_named = source.data_file_named;
 }
 
 }  // namespace pelm

@@ -1,6 +1,8 @@
 #include "formats/other/bruker.h"
 
 #include <algorithm>
+#include <cmath>
+#include <span>
 
 #include "formats/common/companion.h"
 #include "formats/common/dump.h"
@@ -15,6 +17,7 @@
 #include "image/header_copy.h"
 #include "image/orientation.h"
 #include "image/range.h"
+#include "platform/file_system.h"
 
 namespace pelm {
 namespace {
@@ -155,7 +158,20 @@ std::optional<int> Read_Parameter_Files(Bruker_Data_Set& set, std::span<const Pa
     return count;
 }
 
-bool Read_Parameters(Bruker_Data_Set set) {
+/// The pixel file is none of the parameter files, however it is linked: read as pixels, their text would be shown.
+bool Require_Pixels_Apart(Window_Handle context, const Image_Header& ima, const std::string& pixel_path) {
+    for (const auto files : {std::span(Reconstruction_Files), std::span(Optional_Files)}) {
+        for (const Parameter_File& file : files) {
+            const std::string path = Companion_Path(ima, file.path);
+            if (!File_Exists(path) || !Same_File(path, pixel_path)) continue;
+            return Report_Error(context, "The pixel file " MARK_BLUE "2dseq" MARK_BLACK " is the parameter file \"%s\"",
+                                file.path);
+        }
+    }
+    return true;
+}
+
+bool Read_Parameters(Bruker_Data_Set& set) {
     const auto count = Read_Parameter_Files(set, Reconstruction_Files);
     if (count == 0) return Report_Missing_Files(set.context, R"(files "d3proc", "procs", "reco" or "acq")");
     if (!count || !Read_Parameter_Files(set, Optional_Files)) return false;
@@ -189,13 +205,83 @@ bool Locate_Pixels(Window_Handle context, Header_List& list, const Input& pixels
 
 bool Same_Point(const Vect& a, const Vect& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
 
-/// Numbers the records, and stacks those to which no parameter gave a place of their own.
+/// The gradient matrices turn the slices differently: the slices of an orthogonal or multi-package scan.
+bool Slices_Differ_In_Frame(std::span<const float> frames) {
+    constexpr size_t Turn = 9;
+    constexpr float Tolerance = 1e-3F;
+    for (size_t at = Turn; at < frames.size() / Turn * Turn; ++at) {
+        if (std::abs(frames[at] - frames[at % Turn]) > Tolerance) return true;
+    }
+    return false;
+}
+
+void Clear_Plane(Image_Header& ima) {
+    ima.scan_type = Scan_Type::None;
+    ima.g1.slice_org_horiz = ima.g1.slice_org_vert = Direction_Code::None;
+}
+
+bool Normals_Differ(const Header_List& list) {
+    return std::ranges::any_of(
+        list, [&](const Image_Header& ima) { return !Same_Point(ima.g1.direction_n, list.front().g1.direction_n); });
+}
+
+bool Is_Known(float extent) { return Is_Set(extent) && extent > 0; }
+
+/// A volume's offset names the middle of its slab, so its depth is needed too.
+bool Has_Field_Of_View(const Image_Header& ima) {
+    const Vect& extent = ima.g1.image_extent;
+    return Is_Known(extent.x) && Is_Known(extent.y) && (ima.z <= 1 || Is_Known(extent.z));
+}
+
+/// Slices that the gradient matrices turn differently keep directions only where each has imaging-method vectors of
+/// its own, and a slice offset places a slice's centre only where its row and column directions and its field of
+/// view are known and it is not moved within its plane. The matrices are in the scanner's frame, which maps to the
+/// patient's by how the patient lay, and an offset names the centre, from which the pipeline finds the first pixel;
+/// a slice that lacks either has none.
+void Settle_Placement(Window_Handle context, const Bruker_Data_Set& set) {
+    const auto records = std::ssize(set.list);
+    const bool per_slice = std::min(set.normals, set.read_directions) >= records;
+    const bool turned = Slices_Differ_In_Frame(set.gradient_frames);
+    if (turned && !per_slice) {
+        Report_Warning(context,
+                       "The slices lie in planes that the parameters give only in the scanner's frame: they "
+                       "are shown without orientation or position");
+    }
+    // One named plane cannot hold for slices that lie in several: the pipeline names each by its own normal.
+    const bool planes_differ = turned || Normals_Differ(set.list);
+    for (Image_Header& ima : set.list) {
+        Image_Group_Study& g1 = ima.g1;
+        if (planes_differ) Clear_Plane(ima);
+        if (turned && !per_slice) g1.direction_h = g1.direction_v = g1.direction_n = {};
+        const bool has_directions = !Is_Zero(g1.direction_h) && !Is_Zero(g1.direction_v) && !Is_Zero(g1.direction_n);
+        if (set.has_offsets && !set.has_in_plane_offsets && has_directions && Has_Field_Of_View(ima)) {
+            const Vect normal = g1.direction_n * (1 / g1.direction_n.Length());
+            const float first_slice = ima.z <= 1 ? 0 : static_cast<float>(ima.z - 1) / 2 * (g1.image_extent.z / ima.z);
+            g1.position = (g1.position_d - first_slice) * normal;
+            ima.image_flags |= Position_Is_Centre;
+        } else {
+            g1.position = {};
+        }
+        g1.position_d = 0;
+    }
+}
+
+/// Numbers the records, and stacks those that were copied from a first that has a place.
 void Place_Slices(Window_Handle context, Header_List& list) {
     for (size_t i = 0; i < list.size(); ++i) {
-        Image_Group_Study& g1 = list[i].g1;
+        Image_Header& ima = list[i];
+        Image_Group_Study& g1 = ima.g1;
         g1.image_num = static_cast<int32_t>(i + 1);
-        if (Same_Point(g1.direction_n, {})) Complete_Directions(context, list[i]);
-        if (i == 0 || !Same_Point(g1.position, list.front().g1.position)) continue;
+        Directions made{g1.direction_h, g1.direction_v, g1.direction_n};
+        // Directions that nothing stated name no plane, so they are left for the pipeline to mark.
+        if (Same_Point(g1.direction_n, {}) &&
+            Image_Orientation(context, ima, made.h, made.v, made.n) != Orientation_Source::Defaulted) {
+            g1.direction_h = made.h;
+            g1.direction_v = made.v;
+            g1.direction_n = made.n;
+        }
+        const bool is_placed = Has(list.front().image_flags, Position_Is_Centre);
+        if (i == 0 || !is_placed || !Same_Point(g1.position, list.front().g1.position)) continue;
 
         const Image_Group_Study& previous = list[i - 1].g1;
         const float step = Is_Set(previous.spacing.z) ? previous.spacing.z : previous.voxel_size.z;
@@ -244,7 +330,6 @@ void Set_Defaults(Image_Header& ima) {
     ima.z = ima.t = 1;
     ima.g2.pix_swap = Byte_Order::Big;
     ima.modality = Modality::MR;
-    ima.scan_type = Scan_Type::Axial;
     ima.ima_offset = 0;
     Set_If_Empty(ima.g4.manufacturer, "Bruker");
 }
@@ -263,9 +348,12 @@ bool Bruker_Read_Header(Window_Handle context, Header_List& list, const Bruker_P
     const auto pixels = has_pixels ? Image_File_Open(context, pixel_path) : std::nullopt;
     if (has_pixels && !pixels) return false;
 
-    if (!Read_Parameters({context, list, pixels ? pixels->Size() : 0})) return false;
+    Bruker_Data_Set set{context, list, pixels ? pixels->Size() : 0};
+    if (!Read_Parameters(set)) return false;
     if (!pixels) return Report_Missing_Files(context, R"(file "2dseq")");
+    if (!Require_Pixels_Apart(context, list.front(), pixel_path)) return false;
     if (!Locate_Pixels(context, list, *pixels)) return false;
+    Settle_Placement(context, set);
     Place_Slices(context, list);
     if (!Load_Pixels(context, list, pipeline)) return false;
     Share_Range(context, list);

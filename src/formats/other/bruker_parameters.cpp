@@ -185,10 +185,8 @@ void Set_Gap(Image_Header& ima, float slab_gap) {
     if (Has_No_Spacing(ima) && Is_Set(thickness) && thickness > 0 && gap >= 0) ima.g1.spacing.z = thickness + gap;
 }
 
-void Set_Offset(Image_Header& ima, float offset) {
-    const Vect& normal = ima.g1.direction_n;
-    ima.g1.position = offset * (normal.Length() < 0.1F ? Vect(0, 0, 1) : normal);
-}
+/// The offset of the slice's centre along its normal, which a later parameter may still give.
+void Set_Offset(Image_Header& ima, float offset) { ima.g1.position_d = offset; }
 
 bool Names_An_Agent(Text text) { return !Trim(text).empty() && !text.starts_with("No"); }
 
@@ -287,10 +285,13 @@ void Read_Frequency(Data_Set& set, std::span<const float> numbers) {
     for (Image_Header& ima : set.list) ima.g4.mr.imaging_frequency = numbers[0];
 }
 
+/// As for the spacing: a new record holds none, and 0 is none too.
+bool Has_No_Extent(float extent) { return !Is_Set(extent) || extent == 0; }
+
 void Read_Square_Extent(Data_Set& set, std::span<const float> numbers) {
     for (Image_Header& ima : set.list) {
         Vect& extent = ima.g1.image_extent;
-        if (extent.x == 0) extent.x = extent.y = numbers[0] * Millimetres_Per_Centimetre;
+        if (Has_No_Extent(extent.x)) extent.x = extent.y = numbers[0] * Millimetres_Per_Centimetre;
     }
 }
 
@@ -300,7 +301,7 @@ void Read_Missing_Extents(Data_Set& set, std::span<const float> numbers) {
     for (Image_Header& ima : set.list) {
         for (int axis = 0; axis < Axes_In(numbers); ++axis) {
             float& extent = ima.g1.image_extent[axis];
-            if (extent == 0) extent = numbers[axis] * Millimetres_Per_Centimetre;
+            if (Has_No_Extent(extent)) extent = numbers[axis] * Millimetres_Per_Centimetre;
         }
     }
 }
@@ -311,12 +312,14 @@ Vect Triple(std::span<const float> numbers, size_t index) {
 }
 
 void Read_Normals(Data_Set& set, std::span<const float> numbers) {
-    Grow(set, std::ssize(numbers) / 3);
+    set.normals = std::ssize(numbers) / 3;
+    Grow(set, set.normals);
     for (size_t i = 0; i < set.list.size(); ++i) set.list[i].g1.direction_n = Triple(numbers, i);
 }
 
 void Read_Directions(Data_Set& set, std::span<const float> numbers) {
-    Grow(set, std::ssize(numbers) / 3);
+    set.read_directions = std::ssize(numbers) / 3;
+    Grow(set, set.read_directions);
     for (size_t i = 0; i < set.list.size(); ++i) {
         Image_Group_Study& g1 = set.list[i].g1;
         Matrix turn;
@@ -519,6 +522,7 @@ void Bruker_Read_Imnd_Entry(Bruker_Data_Set& set, const Bruker_Entry& entry) {
         const std::vector<float> numbers = Bruker_Read_Floats(entry.count, entry.value);
         Grow(set, std::ssize(numbers));
         if (!numbers.empty()) Distribute(*row, set.list, numbers);
+        if (!numbers.empty() && entry.key == "imnd_slice_offset") set.has_offsets = true;
     }
 }
 
@@ -528,6 +532,12 @@ void Bruker_Read_Acqp_Entry(Bruker_Data_Set& set, const Bruker_Entry& entry) {
     if (const Array_Key* row = Find_Keyword(Acqp_Arrays, entry.key)) {
         const std::vector<float> numbers = Bruker_Read_Floats(entry.count, entry.value);
         if (numbers.size() == set.list.size()) Distribute(*row, set.list, numbers);
+        if (numbers.size() == set.list.size() && entry.key == "acq_slice_offset") set.has_offsets = true;
+    }
+    if (entry.key == "acq_grad_matrix") set.gradient_frames = Bruker_Read_Floats(entry.count, entry.value);
+    if (entry.key == "acq_read_offset" || entry.key == "acq_phase1_offset") {
+        const std::vector<float> numbers = Bruker_Read_Floats(entry.count, entry.value);
+        if (std::ranges::any_of(numbers, [](float offset) { return offset != 0; })) set.has_in_plane_offsets = true;
     }
     if (const Array_Key* row = Find_Keyword(Acqp_Slice_Sizes, entry.key)) {
         const std::vector<float> numbers = Bruker_Read_Floats(entry.count, entry.value);

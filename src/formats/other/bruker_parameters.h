@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "image/image_header.h"
 #include "platform/window_handle.h"
@@ -24,6 +25,13 @@ struct Bruker_Data_Set {
     int64_t records_made = 0;
     float slice_angle = 0;  ///< degrees
     bool refused = false;   ///< a parameter cannot be true, and has been reported
+
+    // Where the slices lie. Offsets wait in each record's `position_d` until the directions are settled.
+    bool has_offsets = false;
+    bool has_in_plane_offsets = false;   ///< along the read or phase direction, whose sign the vectors do not give
+    int64_t normals = 0;                 ///< slice normals in the patient's frame, one for each package or slice
+    int64_t read_directions = 0;         ///< the same for the row direction
+    std::vector<float> gradient_frames;  ///< a 3 x 3 turn for each slice, in the scanner's frame
 };
 
 // Each is named after the file that usually holds its parameters, but is shown those of all files. Keys are in lower

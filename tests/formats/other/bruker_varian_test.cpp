@@ -1,7 +1,11 @@
 #include <gmock/gmock.h>
 
+#include <filesystem>
+#include <span>
+
 #include "convert/header_postproc.h"
 #include "foundation/program.h"
+#include "image/orientation.h"
 #include "image/pixels.h"
 #include "support/formats/bruker_varian_files.h"
 #include "support/formats/expect.h"
@@ -16,6 +20,17 @@ using testing::HasSubstr;
 // ---- Bruker ----
 
 Loaded Load_Scan(const Bruker_Scan& scan) { return Load(scan.Files()); }
+
+/// The scan's files with no field of view in "reco".
+File_Set Without_Reconstruction_Extent(const Bruker_Scan& scan) {
+    File_Set set = scan.Files();
+    Named_File& reco = set.files[1];
+    std::string text(reco.content.begin(), reco.content.end());
+    const std::string_view extent = "##$RECO_fov=( 2 )\n0.1 0.3\n";
+    text.erase(text.find(extent), extent.size());
+    reco = {reco.name, text};
+    return set;
+}
 
 TEST(Bruker, Opens_With_The_Fields_Of_All_Its_Files) {
     const Loaded loaded = Load_Scan({
@@ -36,7 +51,7 @@ TEST(Bruker, Opens_With_The_Fields_Of_All_Its_Files) {
     EXPECT_EQ(image.g2.slope, 0.25);
     EXPECT_EQ(image.g1.image_num, 3);
     EXPECT_THAT(image.g1.spacing, Is_At(0.5, 1.5, 1.5));
-    EXPECT_THAT(image.g1.position, Is_At(0, 0, 3));  // stacked by their thickness
+    EXPECT_THAT(image.g1.position, Is_At(0, 0, 0));  // nothing says where the slices lie
     EXPECT_EQ(image.g4.mr.echo_time, 30);
     EXPECT_EQ(image.g4.mr.repetition_time, 3);
     EXPECT_EQ(image.g4.scan_time, 3750);
@@ -85,6 +100,16 @@ TEST(Bruker, Takes_The_Field_Of_View_From_D3proc_Unless_That_Is_A_Placeholder) {
     EXPECT_THAT(spacing("##$PR_STA=( 16 )\n1 2 0.6 0\n##$IM_SIZ=3\n"), Is_At(5, 10, Unset));  // no count to divide by
 }
 
+// The imaging method's field of view, in centimetres, fills in only what the reconstruction did not give.
+TEST(Bruker, Takes_The_Imaging_Field_Of_View_Where_The_Reconstruction_Gives_None) {
+    const auto spacing = [](const std::string& imnd) {
+        return Load(Without_Reconstruction_Extent({.imnd = imnd})).images.at(0).g1.spacing;
+    };
+    EXPECT_THAT(spacing("##$IMND_fov=( 2 )\n2 4\n"), Is_At(10, 20, Unset));
+    EXPECT_THAT(spacing("##$IMND_fov_eq=3\n##$IMND_fov=( 2 )\n2 4\n"), Is_At(15, 15, Unset));
+    EXPECT_THAT(Load_Scan({.imnd = "##$IMND_fov=( 2 )\n2 4\n"}).images.at(0).g1.spacing, Is_At(0.5, 1.5, Unset));
+}
+
 // Slices are stacked by their centre-to-centre separation, or by thickness and gap; without either, by the thickness.
 TEST(Bruker, Stacks_Slices_By_Their_Separation_Or_Thickness_And_Gap) {
     const std::string three = "##$IM_SIZ=3\n";
@@ -109,7 +134,7 @@ TEST(Bruker, Stacks_Slices_By_Their_Separation_Or_Thickness_And_Gap) {
         const Loaded loaded = Load_Scan({.d3proc = three, .imnd = imnd, .acqp = acqp, .stored_images = 3});
         ASSERT_EQ(loaded.images.size(), 3U) << loaded.messages;
         EXPECT_FLOAT_EQ(loaded.images[2].g1.spacing.z, spacing);
-        EXPECT_THAT(loaded.images[2].g1.position, Is_At(0, 0, -2 * spacing));  // along the derived normal
+        EXPECT_THAT(loaded.images[2].g1.position, Is_At(0, 0, 0));  // nor along which normal
     }
 }
 
@@ -120,9 +145,142 @@ TEST(Bruker, Turns_The_Directions_By_The_Slice_Angle_Of_Its_Own_Data_Set) {
     const auto turned = Load_Scan({.imnd = "##$IMND_slice_angle_eq=90\n" + vectors}).images.at(2).g1;
     EXPECT_THAT(turned.direction_h, Is_At(0, 1, 0));
     EXPECT_THAT(turned.direction_v, Is_At(-1, 0, 0));
-    EXPECT_THAT(turned.position, Is_At(0, 0, 6));
+    EXPECT_THAT(turned.position, Is_At(0.75, -0.25, 6));  // the centre less half the field of view
     EXPECT_THAT(Load_Scan({.imnd = vectors}).images.at(2).g1.direction_h, Is_At(-1, 0, 0));
     EXPECT_THAT(Load_Scan({}).images.at(2).g1.position, Is_At(0, 0, 0));  // nothing to step by
+}
+
+// Three slices of 2 x 2 pixels in a field of view of 1 x 3 mm, with their centres at -2, 0 and 2 mm along their
+// normals: the first pixel lies a quarter of the field of view back along the rows and the columns.
+TEST(Bruker, Places_Each_Slice_Only_Where_The_Patients_Frame_Gives_Its_Directions) {
+    const auto vectors = [](const std::string& normals, const std::string& reads) {
+        const auto count = std::to_string(std::ranges::count(normals, ' ') / 3 + 1);
+        return "##$IMND_slicepack_vector=( " + count + ", 3 )\n" + normals + "\n##$IMND_read_vector=( " + count +
+               ", 3 )\n" + reads + "\n";
+    };
+    const std::string offsets = "##$ACQ_slice_offset=( 3 )\n-2 0 2\n";
+    const std::string one_frame =
+        "##$ACQ_grad_matrix=( 3, 3, 3 )\n1 0 0 0 1 0 0 0 1 1 0 0 0 1 0 0 0 1 1 0 0\n0 1 0 0 0 1\n";
+    const std::string three_frames =
+        "##$ACQ_grad_matrix=( 3, 3, 3 )\n1 0 0 0 1 0 0 0 1 1 0 0 0 0 1 0 1 0 0 0 1\n0 1 0 1 0 0\n";
+    const std::string last_turned =
+        "##$ACQ_grad_matrix=( 3, 3, 3 )\n1 0 0 0 1 0 0 0 1 1 0 0 0 1 0 0 0 1 1 0 0\n0 0 1 0 1 0\n";
+    const std::string orthogonal = vectors("0 0 1 0 1 0 1 0 0", "1 0 0 1 0 0 0 1 0");
+    const Scan_Type None = Scan_Type::None, Axial = Scan_Type::Axial, Coronal = Scan_Type::Coronal,
+                    Sagittal = Scan_Type::Sagittal;
+    const Vect Nowhere{};
+    const struct {
+        const char* name;
+        std::string imnd, acqp;
+        std::array<Scan_Type, 3> planes;
+        std::array<Vect, 3> first_pixels;  ///< zero for none
+        Vect last_row_direction;           ///< zero for none that the parameters state
+        bool warned = false;
+    } cases[] = {
+        {"axial",
+         vectors("0 0 1", "1 0 0"),
+         offsets + one_frame,
+         {Axial, Axial, Axial},
+         {Vect(0.25, 0.75, -2), Vect(0.25, 0.75, 0), Vect(0.25, 0.75, 2)},
+         {-1, 0, 0}},
+        {"coronal",
+         vectors("0 1 0", "1 0 0"),
+         offsets,
+         {Coronal, Coronal, Coronal},
+         {Vect(0.25, -2, -0.75), Vect(0.25, 0, -0.75), Vect(0.25, 2, -0.75)},
+         {-1, 0, 0}},
+        {"sagittal",
+         vectors("1 0 0", "0 1 0"),
+         offsets,
+         {Sagittal, Sagittal, Sagittal},
+         {Vect(-2, 0.25, 0.75), Vect(0, 0.25, 0.75), Vect(2, 0.25, 0.75)},
+         {0, -1, 0}},
+        {"orthogonal, each slice its vectors",
+         orthogonal,
+         offsets + three_frames,
+         {Axial, Coronal, Sagittal},
+         {Vect(0.25, 0.75, -2), Vect(0.25, 0, -0.75), Vect(2, 0.25, 0.75)},
+         {0, -1, 0}},
+        {"orthogonal, each slice its vectors, one plane named",
+         orthogonal + "##$IMND_slice_orient=Transverse_Left_Right\n",
+         offsets,
+         {Axial, Coronal, Sagittal},
+         {Vect(0.25, 0.75, -2), Vect(0.25, 0, -0.75), Vect(2, 0.25, 0.75)},
+         {0, -1, 0}},
+        {"orthogonal, one package's vectors",
+         vectors("0 0 1", "1 0 0"),
+         offsets + three_frames,
+         {None, None, None},
+         {Nowhere, Nowhere, Nowhere},
+         Nowhere,
+         true},
+        {"orthogonal, one plane named",
+         "##$IMND_slice_orient=Transverse_Left_Right\n",
+         offsets + three_frames,
+         {None, None, None},
+         {Nowhere, Nowhere, Nowhere},
+         Nowhere,
+         true},
+        {"orthogonal, scanner's frame alone",
+         "",
+         offsets + last_turned,
+         {None, None, None},
+         {Nowhere, Nowhere, Nowhere},
+         Nowhere,
+         true},
+        // A named plane gives no side for the offsets to run to, and nothing at all gives no plane.
+        {"plane named",
+         "##$IMND_slice_orient=Coronal_Head_Foot\n",
+         offsets,
+         {Coronal, Coronal, Coronal},
+         {Nowhere, Nowhere, Nowhere},
+         Nowhere},
+        {"moved within the plane",
+         vectors("0 0 1", "1 0 0"),
+         offsets + "##$ACQ_read_offset=( 3 )\n0 0 0\n##$ACQ_phase1_offset=( 3 )\n0 0 -0.8\n",
+         {Axial, Axial, Axial},
+         {Nowhere, Nowhere, Nowhere},
+         {-1, 0, 0}},
+        {"nothing", "", offsets + one_frame, {None, None, None}, {Nowhere, Nowhere, Nowhere}, Nowhere},
+        // One offset for a package of slices as thick as they are apart: its copies step from it.
+        {"one offset",
+         vectors("0 0 1", "1 0 0") + "##$IMND_slice_offset=( 1 )\n1\n",
+         "##$ACQ_slice_thick=1.5\n",
+         {Axial, Axial, Axial},
+         {Vect(0.25, 0.75, 1), Vect(0.25, 0.75, 2.5), Vect(0.25, 0.75, 4)},
+         {-1, 0, 0}},
+    };
+    for (const auto& [name, imnd, acqp, planes, first_pixels, last_row_direction, warned] : cases) {
+        SCOPED_TRACE(name);
+        const Loaded loaded = Load_Scan({.imnd = imnd, .acqp = acqp});
+        ASSERT_EQ(loaded.images.size(), 3U) << loaded.messages;
+        EXPECT_EQ(loaded.messages.empty(), !warned) << loaded.messages;
+        for (size_t i = 0; i < 3; ++i) {
+            const Image_Header& ima = loaded.images[i];
+            EXPECT_EQ(ima.scan_type, planes[i]) << i;
+            EXPECT_EQ(Has(ima.image_flags, Image_Flag::Orientation_Defaulted), planes[i] == None) << i;
+            EXPECT_THAT(ima.g1.position, Is_At(first_pixels[i].x, first_pixels[i].y, first_pixels[i].z)) << i;
+        }
+        if (!Is_Zero(last_row_direction)) {
+            const Vect& h = last_row_direction;
+            EXPECT_THAT(loaded.images[2].g1.direction_h, Is_At(h.x, h.y, h.z));
+        }
+    }
+
+    // Without a field of view the centre gives no first pixel.
+    const File_Set no_extent = Without_Reconstruction_Extent({.imnd = vectors("0 0 1", "1 0 0"), .acqp = offsets});
+    EXPECT_THAT(Load(no_extent).images.at(2).g1.position, Is_At(0, 0, 0));
+
+    // A volume of three slices 2 mm apart, whose offset names the middle of the slab.
+    const auto volume = [&](const std::string& extent) {
+        return Load_Scan({.reco = "##$RECO_size=( 3 )\n2 2 3\n" + extent,
+                          .imnd = vectors("0 0 1", "1 0 0"),
+                          .acqp = "##$ACQ_slice_offset=( 1 )\n5\n"})
+            .images.at(0)
+            .g1.position;
+    };
+    EXPECT_THAT(volume("##$RECO_fov=( 3 )\n0.1 0.3 0.6\n"), Is_At(0.25, 0.75, 3));
+    EXPECT_THAT(volume(""), Is_At(0, 0, 0));
 }
 
 TEST(Bruker, Tells_A_Contrast_Agent_From_None) {
@@ -164,6 +322,37 @@ TEST(Bruker, Says_Why_It_Refuses) {
         {Load_Scan({.d3proc = "##$IM_SIX=65538\n"}), "Invalid image resolution"},
         {Load_Scan({.d3proc = "##$IM_SIX=65535\n##$IM_SIY=65535\n##$IM_SIZ=2\n"}), "Invalid image offset"},
     });
+}
+
+TEST(Bruker, Refuses_A_Pixel_File_That_Is_One_Of_Its_Parameter_Files) {
+    const File_Set scan = Bruker_Scan().Files();
+    const Named_File& pixels = scan.files.back();
+    for (const bool is_symbolic : {true, false}) {
+        for (const Named_File& parameters : std::span(scan.files).first(scan.files.size() - 1)) {
+            SCOPED_TRACE(testing::Message() << (is_symbolic ? "symbolic" : "hard") << " link to " << parameters.name);
+            const Temp_Dir folder;
+            File_Set linked = scan;
+            linked.files.pop_back();
+            const std::string opened = linked.Write(folder);
+            const std::string target = folder.Path(parameters.name);
+            if (is_symbolic) {
+                std::filesystem::create_symlink(target, folder.Path(pixels.name));
+            } else {
+                std::filesystem::create_hard_link(target, folder.Path(pixels.name));
+            }
+            const std::string relative = std::filesystem::path(parameters.name).lexically_relative("study/1/pdata/1");
+            Expect_Refused(Load_File(opened), "The pixel file 2dseq is the parameter file \"" + relative + "\"");
+        }
+    }
+    // A pixel file kept elsewhere and linked into the folder is read through the link.
+    const Temp_Dir folder, store;
+    File_Set linked = scan;
+    linked.files.pop_back();
+    const std::string opened = linked.Write(folder);
+    std::filesystem::create_symlink(store.Write("2dseq", pixels.content), folder.Path(pixels.name));
+    const Loaded loaded = Load_File(opened);
+    ASSERT_EQ(loaded.images.size(), 3U) << loaded.messages;
+    EXPECT_EQ(Pixels(loaded.images[2]), Pixels(Load(scan).images.at(2)));
 }
 
 TEST(Bruker, Dumps_Its_Parameters_Up_To_A_Line_That_Is_Too_Long) {
