@@ -347,7 +347,7 @@ private:
 };
 
 /// A thread is handed at least this much of the pixels at a time, so that the handing costs little beside the work.
-constexpr size_t Least_Run_Bytes = 64 * 1024;
+constexpr size_t Least_Run_Bytes = 256 * 1024;
 
 /// What is read ahead, in runs for each thread: one that it decodes and one for when it is done, which is there even
 /// while the reading thread decodes a frame itself.
