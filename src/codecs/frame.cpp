@@ -3,9 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <condition_variable>
 #include <exception>
-#include <mutex>
 #include <vector>
 
 #include "codecs/decoders.h"
@@ -84,50 +82,6 @@ bool Run_Decoder(Window_Handle context, const Bytes& stream, const Stream_Header
     return done;
 }
 
-/// How far the reading of the frames has come, for the threads that wait to decode them.
-class Frames_Read {
-public:
-    /// Ends the reading however its loop ends, so that no thread waits for ever.
-    class Closing {
-    public:
-        explicit Closing(Frames_Read& frames) : frames_(frames) {}
-        ~Closing() {
-            {
-                const std::lock_guard guard(frames_.lock_);
-                frames_.closed_ = true;
-            }
-            frames_.more_.notify_all();
-        }
-        Closing(const Closing&) = delete;
-        Closing& operator=(const Closing&) = delete;
-
-    private:
-        Frames_Read& frames_;
-    };
-
-    /// The next frame is read.
-    void Add() {
-        {
-            const std::lock_guard guard(lock_);
-            ++count_;
-        }
-        more_.notify_all();
-    }
-
-    /// Whether the frame has been read, once that is known.
-    bool Wait_For(size_t frame) {
-        std::unique_lock guard(lock_);
-        more_.wait(guard, [&] { return count_ > frame || closed_; });
-        return count_ > frame;
-    }
-
-private:
-    std::mutex lock_;
-    std::condition_variable more_;
-    size_t count_ = 0;
-    bool closed_ = false;
-};
-
 }  // namespace
 
 bool Decode_JPEG_Frame(Window_Handle context, const Bytes& stream, const Frame_Layout& layout,
@@ -179,70 +133,248 @@ bool Decode_Frame(Window_Handle context, NEMA_Compression_Code compression, cons
     return Report_Error(context, "Unknown compression code %d", To_Number(compression));
 }
 
-bool Decode_Each_Frame(size_t count, const std::function<bool(size_t)>& read,
-                       const std::function<bool(size_t)>& decode) {
-    if (std::min(count, Pool_Threads()) <= 1) {
-        for (size_t frame = 0; frame < count; ++frame) {
-            Progress_Step();
-            if (!read(frame) || !decode(frame)) return false;
+namespace {
+
+/// Runs its function when it goes out of scope.
+template <class Function>
+class Scope_Exit {
+public:
+    explicit Scope_Exit(Function function) : function_(std::move(function)) {}
+    ~Scope_Exit() { function_(); }
+    Scope_Exit(const Scope_Exit&) = delete;
+    Scope_Exit& operator=(const Scope_Exit&) = delete;
+
+private:
+    Function function_;
+};
+
+/// Lowers `least` to `value` where that is lower. A failed exchange reloads `least`, which only ever falls, so the loop
+/// ends as soon as `least` is at or below `value`, whoever lowered it.
+void Lower_To(std::atomic<size_t>& least, size_t value) {
+    for (size_t seen = least.load(); value < seen && !least.compare_exchange_weak(seen, value);) {
+    }
+}
+
+/// What one frame leaves behind until the calling thread reports it, in frame order: the messages and the overrun mark
+/// of its read and its decode, which reach the program only from that thread, an exception from either (as when memory
+/// runs out), and whether both were done.
+class Frame_Outcome {
+public:
+    /// Runs a step of the frame wherever the loop runs it, holding back what the program would see: both scopes take
+    /// what the step sends on the thread that runs it.
+    bool Attempt(size_t frame, size_t slot, const Frame_Step& step) {
+        const Message_Capture capture(messages_);
+        const Overrun_Watch watch;
+        try {
+            done_ = step(frame, slot);
+        } catch (...) {
+            exception_ = std::current_exception();
+            done_ = false;
+        }
+        overran_ = overran_ || watch.Tripped();
+        return done_;
+    }
+
+    /// Whether the loop goes on past the frame, which can be told without reporting it.
+    bool Passed() const { return done_ && !exception_; }
+
+    /// Shows what the frame left as a plain loop would have, and tells whether the loop goes on past it.
+    bool Replay() const {
+        Progress_Step();
+        Message_Replay(messages_);
+        if (overran_) Overrun_Watch::Mark();
+        if (exception_) std::rethrow_exception(exception_);
+        return done_;
+    }
+
+private:
+    std::vector<Held_Message> messages_;
+    std::exception_ptr exception_;
+    bool overran_ = false;
+    bool done_ = false;
+};
+
+/// The frames of one loop. The calling thread reads them in order, never more than `window` ahead of the oldest frame
+/// not yet decoded, and decodes that frame itself when it would otherwise wait for it; the pool's threads take the
+/// others in runs, in order. The calling thread reports the frames that are over as it goes, so that progress shows
+/// during the loop.
+class Frame_Loop {
+public:
+    Frame_Loop(size_t count, size_t threads, size_t window, size_t run, const Frame_Step& read,
+               const Frame_Step& decode)
+        : read_(read),
+          decode_(decode),
+          window_(window),
+          run_(run),
+          pool_share_((std::max<size_t>(threads, 1) - 1) * run),
+          frames_(count),
+          first_failure_(count) {}
+
+    size_t Runs() const { return (frames_.size() + run_ - 1) / run_; }
+
+    /// The calling thread's part.
+    void Read_All() {
+        size_t frame = 0;
+        // However the reading ends, even by an exception from a report, no pool thread may wait for a read that never
+        // comes, and every frame read must be decoded before its slot is given up.
+        const Scope_Exit end([&] {
+            for (size_t unread = frame; unread < frames_.size(); ++unread) Set(unread, State::Closed);
+            for (size_t left = frame > window_ ? frame - window_ : 0; left < frame; ++left) Settle(left, frame);
+        });
+        for (; frame < frames_.size() && !Past_Failure(frame); ++frame) {
+            // Frame `frame - window_` had the slot that this one takes; every frame before it was settled earlier.
+            if (frame >= window_) {
+                Settle(frame - window_, frame);
+                Report_Passed();
+            }
+            if (!frames_[frame].outcome.Attempt(frame, Slot_Of(frame), read_)) {
+                Lower_To(first_failure_, frame);
+                break;
+            }
+            Set(frame, State::Read);
+        }
+    }
+
+    /// A pool thread's part: the frames of a run, in order.
+    void Decode_Run(size_t run) {
+        const size_t end = std::min(frames_.size(), (run + 1) * run_);
+        for (size_t frame = run * run_; frame < end; ++frame) {
+            if (Wait_While(frame, State::Unread) == State::Closed) return;
+            if (Claim(frame)) Decode_Claimed(frame);
+        }
+    }
+
+    /// Reports the frames not yet reported, up to the first that failed. Once every frame is over.
+    bool Replay() {
+        for (; reported_ < frames_.size(); ++reported_) {
+            if (!frames_[reported_].outcome.Replay()) return false;
         }
         return true;
     }
 
-    // What a frame leaves behind until it is reported. Decoders share no state, so a frame's task touches only its
-    // stream, its part of the pixels, the results that `decode` keeps for it and this record, and the messages, the
-    // overrun mark and the progress hook, which reach the program, wait here for the calling thread.
-    // A step that throws, as when memory runs out, fails its frame; the exception leaves on the calling thread after
-    // the messages that came before it, as it would from a plain loop.
-    struct Outcome {
-        std::vector<Held_Message> messages;
-        std::exception_ptr exception;
-        bool overran = false;
-        bool done = false;
-    };
-    std::vector<Outcome> outcomes(count);
-    const auto attempt = [&outcomes](size_t frame, const std::function<bool(size_t)>& step) {
-        Outcome& outcome = outcomes[frame];
-        const Message_Capture capture(outcome.messages);
-        const Overrun_Watch watch;
-        try {
-            outcome.done = step(frame);
-        } catch (...) {
-            outcome.exception = std::current_exception();
-            outcome.done = false;
-        }
-        outcome.overran = outcome.overran || watch.Tripped();
-        return outcome.done;
+private:
+    /// A thread that waits for a frame to leave a state first marks it awaited, so that only a change that someone
+    /// waits for costs a wake.
+    enum class State : uint8_t { Unread, Unread_Awaited, Read, Decoding, Decoding_Awaited, Done, Closed };
+
+    /// A line of the cache of its own, so that the threads of neighbouring frames do not slow each other.
+    struct alignas(64) Frame {
+        std::atomic<State> state = State::Unread;
+        Frame_Outcome outcome;
     };
 
-    // The calling thread reads the frames in order while the pool's threads start on the first of them; a frame
-    // after one that failed is not reported, so it need not be read or decoded.
-    Frames_Read frames_read;
-    std::atomic<size_t> first_failure = count;
-    const auto read_all = [&] {
-        const Frames_Read::Closing closing(frames_read);
-        for (size_t frame = 0; frame < count && frame <= first_failure.load(std::memory_order_relaxed); ++frame) {
-            if (!attempt(frame, read)) return;
-            frames_read.Add();
-        }
-    };
-    const auto decode_one = [&](size_t frame) {
-        if (!frames_read.Wait_For(frame) || frame > first_failure.load(std::memory_order_relaxed)) return;
-        if (attempt(frame, decode)) return;
-        for (size_t failure = first_failure.load(); frame < failure;)
-            first_failure.compare_exchange_weak(failure, frame);
-    };
-    Parallel_For(count, decode_one, read_all);
-
-    for (size_t frame = 0; frame < count; ++frame) {
-        Progress_Step();
-        const Outcome& outcome = outcomes[frame];
-        Message_Replay(outcome.messages);
-        if (outcome.overran) Overrun_Watch::Mark();
-        if (outcome.exception) std::rethrow_exception(outcome.exception);
-        if (!outcome.done) return false;
+    static State Awaited(State state) {
+        return state == State::Unread ? State::Unread_Awaited : State::Decoding_Awaited;
     }
-    return true;
+
+    size_t Slot_Of(size_t frame) const { return frame % window_; }
+
+    /// A frame after one that failed is never reported, so it need not be read or decoded. The failure is read
+    /// relaxed: a stale value is higher than the true one, which lets a frame past the failure through and costs no
+    /// more than its work, while every frame before the failure is always read and decoded.
+    bool Past_Failure(size_t frame) const { return frame > first_failure_.load(std::memory_order_relaxed); }
+
+    void Set(size_t frame, State state) {
+        const State before = frames_[frame].state.exchange(state);
+        if (before == State::Unread_Awaited || before == State::Decoding_Awaited) frames_[frame].state.notify_all();
+    }
+
+    /// The frame's state once it is no longer `state` (nor its awaited form).
+    State Wait_While(size_t frame, State state) {
+        std::atomic<State>& atomic = frames_[frame].state;
+        State now = atomic.load();
+        while (now == state || now == Awaited(state)) {
+            if (now == Awaited(state) || atomic.compare_exchange_weak(now, Awaited(state))) {
+                atomic.wait(Awaited(state));
+                now = atomic.load();
+            }
+        }
+        return now;
+    }
+
+    bool Claim(size_t frame) {
+        State read = State::Read;
+        if (!frames_[frame].state.compare_exchange_strong(read, State::Decoding)) return false;
+        claims_.fetch_add(1, std::memory_order_relaxed);
+        return true;
+    }
+
+    /// Returns once the frame, which has been read, is decoded. The calling thread decodes it itself if no pool thread
+    /// has taken it, and while one decodes it, decodes the frames read after it that none has taken, as long as the
+    /// pool's threads have enough read for them meanwhile: no read comes while this thread decodes.
+    void Settle(size_t frame, size_t read) {
+        if (Claim(frame)) {
+            Decode_Claimed(frame);
+        } else {
+            for (help_from_ = std::max(help_from_, frame + 1);
+                 Is_Decoding(frame) && help_from_ < read && read - claims_.load() > pool_share_; ++help_from_) {
+                if (Claim(help_from_)) Decode_Claimed(help_from_);
+            }
+            Wait_While(frame, State::Decoding);
+        }
+    }
+
+    bool Is_Decoding(size_t frame) const {
+        const State state = frames_[frame].state.load();
+        return state == State::Decoding || state == State::Decoding_Awaited;
+    }
+
+    void Decode_Claimed(size_t frame) {
+        if (!Past_Failure(frame) && !frames_[frame].outcome.Attempt(frame, Slot_Of(frame), decode_)) {
+            Lower_To(first_failure_, frame);
+        }
+        Set(frame, State::Done);
+    }
+
+    /// Reports the decoded frames that the loop goes on past; what ends the loop waits for `Replay`.
+    void Report_Passed() {
+        for (; reported_ < frames_.size() && frames_[reported_].state.load() == State::Done; ++reported_) {
+            if (!frames_[reported_].outcome.Passed()) return;
+            static_cast<void>(frames_[reported_].outcome.Replay());
+        }
+    }
+
+    const Frame_Step& read_;
+    const Frame_Step& decode_;
+    size_t window_;
+    size_t run_;
+    size_t pool_share_;  ///< a run for each of the pool's threads
+    std::vector<Frame> frames_;
+    std::atomic<size_t> first_failure_;
+    std::atomic<size_t> claims_ = 0;  ///< frames taken to decode; a count that only the calling thread reads
+    size_t reported_ = 0;             ///< on the calling thread alone
+    size_t help_from_ = 0;            ///< the same: every frame below it has been taken
+};
+
+/// A thread is handed at least this much of the pixels at a time, so that the handing costs little beside the work.
+constexpr size_t Least_Run_Bytes = 256 * 1024;
+
+/// What is read ahead, in runs for each thread: one that it decodes and one for when it is done, which is there even
+/// while the reading thread decodes a frame itself.
+constexpr size_t Runs_Ahead_Per_Thread = 2;
+
+}  // namespace
+
+size_t Frames_Per_Run(size_t frame_size) {
+    return std::clamp<size_t>(Least_Run_Bytes / std::max<size_t>(frame_size, 1), 1, Least_Run_Bytes);
+}
+
+size_t Most_Frames_In_Flight(size_t frame_size) {
+    return Runs_Ahead_Per_Thread * Most_Pool_Threads * Frames_Per_Run(frame_size);
+}
+
+bool Decode_Each_Frame(size_t count, size_t frame_size, const Frame_Step& read, const Frame_Step& decode) {
+    const size_t run = Frames_Per_Run(frame_size);
+    const size_t threads = std::min((count + run - 1) / run, Spare_Threads());
+    const size_t window = threads <= 1 ? 1 : std::min(count, Runs_Ahead_Per_Thread * threads * run);
+    Frame_Loop loop(count, threads, window, run, read, decode);
+    if (threads <= 1) {
+        loop.Read_All();
+    } else {
+        Parallel_For(
+            loop.Runs(), [&loop](size_t run) { loop.Decode_Run(run); }, [&loop] { loop.Read_All(); });
+    }
+    return loop.Replay();
 }
 
 bool Starts_Frame(const Bytes& fragment) { return Stream_Kind_Of(fragment) != Stream_Kind::Unknown; }
@@ -252,14 +384,6 @@ void YBR_To_RGB(const Frame_Layout& layout, std::span<uint8_t> pixels) {
     const bool bits_known = layout.bits_stored > 0 && layout.bits_stored <= layout.bits_allocated;
     const int bits = bits_known ? layout.bits_stored : layout.bits_allocated;
     With_Samples(layout, pixels, [bits](auto samples) { Convert_YBR(samples, bits); });
-}
-
-bool Report_Damaged(Window_Handle context, const char* kind, const char* reason) {
-    return Report_Error(context, "Damaged %s data: %s", kind, reason);
-}
-
-bool Report_Unsupported_Compression(Window_Handle context, const char* name) {
-    return Report_Error(context, "The %s compression is not supported", name);
 }
 
 }  // namespace pelm

@@ -29,7 +29,7 @@ auto Catch_Memory_Error(Window_Handle context, const char* field, Work work,
 /// Whether `read` succeeded without looking outside the bytes that it had: what it made up from zeros is not shown.
 template <class Read>
 bool Read_Without_Overrun(Window_Handle context, const char* part, Read read) {
-    const Overrun_Watch watch;
+    const Overrun_Watch watch;  // every `Bytes` that `read` reads on this thread marks it
     if (!read()) return false;
     return !watch.Tripped() || Report_Error(context, "The %s is damaged or cut short", part);
 }

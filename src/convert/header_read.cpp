@@ -96,7 +96,7 @@ void Keep_Header_Bytes(const Read_Watch& watch, Header_List& list) {
 bool Run_Reader(Window_Handle context, Header_List& list, const Format_Row& row) {
     if (!row.read_header) return Report_Unsupported(context, list.front());
     if (row.extra == Header_Extra::Swap_Input && !Swap_Input(context, list.front())) return false;
-    const Read_Watch watch;
+    const Read_Watch watch;  // every `Input` that the reader opens on this thread tells it what it reads
     const bool read = Read_Without_Overrun(context, "header", [&] {
         return row.read_header(context, list) &&
                (row.extra != Header_Extra::Further_Data_Sets || Read_Further_Data_Sets(context, list, row.read_header));

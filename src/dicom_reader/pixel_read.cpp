@@ -1,5 +1,7 @@
 #include <algorithm>
 #include <cstring>
+#include <optional>
+#include <utility>
 
 #include "codecs/frame.h"
 #include "codecs/stream_header.h"
@@ -7,6 +9,7 @@
 #include "dicom_reader/palette.h"
 #include "dicom_reader/pixel_data.h"
 #include "foundation/allocate.h"
+#include "foundation/parallel.h"
 #include "image/reader.h"
 #include "image/reformat.h"
 
@@ -22,63 +25,103 @@ Frame_Layout Layout_Of(const Image_Header& ima) {
 
 // ---- Compressed frames ----
 
-std::optional<Bytes> Read_Stream(Input& input, const Storage_NEMA& storage, size_t frame) {
-    const auto fragments = Frame_Fragments(storage, frame);
-    const int32_t size = storage.image_size[frame];
-    if (fragments.size() <= 1) return input.Read_At(storage.file_offset[frame], size);
+/// The memory that a frame's stream is read into, reused by the frames that later have its slot: a fresh buffer for
+/// each frame would cost the calling thread a page fault for each of its pages.
+class Stream_Slot {
+public:
+    bool Holds(size_t frame) const { return held_ == frame; }
 
-    auto stream = Allocate_Buffer(input.Context(), "stream", {size}, Buffer::Fill::None);
-    if (!stream) return std::nullopt;
-    std::span<uint8_t> rest = stream->writable();
-    for (const Storage_NEMA::Fragment& fragment : fragments) {
-        const size_t count = std::min<size_t>(fragment.size, rest.size());
-        if (!input.Seek(fragment.offset) || !input.Read_Into(rest.first(count))) return std::nullopt;
-        rest = rest.subspan(count);
+    bool Read(Input& input, const Storage_NEMA& storage, size_t frame) {
+        held_.reset();
+        if (!Fill(input, storage, frame)) return false;
+        held_ = frame;
+        return true;
     }
-    return stream->bytes();
-}
 
-/// Stored bits may lie high in their word. A stream has them there only if it codes the bits below them too.
-void Settle_High_Bit(Compression compression, const Bytes& stream, Image_Group_Pixel& g2) {
-    if (compression == Compression::RLE || g2.high_bit < g2.pix_size) return;
-    if (Stream_Describe(stream).layout.bits_stored <= g2.high_bit) g2.high_bit = Saturate<uint8_t>(g2.pix_size - 1);
-}
+    /// The stream last read, sharing the memory.
+    Bytes Stream() const { return memory_.bytes().sub(0, static_cast<int64_t>(size_)); }
 
-/// What the loop keeps for each frame while the frames decode, some of them on other threads.
-struct Frame_Task {
-    std::optional<Bytes> stream;
+private:
+    bool Fill(Input& input, const Storage_NEMA& storage, size_t frame) {
+        const auto fragments = Frame_Fragments(storage, frame);
+        const int32_t size = storage.image_size[frame];
+        if (fragments.size() <= 1) {
+            const int32_t offset = storage.file_offset[frame];
+            if (offset >= 0 && !input.Require(offset, size)) return false;
+            return input.Seek(offset) && Make_Room(input.Context(), "buffer", size) && input.Read_Into(Writable());
+        }
+        if (!Make_Room(input.Context(), "stream", size)) return false;
+        std::span<uint8_t> rest = Writable();
+        for (const Storage_NEMA::Fragment& fragment : fragments) {
+            const size_t count = std::min<size_t>(fragment.size, rest.size());
+            if (!input.Seek(fragment.offset) || !input.Read_Into(rest.first(count))) return false;
+            rest = rest.subspan(count);
+        }
+        return true;
+    }
+
+    bool Make_Room(Window_Handle context, const char* field, int32_t size) {
+        if (size >= 0 && std::cmp_less_equal(size, memory_.size())) {
+            size_ = static_cast<size_t>(size);
+            return true;
+        }
+        auto memory = Allocate_Buffer(context, field, {size}, Buffer::Fill::None);
+        if (!memory) return false;
+        memory_ = std::move(*memory);
+        size_ = memory_.size();
+        return true;
+    }
+
+    std::span<uint8_t> Writable() { return memory_.writable().first(size_); }
+
+    Buffer memory_;
+    size_t size_ = 0;
+    std::optional<size_t> held_;
 };
+
+/// The layout of every frame. Stored bits may lie high in their word, and a stream has them there only if it codes the
+/// bits below them too: where that is in doubt, the first frame is read into the first slot to tell.
+std::optional<Frame_Layout> Settle_Layout(Input& input, const Storage_NEMA& storage, Image_Header& ima,
+                                          Stream_Slot& first) {
+    Frame_Layout layout = Layout_Of(ima);
+    Image_Group_Pixel& g2 = ima.g2;
+    if (layout.samples != 1) return layout;
+    if (storage.compression != Compression::RLE && g2.high_bit >= g2.pix_size) {
+        if (!first.Read(input, storage, 0)) return std::nullopt;
+        if (Stream_Describe(first.Stream()).layout.bits_stored <= g2.high_bit) {
+            g2.high_bit = Saturate<uint8_t>(g2.pix_size - 1);
+        }
+    }
+    layout.bits_stored = std::max<uint16_t>(layout.bits_stored, g2.high_bit + 1);
+    return layout;
+}
 
 std::optional<Buffer> Decode_Frames(Input& input, const Storage_NEMA& storage, Image_Header& ima) {
     const Window_Handle context = input.Context();
-    Frame_Layout layout = Layout_Of(ima);
     const auto frames = static_cast<size_t>(Image_Frame_Count(ima));
     if (storage.image_size.size() < frames) {
         Report_Error(context, "The pixel data holds only %zu of %zu frames", storage.image_size.size(), frames);
         return std::nullopt;
     }
-    auto pixels = Allocate_Buffer(context, "ima->data", {frames, layout.size()}, Buffer::Fill::None);
+    auto pixels = Allocate_Buffer(context, "ima->data", {frames, Layout_Of(ima).size()}, Buffer::Fill::None);
     if (!pixels) return std::nullopt;
+    // At once and in large pages where the system has them, rather than a fault for each page in every decoder.
+    Prefault_Shared(pixels->writable());
+
+    std::vector<Stream_Slot> slots(std::min(frames, Most_Frames_In_Flight(Layout_Of(ima).size())));
+    const auto settled = slots.empty() ? Layout_Of(ima) : Settle_Layout(input, storage, ima, slots[0]);
+    if (!settled) return std::nullopt;
+    const Frame_Layout layout = *settled;
 
     const std::span<uint8_t> all = pixels->writable();
-    std::vector<Frame_Task> tasks(frames);
-    const auto read = [&](size_t frame) {
-        tasks[frame].stream = Read_Stream(input, storage, frame);
-        if (!tasks[frame].stream) return false;
-        if (frame == 0 && layout.samples == 1) {
-            Settle_High_Bit(storage.compression, *tasks[frame].stream, ima.g2);
-            layout.bits_stored = std::max<uint16_t>(layout.bits_stored, ima.g2.high_bit + 1);
-        }
-        return true;
+    const auto read = [&](size_t frame, size_t slot) {
+        return slots[slot].Holds(frame) || slots[slot].Read(input, storage, frame);
     };
-    const auto decode = [&](size_t frame) {
+    const auto decode = [&](size_t frame, size_t slot) {
         const std::span<uint8_t> target = all.subspan(frame * layout.size(), layout.size());
-        const bool done =
-            Decode_Frame(context, storage.compression, *tasks[frame].stream, layout, ima.g2.pix_photometric, target);
-        tasks[frame].stream.reset();
-        return done;
+        return Decode_Frame(context, storage.compression, slots[slot].Stream(), layout, ima.g2.pix_photometric, target);
     };
-    if (!Decode_Each_Frame(frames, read, decode)) return std::nullopt;
+    if (!Decode_Each_Frame(frames, layout.size(), read, decode)) return std::nullopt;
     return pixels;
 }
 

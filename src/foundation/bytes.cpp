@@ -3,18 +3,9 @@
 #include "foundation/strings.h"
 
 namespace pelm {
-namespace {
-
-thread_local Overrun_Watch* Innermost_Watch = nullptr;
-
-}  // namespace
-
-Overrun_Watch::Overrun_Watch() : outer_(Innermost_Watch) { Innermost_Watch = this; }
-
-Overrun_Watch::~Overrun_Watch() { Innermost_Watch = outer_; }
 
 void Overrun_Watch::Mark() {
-    if (Innermost_Watch) Innermost_Watch->tripped_ = true;
+    if (Overrun_Watch* watch = Thread_Scope<Overrun_Watch>::Innermost()) watch->tripped_ = true;
 }
 
 Bytes::Bytes(std::vector<uint8_t> bytes, Byte_Order order) {

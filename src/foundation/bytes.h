@@ -9,17 +9,16 @@
 #include <vector>
 
 #include "foundation/byte_order.h"
+#include "foundation/thread_scope.h"
 
 namespace pelm {
 
-/// Tells whether anything read outside its `Bytes` while the watch lived. The pipeline keeps one around every header
-/// and pixel read and refuses the file when it has tripped. Watches nest, and an inner one keeps its mark to itself.
+/// Tells whether anything read outside its `Bytes` on this thread while the watch lived (a `Thread_Scope`). The
+/// pipeline keeps one around every header and pixel read and refuses the file when it has tripped. Watches nest, and
+/// an inner one keeps its mark to itself.
 class Overrun_Watch {
 public:
-    Overrun_Watch();
-    ~Overrun_Watch();
-    Overrun_Watch(const Overrun_Watch&) = delete;
-    Overrun_Watch& operator=(const Overrun_Watch&) = delete;
+    Overrun_Watch() = default;
 
     [[nodiscard]] bool Tripped() const { return tripped_; }
 
@@ -27,8 +26,8 @@ public:
     [[gnu::cold]] static void Mark();
 
 private:
-    Overrun_Watch* outer_;
     bool tripped_ = false;
+    Thread_Scope<Overrun_Watch> scope_{this};
 };
 
 class Byte_Cursor;

@@ -32,9 +32,6 @@ namespace {
 constexpr size_t Longest_Message = 10239;
 constexpr int First_Box_Level = 0x80;
 
-/// The list of the innermost `Message_Capture` of this thread.
-thread_local std::vector<Held_Message>* Held = nullptr;
-
 /// The font marks; the colour marks are control bytes.
 bool Is_Style_Byte(uint8_t byte) {
     return byte >= static_cast<uint8_t>(Message_Markup::Normal) &&
@@ -85,8 +82,7 @@ int Deliver(Window_Handle owner, Level level, const std::string& text) {
     const int reason = errno;
     std::string text = heading + String_Format_List(format, arguments);
     if (text.size() > Longest_Message) text.resize(Longest_Message);
-    if (Held) {
-        Held->push_back({owner, level, std::move(text)});
+    if (Message_Capture::Hold(owner, level, text)) {
         errno = reason;
         return 1;
     }
@@ -107,9 +103,11 @@ std::string_view Bare_Function_Name(std::string_view signature) {
 
 }  // namespace
 
-Message_Capture::Message_Capture(std::vector<Held_Message>& held) : outer_(std::exchange(Held, &held)) {}
-
-Message_Capture::~Message_Capture() { Held = outer_; }
+bool Message_Capture::Hold(Window_Handle owner, Level level, std::string& text) {
+    Message_Capture* capture = Thread_Scope<Message_Capture>::Innermost();
+    if (capture) capture->held_.push_back({owner, level, std::move(text)});
+    return capture != nullptr;
+}
 
 void Message_Replay(const std::vector<Held_Message>& held) {
     const int reason = errno;

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "foundation/thread_scope.h"
 #include "platform/window_handle.h"
 
 // Style bytes that the console draws and the log files drop. They are macros so that a message stays one literal,
@@ -94,18 +95,19 @@ struct Held_Message {
     std::string text;
 };
 
-/// While it lives, the messages sent on its thread go into `held` instead of on their way, so that work done on another
-/// thread can be reported later, in order, on the thread that shows messages. A question held this way counts as Yes;
-/// boxes are shown at once, so work that may run elsewhere sends none.
+/// While it lives (a `Thread_Scope`), the messages sent on its thread go into `held` instead of on their way, so that
+/// work done on another thread can be reported later, in order, on the thread that shows messages. A question held
+/// this way counts as Yes; boxes are shown at once, so work that may run elsewhere sends none.
 class Message_Capture {
 public:
-    explicit Message_Capture(std::vector<Held_Message>& held);
-    ~Message_Capture();
-    Message_Capture(const Message_Capture&) = delete;
-    Message_Capture& operator=(const Message_Capture&) = delete;
+    explicit Message_Capture(std::vector<Held_Message>& held) : held_(held) {}
+
+    /// Whether a capture of this thread holds the message, whose text it then takes.
+    [[nodiscard]] static bool Hold(Window_Handle owner, Level level, std::string& text);
 
 private:
-    std::vector<Held_Message>* outer_;
+    std::vector<Held_Message>& held_;
+    Thread_Scope<Message_Capture> scope_{this};
 };
 
 /// Sends held messages on as if they were sent now: through the repeat limits to the sink or the own output.

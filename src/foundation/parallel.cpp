@@ -12,10 +12,16 @@
 #include <utility>
 #include <vector>
 
+#include "platform/memory.h"
+#include "platform/system.h"
+
 namespace pelm {
 namespace {
 
 std::atomic<size_t> Forced_Threads = 0;
+
+/// The memory that one thread of the pool makes resident at a time.
+constexpr size_t Prefault_Run = 4 * Large_Page;
 
 /// The threads that a task of the running loop may use itself; 0 on a thread outside any loop.
 thread_local size_t Task_Share = 0;
@@ -33,15 +39,13 @@ private:
 };
 
 size_t Default_Threads() {
-    static const size_t count = [] {
+    static const size_t forced = [] {
         const std::string_view text = std::getenv("PELM_THREADS") ? std::getenv("PELM_THREADS") : "";
         size_t number = 0;
-        if (std::from_chars(text.data(), text.data() + text.size(), number).ec == std::errc() && number > 0) {
-            return number;
-        }
-        return size_t{std::thread::hardware_concurrency()};
+        const bool given = std::from_chars(text.data(), text.data() + text.size(), number).ec == std::errc();
+        return given ? number : 0;
     }();
-    return count;
+    return forced != 0 ? forced : Usable_Processors();
 }
 
 /// One loop. It lives on the stack of the thread that runs it, and the pool's threads join it while it is open.
@@ -174,6 +178,18 @@ void Parallel_For(size_t count, const std::function<void(size_t)>& task, const s
     Job job{.task = task, .count = count, .helpers = threads - 1, .share = std::max<size_t>(1, Pool_Threads() / count)};
     Pool::Get().Run(job, lead);
     if (job.failure) std::rethrow_exception(job.failure);
+}
+
+void Prefault_Shared(std::span<uint8_t> memory) {
+    const std::span<std::byte> bytes = std::as_writable_bytes(memory);
+    Prefer_Large_Pages(bytes);
+    // Runs start at a large page, so that no two threads fault the same one.
+    const std::span<std::byte> head = To_Next_Large_Page(bytes);
+    const std::span<std::byte> rest = bytes.subspan(head.size());
+    Prefault_Memory(head);
+    Parallel_For((rest.size() + Prefault_Run - 1) / Prefault_Run, [rest](size_t run) {
+        Prefault_Memory(rest.subspan(run * Prefault_Run, std::min(Prefault_Run, rest.size() - run * Prefault_Run)));
+    });
 }
 
 size_t Spare_Threads() { return Task_Share != 0 ? Task_Share : Pool_Threads(); }

@@ -1,7 +1,11 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
+#include <span>
+#include <vector>
 
 // A small pool of threads for loops whose items are independent, such as the frames of one file. The program otherwise
 // runs on one thread: only the items of a loop run elsewhere, and the loop returns when all of them are done.
@@ -11,8 +15,9 @@ namespace pelm {
 /// More threads than this gain little on the loops that use the pool, and cost memory.
 inline constexpr size_t Most_Pool_Threads = 16;
 
-/// The threads that share a loop, the calling one included: the hardware's, at most `Most_Pool_Threads`; or the number
-/// in the environment variable PELM_THREADS; or the one last given to `Set_Pool_Threads`.
+/// The threads that share a loop, the calling one included: as many as the processors that the process may keep busy
+/// (its affinity and its CPU quota), at most `Most_Pool_Threads`; or the number in the environment variable
+/// PELM_THREADS; or the one last given to `Set_Pool_Threads`. More threads than processors only take turns.
 size_t Pool_Threads();
 
 /// For tests and benchmarks, between loops. 0 goes back to the default.
@@ -26,6 +31,23 @@ void Parallel_For(size_t count, const std::function<void(size_t)>& task);
 /// The same, but the calling thread first runs `lead` while the pool's threads start on the items: work that must stay
 /// on the calling thread and that the items need, such as reading their input. An item waits for its part of it.
 void Parallel_For(size_t count, const std::function<void(size_t)>& task, const std::function<void()>& lead);
+
+/// Splits `count` items into runs of `run` items, the last one shorter, and gives `part(first, size)` for each run, in
+/// the order of the runs; the runs share out over the pool's threads. For a pass over a whole volume whose parts
+/// combine, as extremes and sums do, into what one pass would give.
+template <class Part>
+std::vector<Part> Parallel_Parts(size_t count, size_t run, const std::function<Part(size_t first, size_t size)>& part) {
+    std::vector<Part> parts(run == 0 ? 0 : (count + run - 1) / run);
+    Parallel_For(parts.size(), [&](size_t index) {
+        const size_t first = index * run;
+        parts[index] = part(first, std::min(run, count - first));
+    });
+    return parts;
+}
+
+/// Makes new memory that is about to be filled resident, as `Prefault_Memory` does, with a run of large pages on each
+/// of the pool's threads: the system clears each page that it gives, which for a large buffer is work worth sharing.
+void Prefault_Shared(std::span<uint8_t> memory);
 
 /// The threads that a task may use for work of its own, such as a decoder that splits a frame: all of the pool's
 /// outside a loop, and those that the loop's items leave idle within one.

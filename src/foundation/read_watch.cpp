@@ -6,7 +6,6 @@
 namespace pelm {
 namespace {
 
-thread_local Read_Watch* Innermost_Watch = nullptr;
 thread_local uint64_t Watches_Made = 0;
 
 }  // namespace
@@ -59,13 +58,7 @@ std::optional<Byte_Ranges::Range> Byte_Ranges::Overlapping(int64_t at, int64_t e
     return *found;
 }
 
-Read_Watch::Read_Watch() : outer_(Innermost_Watch), serial_(++Watches_Made) { Innermost_Watch = this; }
-
-Read_Watch::~Read_Watch() { Innermost_Watch = outer_; }
-
-Unmeasured_Reads::Unmeasured_Reads() : paused_(std::exchange(Innermost_Watch, nullptr)) {}
-
-Unmeasured_Reads::~Unmeasured_Reads() { Innermost_Watch = paused_; }
+Read_Watch::Read_Watch() : serial_(++Watches_Made) {}
 
 Byte_Ranges Read_Watch::Of_File(const std::string& path) const {
     const auto found = files_.find(path);
@@ -77,10 +70,13 @@ Byte_Ranges Read_Watch::Of_Memory(const void* data) const {
     return found == memory_.end() ? Byte_Ranges() : found->second;
 }
 
-uint64_t Read_Watch::Innermost_Serial() { return Innermost_Watch ? Innermost_Watch->serial_ : 0; }
+uint64_t Read_Watch::Innermost_Serial() {
+    const Read_Watch* watch = Thread_Scope<Read_Watch>::Innermost();
+    return watch ? watch->serial_ : 0;
+}
 
 Byte_Ranges* Read_Watch::Ranges_For(const std::string& path, const void* memory) {
-    Read_Watch* watch = Innermost_Watch;
+    Read_Watch* watch = Thread_Scope<Read_Watch>::Innermost();
     if (!watch) return nullptr;
     return memory ? &watch->memory_[memory] : &watch->files_[path];
 }

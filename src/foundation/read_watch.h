@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "foundation/thread_scope.h"
+
 // What a reader has read of its inputs: the pipeline keeps the bytes that a header read took, so that no pixels are
 // taken from inside them.
 
@@ -40,14 +42,12 @@ private:
     std::vector<Range> ranges_;
 };
 
-/// While it lives, every `Input` of this thread tells it which bytes it reads. Bytes that a reader reads and then
-/// steps back over (a look-ahead, as a line reader makes) do not count. Watches nest; only the innermost is told.
+/// While it lives (a `Thread_Scope`), every `Input` of this thread tells it which bytes it reads. Bytes that a reader
+/// reads and then steps back over (a look-ahead, as a line reader makes) do not count. Watches nest; only the innermost
+/// is told.
 class Read_Watch {
 public:
     Read_Watch();
-    ~Read_Watch();
-    Read_Watch(const Read_Watch&) = delete;
-    Read_Watch& operator=(const Read_Watch&) = delete;
 
     /// What was read of a file, by the path it was opened with.
     Byte_Ranges Of_File(const std::string& path) const;
@@ -62,23 +62,20 @@ public:
     static uint64_t Innermost_Serial();
 
 private:
-    Read_Watch* outer_;
     uint64_t serial_;
     std::map<std::string, Byte_Ranges> files_;
     std::map<const void*, Byte_Ranges> memory_;
+    Thread_Scope<Read_Watch> scope_{this};
 };
 
 /// While it lives, the reads of this thread are no part of the header: they look into pixels to find them, or take
 /// the whole file in one piece, of which the reader itself tells header from pixels.
 class Unmeasured_Reads {
 public:
-    Unmeasured_Reads();
-    ~Unmeasured_Reads();
-    Unmeasured_Reads(const Unmeasured_Reads&) = delete;
-    Unmeasured_Reads& operator=(const Unmeasured_Reads&) = delete;
+    Unmeasured_Reads() = default;
 
 private:
-    Read_Watch* paused_;
+    Thread_Scope<Read_Watch> paused_{nullptr};
 };
 
 }  // namespace pelm

@@ -261,6 +261,13 @@ struct Value_Range {
         }
     }
 
+    /// Takes in a range found among other pixels.
+    void Add(const Value_Range& other) {
+        min = std::min(min, other.min);
+        max = std::max(max, other.max);
+        valid += other.valid;
+    }
+
 private:
     template <class View>
     void Add_Block(View view, size_t first, size_t count, int32_t fill) {

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <optional>
 
+#include "foundation/parallel.h"
 #include "image/pixel_view.h"
 
 namespace pelm {
@@ -20,6 +21,9 @@ std::optional<size_t> Pixel_Offset(std::optional<uint64_t> index, size_t bytes_p
     if (!index || bytes_per_pixel == 0 || *index >= size / bytes_per_pixel) return std::nullopt;
     return *index * bytes_per_pixel;
 }
+
+/// The pixels of a volume are summed in runs of this many, each on a thread of the pool.
+constexpr size_t Sum_Run = size_t{1} << 20;
 
 }  // namespace
 
@@ -47,9 +51,14 @@ uint32_t Image_Pixel_Sum(const Image_Header& ima) {
     const uint64_t count = Image_Pixel_Count(ima);
     auto result = static_cast<uint32_t>(count * static_cast<uint32_t>(Missing_Pixel_Value(ima)));
     Visit_Pixels(ima, [&result, count](auto view) {
-        uint32_t sum = 0;
-        for (size_t index = 0; index < count; ++index) sum += static_cast<uint32_t>(view[index]);
-        result = sum;
+        // The sum wraps, and a wrapping sum of parts is the sum of the whole.
+        const auto parts = Parallel_Parts<uint32_t>(count, Sum_Run, [view](size_t first, size_t size) {
+            uint32_t sum = 0;
+            for (size_t index = first; index < first + size; ++index) sum += static_cast<uint32_t>(view[index]);
+            return sum;
+        });
+        result = 0;
+        for (const uint32_t part : parts) result += part;
     });
     return result;
 }

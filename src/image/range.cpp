@@ -27,15 +27,22 @@ void Set_Range_Of_Byte_Type(Image_Group_Pixel& g2) {
     Set_Range(g2, g2.pix_signed ? -top : 0, g2.pix_signed ? top - 1 : 2 * top - 1);
 }
 
+/// The pixels of a volume are scanned in runs of this many, each on a thread of the pool.
+constexpr size_t Scan_Run = size_t{1} << 20;
+
 Value_Range Scan_Pixels(const Image_Header& ima) {
     Value_Range range;
     if (ima.data.empty() && ima.g2.pix_fill != 0) range = {0, 0, Image_Pixel_Count(ima)};
     Visit_Pixels(ima, [&](auto view) {
+        const auto parts =
+            Parallel_Parts<Value_Range>(Image_Pixel_Count(ima), Scan_Run, [&](size_t first, size_t count) {
+                Value_Range part;
+                part.Add(view, first, count, ima.g2.pix_fill);
+                return part;
+            });
+        for (const Value_Range& part : parts) range.Add(part);
         const auto frame = static_cast<size_t>(Image_Frame_Pixels(ima));
-        for (size_t first = 0; first < Image_Pixel_Count(ima); first += frame) {
-            Progress_Step();
-            range.Add(view, first, frame, ima.g2.pix_fill);
-        }
+        for (size_t first = 0; first < Image_Pixel_Count(ima); first += frame) Progress_Step();
     });
     return range;
 }

@@ -1,7 +1,9 @@
 #include <gmock/gmock.h>
 
 #include <algorithm>
+#include <atomic>
 #include <new>
+#include <string>
 
 #include "codecs/frame.h"
 #include "foundation/parallel.h"
@@ -28,7 +30,11 @@ struct Faults {
     size_t throwing_decode = SIZE_MAX;
 };
 
-Shown Run_Loop(size_t threads, size_t count, const Faults& faults) {
+/// Large frames go to the pool's threads one at a time, small ones in runs.
+constexpr size_t Large_Frame = size_t{1} << 20;
+constexpr size_t Small_Frame = 2000;
+
+Shown Run_Loop(size_t threads, size_t count, const Faults& faults, size_t frame_size = Large_Frame) {
     Shown shown;
     Lines = &shown.lines;
     Set_Pool_Threads(threads);
@@ -44,13 +50,13 @@ Shown Run_Loop(size_t threads, size_t count, const Faults& faults) {
     std::vector<int> pixels(count);
     try {
         shown.result = Decode_Each_Frame(
-            count,
-            [&](size_t frame) {
+            count, frame_size,
+            [&](size_t frame, size_t) {
                 Report_Warning(nullptr, "read %zu", frame);
                 if (frame == faults.throwing_read) throw std::bad_alloc();
                 return frame != faults.bad_read || Report_Error(nullptr, "unreadable %zu", frame);
             },
-            [&](size_t frame) {
+            [&](size_t frame, size_t) {
                 pixels[frame] = static_cast<int>(frame);
                 Report_Warning(nullptr, "decoded %zu", frame);
                 if (frame == faults.overrun) static_cast<void>(bytes.u32(1));
@@ -86,11 +92,13 @@ TEST(Frame_Loop, Shows_What_A_Loop_On_One_Thread_Shows) {
     };
     for (const auto& [name, faults] : cases) {
         const Shown alone = Run_Loop(1, 40, faults);
-        for (const size_t threads : {2, 8, 16}) {
-            const Shown shared = Run_Loop(threads, 40, faults);
-            EXPECT_EQ(shared.lines, alone.lines) << name << " on " << threads;
-            EXPECT_EQ(shared.result, alone.result) << name << " on " << threads;
-            EXPECT_EQ(shared.overran, alone.overran) << name << " on " << threads;
+        for (const size_t frame_size : {Large_Frame, Small_Frame}) {
+            for (const size_t threads : {2, 8, 16}) {
+                const Shown shared = Run_Loop(threads, 40, faults, frame_size);
+                EXPECT_EQ(shared.lines, alone.lines) << name << " on " << threads << ", " << frame_size;
+                EXPECT_EQ(shared.result, alone.result) << name << " on " << threads << ", " << frame_size;
+                EXPECT_EQ(shared.overran, alone.overran) << name << " on " << threads << ", " << frame_size;
+            }
         }
     }
 
@@ -100,6 +108,49 @@ TEST(Frame_Loop, Shows_What_A_Loop_On_One_Thread_Shows) {
                                      "    WARNING: read 1", "    WARNING: decoded 1", "    ERROR: damaged 1"));
     EXPECT_TRUE(alone.overran);
     EXPECT_FALSE(alone.result);
+}
+
+TEST(Frame_Loop, A_Slot_Holds_One_Frame_From_Its_Read_To_The_End_Of_Its_Decode) {
+    for (const size_t frame_size : {Large_Frame, Small_Frame}) {
+        const size_t run = Frames_Per_Run(frame_size);
+        for (const size_t threads : {1, 2, 8, 16}) {
+            Set_Pool_Threads(threads);
+            for (const size_t count : {1, 3, 40, 500}) {
+                std::vector<std::atomic<size_t>> holder(Most_Frames_In_Flight(frame_size));
+                for (auto& frame : holder) frame = SIZE_MAX;
+                std::atomic<size_t> in_flight = 0;
+                std::atomic<size_t> most_in_flight = 0;
+                std::atomic<int> clashes = 0;
+                std::vector<int> decoded(count);
+                const bool done = Decode_Each_Frame(
+                    count, frame_size,
+                    [&](size_t frame, size_t slot) {
+                        size_t free = SIZE_MAX;
+                        if (slot >= holder.size() || !holder[slot].compare_exchange_strong(free, frame)) ++clashes;
+                        const size_t now = ++in_flight;
+                        for (size_t most = most_in_flight;
+                             now > most && !most_in_flight.compare_exchange_weak(most, now);) {
+                        }
+                        return true;
+                    },
+                    [&](size_t frame, size_t slot) {
+                        ++decoded[frame];
+                        size_t held = frame;
+                        if (slot >= holder.size() || !holder[slot].compare_exchange_strong(held, SIZE_MAX)) ++clashes;
+                        --in_flight;
+                        return true;
+                    });
+                const std::string where = std::to_string(count) + " frames of " + std::to_string(frame_size) +
+                                          " bytes on " + std::to_string(threads);
+                EXPECT_TRUE(done) << where;
+                EXPECT_EQ(clashes, 0) << where;
+                EXPECT_EQ(std::ranges::count(decoded, 1), std::ssize(decoded)) << where;
+                // One thread reads a frame only once the one before it is decoded, as a plain loop would.
+                EXPECT_LE(most_in_flight, threads == 1 ? 1 : std::min<size_t>(count, 2 * threads * run)) << where;
+            }
+        }
+    }
+    Set_Pool_Threads(0);
 }
 
 }  // namespace

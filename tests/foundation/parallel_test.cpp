@@ -1,6 +1,7 @@
 #include "foundation/parallel.h"
 
 #include <gmock/gmock.h>
+#include <sched.h>
 
 #include <algorithm>
 #include <atomic>
@@ -13,6 +14,7 @@
 
 #include "foundation/message.h"
 #include "foundation/repeat_limit.h"
+#include "platform/system.h"
 #include "support/message_log.h"
 
 namespace pelm::test {
@@ -40,6 +42,24 @@ TEST(Parallel_For, Runs_Every_Item_Once_However_Many_Threads) {
             }
         }
     }
+}
+
+TEST(Pool_Threads, Are_As_Many_As_The_Processors_The_Process_May_Use) {
+    if (std::getenv("PELM_THREADS")) GTEST_SKIP() << "the count is forced";
+    cpu_set_t all;
+    ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+    EXPECT_EQ(Pool_Threads(), std::min<size_t>(Usable_Processors(), Most_Pool_Threads));
+    if (CPU_COUNT(&all) < 3) GTEST_SKIP() << "too few processors";
+
+    cpu_set_t two;
+    CPU_ZERO(&two);
+    for (int cpu = 0; cpu < CPU_SETSIZE && CPU_COUNT(&two) < 2; ++cpu) {
+        if (CPU_ISSET(cpu, &all)) CPU_SET(cpu, &two);
+    }
+    ASSERT_EQ(sched_setaffinity(0, sizeof two, &two), 0);
+    const size_t limited = Pool_Threads();
+    ASSERT_EQ(sched_setaffinity(0, sizeof all, &all), 0);
+    EXPECT_EQ(limited, 2U);
 }
 
 TEST(Parallel_For, Items_Run_Side_By_Side) {

@@ -7,6 +7,7 @@
 #include <limits>
 #include <random>
 
+#include "foundation/parallel.h"
 #include "image/records.h"
 #include "support/scoped.h"
 
@@ -66,6 +67,46 @@ TEST(Range, The_Inner_Range_Sets_Aside_Only_A_Background_Beside_An_End) {
             }
         }
     }
+}
+
+TEST(Range, A_Volume_Of_Many_Runs_Gives_The_Range_And_Sum_Of_Its_Samples_On_Every_Thread_Count) {
+    // Over three million pixels, so that the passes split; the extremes lie at the ends and at a run's edges.
+    constexpr int Side = 640, Slices = 9;
+    std::mt19937 random(3);
+    std::vector<int16_t> samples(size_t{Side} * Side * Slices);
+    for (int16_t& sample : samples) sample = static_cast<int16_t>(random() % 4001 - 2000);
+    const size_t run = size_t{1} << 20;
+    const struct {
+        size_t at;
+        int16_t value;
+    } placed[] = {{0, -2100}, {run - 1, 2050}, {run, -2200}, {3 * run + 1, 2300}, {samples.size() - 1, -2400}};
+    for (const auto& [at, value] : placed) samples[at] = value;
+
+    for (const int32_t fill : {No_Fill, -2400, 2300}) {
+        int expected_min = INT32_MAX, expected_max = INT32_MIN;
+        uint32_t expected_sum = 0;
+        for (const int16_t sample : samples) {
+            expected_sum += static_cast<uint32_t>(int32_t{sample});
+            if (sample == fill) continue;
+            expected_min = std::min<int>(expected_min, sample);
+            expected_max = std::max<int>(expected_max, sample);
+        }
+        for (const size_t threads : {1, 2, 8, 16}) {
+            Set_Pool_Threads(threads);
+            Image_Header ima = Record_Of<int16_t>(Int16, samples, Side * Slices);
+            ima.y = Side;
+            ima.z = Slices;
+            ima.g2.pix_fill = fill;
+            static int steps;
+            steps = 0;
+            const Scoped hook(Progress_Hook, [](float) { ++steps; });
+            Image_Image_Min_Max({}, ima);
+            EXPECT_EQ(Range_Of(ima), pair(expected_min, expected_max)) << fill << " on " << threads;
+            EXPECT_EQ(Image_Pixel_Sum(ima), expected_sum) << fill << " on " << threads;
+            EXPECT_EQ(steps, Slices) << "one step for each slice";
+        }
+    }
+    Set_Pool_Threads(0);
 }
 
 TEST(Range, Some_Records_Get_That_Of_Their_Type) {

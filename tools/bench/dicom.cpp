@@ -1,13 +1,20 @@
 // Native DICOM files from the file to the images, and long sequences in the attribute library.
 
+#include <sched.h>
+
+#include <algorithm>
+#include <filesystem>
 #include <map>
+#include <string>
 
 #include "bounds.h"
 #include "convert/header_read.h"
 #include "dicom/value_cleanup.h"
 #include "dicom_reader/data_set.h"
+#include "foundation/parallel.h"
 #include "loading.h"
 #include "support/dicom_builder.h"
+#include "support/streams.h"
 #include "support/temp_dir.h"
 
 namespace pelm::bench {
@@ -54,6 +61,69 @@ void Load_Enhanced(benchmark::State& state) {
 }
 BENCHMARK(Load_Enhanced)->Arg(800)->Arg(8000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+/// The 8000 frames of the enhanced file compressed to RLE: many small frames, where waking the pool costs most.
+const std::string& Enhanced_RLE_Path() {
+    static const std::string path = [] {
+        constexpr int Frames = 8000;
+        const std::vector<uint8_t> pixels = Volume_Pixels();
+        const Frame_Layout layout{Enhanced_Side, Enhanced_Side, 1, 16, 16, true};
+        std::vector<DICOM_Builder::Byte_Run> fragments;
+        for (size_t frame = 0; frame < Frames; ++frame) {
+            test::Test_Frame samples{layout, std::vector<int>(layout.pixel_count())};
+            const auto* values = reinterpret_cast<const int16_t*>(pixels.data()) + frame * layout.pixel_count();
+            std::copy_n(values, layout.pixel_count(), samples.samples.begin());
+            fragments.emplace_back(test::Encode_RLE(samples));
+        }
+        const auto file = Enhanced_Header(Frames).bits(16, 16, true).fragments(fragments).File(test::Syntax::RLE);
+        return Folder().Write("8000-rle.dcm", file.content());
+    }();
+    return path;
+}
+
+/// Every thread of the process, the pool's included, runs only on the first two processors it may use while this
+/// lives, as under taskset.
+class Two_Processors {
+public:
+    Two_Processors() {
+        sched_getaffinity(0, sizeof all_, &all_);
+        CPU_ZERO(&two_);
+        for (int cpu = 0; cpu < CPU_SETSIZE && CPU_COUNT(&two_) < 2; ++cpu) {
+            if (CPU_ISSET(cpu, &all_)) CPU_SET(cpu, &two_);
+        }
+        Set_For_Every_Thread(two_);
+    }
+    ~Two_Processors() { Set_For_Every_Thread(all_); }
+    Two_Processors(const Two_Processors&) = delete;
+    Two_Processors& operator=(const Two_Processors&) = delete;
+
+private:
+    static void Set_For_Every_Thread(const cpu_set_t& set) {
+        for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+            sched_setaffinity(std::stoi(task.path().filename().string()), sizeof set, &set);
+        }
+    }
+
+    cpu_set_t all_;
+    cpu_set_t two_;
+};
+
+void Load_Enhanced_RLE(benchmark::State& state) { Measure_Load(state, Enhanced_RLE_Path(), 8000); }
+BENCHMARK(Load_Enhanced_RLE)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void Load_Enhanced_RLE_One_Thread(benchmark::State& state) {
+    Set_Pool_Threads(1);
+    Measure_Load(state, Enhanced_RLE_Path(), 8000);
+    Set_Pool_Threads(0);
+}
+BENCHMARK(Load_Enhanced_RLE_One_Thread)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+/// With the pool as it comes on two processors.
+void Load_Enhanced_RLE_Two_Processors(benchmark::State& state) {
+    const Two_Processors limit;
+    Measure_Load(state, Enhanced_RLE_Path(), 8000);
+}
+BENCHMARK(Load_Enhanced_RLE_Two_Processors)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 /// Read, formatted, cleaned, copied and freed.
 void Long_Sequence(benchmark::State& state) {
     constexpr DICOM_Tag Sequence = 0x00081140;
@@ -79,6 +149,9 @@ const Ratio Bounds[] = {
     {"DICOM volume: load over read and scan", "Load_DICOM_Volume", "Read_And_Scan_Volume", 1.3},
     {"enhanced DICOM: 8000 frames over 800", "Load_Enhanced/8000", "Load_Enhanced/800", 12},
     {"enhanced DICOM: time per byte over the volume's", "Load_Enhanced/8000", "Load_DICOM_Volume", 2, Ratio::Per::Byte},
+    {"enhanced DICOM in RLE: load on all threads over one", "Load_Enhanced_RLE", "Load_Enhanced_RLE_One_Thread", 0.9},
+    {"enhanced DICOM in RLE: load on two processors over one thread", "Load_Enhanced_RLE_Two_Processors",
+     "Load_Enhanced_RLE_One_Thread", 0.9},
     {"attributes: a sequence of 8000 items over 800", "Long_Sequence/8000", "Long_Sequence/800", 12},
 };
 const Counter_Bound Memory("DICOM volume: peak memory over its size", "Load_DICOM_Volume", "peak_over_pixels", 1.2);

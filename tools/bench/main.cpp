@@ -6,8 +6,11 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <map>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "bounds.h"
@@ -106,6 +109,23 @@ int64_t Child_Peak(const std::function<void()>& work) {
     return int64_t{usage.ru_maxrss} * 1024;
 }
 
+/// A figure of /proc/self/status, which the system gives in kilobytes.
+int64_t Status_Bytes(std::string_view field) {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.starts_with(field)) return std::strtoll(line.c_str() + field.size(), nullptr, 10) * 1024;
+    }
+    return 0;
+}
+
+/// Makes the peak resident size that of now.
+bool Reset_Peak_Resident() {
+    std::ofstream clear("/proc/self/clear_refs");
+    clear << "5";
+    clear.flush();
+    return clear.good();
+}
+
 }  // namespace
 
 Ratio::Ratio(std::string title, std::string measured, std::string reference, double bound, Per per) {
@@ -119,6 +139,13 @@ Counter_Bound::Counter_Bound(std::string title, std::string benchmark, std::stri
 
 int64_t Peak_Memory(const std::function<void()>& work) {
     malloc_trim(0);  // memory that earlier benchmarks freed would hide part of the rise
+    // In this process where the system lets the peak be reset, so that the pool's threads take part; a child made by
+    // fork would have none of them.
+    if (Reset_Peak_Resident()) {
+        const int64_t before = Status_Bytes("VmRSS:");
+        work();
+        return Status_Bytes("VmHWM:") - before;
+    }
     return Child_Peak(work) - Child_Peak([] {});
 }
 
