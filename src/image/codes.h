@@ -58,7 +58,7 @@ enum class Image_Flag : uint32_t {
     Thickness_Derived = 0x80000,
     /// The file states no position: the one that the steps make along the normal, from a slice location, the table
     /// or the frame before, names no first pixel.
-    Position_Derived = 0x100000,
+    Position_Derived = 0x200000,
 
     Overlay_Written = 0x6000000,
 };
