@@ -38,6 +38,16 @@ protected:
         return pixels;
     }
 
+    /// A file of `images` with room for `room` gets one warning that gives its own count where it does not fit, and
+    /// no error.
+    void Expect_One_Warning_Of_The_Room(int images, int room) const {
+        const std::string warning = room == Most_Images ? String_Format("): no more than %d can be shown", room)
+                                                        : String_Format("), there is room for %d", room);
+        EXPECT_EQ(log_.Count(String_Format("Too many images (%d", images) + warning), images > room ? 1 : 0);
+        EXPECT_EQ(log_.Count("Too many images"), images > room ? 1 : 0) << log_.Text().substr(0, 500);
+        EXPECT_EQ(log_.Count("ERROR"), 0) << log_.Text().substr(0, 500);
+    }
+
     Message_Log log_;
 };
 
@@ -118,11 +128,7 @@ TEST_F(Loading, A_File_Of_More_Images_Than_There_Is_Room_For_Shows_The_First_One
         const Load_Result loaded = Image_Load_File(Main_Window, file.Write(folder), {Format_Code::None, room});
         ASSERT_EQ(std::ssize(loaded.images), shown);
         EXPECT_EQ(Image_Get_Pixel(loaded.images.back(), 0, 0), (shown - 1) % 1000) << "the last one shown";
-        const std::string warning = room == Most_Images ? String_Format("): no more than %d can be shown", room)
-                                                        : String_Format("), there is room for %d", room);
-        EXPECT_EQ(log_.Count(String_Format("Too many images (%d", images) + warning), images > room ? 1 : 0);
-        EXPECT_EQ(log_.Count("Too many images"), images > room ? 1 : 0) << log_.Text().substr(0, 500);
-        EXPECT_EQ(log_.Count("ERROR"), 0) << log_.Text().substr(0, 500);
+        Expect_One_Warning_Of_The_Room(images, room);
     }
 }
 
@@ -203,11 +209,7 @@ TEST_F(Loading, A_Reader_That_Makes_A_Record_For_Each_Image_Stops_At_The_Room) {
         const int shown = std::min(images, room);
         ASSERT_EQ(std::ssize(loaded.images), shown) << log_.Text().substr(0, 500);
         EXPECT_EQ(Image_Get_Pixel(loaded.images.back(), 0, 0), last_pixel);
-        const std::string warning = room == Most_Images ? String_Format("): no more than %d can be shown", room)
-                                                        : String_Format("), there is room for %d", room);
-        EXPECT_EQ(log_.Count(String_Format("Too many images (%d", images) + warning), images > room ? 1 : 0);
-        EXPECT_EQ(log_.Count("Too many images"), images > room ? 1 : 0) << log_.Text().substr(0, 500);
-        EXPECT_EQ(log_.Count("ERROR"), 0) << log_.Text().substr(0, 500);
+        Expect_One_Warning_Of_The_Room(images, room);
     }
 }
 
