@@ -182,9 +182,9 @@ bool Read_Parameters(Bruker_Data_Set& set) {
 // ---- Records ----
 
 /// The records take consecutive images of the pixel file.
-bool Locate_Pixels(Window_Handle context, Header_List& list, const Input& pixels) {
+bool Locate_Pixels(Window_Handle context, const Bruker_Data_Set& set, const Input& pixels) {
     int64_t offset = 0;
-    for (Image_Header& ima : list) {
+    for (Image_Header& ima : set.list) {
         Image_Set_Data_File(ima, pixels.Name());
         ima.file_size = static_cast<int32_t>(pixels.Size());
         ima.image_flags |= Pixel_Flags;
@@ -194,8 +194,9 @@ bool Locate_Pixels(Window_Handle context, Header_List& list, const Input& pixels
         const int times = std::max<int>(ima.t, 1);
         int64_t size = Checked_Product({ima.x, ima.y, slices, times, ima.g2.pix_store / 8}).value_or(INT64_MAX);
         if (ima.g2.pix_store == 0) {
-            // No parameter gave the depth. The pipeline guesses it from the room that a record has: its share.
-            size = pixels.Size() / std::ssize(list);
+            // No parameter gave the depth. The pipeline guesses it from the room that a record has: its share, of
+            // all the records that the parameters give.
+            size = pixels.Size() / set.Records_Given();
             ima.file_size = static_cast<int32_t>(offset + size);
         }
         offset += std::min(size, INT64_MAX - offset);
@@ -352,7 +353,7 @@ bool Bruker_Read_Header(Window_Handle context, Header_List& list, const Bruker_P
     if (!Read_Parameters(set)) return false;
     if (!pixels) return Report_Missing_Files(context, R"(file "2dseq")");
     if (!Require_Pixels_Apart(context, list.front(), pixel_path)) return false;
-    if (!Locate_Pixels(context, list, *pixels)) return false;
+    if (!Locate_Pixels(context, set, *pixels)) return false;
     Settle_Placement(context, set);
     Place_Slices(context, list);
     if (!Load_Pixels(context, list, pipeline)) return false;
