@@ -1,6 +1,7 @@
 #include "formats/other/bruker.h"
 
 #include <algorithm>
+#include <cinttypes>
 #include <cmath>
 #include <span>
 
@@ -244,9 +245,14 @@ void Settle_Placement(Window_Handle context, const Bruker_Data_Set& set) {
     const bool per_slice = std::min(set.normals, set.read_directions) >= records;
     const bool turned = Slices_Differ_In_Frame(set.gradient_frames);
     if (turned && !per_slice) {
+        // Nothing here tells how the scanner's frame lies in the patient's for each way the patient may lie, and a
+        // guessed sign would label left as right.
         Report_Warning(context,
-                       "The slices lie in planes that the parameters give only in the scanner's frame: they "
-                       "are shown without orientation or position");
+                       "The slices lie in planes that only ACQ_grad_matrix gives, in the scanner's frame; without "
+                       "IMND_slicepack_vector and IMND_read_vector for each slice (given for " MARK_BLUE
+                       "%" PRId64 MARK_BLACK " and " MARK_BLUE "%" PRId64 MARK_BLACK " of " MARK_BLUE
+                       "%" PRId64 MARK_BLACK "), they are shown without orientation or position",
+                       std::min(set.normals, records), std::min(set.read_directions, records), records);
     }
     // One named plane cannot hold for slices that lie in several: the pipeline names each by its own normal.
     const bool planes_differ = turned || Normals_Differ(set.list);
