@@ -261,6 +261,15 @@ TEST_F(Loading, A_Reader_That_Grows_Its_List_Stops_At_The_Room) {
                            .stored_images = records * slices}
             .Files();
     };
+    // The same without the reconstruction's parameters: a record's share of the pixel file gives its depth.
+    const auto bruker_no_depth = [](int images) {
+        File_Set scan = Bruker_Scan{.d3proc = String_Format(
+                                        "##$IM_SIX=2\n##$IM_SIY=2\n##$IM_SIZ=%d\n##$RECO_byte_order=x\n", images),
+                                    .stored_images = images}
+                            .Files();
+        scan.files[1].content.clear();
+        return scan;
+    };
     // Cine volumes of one slice of 3 x 2 voxels, which count up from the volume's number.
     const auto mvl = [](int volumes) {
         MVL_Streams streams = {MVL_Integer("nVolumeWidth", 3), MVL_Integer("nVolumeHeight", 2),
@@ -294,6 +303,8 @@ TEST_F(Loading, A_Reader_That_Grows_Its_List_Stops_At_The_Room) {
         {"Bruker volumes, all fit", bruker(300, 3), 300, 300, 4 * 299 + 3},
         {"Bruker volumes, one more", bruker(303, 3), 303, 300, 4 * 299 + 3},
         {"Bruker volumes, many more, beside others", bruker(900, 3), 900, 296, 4 * 295 + 3},
+        {"Bruker without depth, all fit", bruker_no_depth(300), 300, 300, 4 * 299 + 3},
+        {"Bruker without depth, many more, beside others", bruker_no_depth(900), 900, 296, 4 * 295 + 3},
         {"MVL Samsung, all fit", mvl(300), 300, 300, 299 % 200},
         {"MVL Samsung, one more", mvl(8001), 8001, 8000, 7999 % 200},
         {"MVL Samsung, many more, beside others", mvl(900), 900, 296, 295 % 200},
