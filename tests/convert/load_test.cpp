@@ -248,8 +248,9 @@ TEST_F(Loading, A_Reader_That_Grows_Its_List_Stops_At_The_Room) {
     // Runs of 4 x 2 frames, all of their number from 0 on, in an archive that gives the run's count.
     const auto optimed = [](int frames, int stated) {
         File_Builder run;
-        for (int frame = 0; frame < frames; ++frame)
+        for (int frame = 0; frame < frames; ++frame) {
             run.raw(File_Builder::End, std::vector<uint8_t>(8, static_cast<uint8_t>(frame % 256)));
+        }
         return Optimed_Files(run, Optimed_Archive().i16(284, stated));
     };
     // Images of 2 x 2 words that count from 1, in the pixel file's order; the rows come bottom up. Volumes of three.
