@@ -187,6 +187,4 @@ std::optional<Bytes> NEMA_Read_Value_Buffer(Window_Handle context, const DICOM_A
     return Bytes(std::vector<uint8_t>(bytes.begin(), bytes.end()), Byte_Order_Of(attribute.mode));
 }
 
-void NEMA_Read_Value_Cleanup() { NEMA_Source_Input.reset(); }
-
 }  // namespace pelm

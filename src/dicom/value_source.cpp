@@ -5,14 +5,11 @@
 
 namespace pelm {
 
-std::shared_ptr<const NEMA_Source> NEMA_Source_Input;
-
 bool NEMA_Load_Value(Window_Handle context, const DICOM_Attribute& attribute) {
     if (!attribute.is_deferred()) return !attribute.data.empty();
     Error_Fct(context, Level::Trace_1, "Reading missing: %d bytes at %d", attribute.length, attribute.value_offset);
 
-    // A record that never entered a list belongs to the data set being read.
-    const NEMA_Source* source = attribute.source ? attribute.source.get() : NEMA_Source_Input.get();
+    const NEMA_Source* source = attribute.source.get();
     if (source == nullptr) return false;
     auto input = source->memory ? Input(context, *source->memory) : Input::Open(context, source->path);
     if (!input || !input->Seek(attribute.value_offset) || !input->Require(attribute.value_offset, attribute.length)) {
