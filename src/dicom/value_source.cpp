@@ -5,23 +5,24 @@
 
 namespace pelm {
 
-bool NEMA_Load_Value(Window_Handle context, const DICOM_Attribute& attribute) {
-    if (!attribute.is_deferred()) return !attribute.data.empty();
+std::optional<Loaded_Value> NEMA_Load_Value(Window_Handle context, const DICOM_Attribute& attribute) {
+    if (!attribute.is_deferred()) return attribute.data.empty() ? std::nullopt : std::optional(Loaded_Value(attribute));
     Error_Fct(context, Level::Trace_1, "Reading missing: %d bytes at %d", attribute.length, attribute.value_offset);
 
     const NEMA_Source* source = attribute.source.get();
-    if (source == nullptr) return false;
+    if (source == nullptr) return std::nullopt;
     auto input = source->memory ? Input(context, *source->memory) : Input::Open(context, source->path);
     if (!input || !input->Seek(attribute.value_offset) || !input->Require(attribute.value_offset, attribute.length)) {
-        return false;
+        return std::nullopt;
     }
 
     const auto size = Checked_Count(context, "tag->data", {attribute.length}, 1);
-    if (!size) return false;
+    if (!size) return std::nullopt;
     std::string value(*size, '\0');
-    if (!input->Read_Into({reinterpret_cast<uint8_t*>(value.data()), value.size()})) return false;
-    attribute.data = std::move(value);
-    return true;
+    if (!input->Read_Into({reinterpret_cast<uint8_t*>(value.data()), value.size()})) return std::nullopt;
+    DICOM_Attribute fetched = attribute;
+    fetched.data = std::move(value);
+    return Loaded_Value::Fetched(std::move(fetched));
 }
 
 }  // namespace pelm

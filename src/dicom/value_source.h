@@ -14,7 +14,28 @@ struct NEMA_Source {
     std::optional<Bytes> memory{};
 };
 
-/// Whether the record has a value in memory, after fetching a deferred one. A failed fetch leaves it deferred.
-[[nodiscard]] bool NEMA_Load_Value(Window_Handle context, const DICOM_Attribute& attribute);
+/// An attribute with its value in memory, for reading: the attribute itself, or a copy of a deferred one with the value
+/// fetched from its source. The attribute stays as it was, so that readers of a shared tree change nothing.
+class Loaded_Value {
+public:
+    explicit Loaded_Value(const DICOM_Attribute& attribute) : attribute_(&attribute) {}
+    static Loaded_Value Fetched(DICOM_Attribute fetched) {
+        Loaded_Value value;
+        value.fetched_ = std::move(fetched);
+        return value;
+    }
+
+    const DICOM_Attribute& operator*() const { return fetched_ ? *fetched_ : *attribute_; }
+    const DICOM_Attribute* operator->() const { return &**this; }
+
+private:
+    Loaded_Value() = default;
+
+    const DICOM_Attribute* attribute_ = nullptr;
+    std::optional<DICOM_Attribute> fetched_;
+};
+
+/// The record with its value in memory, fetching a deferred one; nothing if it has no value or the fetch fails.
+[[nodiscard]] std::optional<Loaded_Value> NEMA_Load_Value(Window_Handle context, const DICOM_Attribute& attribute);
 
 }  // namespace pelm

@@ -118,8 +118,7 @@ TEST(Read_Value, A_Deferred_Value_Comes_From_Its_Own_Source) {
 
     folder.Write("first", ".." + std::string(2000, 'f'));
     EXPECT_EQ(NEMA_Read_Value_Buffer(nullptr, copy.front())->chars(), std::string(2000, 'f'));
-    folder.Write("first", "");
-    EXPECT_TRUE(NEMA_Read_Value_Buffer(nullptr, copy.front()));
+    EXPECT_TRUE(copy.front().is_deferred());  // a read leaves the record as it was
 }
 
 }  // namespace
