@@ -1,5 +1,6 @@
 #include "dicom/value_source.h"
 
+#include "dicom/value_cleanup.h"
 #include "foundation/allocate.h"
 #include "foundation/input.h"
 
@@ -21,7 +22,9 @@ std::optional<Loaded_Value> NEMA_Load_Value(Window_Handle context, const DICOM_A
     std::string value(*size, '\0');
     if (!input->Read_Into({reinterpret_cast<uint8_t*>(value.data()), value.size()})) return std::nullopt;
     DICOM_Attribute fetched = attribute;
-    fetched.data = std::move(value);
+    fetched.set_value(std::move(value));
+    DICOM_Attribute_Cleanup_Value(context, source->characters, fetched);
+    if (fetched.data.empty()) return std::nullopt;
     return Loaded_Value::Fetched(std::move(fetched));
 }
 

@@ -5,17 +5,21 @@
 #include <string>
 
 #include "dicom/attribute.h"
+#include "dicom/character_set.h"
 
 namespace pelm {
 
-/// Where the long values of a data set can be read later: a memory buffer or, without one, a file.
+/// Where the long values of a data set can be read later: a memory buffer or, without one, a file; and the sets that
+/// their texts are written in.
 struct NEMA_Source {
     std::string path{};
     std::optional<Bytes> memory{};
+    DICOM_Character_Set characters{};
 };
 
 /// An attribute with its value in memory, for reading: the attribute itself, or a copy of a deferred one with the value
-/// fetched from its source. The attribute stays as it was, so that readers of a shared tree change nothing.
+/// fetched from its source and cleaned as the values in memory were. The attribute stays as it was, so that readers of
+/// a shared tree change nothing.
 class Loaded_Value {
 public:
     explicit Loaded_Value(const DICOM_Attribute& attribute) : attribute_(&attribute) {}
@@ -35,7 +39,8 @@ private:
     std::optional<DICOM_Attribute> fetched_;
 };
 
-/// The record with its value in memory, fetching a deferred one; nothing if it has no value or the fetch fails.
+/// The record with its value in memory, fetching a deferred one; nothing if it has no value, the fetch fails or the
+/// cleanup drops the value.
 [[nodiscard]] std::optional<Loaded_Value> NEMA_Load_Value(Window_Handle context, const DICOM_Attribute& attribute);
 
 }  // namespace pelm
