@@ -145,5 +145,29 @@ TEST_F(Load_Progress_Of_Files, Records_Take_The_Share_Of_Their_Images) {
     EXPECT_THAT(shown(4), testing::Pointwise(testing::DoubleNear(1e-6), {0.0, 2.0 / 4, 3.0 / 4, 1.0}));
 }
 
+// Plain pixels move a megabyte at a time, or a frame at a time where each frame has its offset.
+TEST_F(Load_Progress_Of_Files, Plain_Pixels_Move_As_They_Are_Read) {
+    constexpr int Megabyte = 1 << 20;
+    const struct {
+        uint16_t columns, rows, frames;
+        bool by_frame;
+        int steps;
+    } cases[] = {
+        {1024, 1024, 1, false, 1}, {1024, 1025, 1, false, 2}, {2048, 1536, 1, false, 3},
+        {512, 512, 8, false, 2},   {2, 1, 5, true, 5},
+    };
+    for (const auto& [columns, rows, frames, by_frame, steps] : cases) {
+        SCOPED_TRACE(testing::Message() << columns << " x " << rows << " x " << frames);
+        const int size = columns * rows * frames;
+        Image_Header ima = Plain_Record(File_Builder().u8(size - 1, 0), {columns, rows, frames, 1}, 8);
+        if (by_frame) {
+            for (int frame = 0; frame < frames; ++frame) ima.ima_offset_vect.push_back(frame * columns * rows);
+        }
+        ASSERT_EQ(steps, by_frame ? frames : (size + Megabyte - 1) / Megabyte) << "the case's own count";
+        const auto shown = Shown([&] { Image_Load_Records(Main_Window, {Post_Processed(ima)}); });
+        EXPECT_THAT(shown, testing::Pointwise(testing::DoubleNear(1e-6), Steps_Of(steps)));
+    }
+}
+
 }  // namespace
 }  // namespace pelm::test
