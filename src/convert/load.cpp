@@ -95,6 +95,7 @@ Header_List Load_Records(Window_Handle context, Header_List& records, int room) 
         if (Is_Without_Pixels(record.format)) {
             Report_Error(context, "The file holds no pixel data");
             if (index == 0) break;  // then none of the records has been post-processed
+            images_before += Image_Frame_Count(record);
             continue;
         }
         if (!room_watch.Fit(record, count())) break;

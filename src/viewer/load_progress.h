@@ -7,9 +7,10 @@
 
 namespace pelm {
 
-/// How far the load of one file is, from what the pipeline tells as it goes: which of the file's images it reads now,
-/// and within that read the steps of the loop that stated its count. Each image of the file counts alike, so a record
-/// of many frames takes their share, and a loop divides its record's share evenly among its steps.
+/// How far the load of one file is. A load shows it wherever the count of its work is known before the work: the
+/// file's images once its header is read, and within the read of one record the steps of a loop that states its count.
+/// Each image of the file counts alike, so a record of many frames takes their share, and a loop divides its record's
+/// share evenly among its steps.
 ///
 /// The pipeline tells it on its own threads; `Fraction` may be read on any other, at any pace, and never waits for
 /// them.

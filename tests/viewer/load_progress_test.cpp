@@ -137,12 +137,15 @@ TEST_F(Load_Progress_Of_Files, Records_Take_The_Share_Of_Their_Images) {
         ima.ima_offset = 2 * first;
         return Post_Processed(ima);
     };
-    const auto shown = [&](int room) {
-        return Shown([&] { Image_Load_Records(Main_Window, {frames(0, 2), frames(2, 1), frames(3, 3)}, room); });
+    Image_Header no_pixels = frames(2, 1);
+    no_pixels.format = Without_Pixels(no_pixels.format);
+    const auto shown = [&](const Image_Header& second, int room) {
+        return Shown([&] { Image_Load_Records(Main_Window, {frames(0, 2), second, frames(3, 3)}, room); });
     };
     // One chunk for each record: the record is read as its step comes.
-    EXPECT_THAT(shown(8000), testing::Pointwise(testing::DoubleNear(1e-6), {0.0, 2.0 / 6, 3.0 / 6, 1.0}));
-    EXPECT_THAT(shown(4), testing::Pointwise(testing::DoubleNear(1e-6), {0.0, 2.0 / 4, 3.0 / 4, 1.0}));
+    EXPECT_THAT(shown(frames(2, 1), 8000), testing::Pointwise(testing::DoubleNear(1e-6), {0.0, 2.0 / 6, 3.0 / 6, 1.0}));
+    EXPECT_THAT(shown(frames(2, 1), 4), testing::Pointwise(testing::DoubleNear(1e-6), {0.0, 2.0 / 4, 3.0 / 4, 1.0}));
+    EXPECT_THAT(shown(no_pixels, 8000), testing::Pointwise(testing::DoubleNear(1e-6), {0.0, 2.0 / 6, 3.0 / 6, 1.0}));
 }
 
 // Plain pixels move a megabyte at a time, or a frame at a time where each frame has its offset.
