@@ -8,6 +8,7 @@
 #include "convert/records.h"
 #include "foundation/parallel.h"
 #include "support/dicom_builder.h"
+#include "support/formats/bruker_varian_files.h"
 #include "support/scoped.h"
 #include "support/streams.h"
 #include "support/temp_dir.h"
@@ -146,6 +147,21 @@ TEST_F(Load_Progress_Of_Files, Records_Take_The_Share_Of_Their_Images) {
     EXPECT_THAT(shown(frames(2, 1), 8000), testing::Pointwise(testing::DoubleNear(1e-6), {0.0, 2.0 / 6, 3.0 / 6, 1.0}));
     EXPECT_THAT(shown(frames(2, 1), 4), testing::Pointwise(testing::DoubleNear(1e-6), {0.0, 2.0 / 4, 3.0 / 4, 1.0}));
     EXPECT_THAT(shown(no_pixels, 8000), testing::Pointwise(testing::DoubleNear(1e-6), {0.0, 2.0 / 6, 3.0 / 6, 1.0}));
+}
+
+// A reader that reads the pixels in its header read, before the pipeline's own loop, shows its progress there.
+TEST_F(Load_Progress_Of_Files, A_Reader_That_Reads_Its_Own_Pixels_Shows_Them_Read) {
+    const Temp_Dir folder;
+    for (const int images : {1, 3, 7}) {
+        SCOPED_TRACE(testing::Message() << images << " images");
+        const std::string depth = "##$IM_SIZ=" + std::to_string(images) + "\n";
+        const File_Set files = Bruker_Scan{.d3proc = depth, .stored_images = images}.Files();
+        const std::string path = files.Write(folder);
+        size_t loaded = 0;
+        const auto shown = Shown([&] { loaded = Image_Load_File(Main_Window, path).images.size(); });
+        ASSERT_EQ(loaded, static_cast<size_t>(images)) << log_.Text();
+        EXPECT_THAT(shown, testing::Pointwise(testing::DoubleNear(1e-6), Steps_Of(images)));
+    }
 }
 
 // Plain pixels move a megabyte at a time, or a frame at a time where each frame has its offset.
