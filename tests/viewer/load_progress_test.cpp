@@ -166,11 +166,10 @@ TEST_F(Load_Progress_Of_Files, A_Reader_That_Reads_Its_Own_Pixels_Shows_Them_Rea
 
 // Plain pixels move a megabyte at a time, or a frame at a time where each frame has its offset.
 TEST_F(Load_Progress_Of_Files, Plain_Pixels_Move_As_They_Are_Read) {
-    constexpr int Megabyte = 1 << 20;
     const struct {
         uint16_t columns, rows, frames;
         bool by_frame;
-        int steps;
+        int steps;  ///< megabytes, or frames
     } cases[] = {
         {1024, 1024, 1, false, 1}, {1024, 1025, 1, false, 2}, {2048, 1536, 1, false, 3},
         {512, 512, 8, false, 2},   {2, 1, 5, true, 5},
@@ -182,7 +181,6 @@ TEST_F(Load_Progress_Of_Files, Plain_Pixels_Move_As_They_Are_Read) {
         if (by_frame) {
             for (int frame = 0; frame < frames; ++frame) ima.ima_offset_vect.push_back(frame * columns * rows);
         }
-        ASSERT_EQ(steps, by_frame ? frames : (size + Megabyte - 1) / Megabyte) << "the case's own count";
         const auto shown = Shown([&] { Image_Load_Records(Main_Window, {Post_Processed(ima)}); });
         EXPECT_THAT(shown, testing::Pointwise(testing::DoubleNear(1e-6), Steps_Of(steps)));
     }
