@@ -306,9 +306,7 @@ bool Parser::Apply_Resolution(const Record& record) {
         case Rows: List(record, "vert. resolution", text); return Image_Set_Size(context_, ima_, ima_.x, count);
         case Slices:
             List(record, "depth resolution", text);
-            if (!Image_Set_Size(context_, ima_, ima_.x, ima_.y, count)) return false;
-            Progress_Range(5 * count);
-            return true;
+            return Image_Set_Size(context_, ima_, ima_.x, ima_.y, count);
         default: List_Length(record); return true;
     }
 }
