@@ -306,7 +306,9 @@ bool Parser::Apply_Resolution(const Record& record) {
         case Rows: List(record, "vert. resolution", text); return Image_Set_Size(context_, ima_, ima_.x, count);
         case Slices:
             List(record, "depth resolution", text);
-            return Image_Set_Size(context_, ima_, ima_.x, ima_.y, count);
+            if (!Image_Set_Size(context_, ima_, ima_.x, ima_.y, count)) return false;
+            Progress_Range(5 * count);
+            return true;
         default: List_Length(record); return true;
     }
 }

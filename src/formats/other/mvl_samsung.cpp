@@ -330,6 +330,7 @@ bool Set_Dimension(const Dimension& dimension, int32_t value, Image_Header& ima)
                             std::string(dimension.key).c_str(), value);
     }
     ima.*dimension.value = std::max(ima.*dimension.value, *count);
+    if (dimension.value == &Image_Header::z) Progress_Range(5 * ima.z);
     return true;
 }
 
