@@ -292,6 +292,10 @@ TEST_F(Loading, A_Reader_That_Grows_Its_List_Stops_At_The_Room) {
         for (int page = 0; page < pages; ++page) list.emplace_back(Test_Frame{{1, 1}, {page % 256}});
         return File_Set{{{"pages.tif", TIFF_File_Of(std::move(list))}}};
     };
+    // Headers of one 3 x 2 frame each, the first of which counts from 1, the next from 101, and so on.
+    const auto toshiba_nm = [](int headers) {
+        return File_Set{{{"scan", Toshiba_NM_File(std::vector<DICOM_Builder>(headers, Toshiba_NM_Header(1)))}}};
+    };
     // The limit itself once for each, and rooms that take the same steps more cheaply.
     const Room_Case cases[] = {
         {"Optimed, all fit", optimed(300, 300), 300, 300, 299 % 256},
@@ -312,6 +316,9 @@ TEST_F(Loading, A_Reader_That_Grows_Its_List_Stops_At_The_Room) {
         {"Camtronics XA, all fit", camtronics(300), 300, 300, 299 % 256},
         {"Camtronics XA, one more", camtronics(8001), 8001, 8000, 7999 % 256},
         {"Camtronics XA, many more, beside others", camtronics(900), 900, 296, 295 % 256},
+        {"Toshiba NM, all fit", toshiba_nm(300), 300, 300, 100 * 299 + 1},
+        {"Toshiba NM, one more", toshiba_nm(301), 301, 300, 100 * 299 + 1},
+        {"Toshiba NM, many more, beside others", toshiba_nm(900), 900, 296, 100 * 295 + 1},
         {"TIFF pages, all fit", tiff(300), 300, 300, 299 % 256},
         {"TIFF pages, one more", tiff(8001), 8001, 8000, 7999 % 256},
         {"TIFF pages, many more, beside others", tiff(900), 900, 296, 295 % 256},
