@@ -28,8 +28,7 @@ Image_Header CT_Image(const char* maker, int32_t fill, const Words& words, int r
 }
 
 Image_Header Repaired(Image_Header ima) {
-    Image_Image_Min_Max({}, ima);
-    EXPECT_TRUE(Image_Image_PostProc({}, ima));
+    EXPECT_TRUE(Image_Image_PostProc({}, ima, Image_Scan_Range(ima)));
     return ima;
 }
 
@@ -193,7 +192,7 @@ TEST(Flips, A_Tall_Image_Rotates_Whole_Or_Is_Lost) {
 
     const Message_Log log;
     const Scoped limit(Allocation_Limit, 10);
-    EXPECT_FALSE(Image_Image_PostProc({}, ima));
+    EXPECT_FALSE(Image_Image_PostProc({}, ima, Image_Scan_Range(ima)));
     EXPECT_TRUE(ima.data.empty());
     EXPECT_EQ(log.Count("var=target"), 1);
 }

@@ -16,7 +16,6 @@
 #include "foundation/strings.h"
 #include "image/header_copy.h"
 #include "image/orientation.h"
-#include "image/range.h"
 #include "platform/file_system.h"
 
 namespace pelm {
@@ -301,7 +300,6 @@ bool Load_Pixels(Window_Handle context, Header_List& list, const Bruker_Pipeline
         // One error will do for all that lies beyond the end of the file.
         const bool is_hopeless = one_failed && ima.ima_offset >= ima.file_size;
         if (!is_hopeless && pipeline.Get_Image(context, ima)) {
-            Image_Image_Min_Max(context, ima);
             ima.image_flags |= Pixel_Flags;
         } else {
             one_failed = true;
