@@ -369,6 +369,7 @@ bool Decode_Each_Frame(size_t count, size_t frame_size, const Frame_Step& read, 
     const size_t threads = std::min((count + run - 1) / run, Spare_Threads());
     const size_t window = threads <= 1 ? 1 : std::min(count, Runs_Ahead_Per_Thread * threads * run);
     Frame_Loop loop(count, threads, window, run, read, decode);
+    Progress_Range(static_cast<int>(std::min<size_t>(count, INT32_MAX)));  // a step for each frame, as it is reported
     if (threads <= 1) {
         loop.Read_All();
     } else {
