@@ -261,7 +261,7 @@ bool Read_Frame(Window_Handle context, Input& input, int64_t start, int64_t leng
                 Header_List& records) {
     const int64_t size = length - Payload_At;
     if (!input.Require(start + Frame_Head_Size, length - Frame_Head_Size)) return false;
-    const Unmeasured_Reads payload;  // it tells what the frame holds
+    const Unmeasured_Reads payload(input);  // it tells what the frame holds
     const auto mark = input.Read_At(start + Payload_At, std::min<int64_t>(size, Payload_Mark_Size));
     if (!mark) return false;
     if (Is_Run_Attributes(*mark) || Is_Exam_Attributes(*mark)) {
@@ -290,7 +290,7 @@ bool Scan_Frames(Window_Handle context, Input& input, const Image_Header& run, H
     for (int number = 1; number <= count && start < input.Size(); ++number) {
         Error_Fct(context, Level::Trace_1, "offset:%d max:%d", static_cast<int>(start), count);
         const auto head = [&] {
-            const Unmeasured_Reads frame;  // its head is part of it: the pixel reader steps over it again
+            const Unmeasured_Reads frame(input);  // its head is part of it: the pixel reader steps over it again
             return input.Read_At(start, Frame_Head_Size, Byte_Order::Big);
         }();
         if (!head) return false;
