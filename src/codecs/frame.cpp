@@ -1,7 +1,6 @@
 #include "codecs/frame.h"
 
 #include <algorithm>
-#include <array>
 #include <atomic>
 #include <cmath>
 #include <exception>
@@ -59,8 +58,8 @@ Stream_Colour Colour_Of(std::string_view photometric) {
 }
 
 bool Decode_RLE_Frame(Window_Handle context, const Bytes& stream, const Frame_Layout& layout, Stream_Colour colour,
-                      std::span<uint8_t> pixels) {
-    if (!RLE_Decode(context, stream, layout, pixels)) return false;
+                      std::span<uint8_t> pixels, Frame_Scratch& scratch) {
+    if (!RLE_Decode(context, stream, layout, pixels, scratch)) return false;
     if (colour == Stream_Colour::YBR) YBR_To_RGB(layout, pixels);
     if (layout.is_signed) Extend_Sign(layout, layout.bits_stored, pixels);
     return true;
@@ -117,7 +116,8 @@ bool Decode_JPEG_Frame(Window_Handle context, const Bytes& stream, const Frame_L
 }
 
 bool Decode_Frame(Window_Handle context, NEMA_Compression_Code compression, const Bytes& stream,
-                  const Frame_Layout& layout, std::string_view photometric, std::span<uint8_t> pixels) {
+                  const Frame_Layout& layout, std::string_view photometric, std::span<uint8_t> pixels,
+                  Frame_Scratch& scratch) {
     const bool whole_samples = layout.bits_allocated == 8 || layout.bits_allocated == 16 || layout.bits_allocated == 32;
     if (!whole_samples || layout.size() == 0 || layout.size() > pixels.size()) {
         return Report_Error(context, "Unable to decompress an image of %dx%dx%d samples of %d bits", layout.columns,
@@ -126,7 +126,7 @@ bool Decode_Frame(Window_Handle context, NEMA_Compression_Code compression, cons
     pixels = pixels.first(layout.size());
 
     if (compression == NEMA_Compression_Code::RLE) {
-        return Decode_RLE_Frame(context, stream, layout, Colour_Of(photometric), pixels);
+        return Decode_RLE_Frame(context, stream, layout, Colour_Of(photometric), pixels, scratch);
     }
     if (compression >= NEMA_Compression_Code::JPEG_1 && compression <= NEMA_Compression_Code::JPEG_2000) {
         return Decode_JPEG_Frame(context, stream, layout, photometric, pixels);
@@ -183,10 +183,10 @@ private:
     bool done_ = false;
 };
 
-/// The frames of one loop, in runs that the threads take in order. A thread reads and decodes each frame of its run in
-/// turn, in a slot that it holds for the run, so that what is read and not yet decoded is one frame for each thread.
-/// The calling thread reports the frames that are over after each run it takes, so that progress shows during the
-/// loop, and the rest at the end.
+/// The frames of one loop, in runs that the threads take in order. A thread reads and decodes each frame of its runs in
+/// turn, in a slot of its own, so that what is read and not yet decoded is one frame for each thread, and the slot's
+/// memory stays in that thread's cache. The calling thread reports the frames that are over after each run it takes,
+/// so that progress shows during the loop, and the rest at the end.
 class Frame_Loop {
 public:
     Frame_Loop(size_t count, size_t run, const Frame_Step& read, const Frame_Step& decode)
@@ -194,19 +194,19 @@ public:
 
     size_t Runs() const { return (frames_.size() + run_ - 1) / run_; }
 
-    void Run(size_t run) {
-        const size_t end = std::min(frames_.size(), (run + 1) * run_);
-        {
-            const Slot_Lease slot(slots_);
+    /// The part of one thread, which alone uses `slot` meanwhile: runs, until none is left.
+    void Work(size_t slot) {
+        for (size_t run; (run = next_run_.fetch_add(1, std::memory_order_relaxed)) < Runs();) {
+            const size_t end = std::min(frames_.size(), (run + 1) * run_);
             for (size_t frame = run * run_; frame < end && !Past_Failure(frame); ++frame) {
                 Frame_Outcome& outcome = frames_[frame].outcome;
-                if (!outcome.Attempt(frame, slot.index, read_) || !outcome.Attempt(frame, slot.index, decode_)) {
+                if (!outcome.Attempt(frame, slot, read_) || !outcome.Attempt(frame, slot, decode_)) {
                     Lower_To(first_failure_, frame);
                 }
                 frames_[frame].done.store(true, std::memory_order_release);
             }
+            if (std::this_thread::get_id() == caller_) Report_Passed();
         }
-        if (std::this_thread::get_id() == caller_) Report_Passed();
     }
 
     /// Reports the frames not yet reported, up to the first that failed. Once every frame is over.
@@ -222,20 +222,6 @@ private:
     struct alignas(64) Frame {
         std::atomic<bool> done = false;
         Frame_Outcome outcome;
-    };
-
-    /// A slot that no other thread holds while this lives. No more threads than slots run the loop at once, so one is
-    /// always free.
-    struct Slot_Lease {
-        explicit Slot_Lease(std::span<std::atomic<bool>> all) : slots(all) {
-            while (slots[index].exchange(true, std::memory_order_acquire)) index = (index + 1) % slots.size();
-        }
-        ~Slot_Lease() { slots[index].store(false, std::memory_order_release); }
-        Slot_Lease(const Slot_Lease&) = delete;
-        Slot_Lease& operator=(const Slot_Lease&) = delete;
-
-        std::span<std::atomic<bool>> slots;
-        size_t index = 0;
     };
 
     /// A frame after one that failed is never reported, so it need not be read or decoded. The failure is read
@@ -255,7 +241,7 @@ private:
     const Frame_Step& decode_;
     size_t run_;
     std::vector<Frame> frames_;
-    std::array<std::atomic<bool>, Frame_Slots> slots_{};
+    std::atomic<size_t> next_run_ = 0;
     std::atomic<size_t> first_failure_;
     const std::thread::id caller_ = std::this_thread::get_id();
     size_t reported_ = 0;  ///< on the calling thread alone
@@ -272,7 +258,9 @@ size_t Frames_Per_Run(size_t frame_size) {
 
 bool Decode_Each_Frame(size_t count, size_t frame_size, const Frame_Step& read, const Frame_Step& decode) {
     Frame_Loop loop(count, Frames_Per_Run(frame_size), read, decode);
-    Parallel_For(loop.Runs(), [&loop](size_t run) { loop.Run(run); });
+    // Each item is a thread's part, and its index that thread's slot: no more items than the pool's threads.
+    static_assert(Frame_Slots >= Most_Pool_Threads);
+    Parallel_For(std::min(loop.Runs(), Pool_Threads()), [&loop](size_t slot) { loop.Work(slot); });
     return loop.Replay();
 }
 

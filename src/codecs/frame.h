@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "codecs/transfer_syntax.h"
+#include "foundation/buffer.h"
 #include "foundation/bytes.h"
 #include "foundation/parallel.h"
 #include "platform/window_handle.h"
@@ -30,13 +31,28 @@ struct Frame_Layout {
 /// The bits allocated for samples of that many bits.
 constexpr uint16_t Bits_To_Hold(int bits) { return bits <= 8 ? 8 : bits <= 16 ? 16 : 32; }
 
+/// Memory that a decoder keeps from one frame to the next that it decodes, so that a loop over many frames allocates
+/// it once for each slot rather than once for each frame.
+struct Frame_Scratch {
+    Buffer planes;  ///< RLE's segments, expanded
+};
+
 /// Decodes one compressed DICOM frame (its fragments joined) into `pixels`, which holds `layout.size()` bytes.
 ///
 /// Whatever the file's planar configuration and byte order, the result is as `layout` says; colour is always RGB, since
 /// YBR is converted here, and signed samples are sign-extended. Among the JPEG kinds the stream decides which decoder
 /// runs, because files mislabel them. A stream that is damaged or does not fit `layout` gives a message and false.
 [[nodiscard]] bool Decode_Frame(Window_Handle context, NEMA_Compression_Code compression, const Bytes& stream,
-                                const Frame_Layout& layout, std::string_view photometric, std::span<uint8_t> pixels);
+                                const Frame_Layout& layout, std::string_view photometric, std::span<uint8_t> pixels,
+                                Frame_Scratch& scratch);
+
+/// The same for a frame on its own.
+[[nodiscard]] inline bool Decode_Frame(Window_Handle context, NEMA_Compression_Code compression, const Bytes& stream,
+                                       const Frame_Layout& layout, std::string_view photometric,
+                                       std::span<uint8_t> pixels) {
+    Frame_Scratch scratch;
+    return Decode_Frame(context, compression, stream, layout, photometric, pixels, scratch);
+}
 
 /// A step of the frame loop for one frame: its index, and the slot that it holds from its read to the end of its
 /// decode.

@@ -26,9 +26,9 @@ Frame_Layout Layout_Of(const Image_Header& ima) {
 
 // ---- Compressed frames ----
 
-/// The memory that a frame's stream is read into, reused by the frames that later have its slot: a fresh buffer for
-/// each frame would cost a page fault for each of its pages. The frames of one input may be read into several slots
-/// at once.
+/// The memory that a frame's stream is read into, and the decoder's scratch, reused by the frames that later have its
+/// slot: fresh memory for each frame would cost a page fault for each of its pages. The frames of one input may be read
+/// into several slots at once.
 class Stream_Slot {
 public:
     bool Holds(size_t frame) const { return held_ == frame; }
@@ -42,6 +42,9 @@ public:
 
     /// The stream last read, sharing the memory.
     Bytes Stream() const { return memory_.bytes().sub(0, static_cast<int64_t>(size_)); }
+
+    /// What the decoder keeps for the next frame of this slot.
+    Frame_Scratch& Scratch() { return scratch_; }
 
 private:
     bool Fill(const Input& input, const Storage_NEMA& storage, size_t frame) {
@@ -81,6 +84,7 @@ private:
     Buffer memory_;
     size_t size_ = 0;
     std::optional<size_t> held_;
+    Frame_Scratch scratch_;
 };
 
 /// The layout of every frame. Stored bits may lie high in their word, and a stream has them there only if it codes the
@@ -123,7 +127,8 @@ std::optional<Buffer> Decode_Frames(Input& input, const Storage_NEMA& storage, I
     };
     const auto decode = [&](size_t frame, size_t slot) {
         const std::span<uint8_t> target = all.subspan(frame * layout.size(), layout.size());
-        return Decode_Frame(context, storage.compression, slots[slot].Stream(), layout, ima.g2.pix_photometric, target);
+        return Decode_Frame(context, storage.compression, slots[slot].Stream(), layout, ima.g2.pix_photometric, target,
+                            slots[slot].Scratch());
     };
     if (!Decode_Each_Frame(frames, layout.size(), read, decode)) return std::nullopt;
     return pixels;
