@@ -129,9 +129,15 @@ bool Input::Read_File(int64_t offset, std::span<uint8_t> target, Where where) co
 
 bool Input::Load_Window(int64_t count, Where where) {
     const int64_t size = std::max(count, std::min(Window_Size, Left()));
-    auto buffer = Allocate_Buffer(context_, "buffer", {size}, Buffer::Fill::None, where);
-    if (!buffer || !Read_File(position_, buffer->writable(), where)) return false;
-    window_ = buffer->bytes();
+    window_ = {};
+    if (window_memory_.shared() || std::cmp_less(window_memory_.size(), size)) {
+        auto buffer = Allocate_Buffer(context_, "buffer", {size}, Buffer::Fill::None, where);
+        if (!buffer) return false;
+        window_memory_ = std::move(*buffer);
+    }
+    const std::span<uint8_t> target = window_memory_.writable().first(static_cast<size_t>(size));
+    if (!Read_File(position_, target, where)) return false;
+    window_ = window_memory_.bytes().sub(0, size);
     window_start_ = position_;
     return true;
 }

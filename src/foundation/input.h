@@ -103,7 +103,8 @@ private:
     Window_Handle context_;
     std::string name_;
     std::optional<File> file_;
-    Bytes window_;  ///< the part of a file read last, or the whole of a memory input
+    Bytes window_;          ///< the part of a file read last, or the whole of a memory input
+    Buffer window_memory_;  ///< what `window_` of a file views, read into again once no view of it is left
     int64_t window_start_ = 0;
     int64_t size_;
     int64_t position_ = 0;
