@@ -129,7 +129,7 @@ bool Take_Data_Set(Window_Handle context, const Bytes& data_set, Image_Header& i
     records.front().file_size = static_cast<int32_t>(data_set.size());
     records.front().format = Format_Code::NEMA_2;
     records.front().NEMA_transfert = NEMA_Transfer_Mode::Big_Endian;
-    const Overrun_Watch watch;
+    const Overrun_Watch watch;  // marked by every `Bytes` that the reader reads on this thread
     if (!NEMA_Read_Header(context, records) || watch.Tripped()) return true;
 
     // It describes the whole run, and knows nothing of where and how this file holds the frames.
