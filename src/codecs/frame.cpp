@@ -258,6 +258,7 @@ size_t Frames_Per_Run(size_t frame_size) {
 
 bool Decode_Each_Frame(size_t count, size_t frame_size, const Frame_Step& read, const Frame_Step& decode) {
     Frame_Loop loop(count, Frames_Per_Run(frame_size), read, decode);
+    Progress_Range(static_cast<int>(std::min<size_t>(count, INT32_MAX)));  // a step for each frame, as it is reported
     // Each item is a thread's part, and its index that thread's slot: no more items than the pool's threads.
     static_assert(Frame_Slots >= Most_Pool_Threads);
     Parallel_For(std::min(loop.Runs(), Pool_Threads()), [&loop](size_t slot) { loop.Work(slot); });
