@@ -64,7 +64,8 @@ public:
     /// The ranges of an input, which stay where they are while the watch lives. For `Input`.
     Byte_Ranges& Ranges_For(const std::string& path, const void* memory);
 
-    /// Adds to the ranges of an input that several threads read at once.
+    /// Adds to the ranges of an input that several threads read at once. What ends up there is the union of what they
+    /// read, whatever order they add it in.
     void Add_Shared(Byte_Ranges& ranges, int64_t at, int64_t end);
 
 private:
