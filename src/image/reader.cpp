@@ -170,7 +170,6 @@ void Image_Set_Sign(Image_Header& ima, bool is_signed) {
     if (g2.pix_signed == is_signed) return;
     g2.pix_signed = is_signed;
     g2.pix_type = With_Sign(g2.pix_type, is_signed);
-    g2.pix_min = g2.pix_max = 0;
 }
 
 std::optional<Buffer> Image_Allocate_Pixels(Window_Handle context, const Image_Header& ima, int bytes_per_pixel,

@@ -32,7 +32,7 @@ Image_Header Noisy_Image(uint16_t bits_stored) {
     ima.data = Buffer(sizeof(int16_t) * Side * Side);
     std::minstd_rand random;
     for (int16_t& pixel : ima.data.writable<int16_t>()) pixel = static_cast<int16_t>(random() % 3000 - 1000);
-    Image_Image_Min_Max(nullptr, ima);
+    Image_Image_Min_Max(nullptr, ima, Image_Scan_Range(ima));
     return ima;
 }
 

@@ -16,7 +16,6 @@
 #include "foundation/strings.h"
 #include "image/header_copy.h"
 #include "image/orientation.h"
-#include "image/range.h"
 #include "image/reader.h"
 #include "platform/file_system.h"
 
@@ -307,7 +306,6 @@ bool Load_Pixels(Window_Handle context, Header_List& list, const Bruker_Pipeline
         Progress_Images(before, Image_Frame_Count(ima), images);
         before += Image_Frame_Count(ima);
         if (!is_hopeless && pipeline.Get_Image(context, ima)) {
-            Image_Image_Min_Max(context, ima);
             ima.image_flags |= Pixel_Flags;
         } else {
             one_failed = true;
