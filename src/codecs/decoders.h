@@ -12,8 +12,9 @@
 
 namespace pelm {
 
+/// Expands its segments into `scratch.planes`, which it enlarges when they do not fit.
 [[nodiscard]] bool RLE_Decode(Window_Handle context, const Bytes& stream, const Frame_Layout& layout,
-                              std::span<uint8_t> pixels);
+                              std::span<uint8_t> pixels, Frame_Scratch& scratch);
 [[nodiscard]] bool JPEG_Lossless_Decode(Window_Handle context, const Bytes& stream, const Frame_Layout& layout,
                                         std::span<uint8_t> pixels);
 [[nodiscard]] bool JPEG_12_Bit_Decode(Window_Handle context, const Bytes& stream, const Frame_Layout& layout,

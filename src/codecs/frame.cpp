@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cmath>
 #include <exception>
+#include <thread>
 #include <vector>
 
 #include "codecs/decoders.h"
@@ -58,8 +59,8 @@ Stream_Colour Colour_Of(std::string_view photometric) {
 }
 
 bool Decode_RLE_Frame(Window_Handle context, const Bytes& stream, const Frame_Layout& layout, Stream_Colour colour,
-                      std::span<uint8_t> pixels) {
-    if (!RLE_Decode(context, stream, layout, pixels)) return false;
+                      std::span<uint8_t> pixels, Frame_Scratch& scratch) {
+    if (!RLE_Decode(context, stream, layout, pixels, scratch)) return false;
     if (colour == Stream_Colour::YBR) YBR_To_RGB(layout, pixels);
     if (layout.is_signed) Extend_Sign(layout, layout.bits_stored, pixels);
     return true;
@@ -116,7 +117,8 @@ bool Decode_JPEG_Frame(Window_Handle context, const Bytes& stream, const Frame_L
 }
 
 bool Decode_Frame(Window_Handle context, NEMA_Compression_Code compression, const Bytes& stream,
-                  const Frame_Layout& layout, std::string_view photometric, std::span<uint8_t> pixels) {
+                  const Frame_Layout& layout, std::string_view photometric, std::span<uint8_t> pixels,
+                  Frame_Scratch& scratch) {
     const bool whole_samples = layout.bits_allocated == 8 || layout.bits_allocated == 16 || layout.bits_allocated == 32;
     if (!whole_samples || layout.size() == 0 || layout.size() > pixels.size()) {
         return Report_Error(context, "Unable to decompress an image of %dx%dx%d samples of %d bits", layout.columns,
@@ -125,7 +127,7 @@ bool Decode_Frame(Window_Handle context, NEMA_Compression_Code compression, cons
     pixels = pixels.first(layout.size());
 
     if (compression == NEMA_Compression_Code::RLE) {
-        return Decode_RLE_Frame(context, stream, layout, Colour_Of(photometric), pixels);
+        return Decode_RLE_Frame(context, stream, layout, Colour_Of(photometric), pixels, scratch);
     }
     if (compression >= NEMA_Compression_Code::JPEG_1 && compression <= NEMA_Compression_Code::JPEG_2000) {
         return Decode_JPEG_Frame(context, stream, layout, photometric, pixels);
@@ -135,19 +137,6 @@ bool Decode_Frame(Window_Handle context, NEMA_Compression_Code compression, cons
 }
 
 namespace {
-
-/// Runs its function when it goes out of scope.
-template <class Function>
-class Scope_Exit {
-public:
-    explicit Scope_Exit(Function function) : function_(std::move(function)) {}
-    ~Scope_Exit() { function_(); }
-    Scope_Exit(const Scope_Exit&) = delete;
-    Scope_Exit& operator=(const Scope_Exit&) = delete;
-
-private:
-    Function function_;
-};
 
 /// Lowers `least` to `value` where that is lower. A failed exchange reloads `least`, which only ever falls, so the loop
 /// ends as soon as `least` is at or below `value`, whoever lowered it.
@@ -195,53 +184,29 @@ private:
     bool done_ = false;
 };
 
-/// The frames of one loop. The calling thread reads them in order, never more than `window` ahead of the oldest frame
-/// not yet decoded, and decodes that frame itself when it would otherwise wait for it; the pool's threads take the
-/// others in runs, in order. The calling thread reports the frames that are over as it goes, so that progress shows
-/// during the loop.
+/// The frames of one loop, in runs that the threads take in order. A thread reads and decodes each frame of its runs in
+/// turn, in a slot of its own, so that what is read and not yet decoded is one frame for each thread, and the slot's
+/// memory stays in that thread's cache. The calling thread reports the frames that are over after each run it takes,
+/// so that progress shows during the loop, and the rest at the end.
 class Frame_Loop {
 public:
-    Frame_Loop(size_t count, size_t threads, size_t window, size_t run, const Frame_Step& read,
-               const Frame_Step& decode)
-        : read_(read),
-          decode_(decode),
-          window_(window),
-          run_(run),
-          pool_share_((std::max<size_t>(threads, 1) - 1) * run),
-          frames_(count),
-          first_failure_(count) {}
+    Frame_Loop(size_t count, size_t run, const Frame_Step& read, const Frame_Step& decode)
+        : read_(read), decode_(decode), run_(run), frames_(count), first_failure_(count) {}
 
     size_t Runs() const { return (frames_.size() + run_ - 1) / run_; }
 
-    /// The calling thread's part.
-    void Read_All() {
-        size_t frame = 0;
-        // However the reading ends, even by an exception from a report, no pool thread may wait for a read that never
-        // comes, and every frame read must be decoded before its slot is given up.
-        const Scope_Exit end([&] {
-            for (size_t unread = frame; unread < frames_.size(); ++unread) Set(unread, State::Closed);
-            for (size_t left = frame > window_ ? frame - window_ : 0; left < frame; ++left) Settle(left, frame);
-        });
-        for (; frame < frames_.size() && !Past_Failure(frame); ++frame) {
-            // Frame `frame - window_` had the slot that this one takes; every frame before it was settled earlier.
-            if (frame >= window_) {
-                Settle(frame - window_, frame);
-                Report_Passed();
+    /// The part of one thread, which alone uses `slot` meanwhile: runs, until none is left.
+    void Work(size_t slot) {
+        for (size_t run; (run = next_run_.fetch_add(1, std::memory_order_relaxed)) < Runs();) {
+            const size_t end = std::min(frames_.size(), (run + 1) * run_);
+            for (size_t frame = run * run_; frame < end && !Past_Failure(frame); ++frame) {
+                Frame_Outcome& outcome = frames_[frame].outcome;
+                if (!outcome.Attempt(frame, slot, read_) || !outcome.Attempt(frame, slot, decode_)) {
+                    Lower_To(first_failure_, frame);
+                }
+                frames_[frame].done.store(true, std::memory_order_release);
             }
-            if (!frames_[frame].outcome.Attempt(frame, Slot_Of(frame), read_)) {
-                Lower_To(first_failure_, frame);
-                break;
-            }
-            Set(frame, State::Read);
-        }
-    }
-
-    /// A pool thread's part: the frames of a run, in order.
-    void Decode_Run(size_t run) {
-        const size_t end = std::min(frames_.size(), (run + 1) * run_);
-        for (size_t frame = run * run_; frame < end; ++frame) {
-            if (Wait_While(frame, State::Unread) == State::Closed) return;
-            if (Claim(frame)) Decode_Claimed(frame);
+            if (std::this_thread::get_id() == caller_) Report_Passed();
         }
     }
 
@@ -254,82 +219,20 @@ public:
     }
 
 private:
-    /// A thread that waits for a frame to leave a state first marks it awaited, so that only a change that someone
-    /// waits for costs a wake.
-    enum class State : uint8_t { Unread, Unread_Awaited, Read, Decoding, Decoding_Awaited, Done, Closed };
-
     /// A line of the cache of its own, so that the threads of neighbouring frames do not slow each other.
     struct alignas(64) Frame {
-        std::atomic<State> state = State::Unread;
+        std::atomic<bool> done = false;
         Frame_Outcome outcome;
     };
-
-    static State Awaited(State state) {
-        return state == State::Unread ? State::Unread_Awaited : State::Decoding_Awaited;
-    }
-
-    size_t Slot_Of(size_t frame) const { return frame % window_; }
 
     /// A frame after one that failed is never reported, so it need not be read or decoded. The failure is read
     /// relaxed: a stale value is higher than the true one, which lets a frame past the failure through and costs no
     /// more than its work, while every frame before the failure is always read and decoded.
     bool Past_Failure(size_t frame) const { return frame > first_failure_.load(std::memory_order_relaxed); }
 
-    void Set(size_t frame, State state) {
-        const State before = frames_[frame].state.exchange(state);
-        if (before == State::Unread_Awaited || before == State::Decoding_Awaited) frames_[frame].state.notify_all();
-    }
-
-    /// The frame's state once it is no longer `state` (nor its awaited form).
-    State Wait_While(size_t frame, State state) {
-        std::atomic<State>& atomic = frames_[frame].state;
-        State now = atomic.load();
-        while (now == state || now == Awaited(state)) {
-            if (now == Awaited(state) || atomic.compare_exchange_weak(now, Awaited(state))) {
-                atomic.wait(Awaited(state));
-                now = atomic.load();
-            }
-        }
-        return now;
-    }
-
-    bool Claim(size_t frame) {
-        State read = State::Read;
-        if (!frames_[frame].state.compare_exchange_strong(read, State::Decoding)) return false;
-        claims_.fetch_add(1, std::memory_order_relaxed);
-        return true;
-    }
-
-    /// Returns once the frame, which has been read, is decoded. The calling thread decodes it itself if no pool thread
-    /// has taken it, and while one decodes it, decodes the frames read after it that none has taken, as long as the
-    /// pool's threads have enough read for them meanwhile: no read comes while this thread decodes.
-    void Settle(size_t frame, size_t read) {
-        if (Claim(frame)) {
-            Decode_Claimed(frame);
-        } else {
-            for (help_from_ = std::max(help_from_, frame + 1);
-                 Is_Decoding(frame) && help_from_ < read && read - claims_.load() > pool_share_; ++help_from_) {
-                if (Claim(help_from_)) Decode_Claimed(help_from_);
-            }
-            Wait_While(frame, State::Decoding);
-        }
-    }
-
-    bool Is_Decoding(size_t frame) const {
-        const State state = frames_[frame].state.load();
-        return state == State::Decoding || state == State::Decoding_Awaited;
-    }
-
-    void Decode_Claimed(size_t frame) {
-        if (!Past_Failure(frame) && !frames_[frame].outcome.Attempt(frame, Slot_Of(frame), decode_)) {
-            Lower_To(first_failure_, frame);
-        }
-        Set(frame, State::Done);
-    }
-
-    /// Reports the decoded frames that the loop goes on past; what ends the loop waits for `Replay`.
+    /// Reports the frames over that the loop goes on past; what ends the loop waits for `Replay`.
     void Report_Passed() {
-        for (; reported_ < frames_.size() && frames_[reported_].state.load() == State::Done; ++reported_) {
+        for (; reported_ < frames_.size() && frames_[reported_].done.load(std::memory_order_acquire); ++reported_) {
             if (!frames_[reported_].outcome.Passed()) return;
             static_cast<void>(frames_[reported_].outcome.Replay());
         }
@@ -337,22 +240,16 @@ private:
 
     const Frame_Step& read_;
     const Frame_Step& decode_;
-    size_t window_;
     size_t run_;
-    size_t pool_share_;  ///< a run for each of the pool's threads
     std::vector<Frame> frames_;
+    std::atomic<size_t> next_run_ = 0;
     std::atomic<size_t> first_failure_;
-    std::atomic<size_t> claims_ = 0;  ///< frames taken to decode; a count that only the calling thread reads
-    size_t reported_ = 0;             ///< on the calling thread alone
-    size_t help_from_ = 0;            ///< the same: every frame below it has been taken
+    const std::thread::id caller_ = std::this_thread::get_id();
+    size_t reported_ = 0;  ///< on the calling thread alone
 };
 
 /// A thread is handed at least this much of the pixels at a time, so that the handing costs little beside the work.
 constexpr size_t Least_Run_Bytes = 256 * 1024;
-
-/// What is read ahead, in runs for each thread: one that it decodes and one for when it is done, which is there even
-/// while the reading thread decodes a frame itself.
-constexpr size_t Runs_Ahead_Per_Thread = 2;
 
 }  // namespace
 
@@ -360,22 +257,12 @@ size_t Frames_Per_Run(size_t frame_size) {
     return std::clamp<size_t>(Least_Run_Bytes / std::max<size_t>(frame_size, 1), 1, Least_Run_Bytes);
 }
 
-size_t Most_Frames_In_Flight(size_t frame_size) {
-    return Runs_Ahead_Per_Thread * Most_Pool_Threads * Frames_Per_Run(frame_size);
-}
-
 bool Decode_Each_Frame(size_t count, size_t frame_size, const Frame_Step& read, const Frame_Step& decode) {
-    const size_t run = Frames_Per_Run(frame_size);
-    const size_t threads = std::min((count + run - 1) / run, Spare_Threads());
-    const size_t window = threads <= 1 ? 1 : std::min(count, Runs_Ahead_Per_Thread * threads * run);
-    Frame_Loop loop(count, threads, window, run, read, decode);
+    Frame_Loop loop(count, Frames_Per_Run(frame_size), read, decode);
     Progress_Range(static_cast<int>(std::min<size_t>(count, INT32_MAX)));  // a step for each frame, as it is reported
-    if (threads <= 1) {
-        loop.Read_All();
-    } else {
-        Parallel_For(
-            loop.Runs(), [&loop](size_t run) { loop.Decode_Run(run); }, [&loop] { loop.Read_All(); });
-    }
+    // Each item is a thread's part, and its index that thread's slot: no more items than the pool's threads.
+    static_assert(Frame_Slots >= Most_Pool_Threads);
+    Parallel_For(std::min(loop.Runs(), Pool_Threads()), [&loop](size_t slot) { loop.Work(slot); });
     return loop.Replay();
 }
 

@@ -51,7 +51,7 @@ bool GIF_Is_Whole(const Bytes& file) {
 }
 
 bool Is_Whole(const Bytes& file) {
-    const Overrun_Watch watch;
+    const Overrun_Watch watch;  // marked by the reads of the check on this thread
     if (file.matches(0, "BM")) return BMP_Is_Whole(file) && !watch.Tripped();
     return !file.matches(0, "GIF8") || GIF_Is_Whole(file);
 }

@@ -50,7 +50,7 @@ void PMSCT_RLE1_Locate(Image_Header& ima, int32_t offset, int32_t size) {
 }
 
 bool PMSCT_RLE1_Decode(const Bytes& stream, std::span<uint16_t> pixels) {
-    const Overrun_Watch own_watch;
+    const Overrun_Watch own_watch;  // the reads below mark it, on this thread, rather than the caller's
     Run_Reader bytes(stream);
     uint16_t value = 0;
     for (uint16_t& pixel : pixels) {

@@ -88,7 +88,8 @@ void Weave_Planes(std::span<uint8_t> pixels, std::span<const uint8_t*> planes) {
 
 }  // namespace
 
-bool RLE_Decode(Window_Handle context, const Bytes& stream, const Frame_Layout& layout, std::span<uint8_t> pixels) {
+bool RLE_Decode(Window_Handle context, const Bytes& stream, const Frame_Layout& layout, std::span<uint8_t> pixels,
+                Frame_Scratch& scratch) {
     if (!stream.has(0, Header_Size)) return Report_Damaged(context, "RLE", "no segment table");
     const Bytes table = stream.with_order(Byte_Order::Little);
     const size_t sample_size = layout.sample_size();
@@ -99,8 +100,13 @@ bool RLE_Decode(Window_Handle context, const Bytes& stream, const Frame_Layout& 
     if (pixels.size() / (Longest_Run / 2) > stream.span().size()) return Report_Damaged(context, "RLE", Ends_Early);
 
     const size_t plane_size = layout.pixel_count() + Plane_Slack;
-    auto scratch = Allocate_Buffer(context, "planes", {count, plane_size}, Buffer::Fill::None);
-    if (!scratch) return false;
+    if (scratch.planes.size() < count * plane_size) {
+        auto planes = Allocate_Buffer(context, "planes", {count, plane_size}, Buffer::Fill::None);
+        if (!planes) return false;
+        scratch.planes = std::move(*planes);
+        Prefault_Memory(scratch.planes.writable());
+    }
+    uint8_t* const scratch_start = scratch.planes.writable().data();
 
     std::array<const uint8_t*, Most_Segments> planes{};
     for (size_t i = 0; i < count; ++i) {
@@ -110,7 +116,7 @@ bool RLE_Decode(Window_Handle context, const Bytes& stream, const Frame_Layout& 
         if (start < Header_Size || !stream.has(start, end - start)) {
             return Report_Damaged(context, "RLE", "a segment lies outside the frame");
         }
-        uint8_t* const plane = scratch->writable().data() + i * plane_size;
+        uint8_t* const plane = scratch_start + i * plane_size;
         if (!Expand_Segment(stream.sub(start, end - start).span(), plane, layout.pixel_count())) {
             return Report_Damaged(context, "RLE", Ends_Early);
         }

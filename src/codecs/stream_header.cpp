@@ -114,7 +114,7 @@ Stream_Kind Stream_Kind_Of(const Bytes& stream) {
 }
 
 Stream_Header Stream_Describe(const Bytes& stream, Level dump_level) {
-    const Overrun_Watch own_watch;
+    const Overrun_Watch own_watch;  // a stream too short to describe is said so, not marked in the caller's watch
     const Bytes big_endian = stream.with_order(Byte_Order::Big);
     Stream_Header header;
     switch (Stream_Kind_Of(stream)) {

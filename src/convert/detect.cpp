@@ -405,7 +405,7 @@ Format_Code Pelm_Image_Format_Get(Window_Handle context, const std::string& path
 
 Format_Code Pelm_Image_Format_Get(Window_Handle context, const Bytes& memory) {
     Trace_Start(context, memory.size(), "", "data stream");
-    const Overrun_Watch failed_guesses;
+    const Overrun_Watch failed_guesses;  // as above
     Input input(context, memory);
     Subject subject = {input};
     return Detect_By_Content(subject);

@@ -98,7 +98,7 @@ using Frame_Starts = std::vector<size_t>;
 
 bool Begins_Stream(Input& input, const Fragment& fragment) {
     constexpr int32_t Signature_Size = 8;
-    const Unmeasured_Reads glance;  // at the pixels
+    const Unmeasured_Reads glance(input);  // at the pixels
     const auto head = input.Read_At(fragment.offset, std::min(fragment.size, Signature_Size));
     return head && Starts_Frame(*head);
 }

@@ -12,6 +12,7 @@
 #include "foundation/parallel.h"
 #include "image/reader.h"
 #include "image/reformat.h"
+#include "platform/memory.h"
 
 namespace pelm {
 namespace {
@@ -25,13 +26,14 @@ Frame_Layout Layout_Of(const Image_Header& ima) {
 
 // ---- Compressed frames ----
 
-/// The memory that a frame's stream is read into, reused by the frames that later have its slot: a fresh buffer for
-/// each frame would cost the calling thread a page fault for each of its pages.
+/// The memory that a frame's stream is read into, and the decoder's scratch, reused by the frames that later have its
+/// slot: fresh memory for each frame would cost a page fault for each of its pages. The frames of one input may be read
+/// into several slots at once.
 class Stream_Slot {
 public:
     bool Holds(size_t frame) const { return held_ == frame; }
 
-    bool Read(Input& input, const Storage_NEMA& storage, size_t frame) {
+    bool Read(const Input& input, const Storage_NEMA& storage, size_t frame) {
         held_.reset();
         if (!Fill(input, storage, frame)) return false;
         held_ = frame;
@@ -41,20 +43,24 @@ public:
     /// The stream last read, sharing the memory.
     Bytes Stream() const { return memory_.bytes().sub(0, static_cast<int64_t>(size_)); }
 
+    /// What the decoder keeps for the next frame of this slot.
+    Frame_Scratch& Scratch() { return scratch_; }
+
 private:
-    bool Fill(Input& input, const Storage_NEMA& storage, size_t frame) {
+    bool Fill(const Input& input, const Storage_NEMA& storage, size_t frame) {
         const auto fragments = Frame_Fragments(storage, frame);
         const int32_t size = storage.image_size[frame];
         if (fragments.size() <= 1) {
             const int32_t offset = storage.file_offset[frame];
             if (offset >= 0 && !input.Require(offset, size)) return false;
-            return input.Seek(offset) && Make_Room(input.Context(), "buffer", size) && input.Read_Into(Writable());
+            return input.Require_Seek(offset) && Make_Room(input.Context(), "buffer", size) &&
+                   input.Read_Into_At(offset, Writable());
         }
         if (!Make_Room(input.Context(), "stream", size)) return false;
         std::span<uint8_t> rest = Writable();
         for (const Storage_NEMA::Fragment& fragment : fragments) {
             const size_t count = std::min<size_t>(fragment.size, rest.size());
-            if (!input.Seek(fragment.offset) || !input.Read_Into(rest.first(count))) return false;
+            if (!input.Read_Into_At(fragment.offset, rest.first(count))) return false;
             rest = rest.subspan(count);
         }
         return true;
@@ -69,6 +75,7 @@ private:
         if (!memory) return false;
         memory_ = std::move(*memory);
         size_ = memory_.size();
+        Prefault_Memory(memory_.writable());  // at once, rather than a fault for each page as it is read into
         return true;
     }
 
@@ -77,11 +84,12 @@ private:
     Buffer memory_;
     size_t size_ = 0;
     std::optional<size_t> held_;
+    Frame_Scratch scratch_;
 };
 
 /// The layout of every frame. Stored bits may lie high in their word, and a stream has them there only if it codes the
 /// bits below them too: where that is in doubt, the first frame is read into the first slot to tell.
-std::optional<Frame_Layout> Settle_Layout(Input& input, const Storage_NEMA& storage, Image_Header& ima,
+std::optional<Frame_Layout> Settle_Layout(const Input& input, const Storage_NEMA& storage, Image_Header& ima,
                                           Stream_Slot& first) {
     Frame_Layout layout = Layout_Of(ima);
     Image_Group_Pixel& g2 = ima.g2;
@@ -108,7 +116,7 @@ std::optional<Buffer> Decode_Frames(Input& input, const Storage_NEMA& storage, I
     // At once and in large pages where the system has them, rather than a fault for each page in every decoder.
     Prefault_Shared(pixels->writable());
 
-    std::vector<Stream_Slot> slots(std::min(frames, Most_Frames_In_Flight(Layout_Of(ima).size())));
+    std::vector<Stream_Slot> slots(std::min(frames, Frame_Slots));
     const auto settled = slots.empty() ? Layout_Of(ima) : Settle_Layout(input, storage, ima, slots[0]);
     if (!settled) return std::nullopt;
     const Frame_Layout layout = *settled;
@@ -119,7 +127,8 @@ std::optional<Buffer> Decode_Frames(Input& input, const Storage_NEMA& storage, I
     };
     const auto decode = [&](size_t frame, size_t slot) {
         const std::span<uint8_t> target = all.subspan(frame * layout.size(), layout.size());
-        return Decode_Frame(context, storage.compression, slots[slot].Stream(), layout, ima.g2.pix_photometric, target);
+        return Decode_Frame(context, storage.compression, slots[slot].Stream(), layout, ima.g2.pix_photometric, target,
+                            slots[slot].Scratch());
     };
     if (!Decode_Each_Frame(frames, layout.size(), read, decode)) return std::nullopt;
     return pixels;

@@ -94,7 +94,7 @@ void Private_Handlers::Private_Parse_KRETZ_US(DICOM_Attribute& attribute, Header
     attribute.flags |= Attribute_Flag::Used;
 
     Image_Header volume = Volume_Record(images.front());
-    const Overrun_Watch watch;
+    const Overrun_Watch watch;  // marked by every `Bytes` that the parser reads on this thread
     const bool parsed = parsers_.Kretz(context_, input_, attribute.value_offset, volume);
     if (parsed && !watch.Tripped() && Image_Pixel_Count(volume) != 0) {
         images.push_back(std::move(volume));

@@ -33,6 +33,9 @@ public:
     size_t size() const { return size_; }
     bool empty() const { return size_ == 0; }
 
+    /// Whether a copy, a slice or a view shares the memory, so that writing would copy it.
+    bool shared() const { return data_.use_count() > 1; }
+
     /// The whole samples of type `T` that it holds.
     template <class T = uint8_t>
     std::span<const T> samples() const {

@@ -26,10 +26,21 @@ Input::Input(Window_Handle context, Bytes memory, std::string name)
       name_(std::move(name)),
       window_(std::move(memory)),
       size_(window_.size()),
-      memory_(window_.span().data()) {}
+      memory_(window_.span().data()) {
+    Watch_Reads();
+}
 
 Input::Input(Window_Handle context, File file, std::string path)
-    : context_(context), name_(std::move(path)), file_(std::move(file)), size_(file_->Size()) {}
+    : context_(context), name_(std::move(path)), file_(std::move(file)), size_(file_->Size()) {
+    Watch_Reads();
+}
+
+/// The one place where a watch reaches an input without being passed: the reader that opens it runs within the watch
+/// that the pipeline keeps around it (a `Thread_Scope`).
+void Input::Watch_Reads() {
+    watch_ = Read_Watch::Innermost();
+    ranges_ = watch_ ? &watch_->Ranges_For(name_, memory_) : nullptr;
+}
 
 std::optional<Input> Input::Try_Open(Window_Handle context, const std::string& path) {
     auto file = File::Open(path, File::Mode::Read);
@@ -63,46 +74,38 @@ bool Input::Require(int64_t offset, int64_t count, Where where) const {
     return Has(offset, count) || Report_Short(Has(offset, 0) ? size_ - offset : 0, count, where);
 }
 
-bool Input::Seek(int64_t offset, Where where) {
+bool Input::Require_Seek(int64_t offset, Where where) const {
     if (offset < 0) {
         Trace_Source(context_, where);
         Error_Fct(context_, Level::Warning, ERROR_HEADING " while seeking pos %lld", static_cast<long long>(offset));
         Report_Reason(context_, EINVAL, name_);
         return false;
     }
-    if (!Require(0, offset, where)) return false;
+    return Require(0, offset, where);
+}
+
+bool Input::Seek(int64_t offset, Where where) {
+    if (!Require_Seek(offset, where)) return false;
     Note_Seek(offset);
     position_ = offset;
     return true;
 }
 
-/// A header read makes many small reads: the watch is looked up only when it has changed.
-Byte_Ranges* Input::Watched_Ranges() {
-    const uint64_t watch = Read_Watch::Innermost_Serial();
-    if (watch != ranges_watch_) {
-        ranges_watch_ = watch;
-        ranges_ = Read_Watch::Ranges_For(name_, memory_);
-    }
-    return ranges_;
-}
-
 void Input::Note_Read(int64_t count) {
-    Byte_Ranges* ranges = Watched_Ranges();
-    if (!ranges) return;
-    ranges->Add(position_, position_ + count);
+    if (!ranges_) return;
+    ranges_->Add(position_, position_ + count);
     last_read_at_ = position_;
     last_read_end_ = position_ + count;
 }
 
 void Input::Note_Seek(int64_t offset) {
     if (offset < last_read_at_ || offset >= last_read_end_) return;
-    Byte_Ranges* ranges = Watched_Ranges();
-    if (ranges) ranges->Remove(offset, last_read_end_);
+    if (ranges_) ranges_->Remove(offset, last_read_end_);
     last_read_end_ = offset;
 }
 
 void Input::Count_As_Pixels(int64_t offset, int64_t count) {
-    if (Byte_Ranges* ranges = Watched_Ranges(); ranges && count > 0) ranges->Remove(offset, offset + count);
+    if (ranges_ && count > 0) ranges_->Remove(offset, offset + count);
 }
 
 bool Input::Skip(int64_t count, Where where) {
@@ -111,8 +114,8 @@ bool Input::Skip(int64_t count, Where where) {
     return true;
 }
 
-bool Input::Read_File(std::span<uint8_t> target, Where where) const {
-    const auto got = file_->Read_At(position_, target);
+bool Input::Read_File(int64_t offset, std::span<uint8_t> target, Where where) const {
+    const auto got = file_->Read_At(offset, target);
     if (!got) {
         const int reason = errno;
         Trace_Source(context_, where);
@@ -126,9 +129,15 @@ bool Input::Read_File(std::span<uint8_t> target, Where where) const {
 
 bool Input::Load_Window(int64_t count, Where where) {
     const int64_t size = std::max(count, std::min(Window_Size, Left()));
-    auto buffer = Allocate_Buffer(context_, "buffer", {size}, Buffer::Fill::None, where);
-    if (!buffer || !Read_File(buffer->writable(), where)) return false;
-    window_ = buffer->bytes();
+    window_ = {};
+    if (window_memory_.shared() || std::cmp_less(window_memory_.size(), size)) {
+        auto buffer = Allocate_Buffer(context_, "buffer", {size}, Buffer::Fill::None, where);
+        if (!buffer) return false;
+        window_memory_ = std::move(*buffer);
+    }
+    const std::span<uint8_t> target = window_memory_.writable().first(static_cast<size_t>(size));
+    if (!Read_File(position_, target, where)) return false;
+    window_ = window_memory_.bytes().sub(0, size);
     window_start_ = position_;
     return true;
 }
@@ -167,9 +176,22 @@ bool Input::Read_Into(std::span<uint8_t> target, Where where) {
         return bytes.has_value();
     }
     Prefault_Memory(target);
-    if (!Read_File(target, where)) return false;
+    if (!Read_File(position_, target, where)) return false;
     Note_Read(count);
     position_ += count;
+    return true;
+}
+
+bool Input::Read_Into_At(int64_t offset, std::span<uint8_t> target, Where where) const {
+    const int64_t count = std::ssize(target);
+    if (!Require_Seek(offset, where) || !Require(offset, count, where)) return false;
+    if (file_) {
+        if (!Read_File(offset, target, where)) return false;
+    } else {
+        std::ranges::copy(window_.sub(offset, count).span(), target.begin());
+    }
+    // Read whole, so no look-ahead to take back.
+    if (ranges_) watch_->Add_Shared(*ranges_, offset, offset + count);
     return true;
 }
 

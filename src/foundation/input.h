@@ -5,6 +5,7 @@
 #include <source_location>
 #include <span>
 #include <string>
+#include <utility>
 
 #include "foundation/buffer.h"
 #include "foundation/bytes.h"
@@ -14,9 +15,13 @@
 namespace pelm {
 
 class Byte_Ranges;
+class Read_Watch;
 
 /// A file or a memory buffer with its own read position. It reports its own failures, so a caller only passes them on,
 /// and it refuses a read of more than is left before allocating for it. A failed call leaves the position alone.
+/// Its reads count in the `Read_Watch` that was innermost on the thread that opened it, if any, on whatever thread
+/// they run. One thread at a time moves it and reads from its position; `Read_Into_At` alone may run on several at
+/// once, while nothing else uses the input.
 class Input {
 public:
     using Where = std::source_location;
@@ -47,6 +52,9 @@ public:
     /// Moves to an offset from 0 to the size.
     [[nodiscard]] bool Seek(int64_t offset, Where where = Where::current());
 
+    /// Whether `Seek` could move there, with its messages when it could not.
+    [[nodiscard]] bool Require_Seek(int64_t offset, Where where = Where::current()) const;
+
     /// Moves forward. A negative count fails, so that a walk over lengths from a file always ends.
     [[nodiscard]] bool Skip(int64_t count, Where where = Where::current());
 
@@ -70,33 +78,55 @@ public:
     /// Fills all of `target`.
     [[nodiscard]] bool Read_Into(std::span<uint8_t> target, Where where = Where::current());
 
+    /// Seeks to `offset` and fills all of `target` as `Seek` and `Read_Into` would, with their checks and messages, but
+    /// leaves the position alone and needs no buffer of its own: several threads may read at once, as the decoders of
+    /// a file's frames do.
+    [[nodiscard]] bool Read_Into_At(int64_t offset, std::span<uint8_t> target, Where where = Where::current()) const;
+
     /// For a reader that learns only after reading a value that it holds pixels: while a `Read_Watch` lives, these
     /// bytes are no part of the header after all.
     void Count_As_Pixels(int64_t offset, int64_t count);
 
 private:
+    friend class Unmeasured_Reads;
+
     Input(Window_Handle context, File file, std::string path);
 
     bool In_Window(int64_t count) const { return window_.has(position_ - window_start_, count); }
-    bool Read_File(std::span<uint8_t> target, Where where) const;
+    bool Read_File(int64_t offset, std::span<uint8_t> target, Where where) const;
     bool Load_Window(int64_t count, Where where);
     bool Report_Short(int64_t got, int64_t wanted, Where where) const;
-    Byte_Ranges* Watched_Ranges();
+    void Watch_Reads();
     void Note_Read(int64_t count);
     void Note_Seek(int64_t offset);
 
     Window_Handle context_;
     std::string name_;
     std::optional<File> file_;
-    Bytes window_;  ///< the part of a file read last, or the whole of a memory input
+    Bytes window_;          ///< the part of a file read last, or the whole of a memory input
+    Buffer window_memory_;  ///< what `window_` of a file views, read into again once no view of it is left
     int64_t window_start_ = 0;
     int64_t size_;
     int64_t position_ = 0;
     const void* memory_ = nullptr;  ///< the start of a memory input, which names it to a `Read_Watch`
     int64_t last_read_at_ = 0;      ///< the bytes read last, while a `Read_Watch` lives
     int64_t last_read_end_ = 0;
-    uint64_t ranges_watch_ = 0;  ///< the serial of the watch that `ranges_` belongs to
-    Byte_Ranges* ranges_ = nullptr;
+    Read_Watch* watch_ = nullptr;    ///< where the reads count, or null
+    Byte_Ranges* ranges_ = nullptr;  ///< this input's in `watch_`; null also while its reads are unmeasured
+};
+
+/// While it lives, the reads of `input` are no part of the header: they look into pixels to find them, or take the
+/// whole file in one piece, of which the reader itself tells header from pixels.
+class Unmeasured_Reads {
+public:
+    explicit Unmeasured_Reads(Input& input) : input_(input), ranges_(std::exchange(input.ranges_, nullptr)) {}
+    ~Unmeasured_Reads() { input_.ranges_ = ranges_; }
+    Unmeasured_Reads(const Unmeasured_Reads&) = delete;
+    Unmeasured_Reads& operator=(const Unmeasured_Reads&) = delete;
+
+private:
+    Input& input_;
+    Byte_Ranges* ranges_;
 };
 
 }  // namespace pelm

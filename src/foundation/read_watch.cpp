@@ -4,11 +4,6 @@
 #include <utility>
 
 namespace pelm {
-namespace {
-
-thread_local uint64_t Watches_Made = 0;
-
-}  // namespace
 
 void Byte_Ranges::Add(int64_t at, int64_t end) {
     if (at >= end) return;
@@ -58,8 +53,6 @@ std::optional<Byte_Ranges::Range> Byte_Ranges::Overlapping(int64_t at, int64_t e
     return *found;
 }
 
-Read_Watch::Read_Watch() : serial_(++Watches_Made) {}
-
 Byte_Ranges Read_Watch::Of_File(const std::string& path) const {
     const auto found = files_.find(path);
     return found == files_.end() ? Byte_Ranges() : found->second;
@@ -70,15 +63,13 @@ Byte_Ranges Read_Watch::Of_Memory(const void* data) const {
     return found == memory_.end() ? Byte_Ranges() : found->second;
 }
 
-uint64_t Read_Watch::Innermost_Serial() {
-    const Read_Watch* watch = Thread_Scope<Read_Watch>::Innermost();
-    return watch ? watch->serial_ : 0;
+Byte_Ranges& Read_Watch::Ranges_For(const std::string& path, const void* memory) {
+    return memory ? memory_[memory] : files_[path];
 }
 
-Byte_Ranges* Read_Watch::Ranges_For(const std::string& path, const void* memory) {
-    Read_Watch* watch = Thread_Scope<Read_Watch>::Innermost();
-    if (!watch) return nullptr;
-    return memory ? &watch->memory_[memory] : &watch->files_[path];
+void Read_Watch::Add_Shared(Byte_Ranges& ranges, int64_t at, int64_t end) {
+    const std::lock_guard guard(shared_adds_);
+    ranges.Add(at, end);
 }
 
 }  // namespace pelm

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <utility>
@@ -42,12 +43,14 @@ private:
     std::vector<Range> ranges_;
 };
 
-/// While it lives (a `Thread_Scope`), every `Input` of this thread tells it which bytes it reads. Bytes that a reader
-/// reads and then steps back over (a look-ahead, as a line reader makes) do not count. Watches nest; only the innermost
-/// is told.
+/// While it lives (a `Thread_Scope`), every `Input` opened on its thread tells it which bytes it reads, whichever
+/// thread reads them: the input holds the watch from its opening on. Bytes that a reader reads and then steps back over
+/// (a look-ahead, as a line reader makes) do not count. Watches nest; an input counts in the innermost when it opens.
 class Read_Watch {
 public:
-    Read_Watch();
+    Read_Watch() = default;
+    Read_Watch(const Read_Watch&) = delete;
+    Read_Watch& operator=(const Read_Watch&) = delete;
 
     /// What was read of a file, by the path it was opened with.
     Byte_Ranges Of_File(const std::string& path) const;
@@ -55,27 +58,21 @@ public:
     /// What was read of memory that begins at `data`.
     Byte_Ranges Of_Memory(const void* data) const;
 
-    /// The ranges of an input, or null when no watch lives. For `Input`.
-    static Byte_Ranges* Ranges_For(const std::string& path, const void* memory);
+    /// The watch that an input opened now on this thread counts in, or null. For `Input`.
+    static Read_Watch* Innermost() { return Thread_Scope<Read_Watch>::Innermost(); }
 
-    /// Tells apart the watch that `Ranges_For` answers for, so that an input can keep its answer; 0 for none.
-    static uint64_t Innermost_Serial();
+    /// The ranges of an input, which stay where they are while the watch lives. For `Input`.
+    Byte_Ranges& Ranges_For(const std::string& path, const void* memory);
+
+    /// Adds to the ranges of an input that several threads read at once. What ends up there is the union of what they
+    /// read, whatever order they add it in.
+    void Add_Shared(Byte_Ranges& ranges, int64_t at, int64_t end);
 
 private:
-    uint64_t serial_;
     std::map<std::string, Byte_Ranges> files_;
     std::map<const void*, Byte_Ranges> memory_;
+    std::mutex shared_adds_;
     Thread_Scope<Read_Watch> scope_{this};
-};
-
-/// While it lives, the reads of this thread are no part of the header: they look into pixels to find them, or take
-/// the whole file in one piece, of which the reader itself tells header from pixels.
-class Unmeasured_Reads {
-public:
-    Unmeasured_Reads() = default;
-
-private:
-    Thread_Scope<Read_Watch> paused_{nullptr};
 };
 
 }  // namespace pelm

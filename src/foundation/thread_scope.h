@@ -7,7 +7,8 @@ namespace pelm {
 /// The one way that state reaches code without being passed: while a `Thread_Scope<T>` lives, the `T` it names is the
 /// innermost of its thread, and whatever runs within it on that thread reports to that `T`. Scopes nest; the one
 /// outside is innermost again when the inner one ends. Work handed to another thread sees none of this thread's, so a
-/// loop that shares work out carries what that work reports back by hand, as the frame loop does.
+/// loop that shares work out carries what that work reports back by hand, as the frame loop does; an `Input` instead
+/// takes its `Read_Watch` when it is opened and keeps it whichever thread reads.
 /// The types that use it say so where they are declared, and so should the code that opens one.
 template <class T>
 class Thread_Scope {

@@ -112,11 +112,10 @@ TEST(Frame_Loop, Shows_What_A_Loop_On_One_Thread_Shows) {
 
 TEST(Frame_Loop, A_Slot_Holds_One_Frame_From_Its_Read_To_The_End_Of_Its_Decode) {
     for (const size_t frame_size : {Large_Frame, Small_Frame}) {
-        const size_t run = Frames_Per_Run(frame_size);
         for (const size_t threads : {1, 2, 8, 16}) {
             Set_Pool_Threads(threads);
             for (const size_t count : {1, 3, 40, 500}) {
-                std::vector<std::atomic<size_t>> holder(Most_Frames_In_Flight(frame_size));
+                std::vector<std::atomic<size_t>> holder(Frame_Slots);
                 for (auto& frame : holder) frame = SIZE_MAX;
                 std::atomic<size_t> in_flight = 0;
                 std::atomic<size_t> most_in_flight = 0;
@@ -145,8 +144,8 @@ TEST(Frame_Loop, A_Slot_Holds_One_Frame_From_Its_Read_To_The_End_Of_Its_Decode) 
                 EXPECT_TRUE(done) << where;
                 EXPECT_EQ(clashes, 0) << where;
                 EXPECT_EQ(std::ranges::count(decoded, 1), std::ssize(decoded)) << where;
-                // One thread reads a frame only once the one before it is decoded, as a plain loop would.
-                EXPECT_LE(most_in_flight, threads == 1 ? 1 : std::min<size_t>(count, 2 * threads * run)) << where;
+                // A thread reads a frame only once the one before it is decoded, as a plain loop would.
+                EXPECT_LE(most_in_flight, std::min(count, threads)) << where;
             }
         }
     }

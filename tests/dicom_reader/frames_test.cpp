@@ -1,14 +1,20 @@
 // Frames that decode side by side give what they give one after another.
 
 #include <gmock/gmock.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <regex>
 
+#include "convert/header_read.h"
+#include "convert/image_read.h"
 #include "foundation/parallel.h"
 #include "image/pixels.h"
 #include "support/formats/dicom_files.h"
+#include "support/message_log.h"
 #include "support/scoped.h"
 #include "support/streams.h"
+#include "support/temp_dir.h"
 
 namespace pelm::test {
 namespace {
@@ -150,6 +156,37 @@ TEST(DICOM_Frames, A_Damaged_Middle_Frame_Shows_The_Same_On_One_Thread_And_On_Ma
                 EXPECT_EQ(shared.pixels, alone.pixels) << threads;
                 EXPECT_EQ(shared.messages, alone.messages) << threads;
             }
+        }
+    }
+}
+
+TEST(DICOM_Frames, A_File_Cut_Short_After_Its_Header_Says_So_For_The_First_Frame_Lost_On_Any_Thread_Count) {
+    for (const Syntax_Case& syntax : Syntaxes) {
+        SCOPED_TRACE(syntax.name);
+        const std::vector<Stream> frames = Frames_Of(syntax);
+        const std::vector<uint8_t> content =
+            DICOM_Header_For(syntax.layout, Frame_Count).fragments(frames).File(syntax.syntax).content();
+        const auto lost = std::ranges::search(content, frames[5]).begin();
+        ASSERT_NE(lost, content.end());
+        const auto cut = (lost - content.begin()) + std::ssize(frames[5]) / 2;
+
+        const Temp_Dir folder;
+        std::string alone;
+        for (const size_t threads : {1, 2, 7, 16}) {
+            const std::string path = folder.Write("cut", content);
+            Header_List list = Pelm_Image_Header_Read(Main_Window, path);
+            ASSERT_EQ(list.size(), 1U);
+            ASSERT_EQ(truncate(path.c_str(), cut), 0);
+            Set_Pool_Threads(threads);
+            const Message_Log log;
+            EXPECT_FALSE(Pelm_Image_Get_Image(Main_Window, list.front()));
+            Set_Pool_Threads(0);
+            // A fragment is padded to an even length.
+            const std::string wanted = std::to_string(cut - (lost - content.begin())) + " /vs/ " +
+                                       std::to_string((frames[5].size() + 1) & ~size_t{1});
+            EXPECT_EQ(log.Count("End of File while reading: (" + wanted + ")"), 1) << log.Text();
+            if (threads == 1) alone = log.Text();
+            EXPECT_EQ(log.Text(), alone) << threads;
         }
     }
 }

@@ -4,6 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "support/file_builder.h"
 #include "support/message_log.h"
 #include "support/temp_dir.h"
@@ -26,6 +29,18 @@ TEST(Input, File_And_Memory_Read_Alike) {
         EXPECT_EQ(input.Read_Up_To(1 << 20)->size(), 80000 - 56392);
         EXPECT_TRUE(input.At_End());
         EXPECT_EQ(first->i32(0), 1);
+
+        // Small reads into memory of the caller's, over many windows, and reads at an offset.
+        ASSERT_TRUE(input.Seek(0));
+        std::vector<uint8_t> copy(file.content().size());
+        for (size_t at = 0; at < copy.size(); at += 1000) {
+            ASSERT_TRUE(input.Read_Into(std::span(copy).subspan(at, std::min<size_t>(1000, copy.size() - at))));
+        }
+        EXPECT_EQ(copy, file.content());
+        std::ranges::fill(copy, 0);
+        ASSERT_TRUE(input.Read_Into_At(40000, std::span(copy).first(40000)));
+        EXPECT_TRUE(std::ranges::equal(std::span(copy).first(40000), std::span(file.content()).subspan(40000)));
+        EXPECT_TRUE(input.At_End());
     }
 }
 
@@ -38,8 +53,10 @@ TEST(Input, Refuses_What_Is_Not_There_And_Stays_Put) {
 
     EXPECT_FALSE(input.Read(-1) || input.Read_Buffer(INT64_MAX) || input.Read_At(8, 3) || input.Read_At(INT64_MAX, 1));
     EXPECT_FALSE(input.Skip(-1) || input.Seek(11) || input.Seek(-1));
-    EXPECT_EQ(log.Count("End of File"), 7);
-    EXPECT_EQ(log.Count("ERROR: while seeking pos -1"), 1);
+    std::vector<uint8_t> target(3);
+    EXPECT_FALSE(input.Read_Into_At(8, target) || input.Read_Into_At(11, {}) || input.Read_Into_At(-1, target));
+    EXPECT_EQ(log.Count("End of File"), 9);
+    EXPECT_EQ(log.Count("ERROR: while seeking pos -1"), 2);
     EXPECT_EQ(input.Position(), 4);
 }
 

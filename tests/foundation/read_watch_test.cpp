@@ -2,7 +2,11 @@
 
 #include <gmock/gmock.h>
 
+#include <atomic>
+#include <thread>
+
 #include "foundation/input.h"
+#include "support/temp_dir.h"
 
 namespace pelm {
 namespace {
@@ -47,18 +51,50 @@ TEST(Byte_Ranges, Overlapping_Finds_The_First_Shared_Byte_At_Every_Position) {
 
 TEST(Read_Watch, Counts_What_Is_Read_But_Not_A_Look_Ahead_Or_A_Glance) {
     const std::vector<uint8_t> memory(100);
-    Input input(nullptr, Bytes::Borrow(memory));
     const Read_Watch watch;
+    Input input(nullptr, Bytes::Borrow(memory));
     ASSERT_TRUE(input.Read(10));
     ASSERT_TRUE(input.Read(30));  // looked ahead, then stepped back to 25
     ASSERT_TRUE(input.Seek(25));
     {
-        const Unmeasured_Reads glance;
+        const Unmeasured_Reads glance(input);
         ASSERT_TRUE(input.Read_At(60, 10));
     }
     ASSERT_TRUE(input.Read_At(80, 5));
     input.Count_As_Pixels(5, 10);  // found to be pixels after it was read
     EXPECT_THAT(watch.Of_Memory(memory.data()).ranges(), ElementsAre(Range{0, 5}, Range{15, 25}, Range{80, 85}));
+}
+
+TEST(Read_Watch, Counts_The_Reads_Of_The_Inputs_Opened_Within_It_On_Every_Thread) {
+    const test::Temp_Dir folder;
+    const std::vector<uint8_t> memory(64 * 1024);
+    const std::string path = folder.Write("data", std::string(memory.size(), 'x'));
+    Input before(nullptr, Bytes::Borrow(memory));
+    const Read_Watch outer;
+    Input inputs[] = {Input(nullptr, Bytes::Borrow(memory)), *Input::Open(nullptr, path)};
+    const Read_Watch inner;  // the inputs stay with the watch that they were opened in
+    ASSERT_TRUE(before.Read(10));
+
+    for (const Input& input : inputs) {
+        // Every other block of 1000 bytes, from 1000 on, each read on a thread of its own.
+        std::vector<std::thread> threads;
+        std::atomic<int> failed = 0;
+        for (int block = 1; block < 60; block += 2) {
+            threads.emplace_back([&input, &failed, block] {
+                std::vector<uint8_t> target(1000);
+                if (!input.Read_Into_At(block * 1000, target)) ++failed;
+            });
+        }
+        for (std::thread& thread : threads) thread.join();
+        EXPECT_EQ(failed, 0);
+    }
+    for (const Byte_Ranges& ranges : {outer.Of_Memory(memory.data()), outer.Of_File(path)}) {
+        ASSERT_EQ(ranges.ranges().size(), 30U);
+        for (size_t i = 0; i < 30; ++i)
+            EXPECT_EQ(ranges.ranges()[i], (Range{int64_t(2 * i + 1) * 1000, int64_t(2 * i + 2) * 1000}));
+    }
+    EXPECT_TRUE(inner.Of_Memory(memory.data()).empty());
+    EXPECT_TRUE(inner.Of_File(path).empty());
 }
 
 }  // namespace

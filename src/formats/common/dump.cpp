@@ -119,7 +119,7 @@ void Dump_Table(Window_Handle context, const Bytes& block, std::span<const Dump_
                 const Dump_Style& style) {
     if (!Dump_Wanted()) return;
     for (const Dump_Field& field : fields) {
-        const Overrun_Watch watch;
+        const Overrun_Watch watch;  // a field beyond the block is left out, on this thread's reads
         const auto text = field.to_text ? field.to_text(block, field) : Field_Text(block, field);
         if (text && !watch.Tripped()) Dump_Value(context, style, field.label, "%s", text->c_str());
     }

@@ -323,8 +323,9 @@ bool GE_GEMS_PET_Read_Header(Window_Handle context, Header_List& list) {
     first.g2.pix_swap = Byte_Order::Big;
 
     auto input = Image_Open(context, first);
-    const Unmeasured_Reads whole_file;
-    const auto content = input ? input->Read_Rest() : std::nullopt;
+    if (!input) return false;
+    const Unmeasured_Reads whole_file(*input);
+    const auto content = input->Read_Rest();
     return content && GE_GEMS_PET_Read_Header_2(context, content->chars(), list);
 }
 

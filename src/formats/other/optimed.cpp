@@ -189,7 +189,8 @@ JPEG_Decoder_Code Analyse_Frame(const Bytes& frame, int index, Image_Header& ima
 enum class Frame_Result { Accepted, Damaged, Failed };
 
 Frame_Result Read_Frame(Window_Handle context, Input& input, int index, Header_List& list) {
-    const Unmeasured_Reads frame_reads;  // its byte count and its stream are the frame, which the pixel reader reads
+    const Unmeasured_Reads frame_reads(
+        input);  // its byte count and its stream are the frame, which the pixel reader reads
     const int64_t position = input.Position();
     const auto count = input.Read_Up_To(Count_Size);
     if (!count) return Frame_Result::Failed;
@@ -223,7 +224,7 @@ constexpr int32_t Least_Frame_Size = 4;
 
 /// The frames that the byte counts lay out, up to `limit` and before the first that the input does not hold.
 int64_t Count_Frames(Input& input, int limit) {
-    const Unmeasured_Reads frame_heads;
+    const Unmeasured_Reads frame_heads(input);
     int64_t frames = 0;
     for (int64_t at = input.Position(); frames < limit && input.Has(at, Count_Size); ++frames) {
         const auto count = input.Read_At(at, Count_Size);

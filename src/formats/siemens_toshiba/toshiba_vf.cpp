@@ -606,7 +606,7 @@ bool Toshiba_VF_Read_Header(Window_Handle context, Header_List& list) {
     auto input = series_offset ? Image_Open(context, first) : std::nullopt;
     if (!input || !Read_Byte_Order(context, *input, first) || !Read_Databases(context, first)) return false;
 
-    const Unmeasured_Reads whole_file;
+    const Unmeasured_Reads whole_file(*input);
     const auto file = input->Read_At(0, input->Size(), first.g2.pix_swap);
     if (!file || !input->Require(Raw_Data_Mark_At, sizeof Raw_Data_Mark) || !Holds_Images(context, *file)) return false;
     Set_If_Empty(first.g4.manufacturer, "Toshiba");

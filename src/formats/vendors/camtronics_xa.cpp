@@ -129,7 +129,7 @@ bool Take_Data_Set(Window_Handle context, const Bytes& data_set, Image_Header& i
     records.front().file_size = static_cast<int32_t>(data_set.size());
     records.front().format = Format_Code::NEMA_2;
     records.front().NEMA_transfert = NEMA_Transfer_Mode::Big_Endian;
-    const Overrun_Watch watch;
+    const Overrun_Watch watch;  // marked by every `Bytes` that the reader reads on this thread
     if (!NEMA_Read_Header(context, records) || watch.Tripped()) return true;
 
     // It describes the whole run, and knows nothing of where and how this file holds the frames.
@@ -261,7 +261,7 @@ bool Read_Frame(Window_Handle context, Input& input, int64_t start, int64_t leng
                 Header_List& records) {
     const int64_t size = length - Payload_At;
     if (!input.Require(start + Frame_Head_Size, length - Frame_Head_Size)) return false;
-    const Unmeasured_Reads payload;  // it tells what the frame holds
+    const Unmeasured_Reads payload(input);  // it tells what the frame holds
     const auto mark = input.Read_At(start + Payload_At, std::min<int64_t>(size, Payload_Mark_Size));
     if (!mark) return false;
     if (Is_Run_Attributes(*mark) || Is_Exam_Attributes(*mark)) {
@@ -291,7 +291,7 @@ bool Scan_Frames(Window_Handle context, Input& input, const Image_Header& run, H
     for (int number = 1; number <= count && start < input.Size(); ++number) {
         Error_Fct(context, Level::Trace_1, "offset:%d max:%d", static_cast<int>(start), count);
         const auto head = [&] {
-            const Unmeasured_Reads frame;  // its head is part of it: the pixel reader steps over it again
+            const Unmeasured_Reads frame(input);  // its head is part of it: the pixel reader steps over it again
             return input.Read_At(start, Frame_Head_Size, Byte_Order::Big);
         }();
         if (!head) return false;

@@ -60,7 +60,7 @@ bool Philips_MRH1_Read_Header(Window_Handle context, Image_Header& ima) {
         std::optional<std::string> key;
         std::optional<Bytes> length;
         {
-            const Unmeasured_Reads chunk_head;  // part of its chunk; that of the image is the pixel reader's
+            const Unmeasured_Reads chunk_head(*input);  // part of its chunk; that of the image is the pixel reader's
             key = Read_Key(*input);
             length = key ? input->Read(sizeof(int32_t)) : std::nullopt;
         }

@@ -689,8 +689,9 @@ bool Picker_IIF_Read_Header(Window_Handle context, Header_List& list) {
     Trace_Entry(context, Level::Trace_3);
     Set_Defaults(list.front());
     auto input = Image_Open(context, list.front());
-    const Unmeasured_Reads whole_file;
-    const auto file = input ? input->Read_Rest() : std::nullopt;
+    if (!input) return false;
+    const Unmeasured_Reads whole_file(*input);
+    const auto file = input->Read_Rest();
     const auto first_entry = file ? Find_First_Entry(context, *file) : std::nullopt;
     if (!first_entry) return false;
 
