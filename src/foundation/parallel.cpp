@@ -189,9 +189,9 @@ void Prefault_Shared(std::span<uint8_t> memory) {
     // Runs start at a large page, so that no two threads fault the same one.
     const std::span<std::byte> head = To_Next_Large_Page(bytes);
     const std::span<std::byte> rest = bytes.subspan(head.size());
-    Prefault_Memory(head);
+    Populate_Memory(head);
     Parallel_For((rest.size() + Prefault_Run - 1) / Prefault_Run, [rest](size_t run) {
-        Prefault_Memory(rest.subspan(run * Prefault_Run, std::min(Prefault_Run, rest.size() - run * Prefault_Run)));
+        Populate_Memory(rest.subspan(run * Prefault_Run, std::min(Prefault_Run, rest.size() - run * Prefault_Run)));
     });
 }
 
