@@ -10,6 +10,7 @@
 #include "codecs/stream_header.h"
 #include "foundation/message.h"
 #include "foundation/parallel.h"
+#include "image/pixel_view.h"
 #include "image/reader.h"
 
 namespace pelm {
@@ -44,9 +45,9 @@ void Widen(std::span<uint8_t> pixels, size_t from, size_t to) {
 void Extend_Sign(const Frame_Layout& layout, int bits, std::span<uint8_t> pixels) {
     if (bits < 1 || bits >= layout.bits_allocated) return;
     With_Samples(layout, pixels, [bits]<class Sample>(std::span<Sample> samples) {
-        const auto sign = static_cast<Sample>(1U << (bits - 1));
-        const auto mask = static_cast<Sample>(2U * sign - 1);
-        for (Sample& sample : samples) sample = static_cast<Sample>(((sample & mask) ^ sign) - sign);
+        const auto mask = Low_Bits<Sample>(bits);
+        const auto sign = Sign_Bit<Sample>(bits);
+        for (Sample& sample : samples) sample = Sign_Extended(sample, mask, sign);
     });
 }
 
@@ -368,6 +369,7 @@ bool Decode_Each_Frame(size_t count, size_t frame_size, const Frame_Step& read, 
     const size_t threads = std::min((count + run - 1) / run, Spare_Threads());
     const size_t window = threads <= 1 ? 1 : std::min(count, Runs_Ahead_Per_Thread * threads * run);
     Frame_Loop loop(count, threads, window, run, read, decode);
+    Progress_Range(static_cast<int>(std::min<size_t>(count, INT32_MAX)));  // a step for each frame, as it is reported
     if (threads <= 1) {
         loop.Read_All();
     } else {

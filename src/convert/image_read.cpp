@@ -35,20 +35,22 @@ bool Trace_Failure(Window_Handle context, const char* step) {
     return false;
 }
 
+/// The range travels with the pixels from step to step; the last of them makes it the record's.
 bool Settle_Pixels(Window_Handle context, Image_Header& ima) {
     Image_Group_Pixel& g2 = ima.g2;
     Progress_Step();
-    Image_Image_Min_Max(context, ima);
+    Image_Image_Float_Range(context, ima, ima.data);
+    const Pixel_Range as_read = Image_Scan_Range(ima);
 
     Progress_Step();
-    const bool is_wide = int64_t{g2.pix_max} - g2.pix_min > Widest_Trusted_Range;
-    if (Is_Word(g2.pix_type) && is_wide && Image_Inner_Range(ima) > Widest_Trusted_Range) {
+    const bool is_wide = as_read.width() > Widest_Trusted_Range;
+    if (Is_Word(g2.pix_type) && is_wide && Image_Inner_Range(ima, as_read) > Widest_Trusted_Range) {
         ima.image_flags &= ~Image_Flag::Trusted_Pixels;
     }
-    if (!Image_Image_Coherence(context, ima)) return Trace_Failure(context, "Image_Coherence");
+    const Pixel_Range coherent = Image_Image_Coherence(context, ima, as_read);
 
     Progress_Step();
-    if (!Image_Image_PostProc(context, ima)) return Trace_Failure(context, "Image_Post_Proc");
+    if (!Image_Image_PostProc(context, ima, coherent)) return Trace_Failure(context, "Image_Post_Proc");
 
     Progress_Step();
     if (ima.image_key == 0) ima.image_key = Image_Image_Key(ima);

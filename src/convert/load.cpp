@@ -17,6 +17,7 @@
 #include "image/generic_read.h"
 #include "image/header_copy.h"
 #include "image/orientation.h"
+#include "image/reader.h"
 #include "image/reformat.h"
 
 namespace pelm {
@@ -30,6 +31,9 @@ public:
         : context_(context), room_(std::max(room, 0)) {
         for (const Image_Header& record : records) file_images_ += Image_Frame_Count(record);
     }
+
+    /// What the file brings that there is room for.
+    int64_t Images_Kept() const { return std::min<int64_t>(file_images_, room_); }
 
     /// Whether any of the record fits beside `images` others; if not all, it keeps the frames that do.
     bool Fit(Image_Header& record, size_t images) {
@@ -86,16 +90,20 @@ Header_List Load_Records(Window_Handle context, Header_List& records, int room) 
     const Repeat_Limit limit(context);
     Overlap_Tally tally;
     Room_Watch room_watch(context, records, room);
+    int64_t images_before = 0;  // that the header gave in the records before, for the progress
     for (size_t index = 0; index < records.size(); ++index) {
         Image_Header& record = records[index];
         if (Is_Without_Pixels(record.format)) {
             Report_Error(context, "The file holds no pixel data");
             if (index == 0) break;  // then none of the records has been post-processed
+            images_before += Image_Frame_Count(record);
             continue;
         }
         if (!room_watch.Fit(record, count())) break;
         Image_Header_Orient(context, record);
         const int64_t plain_bytes = Plain_Bytes(record);
+        Progress_Images(images_before, Image_Frame_Count(record), room_watch.Images_Kept());
+        images_before += Image_Frame_Count(record);
         if (!Pelm_Image_Get_Image(context, record)) continue;
         if (!tally.Add(context, record, plain_bytes)) break;
         if (!room_watch.Fit(record, count())) break;  // the pixel reader may have found more frames

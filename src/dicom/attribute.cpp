@@ -4,7 +4,6 @@
 #include <utility>
 
 #include "dicom/internal.h"
-#include "dicom/value_source.h"
 #include "foundation/format.h"
 #include "foundation/strings.h"
 
@@ -85,7 +84,6 @@ void Settle_Inserted(Window_Handle context, DICOM_Sequence_Cursor& cursor, DICOM
     attribute.depth = static_cast<uint8_t>(cursor.Sequence_Depth);
     if (attribute.has(Attribute_Flag::Unknown_VR)) attribute.vr = VR::UN;
     if (attribute.length == 0) attribute.data.clear();
-    NEMA_Remember_Source(attribute);
 }
 
 const DICOM_Attribute* DICOM_Attribute_Find(const Attribute_List& list, DICOM_Tag tag) {

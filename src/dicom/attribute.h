@@ -94,7 +94,7 @@ struct DICOM_Attribute {
     int32_t element_offset = 0;
     int32_t value_offset = 0;
     int32_t length = 0;
-    mutable std::string data{};  ///< the value's bytes; empty until a deferred value is first read
+    std::string data{};  ///< the value's bytes; empty for a deferred value
     std::string description{};
     const NEMA_db_Entry* entry = nullptr;
     std::vector<Attribute_List> items{};          ///< an empty item keeps its place

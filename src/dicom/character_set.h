@@ -45,6 +45,8 @@ public:
     /// The text in UTF-8. A person's name returns to the first set after each '^' and '='.
     std::string To_UTF8(std::string_view text, bool person_name) const;
 
+    bool operator==(const DICOM_Character_Set&) const = default;
+
 private:
     std::string From_Extensions(std::string_view text, bool person_name) const;
 

@@ -3,7 +3,6 @@
 #include "dicom/dictionary.h"
 #include "dicom/module_tables.h"
 #include "dicom/parse.h"
-#include "dicom/read_value.h"
 #include "dicom/write.h"
 #include "foundation/allocate.h"
 #include "foundation/format.h"
@@ -23,7 +22,6 @@ std::optional<std::string> DICOM_Version(std::optional<std::string_view> require
 }
 
 void DICOM_Cleanup() {
-    NEMA_Read_Value_Cleanup();
     DICOM_Module_Cleanup();
     DICOM_Module_Private_Cleanup();
     NEMA_db_Cleanup();

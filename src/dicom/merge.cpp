@@ -6,7 +6,6 @@
 
 #include "dicom/attribute.h"
 #include "dicom/internal.h"
-#include "dicom/value_source.h"
 #include "foundation/allocate.h"
 
 namespace pelm {
@@ -87,7 +86,6 @@ bool Merge_Fields(Window_Handle context, int depth, DICOM_Attribute& target, con
         target.length = source.length;
         target.data = source.data;
         target.source = source.source;
-        NEMA_Remember_Source(target);
     }
     Take_If_Set(target.description, source.description);
     Take_If_Set(target.entry, source.entry);

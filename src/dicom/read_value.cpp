@@ -141,52 +141,54 @@ std::vector<std::string> NEMA_Read_Value_String(Window_Handle context, const DIC
     const bool whole = Is_One_Of(vr, Whole_Text_VRs);
     const auto accepted = whole ? std::span<const VR>(Whole_Text_VRs) : std::span<const VR>(Split_Text_VRs);
     if (!Begin_Read(context, attribute, vr, accepted, "AE,AS,CS,LO,LT,SH,ST,UI,UT")) return {};
-    if (!NEMA_Load_Value(context, attribute)) return {};
+    const auto value = NEMA_Load_Value(context, attribute);
+    if (!value) return {};
 
-    if (!whole) return Text_Values(attribute, [](std::string_view text) { return std::string(text); });
-    return {std::string(Text_Of(attribute))};
+    if (!whole) return Text_Values(**value, [](std::string_view text) { return std::string(text); });
+    return {std::string(Text_Of(**value))};
 }
 
 std::vector<int32_t> NEMA_Read_Value_Int(Window_Handle context, const DICOM_Attribute& attribute, VR vr) {
     vr = Chosen_VR(attribute, vr);
     if (vr == VR::RT) vr = VR_For_Length(attribute.length);
     if (!Begin_Read(context, attribute, vr, Int_VRs, "DS,IS,US,UH,UL,SS,SL")) return {};
-    if (!NEMA_Load_Value(context, attribute)) return {};
+    const auto value = NEMA_Load_Value(context, attribute);
+    if (!value) return {};
 
     switch (vr) {
         case VR::DS:
-            return Text_Values(attribute, [](std::string_view text) { return Saturate<int32_t>(DS_To_Double(text)); });
-        case VR::IS: return Text_Values(attribute, To_Int);
+            return Text_Values(**value, [](std::string_view text) { return Saturate<int32_t>(DS_To_Double(text)); });
+        case VR::IS: return Text_Values(**value, To_Int);
         case VR::SS:
-        case VR::OW: return Binary_Values<int32_t, int16_t>(attribute);
+        case VR::OW: return Binary_Values<int32_t, int16_t>(**value);
         case VR::US:
-        case VR::UH: return Binary_Values<int32_t, uint16_t>(attribute);
-        default: return Binary_Values<int32_t, int32_t>(attribute);
+        case VR::UH: return Binary_Values<int32_t, uint16_t>(**value);
+        default: return Binary_Values<int32_t, int32_t>(**value);
     }
 }
 
 std::vector<float> NEMA_Read_Value_Float(Window_Handle context, const DICOM_Attribute& attribute, VR vr) {
     vr = Chosen_VR(attribute, vr);
     if (!Begin_Read(context, attribute, vr, Float_VRs, "IS,DS,FL,FD")) return {};
-    if (!NEMA_Load_Value(context, attribute)) return {};
+    const auto value = NEMA_Load_Value(context, attribute);
+    if (!value) return {};
 
     switch (vr) {
         case VR::DS:
-            return Text_Values(attribute, [](std::string_view text) { return static_cast<float>(DS_To_Double(text)); });
+            return Text_Values(**value, [](std::string_view text) { return static_cast<float>(DS_To_Double(text)); });
         case VR::IS:
-            return Text_Values(attribute, [](std::string_view text) { return static_cast<float>(To_Int(text)); });
-        case VR::FL: return Whole_Floats<float>(attribute);
-        default: return Whole_Floats<double>(attribute);
+            return Text_Values(**value, [](std::string_view text) { return static_cast<float>(To_Int(text)); });
+        case VR::FL: return Whole_Floats<float>(**value);
+        default: return Whole_Floats<double>(**value);
     }
 }
 
 std::optional<Bytes> NEMA_Read_Value_Buffer(Window_Handle context, const DICOM_Attribute& attribute, VR vr) {
     if (!Begin_Read(context, attribute, Chosen_VR(attribute, vr), Buffer_VRs, "OB or OW")) return std::nullopt;
-    if (!NEMA_Load_Value(context, attribute)) return std::nullopt;
-    const auto bytes = attribute.bytes().span();
-    return Bytes(std::vector<uint8_t>(bytes.begin(), bytes.end()), Byte_Order_Of(attribute.mode));
+    const auto value = NEMA_Load_Value(context, attribute);
+    if (!value) return std::nullopt;
+    const auto bytes = (*value)->bytes().span();
+    return Bytes(std::vector<uint8_t>(bytes.begin(), bytes.end()), Byte_Order_Of((*value)->mode));
 }
-
-void NEMA_Read_Value_Cleanup() { NEMA_Source_Input.reset(); }
 
 }  // namespace pelm

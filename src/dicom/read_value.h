@@ -40,7 +40,4 @@ std::vector<float> NEMA_Read_Value_Float(Window_Handle context, const DICOM_Attr
 /// OB, OW, OX and UN: a copy of the bytes as they are, to be read in the attribute's byte order.
 std::optional<Bytes> NEMA_Read_Value_Buffer(Window_Handle context, const DICOM_Attribute& attribute, VR vr = VR::None);
 
-/// Lets go of the current source, which is all that the readers keep.
-void NEMA_Read_Value_Cleanup();
-
 }  // namespace pelm

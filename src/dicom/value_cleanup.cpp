@@ -9,6 +9,7 @@
 #include "dicom/dictionary.h"
 #include "dicom/internal.h"
 #include "dicom/value_encoding.h"
+#include "dicom/value_source.h"
 #include "foundation/format.h"
 #include "foundation/numbers.h"
 #include "foundation/strings.h"
@@ -361,9 +362,7 @@ void Cleanup_List(Window_Handle context, DICOM_Sequence_Cursor& cursor, Attribut
     }
     const DICOM_Character_Set& set = own ? *own : outer;
     for (DICOM_Attribute& attribute : list) {
-        DICOM_Attribute_Cleanup_Swab(context, attribute);
-        if (set.Converts()) DICOM_Attribute_Cleanup_Characters(set, attribute);
-        DICOM_Attribute_Cleanup_Tag(context, attribute);
+        DICOM_Attribute_Cleanup_Value(context, set, attribute);
         For_Each_Item(context, cursor, attribute, Level::Trace_5,
                       [&](Attribute_List& item) { Cleanup_List(context, cursor, item, set); });
     }
@@ -373,6 +372,19 @@ void Cleanup_List(Window_Handle context, DICOM_Sequence_Cursor& cursor, Attribut
 
 void DICOM_Attribute_Cleanup(Window_Handle context, DICOM_Sequence_Cursor& cursor, Attribute_List& list) {
     Cleanup_List(context, cursor, list, DICOM_Character_Set());
+}
+
+void DICOM_Attribute_Cleanup_Value(Window_Handle context, const DICOM_Character_Set& set, DICOM_Attribute& attribute) {
+    if (attribute.is_deferred()) {
+        if (!attribute.source || attribute.source->characters == set) return;
+        auto source = std::make_shared<NEMA_Source>(*attribute.source);
+        source->characters = set;
+        attribute.source = std::move(source);
+        return;
+    }
+    DICOM_Attribute_Cleanup_Swab(context, attribute);
+    if (set.Converts()) DICOM_Attribute_Cleanup_Characters(set, attribute);
+    DICOM_Attribute_Cleanup_Tag(context, attribute);
 }
 
 void DICOM_Attribute_Cleanup_Characters(const DICOM_Character_Set& set, DICOM_Attribute& attribute) {

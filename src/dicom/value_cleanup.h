@@ -10,12 +10,17 @@
 
 // Brings values into the form that all readers rely on: numbers little-endian; texts in UTF-8, from the character sets
 // that (0008,0005) names, then trimmed, filtered, cut to the limit of their VR and padded to an even length. A value
-// that is not in memory is left alone.
+// that is not in memory takes the same steps when it is loaded.
 
 namespace pelm {
 
 /// Swabs and cleans every record of a tree.
 void DICOM_Attribute_Cleanup(Window_Handle context, DICOM_Sequence_Cursor& cursor, Attribute_List& list);
+
+/// Every value passes here, whether it is in memory when the tree is cleaned or loaded from its source later: it is
+/// swabbed, its text is read in `set`, the sets that apply to its list, and it is validated and repaired. A deferred
+/// value keeps `set` with its source for when it is loaded.
+void DICOM_Attribute_Cleanup_Value(Window_Handle context, const DICOM_Character_Set& set, DICOM_Attribute& attribute);
 
 /// Turns a text of a VR that may hold other characters than ASCII into UTF-8, before its length is measured: a
 /// delimiter byte inside a character of two bytes is no delimiter.

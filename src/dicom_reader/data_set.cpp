@@ -89,10 +89,11 @@ private:
         return tag.has(0, 4) ? std::optional(Make_Tag(tag.u16(0), tag.u16(2))) : std::nullopt;
     }
 
-    void Name_Source() const {
+    /// Where the values that are left in the input are read from later.
+    void Name_Source() {
         NEMA_Source source = {.path = ima_.input};
         if (ima_.input_kind == Input_Kind::Memory) source.memory = ima_.input_buffer;
-        NEMA_Source_Input = std::make_shared<const NEMA_Source>(std::move(source));
+        source_ = std::make_shared<const NEMA_Source>(std::move(source));
     }
 
     // ---- The file meta information ----
@@ -390,6 +391,7 @@ private:
     }
 
     bool Append(DICOM_Attribute record) {
+        if (record.is_deferred()) record.source = source_;
         if (open_.empty() && record.group < Delimiter_Group) last_tag_ = record.tag();
         nesting_.Placed(record.tag());
         return DICOM_Attribute_Insert(context_, cursor_, flat_, std::move(record)) != nullptr;
@@ -409,6 +411,7 @@ private:
     Mode mode_;
     int64_t end_;
 
+    std::shared_ptr<const NEMA_Source> source_;
     Attribute_List flat_;
     DICOM_Sequence_Cursor cursor_;
     Nesting nesting_;
@@ -447,7 +450,6 @@ std::optional<Data_Set> Read_Data_Set(Window_Handle context, Image_Header& ima) 
     Data_Set set = {std::move(*input)};
     auto flat = Element_Reader(set, ima).Read();
     if (flat) set.tree = DICOM_Attribute_Format(context, std::move(*flat));
-    NEMA_Source_Input.reset();
     return flat ? std::optional(std::move(set)) : std::nullopt;
 }
 

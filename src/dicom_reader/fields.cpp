@@ -41,11 +41,14 @@ void Into(Value value, Image_Header& ima) {
     (value.store(Field(ima, Members)), ...);
 }
 
-/// The first comments of a record repeat the descriptions of the study, series, acquisition and image.
+/// The first comments of a record repeat the descriptions of the study, series, acquisition and image. The text is read
+/// once: a long one is loaded from the file, with its messages.
 template <size_t Number, auto... Members>
 void Comment(Value value, Image_Header& ima) {
-    value.store(ima.g3.comments[Number]);
-    Into<Members...>(value, ima);
+    const std::string text = value.text();
+    if (text.empty()) return;
+    ima.g3.comments[Number] = text;
+    ((Field(ima, Members) = text), ...);
 }
 
 /// These are 16-bit and signed as the pixels are, whatever VR the file gives them or leaves out.

@@ -16,8 +16,9 @@ constexpr DICOM_Tag Code_Meaning_Tag = 0x00080104;
 }  // namespace
 
 std::string Element_Value::text() const {
-    if (!attribute_.items.empty() || !NEMA_Load_Value(context_, attribute_)) return {};
-    return std::string(Trim(attribute_.data.c_str()));
+    if (!attribute_.items.empty()) return {};
+    const auto value = NEMA_Load_Value(context_, attribute_);
+    return value ? std::string(Trim((*value)->data.c_str())) : std::string();
 }
 
 std::vector<std::string> Element_Value::texts() const {
@@ -52,9 +53,10 @@ std::optional<double> Element_Value::number() const {
 }
 
 Buffer Element_Value::words() const {
-    if (!NEMA_Load_Value(context_, attribute_)) return {};
-    Buffer words(attribute_.bytes().span());
-    Reorder_Fields(words.writable(), sizeof(uint16_t), Byte_Order_Of(attribute_.mode));
+    const auto value = NEMA_Load_Value(context_, attribute_);
+    if (!value) return {};
+    Buffer words((*value)->bytes().span());
+    Reorder_Fields(words.writable(), sizeof(uint16_t), Byte_Order_Of((*value)->mode));
     return words;
 }
 

@@ -120,11 +120,10 @@ Empty_Bits Test_Empty_Bits(Window_Handle context, const Image_Header& ima) {
     return fits ? Empty_Bits::As_Read : Empty_Bits::When_Swapped;
 }
 
-bool Swap_Bytes(Window_Handle context, Image_Header& ima) {
+Pixel_Range Swap_Bytes(Window_Handle context, Image_Header& ima) {
     Exchange_Sample_Bytes(ima);
-    Image_Recompute_Range(context, ima);
     Error_Fct(context, Level::Trace_3, "--> Image data has been swapped");
-    return true;
+    return Image_Scan_Range(ima);
 }
 
 // ---- The second test: which of four readings gives the calmest image ----
@@ -180,14 +179,14 @@ struct Run_Measures {
 
 /// One pass over the pixels for every reading at once: block by block, so that each block is read from memory once, and
 /// in runs of rows on the pool's threads, whose integer results add up to the same whatever the order. The variations
-/// are measured only when `with_variation`.
-Scan Scan_Readings(const Image_Header& ima, bool with_variation) {
+/// are measured only when `with_variation`. `as_read` is the range of the record's pixels.
+Scan Scan_Readings(const Image_Header& ima, const Pixel_Range& as_read, bool with_variation) {
     constexpr size_t Block_Pixels = 8192;
     constexpr size_t Run_Pixels = size_t{1} << 20;
     const auto& g2 = ima.g2;
     std::optional<Inner_Extremes> inner;
-    if (g2.pix_type == Pixel_Type::UInt16) inner = Inner_Extremes::For<uint16_t>(g2);
-    if (g2.pix_type == Pixel_Type::Int16) inner = Inner_Extremes::For<int16_t>(g2);
+    if (g2.pix_type == Pixel_Type::UInt16) inner = Inner_Extremes::For<uint16_t>(as_read, g2.pix_fill);
+    if (g2.pix_type == Pixel_Type::Int16) inner = Inner_Extremes::For<int16_t>(as_read, g2.pix_fill);
     if (inner && !inner->needs_scan()) inner.reset();
 
     // Frames are whole rows, so the rows of all of them are taken as one.
@@ -243,7 +242,7 @@ Scan Scan_Readings(const Image_Header& ima, bool with_variation) {
                                                    static_cast<double>(differences[reading].pairs));
         }
     }
-    scan.inner_range = inner ? inner->width() : Image_Inner_Range(ima);
+    scan.inner_range = inner ? inner->width() : Image_Inner_Range(ima, as_read);
     return scan;
 }
 
@@ -256,12 +255,12 @@ void Trace_Measures(Window_Handle context, const Measures& measures) {
     }
 }
 
-/// Puts the record into the reading chosen: only then are bytes exchanged.
-void Apply_Reading(Window_Handle context, Image_Header& ima, Reading reading) {
-    if (reading == As_Read) return Image_Refresh_Range(context, ima);
+/// Puts the record into the reading chosen, whose range it gives: only then are bytes exchanged.
+Pixel_Range Apply_Reading(Image_Header& ima, Reading reading, const Pixel_Range& as_read) {
+    if (reading == As_Read) return as_read;
     if (Has_Other_Order(reading)) Exchange_Sample_Bytes(ima);
     if (Has_Other_Sign(reading)) Image_Set_Sign(ima, !ima.g2.pix_signed);
-    Image_Recompute_Range(context, ima);
+    return Image_Scan_Range(ima);
 }
 
 /// The widest range that needs no explaining.
@@ -336,65 +335,55 @@ Reading Choose_Reading(Window_Handle context, const Measures& measures, Limit li
     return choose(Other_Both, Level::Trace_2, "Swap bytes & sign");
 }
 
-bool Test_Dynamic_Range(Window_Handle context, Image_Header& ima) {
-    Image_Image_Min_Max(context, ima);
-    if (ima.g2.pix_max == ima.g2.pix_min && ima.g2.pix_type != Pixel_Type::UInt32) return true;
+Pixel_Range Test_Dynamic_Range(Window_Handle context, Image_Header& ima, const Pixel_Range& as_read) {
+    if (as_read.width() == 0 && ima.g2.pix_type != Pixel_Type::UInt32) return as_read;
 
     // Nearly every image ends here, and only a trace has any use for the other readings then.
     const Limit limit = Plausible_Range(ima.g2);
     const bool traced = Message_Wanted(Level::Trace_2);
-    if (limit.Holds(int64_t{ima.g2.pix_max} - ima.g2.pix_min) && ima.g2.pix_type != Pixel_Type::UInt32 && !traced) {
-        Image_Refresh_Range(context, ima);
-        return true;
-    }
+    if (limit.Holds(as_read.width()) && ima.g2.pix_type != Pixel_Type::UInt32 && !traced) return as_read;
 
     // The variations decide only between readings that are allowed.
     Allowed allowed = Keeping(ima.image_flags & Image_Flag::Stated_Pixels);
     const bool with_variation = traced || std::ranges::count(allowed, true) > 1;
-    Scan scan = Scan_Readings(ima, with_variation);
-    if (scan.measures[As_Read].range() == 0) return true;
+    Scan scan = Scan_Readings(ima, as_read, with_variation);
+    if (scan.measures[As_Read].range() == 0) return as_read;
     if (std::ranges::count(allowed, false) != 0 && Is_Overruled(scan, limit)) {
         allowed.fill(true);
-        if (!with_variation) scan.measures = Scan_Readings(ima, true).measures;
+        if (!with_variation) scan.measures = Scan_Readings(ima, as_read, true).measures;
     }
     if (traced) Trace_Measures(context, scan.measures);
-    Apply_Reading(context, ima, Choose_Reading(context, scan.measures, limit, allowed));
-    return true;
+    return Apply_Reading(ima, Choose_Reading(context, scan.measures, limit, allowed), as_read);
 }
 
 }  // namespace
 
-float Image_Neighbour_Difference(Window_Handle context, Image_Header& ima) {
+float Image_Neighbour_Difference(Window_Handle context, const Image_Header& ima) {
     Error_Fct(context, Level::Trace_3, "in Image_Image_Min_Max()");
-    auto& g2 = ima.g2;
-    if (g2.pix_plane > 2) {
-        g2.pix_min = 0;
-        g2.pix_max = UINT8_MAX;
-        return 0;
-    }
-    if (g2.pix_store <= 8 || Is_Float(g2.pix_type)) return 0;
+    const auto& g2 = ima.g2;
+    if (g2.pix_plane > 2 || g2.pix_store <= 8 || Is_Float(g2.pix_type)) return 0;
 
     float mean = ima.x > 1 && Missing_Pixel_Value(ima) != g2.pix_fill ? 0 : Not_A_Number;
     Visit_Pixels(ima, [&](auto view) { mean = Mean_Difference(ima, view); });
     return mean;
 }
 
-bool Image_Image_Coherence(Window_Handle context, Image_Header& ima) {
+Pixel_Range Image_Image_Coherence(Window_Handle context, Image_Header& ima, const Pixel_Range& as_read) {
     Progress_Step();
     Trace_Entry(context, Level::Trace_3);
     const auto& g2 = ima.g2;
-    if (Has(ima.image_flags, Image_Flag::Trusted_Pixels) || g2.pix_plane > 2 || g2.pix_store <= 8) return true;
-    if (!Is_Wide_Integer(g2.pix_type) || !Image_Has_All_Pixels(ima)) return true;
+    if (Has(ima.image_flags, Image_Flag::Trusted_Pixels) || g2.pix_plane > 2 || g2.pix_store <= 8) return as_read;
+    if (!Is_Wide_Integer(g2.pix_type) || !Image_Has_All_Pixels(ima)) return as_read;
 
     if (g2.pix_size < g2.pix_store) {
         switch (Test_Empty_Bits(context, ima)) {
-            case Empty_Bits::As_Read: Error_Fct(context, Level::Trace_3, "--> NO pixel Swap "); return true;
+            case Empty_Bits::As_Read: Error_Fct(context, Level::Trace_3, "--> NO pixel Swap "); return as_read;
             case Empty_Bits::When_Swapped: return Swap_Bytes(context, ima);
             case Empty_Bits::Inconclusive:
                 Error_Fct(context, Level::Trace_3, "--> Results are inconclusive, test with dynamic range...");
         }
     }
-    return Test_Dynamic_Range(context, ima);
+    return Test_Dynamic_Range(context, ima, as_read);
 }
 
 }  // namespace pelm

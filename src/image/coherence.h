@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "image/image_header.h"
+#include "image/range.h"
 #include "platform/window_handle.h"
 
 namespace pelm {
@@ -18,12 +19,12 @@ inline constexpr int64_t Widest_Word_Range = 60000;
 inline constexpr int64_t Widest_Trusted_Range = 64000;
 
 /// Repairs the byte order and sign of 16- and 32-bit integer pixels where the data contradict the header, unless the
-/// record has `Trusted_Pixels`. The other readings are measured through views, so it asks for no memory and gives
-/// true; a false would end the read.
-[[nodiscard]] bool Image_Image_Coherence(Window_Handle context, Image_Header& ima);
+/// record has `Trusted_Pixels`, and gives the range of the pixels as it leaves them. `as_read` is that of the pixels
+/// as they come (`Image_Scan_Range`). The other readings are measured through views, so it asks for no memory.
+[[nodiscard]] Pixel_Range Image_Image_Coherence(Window_Handle context, Image_Header& ima, const Pixel_Range& as_read);
 
 /// The mean difference between valid neighbours in a row: not a number without such a pair, and 0 for 8-bit, float and
 /// colour records.
-float Image_Neighbour_Difference(Window_Handle context, Image_Header& ima);
+float Image_Neighbour_Difference(Window_Handle context, const Image_Header& ima);
 
 }  // namespace pelm

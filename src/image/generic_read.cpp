@@ -41,11 +41,12 @@ std::optional<Buffer> Read_Contiguous(Window_Handle context, const Image_Header&
     auto buffer = Allocate_Buffer(context, "buffer", {size}, Buffer::Fill::None);
     if (!buffer || !input.Seek(ima.ima_offset)) return std::nullopt;
 
+    Progress_Range(static_cast<int>((buffer->size() + Chunk_Size - 1) / Chunk_Size));
     for (std::span<uint8_t> rest = buffer->writable(); !rest.empty();) {
-        Progress_Step();
         const size_t count = std::min(rest.size(), Chunk_Size);
         if (!input.Read_Into(rest.first(count))) return std::nullopt;
         rest = rest.subspan(count);
+        Progress_Step();  // once the chunk is read, so that the count says what is done
     }
     return buffer;
 }
@@ -63,12 +64,13 @@ std::optional<Buffer> Read_Frames(Window_Handle context, const Image_Header& ima
     if (!buffer) return std::nullopt;
 
     const std::span<uint8_t> target = buffer->writable();
+    Progress_Range(static_cast<int>(offsets.size()));
     for (size_t i = 0; i < offsets.size(); ++i) {
-        Progress_Step();
         Error_Fct(context, Level::Trace_1, "--> reading frame[%zu] %dx%d x %d bytes at offset %08X from %s", i, ima.x,
                   ima.y, ima.g2.pix_store / 8, static_cast<unsigned>(offsets[i]), ima.file_data.c_str());
         if (!input.Seek(offsets[i]) || !input.Read_Into(target.subspan(i * frame_size, frame_size)))
             return std::nullopt;
+        Progress_Step();
     }
     return buffer;
 }

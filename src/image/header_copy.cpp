@@ -75,7 +75,6 @@ bool Merge_Record(Window_Handle context, Image_Header& target, const Image_Heade
     const auto not_copied = [&](auto... fields) { ((copy.*fields = target.*fields), ...); };
     not_copied(&T::data, &T::data_aux, &T::memory_size, &T::DICOM_type, &T::DICOM_attributes, &T::DICOM_module_tree,
                &T::DICOM_attributes_aux, &T::next_data_set, &T::stream_input, &T::list_file);
-    copy.g2.range_scanned = false;
     if (!Image_Copy_DICOM(context, copy, source)) return false;
 
     target = std::move(copy);

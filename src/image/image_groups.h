@@ -114,10 +114,9 @@ struct Image_Group_Pixel {
     int32_t image_max_stored = 0;  ///< (0028,0107)
     float window_width = 0;        ///< (0028,1051), with its fractions: a rescaled image may have a window of 0.5
     float window_center = 0;       ///< (0028,1050)
-    int32_t pix_min = 0;           ///< as `Image_Image_Min_Max` finds it
+    int32_t pix_min = 0;           ///< the range, as the pipeline's last step sets it (`Image_Image_Min_Max`)
     int32_t pix_max = 0;
-    bool range_scanned = false;  ///< those two come from the pixels, so a step that changes nothing need not scan again
-    float float_min = 0;         ///< the real values of the range
+    float float_min = 0;  ///< the real values of the range
     float float_max = 0;
     int32_t series_min = 0;  ///< (0028,0108); the viewer overwrites it
     int32_t series_max = 0;  ///< (0028,0109)

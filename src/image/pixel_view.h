@@ -90,11 +90,26 @@ inline std::optional<std::pair<uint32_t, uint32_t>> Image_Stored_Range(const Ima
     return range;
 }
 
-/// The bits of `stored` under `mask`, with the top one of them extended upward when `sign` is that bit. Flipping the
-/// sign bit and then taking it away leaves 0 to sign - 1 as they are and moves sign to 2 sign - 1 down to -sign to -1.
+/// The bits of `stored` under `mask`, with the top one of them extended upward when `sign` is that bit (0 for
+/// unsigned values), for words of 8, 16 and 32 bits. Flipping the sign bit and then taking it away leaves 0 to
+/// sign - 1 as they are and moves sign to 2 sign - 1 down to -sign to -1, modulo the word.
 template <class Word>
-constexpr Word Sign_Extended(Word stored, uint16_t mask, uint16_t sign) {
+constexpr Word Sign_Extended(Word stored, std::make_unsigned_t<Word> mask, std::make_unsigned_t<Word> sign) {
     return static_cast<Word>(((stored & mask) ^ sign) - sign);
+}
+
+/// The mask of the low `bits` of a word, from 1 to all of them.
+template <class Word>
+constexpr std::make_unsigned_t<Word> Low_Bits(int bits) {
+    using Bits = std::make_unsigned_t<Word>;
+    return static_cast<Bits>(std::numeric_limits<Bits>::max() >> (std::numeric_limits<Bits>::digits - bits));
+}
+
+/// The top one of the low `bits` of a word.
+template <class Word>
+constexpr std::make_unsigned_t<Word> Sign_Bit(int bits) {
+    using Bits = std::make_unsigned_t<Word>;
+    return static_cast<Bits>(Bits{1} << (bits - 1));
 }
 
 /// Words of which only some bits count. Few images have unused low bits, and a shift by a variable keeps the compiler

@@ -88,7 +88,6 @@ bool Image_Set_Pixel(Image_Header& ima, int i, int j, int k, int l, int32_t valu
     if (!offset) return false;
     if (bytes <= sizeof value && !Is_Float(ima.g2.pix_type)) {
         std::memcpy(&ima.data.writable()[*offset], &value, bytes);
-        ima.g2.range_scanned = false;
     }
     return true;
 }

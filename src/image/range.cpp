@@ -16,21 +16,17 @@
 namespace pelm {
 namespace {
 
-void Set_Range(Image_Group_Pixel& g2, int64_t min, int64_t max) {
-    g2.pix_min = static_cast<int32_t>(min);
-    g2.pix_max = static_cast<int32_t>(max);
-}
-
-void Set_Range_Of_Byte_Type(Image_Group_Pixel& g2) {
-    if (g2.high_bit == 0) g2.high_bit = Saturate<uint8_t>(g2.pix_size - 1);
-    const int top = 1 << std::min<int>(g2.high_bit, 7);
-    Set_Range(g2, g2.pix_signed ? -top : 0, g2.pix_signed ? top - 1 : 2 * top - 1);
+/// Without a high bit, the top one of the bits stored.
+Pixel_Range Range_Of_Byte_Type(const Image_Group_Pixel& g2) {
+    const int high_bit = g2.high_bit != 0 ? g2.high_bit : Saturate<uint8_t>(g2.pix_size - 1);
+    const int top = 1 << std::min(high_bit, 7);
+    return g2.pix_signed ? Pixel_Range{-top, top - 1} : Pixel_Range{0, 2 * top - 1};
 }
 
 /// The pixels of a volume are scanned in runs of this many, each on a thread of the pool.
 constexpr size_t Scan_Run = size_t{1} << 20;
 
-Value_Range Scan_Pixels(const Image_Header& ima) {
+Pixel_Range Scan_Pixels(const Image_Header& ima) {
     Value_Range range;
     if (ima.data.empty() && ima.g2.pix_fill != 0) range = {0, 0, Image_Pixel_Count(ima)};
     Visit_Pixels(ima, [&](auto view) {
@@ -44,18 +40,8 @@ Value_Range Scan_Pixels(const Image_Header& ima) {
         const auto frame = static_cast<size_t>(Image_Frame_Pixels(ima));
         for (size_t first = 0; first < Image_Pixel_Count(ima); first += frame) Progress_Step();
     });
-    return range;
-}
-
-void Set_Range_From_Pixels(Window_Handle context, Image_Header& ima) {
-    auto& g2 = ima.g2;
-    const Value_Range range = Scan_Pixels(ima);
-    Set_Range(g2, range.valid ? range.min : 0, range.valid ? range.max : UINT8_MAX);
-    g2.range_scanned = !ima.data.empty();
-    g2.float_min = Image_Pixel_Rescale(g2.pix_min, g2.pix_type, g2.intercept, g2.slope);
-    g2.float_max = Image_Pixel_Rescale(g2.pix_max, g2.pix_type, g2.intercept, g2.slope);
-    Error_Fct(context, Level::Trace_3, "--> min:%d max:%d with %" PRIu64 " valid pixels", g2.pix_min, g2.pix_max,
-              range.valid);
+    if (range.valid == 0) return {.scanned = true};
+    return {static_cast<int32_t>(range.min), static_cast<int32_t>(range.max), true, range.valid};
 }
 
 /// All of these bits are set in a float that is infinite or not a number.
@@ -101,20 +87,25 @@ void Choose_Float_Mapping(Image_Header& ima, const Buffer& data) {
 
 }  // namespace
 
-void Image_Image_Min_Max(Window_Handle context, Image_Header& ima) {
-    Trace_Entry(context, Level::Trace_3);
-    auto& g2 = ima.g2;
-    if (g2.pix_plane > 2) return Set_Range(g2, 0, UINT8_MAX);
-    if (g2.pix_max > g2.pix_min) return;
-    if (g2.pix_store <= 8) return Set_Range_Of_Byte_Type(g2);
-    if (!Is_Float(g2.pix_type)) return Set_Range_From_Pixels(context, ima);
-    Image_Image_Float_Range(context, ima, ima.data);
-    Set_Range(g2, 0, Float_Display_Max);
+Pixel_Range Image_Scan_Range(const Image_Header& ima) {
+    const auto& g2 = ima.g2;
+    if (g2.pix_plane > 2) return {0, UINT8_MAX};
+    if (g2.pix_store <= 8) return Range_Of_Byte_Type(g2);
+    if (Is_Float(g2.pix_type)) return {0, Float_Display_Max};
+    return Scan_Pixels(ima);
 }
 
-void Image_Recompute_Range(Window_Handle context, Image_Header& ima) {
-    Set_Range(ima.g2, 0, 0);
-    Image_Image_Min_Max(context, ima);
+void Image_Image_Min_Max(Window_Handle context, Image_Header& ima, const Pixel_Range& range) {
+    Trace_Entry(context, Level::Trace_3);
+    auto& g2 = ima.g2;
+    g2.pix_min = range.min;
+    g2.pix_max = range.max;
+    // Float records keep the extremes of their floats; a type's range stands for no values.
+    if (!range.scanned) return;
+    g2.float_min = Image_Pixel_Rescale(g2.pix_min, g2.pix_type, g2.intercept, g2.slope);
+    g2.float_max = Image_Pixel_Rescale(g2.pix_max, g2.pix_type, g2.intercept, g2.slope);
+    Error_Fct(context, Level::Trace_3, "--> min:%d max:%d with %" PRIu64 " valid pixels", g2.pix_min, g2.pix_max,
+              range.valid);
 }
 
 namespace {
@@ -123,8 +114,8 @@ namespace {
 constexpr size_t Inner_Run = size_t{1} << 20;
 
 template <class Word>
-int64_t Inner_Range(const Image_Header& ima) {
-    Inner_Extremes inner = Inner_Extremes::For<Word>(ima.g2);
+int64_t Inner_Range(const Image_Header& ima, const Pixel_Range& range) {
+    Inner_Extremes inner = Inner_Extremes::For<Word>(range, ima.g2.pix_fill);
     if (!inner.needs_scan()) return inner.width();
     const size_t count = Image_Pixel_Count(ima);
     std::vector<Inner_Extremes> runs((count + Inner_Run - 1) / Inner_Run, inner);
@@ -140,15 +131,11 @@ int64_t Inner_Range(const Image_Header& ima) {
 
 }  // namespace
 
-int64_t Image_Inner_Range(const Image_Header& ima) {
-    if (!Image_Has_All_Pixels(ima)) return int64_t{ima.g2.pix_max} - ima.g2.pix_min;
-    if (ima.g2.pix_type == Pixel_Type::UInt16) return Inner_Range<uint16_t>(ima);
-    if (ima.g2.pix_type == Pixel_Type::Int16) return Inner_Range<int16_t>(ima);
-    return int64_t{ima.g2.pix_max} - ima.g2.pix_min;
-}
-
-void Image_Refresh_Range(Window_Handle context, Image_Header& ima) {
-    if (!ima.g2.range_scanned) Image_Recompute_Range(context, ima);
+int64_t Image_Inner_Range(const Image_Header& ima, const Pixel_Range& range) {
+    if (!Image_Has_All_Pixels(ima)) return range.width();
+    if (ima.g2.pix_type == Pixel_Type::UInt16) return Inner_Range<uint16_t>(ima, range);
+    if (ima.g2.pix_type == Pixel_Type::Int16) return Inner_Range<int16_t>(ima, range);
+    return range.width();
 }
 
 void Image_Image_Float_Range(Window_Handle context, Image_Header& ima, const Buffer& data) {

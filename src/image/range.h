@@ -13,23 +13,31 @@ namespace pelm {
 /// Float pixels are mapped onto the integers from 0 to this.
 inline constexpr int32_t Float_Display_Max = 32767;
 
-/// Finds `pix_min` and `pix_max` among the pixels that are not `pix_fill`, and their real values. A range that is
-/// already there (`pix_max` above `pix_min`) stays. 8-bit and colour records get that of their type, without a scan.
-void Image_Image_Min_Max(Window_Handle context, Image_Header& ima);
+/// The smallest and largest pixel value that is not `pix_fill`.
+struct Pixel_Range {
+    int32_t min = 0;
+    int32_t max = UINT8_MAX;  ///< also the range of a record without a valid pixel
+    bool scanned = false;     ///< found among the pixels, not given by the type, so the two have real values
+    uint64_t valid = 0;       ///< the pixels that count
 
-/// The same, forgetting the range that is there.
-void Image_Recompute_Range(Window_Handle context, Image_Header& ima);
+    int64_t width() const { return int64_t{max} - min; }
+};
 
-/// The same, unless `range_scanned` says that the result would be the range that is there. A step that changes the
-/// pixels, their type or the fill value clears that flag.
-void Image_Refresh_Range(Window_Handle context, Image_Header& ima);
+/// The range of the record's pixels as they stand: colour, 8-bit and float records (whose mapping
+/// `Image_Image_Float_Range` has chosen) get that of their type without a scan.
+Pixel_Range Image_Scan_Range(const Image_Header& ima);
 
-/// `pix_max` - `pix_min`, but for 16-bit words without a lowest or highest value that lies within 256 of its end of the
-/// type: a background, padding or saturation value there says nothing about how the rest was read.
-int64_t Image_Inner_Range(const Image_Header& ima);
+/// Makes `range` the record's, with the real values of its ends where it was found among the pixels. The pipeline
+/// calls this once, where the pixel values are final; the steps before it that need a range scan for their own.
+void Image_Image_Min_Max(Window_Handle context, Image_Header& ima, const Pixel_Range& range);
 
-/// The scan behind `Image_Inner_Range`, for the 16-bit words of a record whose range is `pix_min` to `pix_max`, to be
-/// fed in runs of any length.
+/// `range.width()`, but for 16-bit words without a lowest or highest value that lies within 256 of its end of the
+/// type: a background, padding or saturation value there says nothing about how the rest was read. `range` is what
+/// `Image_Scan_Range` gives for the record.
+int64_t Image_Inner_Range(const Image_Header& ima, const Pixel_Range& range);
+
+/// The scan behind `Image_Inner_Range`, for the 16-bit words of a record whose range is `range`, to be fed in runs of
+/// any length.
 class Inner_Extremes {
 public:
     /// Backgrounds and paddings lie at or just beside an end of the type; the negative paddings that an unsigned
@@ -37,11 +45,11 @@ public:
     static constexpr int64_t End_Margin = 256;
 
     template <class Word>
-    static Inner_Extremes For(const Image_Group_Pixel& g2) {
+    static Inner_Extremes For(const Pixel_Range& range, int32_t fill) {
         using Limits = std::numeric_limits<Word>;
-        Inner_Extremes inner(g2);
-        inner.drops_lowest_ = g2.pix_min - int64_t{Limits::min()} < End_Margin;
-        inner.drops_highest_ = int64_t{Limits::max()} - g2.pix_max < End_Margin;
+        Inner_Extremes inner(range, fill);
+        inner.drops_lowest_ = range.min - int64_t{Limits::min()} < End_Margin;
+        inner.drops_highest_ = int64_t{Limits::max()} - range.max < End_Margin;
         return inner;
     }
 
@@ -82,8 +90,7 @@ public:
     }
 
 private:
-    explicit Inner_Extremes(const Image_Group_Pixel& g2)
-        : low_end_(g2.pix_min), high_end_(g2.pix_max), fill_(g2.pix_fill) {}
+    Inner_Extremes(const Pixel_Range& range, int32_t fill) : low_end_(range.min), high_end_(range.max), fill_(fill) {}
 
     template <class Value, class Lane>
     static int64_t From_Lane(Lane lane) {

@@ -15,6 +15,7 @@ Level Header_Dump_Level = Level::None;
 bool First_Record_Processed = false;
 void (*Progress_Hook)(float steps) = nullptr;
 void (*Progress_Range_Hook)(int steps) = nullptr;
+void (*Progress_Images_Hook)(int64_t before, int64_t reading, int64_t total) = nullptr;
 
 std::optional<Input> Image_File_Open(Window_Handle context, const std::string& path, std::source_location where) {
     return Input::Open(context, path, where);
@@ -169,7 +170,6 @@ void Image_Set_Sign(Image_Header& ima, bool is_signed) {
     if (g2.pix_signed == is_signed) return;
     g2.pix_signed = is_signed;
     g2.pix_type = With_Sign(g2.pix_type, is_signed);
-    g2.pix_min = g2.pix_max = 0;
 }
 
 std::optional<Buffer> Image_Allocate_Pixels(Window_Handle context, const Image_Header& ima, int bytes_per_pixel,

@@ -30,15 +30,21 @@ extern Level Header_Dump_Level;
 /// Set once the first record of the input being read has been post-processed; the rules then give no more messages.
 extern bool First_Record_Processed;
 
-/// For a program that shows progress: told of each step made, and of the number of steps to expect.
+/// For a program that shows how far a load is. Before the pixels of each record are read it is told how many of the
+/// file's images came before, how many the record brings and how many the file brings; within that read, a loop that
+/// knows its count says how many steps it is about to make, and each step made is counted.
 extern void (*Progress_Hook)(float steps);
 extern void (*Progress_Range_Hook)(int steps);
+extern void (*Progress_Images_Hook)(int64_t before, int64_t reading, int64_t total);
 
 inline void Progress_Step(float steps = 1) {
     if (Progress_Hook) Progress_Hook(steps);
 }
 inline void Progress_Range(int steps) {
     if (Progress_Range_Hook) Progress_Range_Hook(steps);
+}
+inline void Progress_Images(int64_t before, int64_t reading, int64_t total) {
+    if (Progress_Images_Hook) Progress_Images_Hook(before, reading, total);
 }
 
 /// Opens a file for reading, or reports why not.

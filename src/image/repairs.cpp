@@ -30,18 +30,17 @@ bool Has_Words(const Image_Header& ima) {
 /// The top left pixel of a CT image lies outside the reconstruction circle, so it shows the fill value in use.
 int16_t First_Word(const Image_Header& ima) { return ima.data.samples<int16_t>()[0]; }
 
-void Set_Fill(Image_Header& ima, int32_t fill) {
-    if (std::exchange(ima.g2.pix_fill, fill) != fill) ima.g2.range_scanned = false;
-}
+// Each repair tells whether it changed a value or the fill value, after which the range is found again.
 
-void Report_Fill(Window_Handle context, Image_Header& ima) {
+bool Set_Fill(Image_Header& ima, int32_t fill) { return std::exchange(ima.g2.pix_fill, fill) != fill; }
+
+void Report_Fill(Window_Handle context, const Image_Header& ima) {
     Error_Fct(context, Level::Trace_3, "--> change pix_fill to %d", ima.g2.pix_fill);
-    Image_Refresh_Range(context, ima);
 }
 
 /// Replaces each signed word of the first 2-D image by the low 16 bits of `repair(word, column, row)`.
 template <class Repair>
-void Repair_First_Image(Image_Header& ima, Repair repair) {
+bool Repair_First_Image(Image_Header& ima, Repair repair) {
     const int columns = ima.x;
     const int rows = ima.y;
     int16_t* words = ima.data.writable<int16_t>().data();
@@ -53,7 +52,7 @@ void Repair_First_Image(Image_Header& ima, Repair repair) {
             words[column] = repaired;
         }
     }
-    if (changes != 0) ima.g2.range_scanned = false;
+    return changes != 0;
 }
 
 /// The reconstruction circle, which touches the edges of the image.
@@ -70,107 +69,114 @@ struct Circle {
 };
 
 /// Headers give the fill value with the wrong sign, or as the unsigned form of a negative word.
-void Repair_Fill_Sign(Window_Handle context, Image_Header& ima) {
+bool Repair_Fill_Sign(Window_Handle context, Image_Header& ima) {
     const int32_t fill = ima.g2.pix_fill;
     const auto starts_with = [&ima](int64_t word) {
         return Has_Words(ima) && static_cast<uint16_t>(First_Word(ima)) == word;
     };
+    bool changed = false;
     if (fill < 0 && !ima.g2.pix_signed) {
-        if (starts_with(-int64_t{fill})) Set_Fill(ima, -fill);
+        changed = starts_with(-int64_t{fill}) && Set_Fill(ima, -fill);
         Report_Fill(context, ima);
     } else if (fill > 0 && ima.g2.pix_signed) {
-        if (starts_with(fill)) Set_Fill(ima, static_cast<int16_t>(fill));
+        changed = starts_with(fill) && Set_Fill(ima, static_cast<int16_t>(fill));
         Report_Fill(context, ima);
     }
+    return changed;
 }
 
-void Repair_GE_CT_Fill(Window_Handle context, Image_Header& ima) {
+bool Repair_GE_CT_Fill(Window_Handle context, Image_Header& ima) {
     const int first = First_Word(ima);
-    Set_Fill(ima, first == -2000 || first == -1024 || first == 0 ? first : No_Fill);
+    const bool changed = Set_Fill(ima, first == -2000 || first == -1024 || first == 0 ? first : No_Fill);
     Report_Fill(context, ima);
+    return changed;
 }
 
 /// One archive stores GE images with an offset, which the corners show if they are all padding.
-void Repair_GE_CT_Corners(Window_Handle context, Image_Header& ima) {
+bool Repair_GE_CT_Corners(Window_Handle context, Image_Header& ima) {
     constexpr int Usual_Offset = 0x4000;
     constexpr int Fill = -1024;
     const int corner = Image_Get_Pixel(ima, 0, 0);
     const auto is_corner = [&](int column, int row) { return Image_Get_Pixel(ima, column, row) == corner; };
 
     if (is_corner(0, ima.y - 1) && is_corner(ima.x - 1, 0) && is_corner(ima.x - 1, ima.y - 1)) {
-        Repair_First_Image(ima, [corner, circle = Circle(ima)](int word, int column, int row) {
+        const bool moved = Repair_First_Image(ima, [corner, circle = Circle(ima)](int word, int column, int row) {
             const auto shifted = static_cast<int16_t>(word - corner);
             return shifted == 0 && circle.Excludes(column, row) ? Fill : shifted;
         });
-        Set_Fill(ima, Fill);
+        const bool filled = Set_Fill(ima, Fill);
         if (!ima.DICOM_attributes.empty()) {
             DICOM_Sequence_Cursor cursor;
             DICOM_Attribute_Delete(context, cursor, ima.DICOM_attributes.writable(), 0x0028, 0x0120);  // padding value
         }
-    } else {
-        Repair_First_Image(ima, [](int word, int, int) { return word - Usual_Offset; });
+        return moved || filled;
     }
-    Image_Refresh_Range(context, ima);
+    return Repair_First_Image(ima, [](int word, int, int) { return word - Usual_Offset; });
 }
 
-void Repair_Toshiba_Fill(Window_Handle context, Image_Header& ima) {
+bool Repair_Toshiba_Fill(Image_Header& ima) {
     const int first = First_Word(ima);
-    if (first == -1024 || first == -2048) Set_Fill(ima, first);
-    Image_Refresh_Range(context, ima);
+    return (first == -1024 || first == -2048) && Set_Fill(ima, first);
 }
 
 /// Wild values along the edge of the circle would otherwise set the range.
-void Repair_Toshiba_Rim(Window_Handle context, Image_Header& ima) {
+bool Repair_Toshiba_Rim(Image_Header& ima) {
     constexpr int Too_Bright = 3000;
-    Repair_First_Image(ima, [fill = ima.g2.pix_fill, circle = Circle(ima)](int word, int column, int row) {
+    return Repair_First_Image(ima, [fill = ima.g2.pix_fill, circle = Circle(ima)](int word, int column, int row) {
         return (word < fill || word >= Too_Bright) && circle.Touches(column, row) ? fill : word;
     });
-    Image_Refresh_Range(context, ima);
 }
 
 /// These scanners leave noise on their fill value.
-void Repair_Yokogawa(Window_Handle context, Image_Header& ima) {
+bool Repair_Yokogawa(Image_Header& ima) {
     constexpr std::string_view Models[] = {"PROSPEED", "ProSpeed", "Sytec SR"};
-    if (std::ranges::none_of(Models, [&](std::string_view model) { return ima.g4.model.starts_with(model); })) return;
-    Repair_First_Image(ima, [](int word, int, int) { return word >= -1600 && word <= -1300 ? -1500 : word; });
-    Image_Refresh_Range(context, ima);
+    if (std::ranges::none_of(Models, [&](std::string_view model) { return ima.g4.model.starts_with(model); })) {
+        return false;
+    }
+    return Repair_First_Image(ima, [](int word, int, int) { return word >= -1600 && word <= -1300 ? -1500 : word; });
 }
 
-/// An image that starts with air is in Hounsfield units already, whatever its header says.
-void Repair_Elscint(Window_Handle context, Image_Header& ima) {
+/// An image that starts with air is in Hounsfield units already, whatever its header says. One that does not loses
+/// its negative values, but keeps the range it had with them.
+bool Repair_Elscint(Image_Header& ima) {
     constexpr int Air = -1000;
-    if (First_Word(ima) != Air) return Repair_First_Image(ima, [](int word, int, int) { return std::max(word, 0); });
-
+    if (First_Word(ima) != Air) {
+        (void)Repair_First_Image(ima, [](int word, int, int) { return std::max(word, 0); });
+        return false;
+    }
     auto& g2 = ima.g2;
     g2.window_center -= Air;
     g2.intercept = 0;
     g2.pix_signed = true;
-    if (std::exchange(g2.pix_type, Pixel_Type::Int16) != Pixel_Type::Int16) Image_Recompute_Range(context, ima);
+    return std::exchange(g2.pix_type, Pixel_Type::Int16) != Pixel_Type::Int16;
 }
 
-void Repair_CT(Window_Handle context, Image_Header& ima) {
+bool Repair_CT(Window_Handle context, Image_Header& ima) {
     const auto& on = Pixel_Repair_Switches;
     const std::string& maker = ima.g4.manufacturer;
     const auto& g2 = ima.g2;
+    bool changed = false;
     if (maker.starts_with("GE")) {
-        if (on.GE_CT_fill && g2.pix_fill == 0) Repair_GE_CT_Fill(context, ima);
-        if (Quirk_Of(ima.NEMA_transfert) == NEMA_Transfer_Mode::ROGAN) Repair_GE_CT_Corners(context, ima);
+        if (on.GE_CT_fill && g2.pix_fill == 0) changed |= Repair_GE_CT_Fill(context, ima);
+        if (Quirk_Of(ima.NEMA_transfert) == NEMA_Transfer_Mode::ROGAN) changed |= Repair_GE_CT_Corners(context, ima);
     } else if (maker.starts_with("TOSHIB") && g2.pix_fill != No_Fill) {
         const bool is_DICOM = ima.format == Format_Code::DICOM || ima.format == Format_Code::DICOM_File;
-        if (on.toshiba_fill && g2.pix_fill >= 0) Repair_Toshiba_Fill(context, ima);
-        if (on.toshiba_rim && is_DICOM) Repair_Toshiba_Rim(context, ima);
+        if (on.toshiba_fill && g2.pix_fill >= 0) changed |= Repair_Toshiba_Fill(ima);
+        if (on.toshiba_rim && is_DICOM) changed |= Repair_Toshiba_Rim(ima);
     } else if (maker.starts_with("YOKOGAWA")) {
-        if (on.yokogawa) Repair_Yokogawa(context, ima);
+        if (on.yokogawa) changed |= Repair_Yokogawa(ima);
     } else if (maker.starts_with("Elscin")) {
-        if (on.elscint) Repair_Elscint(context, ima);
+        if (on.elscint) changed |= Repair_Elscint(ima);
     }
+    return changed;
 }
 
 /// GE calls 0 the fill value of MR images, in which it is a real value.
-void Repair_MR(Window_Handle context, Image_Header& ima) {
-    if (!Pixel_Repair_Switches.GE_MR_fill || !ima.g4.manufacturer.starts_with("GE") || ima.g2.pix_fill != 0) return;
-    Set_Fill(ima, No_Fill);
-    Image_Refresh_Range(context, ima);
+bool Repair_MR(Image_Header& ima) {
+    if (!Pixel_Repair_Switches.GE_MR_fill || !ima.g4.manufacturer.starts_with("GE") || ima.g2.pix_fill != 0) {
+        return false;
+    }
+    return Set_Fill(ima, No_Fill);
 }
 
 /// One archive's compressed images have rows of twice or half the length that their header gives.
@@ -234,12 +240,18 @@ void Rotate_Clockwise(const Pixel* image, Pixel* target, size_t columns, size_t 
 
 }  // namespace
 
-bool Image_Image_PostProc(Window_Handle context, Image_Header& ima) {
+bool Image_Image_PostProc(Window_Handle context, Image_Header& ima, const Pixel_Range& range) {
     Trace_Entry(context, Level::Trace_3);
-    Repair_Fill_Sign(context, ima);
-    if (ima.modality == Modality::CT && Has_Words(ima)) Repair_CT(context, ima);
-    if (ima.modality == Modality::MR) Repair_MR(context, ima);
+    Pixel_Range repaired = range;
+    const auto follow = [&](bool changed) {
+        if (changed) repaired = Image_Scan_Range(ima);
+    };
+    follow(Repair_Fill_Sign(context, ima));
+    if (ima.modality == Modality::CT && Has_Words(ima)) follow(Repair_CT(context, ima));
+    if (ima.modality == Modality::MR) follow(Repair_MR(ima));
     if (Quirk_Of(ima.NEMA_transfert) == NEMA_Transfer_Mode::AMICAS) Repair_Dimensions(context, ima);
+    // The values are final: the flips only move them.
+    Image_Image_Min_Max(context, ima, repaired);
 
     if (Has(ima.image_flags, Any_Flip)) {
         auto flipped = Image_Flip_Rotate(ima, std::move(ima.data), ima.image_flags);

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "image/image_header.h"
+#include "image/range.h"
 #include "platform/window_handle.h"
 
 namespace pelm {
@@ -20,9 +21,10 @@ extern Repair_Switches Pixel_Repair_Switches;
 /// For an embedding program; its result becomes that of `Image_Image_PostProc`.
 extern bool (*Image_PostProc_Hook)(Window_Handle context, Image_Header& ima);
 
-/// The last step of a pixel read: repairs what particular scanners are known to get wrong, then mirrors and rotates as
-/// the image flags ask. When that runs out of memory the record loses its pixels.
-[[nodiscard]] bool Image_Image_PostProc(Window_Handle context, Image_Header& ima);
+/// The last step of a pixel read: repairs what particular scanners are known to get wrong, makes the range of the
+/// repaired pixels the record's, then mirrors and rotates as the image flags ask. `range` is that of the pixels as
+/// they come (`Image_Scan_Range`). When the flips run out of memory the record loses its pixels.
+[[nodiscard]] bool Image_Image_PostProc(Window_Handle context, Image_Header& ima, const Pixel_Range& range);
 
 /// How much runs of `factor` rows' length differ from one to the next, from 0 to 1; least at the true row length.
 /// Not a number when the first 2-D image has too few runs.

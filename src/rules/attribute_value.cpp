@@ -27,8 +27,9 @@ std::string Numbers_Text(const Bytes& value, Number (Bytes::*field)(int64_t) con
 }  // namespace
 
 std::optional<std::string> Rules_Attribute_Text(Window_Handle context, const DICOM_Attribute& attribute) {
-    if (attribute.is_deferred() && !NEMA_Load_Value(context, attribute)) return std::nullopt;
-    const Bytes value = attribute.bytes();
+    const auto loaded = attribute.is_deferred() ? NEMA_Load_Value(context, attribute) : Loaded_Value(attribute);
+    if (!loaded) return std::nullopt;
+    const Bytes value = (*loaded)->bytes();
     const VR vr = attribute.effective_vr();
     switch (vr) {
         case VR::AT:
@@ -43,7 +44,7 @@ std::optional<std::string> Rules_Attribute_Text(Window_Handle context, const DIC
     }
 
     // Private attributes often hold a text under a VR that does not say so.
-    const std::string_view text = Trim_Right(attribute.data, std::string_view(" \0", 2));
+    const std::string_view text = Trim_Right((*loaded)->data, std::string_view(" \0", 2));
     if (!Is_Text_VR(vr) && !std::ranges::all_of(text, Is_Printable)) return std::nullopt;
     return Before_Nul(text);
 }
@@ -59,9 +60,10 @@ std::optional<DICOM_Attribute> Rules_With_Value_Of(Window_Handle context, DICOM_
         const auto text = Rules_Attribute_Text(context, source);
         return text ? Rules_With_Text(std::move(target), *text) : std::nullopt;
     }
-    if (source.is_deferred() && !NEMA_Load_Value(context, source)) return std::nullopt;
-    target.data = source.data;
-    target.length = source.length;
+    const auto loaded = source.is_deferred() ? NEMA_Load_Value(context, source) : Loaded_Value(source);
+    if (!loaded) return std::nullopt;
+    target.data = (*loaded)->data;
+    target.length = (*loaded)->length;
     target.items = source.items;
     return target;
 }

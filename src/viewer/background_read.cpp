@@ -2,26 +2,27 @@
 
 #include "image/reader.h"
 #include "platform/application.h"
+#include "viewer/load_progress.h"
 #include "viewer/sink.h"
 
 namespace pelm {
 namespace {
 
-// In hundredths of a step, so that the count can be atomic; the pipeline steps on the thread of the read.
-std::atomic<int64_t> steps_made = 0;
-std::atomic<int> steps_expected = 0;
+// The hooks are plain functions, and one read runs at a time.
+Load_Progress progress;
 
-void Count_Step(float steps) { steps_made += static_cast<int64_t>(steps * 100); }
-void Expect_Steps(int steps) { steps_expected = steps; }
+void Count_Step(float steps) { progress.Step(steps); }
+void Expect_Steps(int steps) { progress.Range(steps); }
+void Read_Images(int64_t before, int64_t reading, int64_t total) { progress.Images(before, reading, total); }
 
 }  // namespace
 
 void Background_Read::Start(std::function<File_Read()> read, std::function<void(File_Read)> done) {
     Wait();
-    steps_made = 0;
-    steps_expected = 0;
+    progress.Restart();
     Progress_Hook = Count_Step;
     Progress_Range_Hook = Expect_Steps;
+    Progress_Images_Hook = Read_Images;
     started_ = std::chrono::steady_clock::now();
     const std::weak_ptr<Background_Read*> alive = alive_;
     thread_ = std::thread([read = std::move(read), done = std::move(done), alive] {
@@ -44,9 +45,9 @@ void Background_Read::Wait() {
     thread_.join();
     Progress_Hook = nullptr;
     Progress_Range_Hook = nullptr;
+    Progress_Images_Hook = nullptr;
 }
 
-float Background_Read::Steps_Made() const { return static_cast<float>(steps_made) / 100; }
-int Background_Read::Steps_Expected() const { return steps_expected; }
+std::optional<double> Background_Read::Fraction() const { return progress.Fraction(); }
 
 }  // namespace pelm

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <thread>
 
 #include "viewer/session.h"
@@ -32,9 +33,8 @@ public:
     /// Since the start of the read that runs.
     std::chrono::steady_clock::duration Time_Taken() const { return std::chrono::steady_clock::now() - started_; }
 
-    /// The pipeline's progress steps since then, and those that it expects where it has said so.
-    float Steps_Made() const;
-    int Steps_Expected() const;
+    /// How far the read that runs is, from 0 to 1, once the pipeline knows the images that the file brings.
+    std::optional<double> Fraction() const;
 
 private:
     void Finish(std::shared_ptr<File_Read> result, const std::function<void(File_Read)>& done);

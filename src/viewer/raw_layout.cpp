@@ -64,8 +64,8 @@ std::optional<Image_Header> First_Record(Window_Handle context, const std::strin
 /// Not through the pipeline, whose repair of byte order and sign would overrule the user.
 bool Read_Pixels(Window_Handle context, Image_Header& ima) {
     if (!Image_Read_Generic(context, ima)) return false;
-    Image_Image_Min_Max(context, ima);
-    return Image_Image_PostProc(context, ima);
+    Image_Image_Float_Range(context, ima, ima.data);
+    return Image_Image_PostProc(context, ima, Image_Scan_Range(ima));
 }
 
 }  // namespace

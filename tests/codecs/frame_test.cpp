@@ -96,6 +96,27 @@ TEST(Frame, The_Header_Says_How_Wide_And_Whether_Signed) {
     EXPECT_EQ(Decode(Code::JPEG_2000, Encode_JPEG_2000(numbers), {3, 1, 1, 16, 16, true}), numbers.samples);
 }
 
+// The bits above those stored carry nothing, and the top stored bit of signed samples is their sign.
+TEST(Frame, Signed_Samples_Of_Every_Width_Are_Extended_From_Their_Top_Stored_Bit) {
+    for (const uint16_t allocated : {8, 16, 32}) {
+        const uint64_t word = allocated == 32 ? UINT32_MAX : (uint64_t{1} << allocated) - 1;
+        for (uint16_t stored = 1; stored <= allocated; ++stored) {
+            const uint64_t mask = (uint64_t{1} << stored) - 1;
+            const int64_t half = int64_t{1} << (stored - 1);
+            Test_Frame frame{{0, 1, 1, allocated, stored, true}, {}};
+            std::vector<int> values;
+            for (const int64_t value : {-half, -half + 1, int64_t{-1}, int64_t{0}, int64_t{1}, half - 2, half - 1}) {
+                if (value < -half || value >= half) continue;
+                const uint64_t pattern = (static_cast<uint64_t>(value) & mask) | (0xA5A5A5A5 & word & ~mask);
+                frame.samples.push_back(static_cast<int>(static_cast<uint32_t>(pattern)));
+                values.push_back(static_cast<int>(value));
+            }
+            frame.layout.columns = static_cast<uint16_t>(values.size());
+            EXPECT_EQ(Decode(Code::RLE, Encode_RLE(frame), frame.layout), values) << allocated << " / " << stored;
+        }
+    }
+}
+
 TEST(Frame, YBR_Comes_Out_As_RGB_Exactly_Once) {
     const Test_Frame red{{1, 1, 3}, {76, 85, 255}};
     for (const Codec& codec : {Lossless_Codecs[0], Lossless_Codecs[1], Lossless_Codecs[3], DCT_Codec}) {

@@ -149,10 +149,9 @@ TEST(JPEG_Pixels, A_Signed_Stream_Makes_A_Big_Endian_Record_Signed) {
     const Test_Frame frame{{3, 1, 1, 16, 12, true}, {-5, 300, -2000}};
     Image_Header ima = Memory_Record(Format_Code::DICOM_File, Storage_Kind::JPEG_2000, 3, Encode_JPEG_2000(frame));
     ima.g2.pix_swap = Byte_Order::Big;
-    ima.g2.pix_max = 4095;
     ASSERT_TRUE(JPEG_Read_Image({}, ima));
     EXPECT_EQ(Pixels(ima), frame.samples);
-    EXPECT_EQ(ima.g2.pix_max, 0);
+    EXPECT_TRUE(ima.g2.pix_signed);
 }
 
 TEST(PMSCT, Expands_Runs_And_Then_Differences) {

@@ -98,17 +98,18 @@ TEST(Read_Value, The_Time_Of_A_Date_Time_Is_As_Written) {
 TEST(Read_Value, A_Deferred_Value_Comes_From_Its_Own_Source) {
     Message_Log log;
     const Temp_Dir folder;
-    const Scoped source(NEMA_Source_Input, std::make_shared<NEMA_Source>(NEMA_Source{.path = folder.Path("first")}));
     auto deferred = Value(VR::OB, "");
     deferred.value_offset = 2;
     deferred.length = 2000;
+    EXPECT_FALSE(NEMA_Read_Value_Buffer(nullptr, deferred));  // it was given no source
+
+    deferred.source = std::make_shared<NEMA_Source>(NEMA_Source{.path = folder.Path("first")});
     DICOM_Sequence_Cursor cursor;
     Attribute_List list;
     DICOM_Attribute_Insert(nullptr, cursor, list, deferred);
-
-    NEMA_Source_Input = std::make_shared<NEMA_Source>(NEMA_Source{.memory = Bytes(std::vector<uint8_t>(3000, 'm'))});
     Attribute_List copy;
     ASSERT_TRUE(DICOM_Attribute_Copy(nullptr, cursor, copy, list));
+    deferred.source = std::make_shared<NEMA_Source>(NEMA_Source{.memory = Bytes(std::vector<uint8_t>(3000, 'm'))});
     EXPECT_EQ(NEMA_Read_Value_Buffer(nullptr, deferred)->chars(), std::string(2000, 'm'));
 
     folder.Write("first", std::string(2001, 'f'));
@@ -117,8 +118,7 @@ TEST(Read_Value, A_Deferred_Value_Comes_From_Its_Own_Source) {
 
     folder.Write("first", ".." + std::string(2000, 'f'));
     EXPECT_EQ(NEMA_Read_Value_Buffer(nullptr, copy.front())->chars(), std::string(2000, 'f'));
-    folder.Write("first", "");
-    EXPECT_TRUE(NEMA_Read_Value_Buffer(nullptr, copy.front()));
+    EXPECT_TRUE(copy.front().is_deferred());  // a read leaves the record as it was
 }
 
 }  // namespace

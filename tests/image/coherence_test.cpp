@@ -31,17 +31,15 @@ void Swap_Samples(Image_Header& ima) {
     Reorder_Fields(ima.data.writable(), Bytes_Per_Pixel(ima.g2.pix_type), Byte_Order::Big);
 }
 
-bool Settle(Image_Header& ima) {
-    Image_Image_Min_Max({}, ima);
-    return Image_Image_Coherence({}, ima);
-}
+/// As the pipeline runs the repair: the record gets the range that it gives.
+void Settle(Image_Header& ima) { Image_Image_Min_Max({}, ima, Image_Image_Coherence({}, ima, Image_Scan_Range(ima))); }
 
 TEST(Coherence, Data_In_The_Empty_Bits_Gives_Away_The_Byte_Order) {
     for (const bool swapped : {false, true}) {
         Image_Header ima = Record_Of(UInt16, Ramp<uint16_t>(100, 1));
         Image_Set_Bits(ima, 16, 12, false);
         if (swapped) Swap_Samples(ima);
-        ASSERT_TRUE(Settle(ima));
+        Settle(ima);
         EXPECT_EQ(Values_Of(ima), Ramp<int32_t>(100, 1));
         EXPECT_EQ(Range_Of(ima), pair(100, 299));
         EXPECT_EQ(ima.g2.pix_swap, swapped ? Byte_Order::Big : Byte_Order::Little);
@@ -71,7 +69,7 @@ TEST(Coherence, The_Calmest_Reading_Wins_With_Or_Without_A_Trace) {
             ima.g2.pix_signed = !c.wrong_sign;
             if (c.swapped) Swap_Samples(ima);
 
-            ASSERT_TRUE(Settle(ima));
+            Settle(ima);
             EXPECT_EQ(Values_Of(ima), Ramp<int32_t>(c.first, c.step));
             EXPECT_EQ(Range_Of(ima), pair(c.first, c.first + 199 * c.step));
             EXPECT_TRUE(ima.g2.pix_signed);
@@ -107,7 +105,7 @@ TEST(Coherence, A_Stated_Sign_And_Byte_Order_Yield_Only_To_Their_Own_Bits_Or_A_M
         Image_Set_Bits(ima, 16, c.stored, false);
         ima.image_flags = Image_Flag::Stated_Pixels;
         if (c.swapped) Swap_Samples(ima);
-        ASSERT_TRUE(Settle(ima));
+        Settle(ima);
         EXPECT_EQ(Values_Of(ima), c.shown);
     }
 }
@@ -127,7 +125,7 @@ TEST(Coherence, A_Range_Equal_To_The_Stated_One_Is_Within_It) {
                 ima.g2.image_max_stored = low + 256 * (steps - 1);
                 ima.g2.slope = slope;
                 if (stated) ima.image_flags = Image_Flag::Stated_Pixels;
-                ASSERT_TRUE(Settle(ima));
+                Settle(ima);
                 EXPECT_EQ(Values_Of(ima), std::vector<int32_t>(counts.begin(), counts.end()));
             }
         }
@@ -138,13 +136,13 @@ TEST(Coherence, Correct_32_Bit_Data_Stay_And_Swapped_Data_Are_Reversed) {
     for (const int32_t stated_max : {0, 10}) {
         Image_Header ima = Record_Of(Int32, Ramp<int32_t>(-2, 7), 2);
         ima.g2.image_max_stored = stated_max;
-        ASSERT_TRUE(Settle(ima));
+        Settle(ima);
         EXPECT_EQ(Values_Of(ima), Ramp<int32_t>(-2, 7));
     }
     Image_Header ima = Record_Of(Int32, Ramp<int32_t>(100, 7), 2);
     ima.g2.image_max_stored = 2000;
     Swap_Samples(ima);
-    ASSERT_TRUE(Settle(ima));
+    Settle(ima);
     EXPECT_EQ(Values_Of(ima), Ramp<int32_t>(100, 7));
 }
 
@@ -154,12 +152,12 @@ TEST(Coherence, Trusted_Pixels_Change_Nothing_And_The_Repair_Needs_No_Memory) {
     Swap_Samples(ima);
     const auto before = Values_Of(ima);
     ima.image_flags = Image_Flag::Trusted_Pixels;
-    EXPECT_TRUE(Settle(ima));
+    Settle(ima);
     EXPECT_EQ(Values_Of(ima), before);
 
     ima.image_flags = {};
     const Scoped limit(Allocation_Limit, 10);
-    EXPECT_TRUE(Settle(ima));
+    Settle(ima);
     EXPECT_EQ(Values_Of(ima), Values_Of(Record_Of(Int16, Ramp<int16_t>(-700, 7))));
 }
 
@@ -178,7 +176,7 @@ TEST(Coherence, A_Large_Volume_Is_Measured_Alike_On_Any_Number_Of_Threads) {
         ima.z = 3;
         ima.y /= 3;
         Swap_Samples(ima);
-        ASSERT_TRUE(Settle(ima));
+        Settle(ima);
         EXPECT_EQ(Values_Of(ima), std::vector<int32_t>(samples.begin(), samples.end()));
         EXPECT_EQ(ima.g2.pix_swap, Byte_Order::Big);
         logs.push_back(log.Text());

@@ -28,7 +28,6 @@ TEST(Header_Copy, Takes_The_Description_But_Not_The_Pixels) {
     source.data_aux = Buffer(3);
     source.next_data_set = 4000;
     source.memory_size = 6;
-    source.g2.range_scanned = true;
     source.g2.storage = std::vector<int>{7, 8};
     source.g4.nm.energy_window_name = {"low", "high"};
 
@@ -43,7 +42,6 @@ TEST(Header_Copy, Takes_The_Description_But_Not_The_Pixels) {
     EXPECT_THAT(*Image_Storage<std::vector<int>>({}, copy), ElementsAre(7, 8));
     EXPECT_TRUE(copy.data.empty());
     EXPECT_TRUE(copy.data_aux.empty());
-    EXPECT_FALSE(copy.g2.range_scanned);
     EXPECT_EQ(copy.next_data_set, 0);
 }
 

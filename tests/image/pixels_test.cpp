@@ -205,7 +205,7 @@ TEST(Pixels, Whole_Image_Passes_Agree_With_Single_Pixels) {
                     sum += static_cast<uint32_t>(value);
                     if (value != fill) range = {std::min(range.first, value), std::max(range.second, value)};
                 }
-                Image_Image_Min_Max({}, ima);
+                Set_Range_Of_Pixels(ima);
                 ASSERT_EQ(Range_Of(ima), range) << +To_Number(type) << ' ' << high_bit << ' ' << fill;
                 ASSERT_EQ(Image_Pixel_Sum(ima), sum);
             }

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 #include <random>
+#include <tuple>
 
 #include "foundation/parallel.h"
 #include "image/records.h"
@@ -18,9 +19,9 @@ using enum Pixel_Type_Code;
 using std::pair;
 using testing::ElementsAre;
 
-pair<int, int> Found_Range(Image_Header ima) {
-    Image_Image_Min_Max({}, ima);
-    return Range_Of(ima);
+pair<int, int> Found_Range(const Image_Header& ima) {
+    const Pixel_Range range = Image_Scan_Range(ima);
+    return {range.min, range.max};
 }
 
 TEST(Range, Leaves_Out_The_Fill_Value_And_Gives_Real_Values) {
@@ -32,17 +33,18 @@ TEST(Range, Leaves_Out_The_Fill_Value_And_Gives_Real_Values) {
     static int steps;
     steps = 0;
     const Scoped hook(Progress_Hook, [](float) { ++steps; });
-    Image_Image_Min_Max({}, ima);
+    const Pixel_Range range = Image_Scan_Range(ima);
+    EXPECT_EQ(std::tuple(range.min, range.max, range.valid), std::tuple(-5, 32767, 4U));
+    EXPECT_EQ(steps, 3) << "one step for each slice";
+    EXPECT_EQ(Range_Of(ima), pair(0, 0)) << "the scan leaves the record as it is";
+    Image_Image_Min_Max({}, ima, range);
     EXPECT_EQ(Range_Of(ima), pair(-5, 32767));
     EXPECT_FLOAT_EQ(ima.g2.float_min, -1029);
-    EXPECT_EQ(steps, 3);
+    EXPECT_FLOAT_EQ(ima.g2.float_max, 31743);
 
-    Image_Refresh_Range({}, ima);
-    EXPECT_EQ(steps, 3) << "nothing has changed";
     ASSERT_TRUE(Image_Set_Pixel(ima, 0, 0, 0, 0, -9));
-    EXPECT_EQ(Found_Range(ima), pair(-5, 32767)) << "a range that is there stays";
-    Image_Refresh_Range({}, ima);
-    EXPECT_EQ(Range_Of(ima), pair(-9, 32767));
+    EXPECT_EQ(Found_Range(ima), pair(-9, 32767)) << "a scan sees the pixels as they are now";
+    EXPECT_EQ(Range_Of(ima), pair(-5, 32767)) << "and the record's range waits until it is set";
 }
 
 // A lowest or highest value within 256 of its end of the type is set aside, one value at each end, and nothing else.
@@ -59,11 +61,11 @@ TEST(Range, The_Inner_Range_Sets_Aside_Only_A_Background_Beside_An_End) {
                 values.push_back(at_top ? background - 1 : background + 1);
                 Image_Header ima = type == Int16 ? Record_Of(type, std::vector<int16_t>(values.begin(), values.end()))
                                                  : Record_Of(type, std::vector<uint16_t>(values.begin(), values.end()));
-                Image_Image_Min_Max({}, ima);
                 const bool set_aside = distance < 256;
                 const int64_t inner = set_aside ? (at_top ? background - 1 - middle : middle + 500 - background - 1)
                                                 : (at_top ? background - middle : middle + 500 - background);
-                EXPECT_EQ(Image_Inner_Range(ima), inner) << +To_Number(type) << " background " << background;
+                EXPECT_EQ(Image_Inner_Range(ima, Image_Scan_Range(ima)), inner)
+                    << +To_Number(type) << " background " << background;
             }
         }
     }
@@ -100,8 +102,7 @@ TEST(Range, A_Volume_Of_Many_Runs_Gives_The_Range_And_Sum_Of_Its_Samples_On_Ever
             static int steps;
             steps = 0;
             const Scoped hook(Progress_Hook, [](float) { ++steps; });
-            Image_Image_Min_Max({}, ima);
-            EXPECT_EQ(Range_Of(ima), pair(expected_min, expected_max)) << fill << " on " << threads;
+            EXPECT_EQ(Found_Range(ima), pair(expected_min, expected_max)) << fill << " on " << threads;
             EXPECT_EQ(Image_Pixel_Sum(ima), expected_sum) << fill << " on " << threads;
             EXPECT_EQ(steps, Slices) << "one step for each slice";
         }
@@ -130,7 +131,7 @@ TEST(Float_Range, Maps_The_Finite_Samples_And_Keeps_Their_Real_Values) {
     ima.g2.intercept = 100;
     ima.g2.slope = 2;
     for (int pass = 0; pass < 2; ++pass) {
-        Image_Recompute_Range({}, ima);
+        Set_Range_Of_Pixels(ima);
         EXPECT_EQ(Range_Of(ima), pair(0, Float_Display_Max));
         EXPECT_THAT(Values_Of(ima), ElementsAre(0, 32767, INT32_MAX, 0, 8191, INT32_MIN));
         EXPECT_FLOAT_EQ(Image_Pixel_Rescale(32767, Float, ima.g2.intercept, ima.g2.slope), 105);
@@ -155,7 +156,7 @@ pair<pair<float, float>, bool> Plain_Float_Range(const std::vector<Sample>& samp
 template <class Sample>
 void Expect_Plain_Float_Range(Pixel_Type type, const std::vector<Sample>& samples) {
     Image_Header ima = Record_Of(type, samples);
-    Image_Image_Min_Max({}, ima);
+    Set_Range_Of_Pixels(ima);
     const auto [range, any] = Plain_Float_Range(samples);
     const pair found(ima.g2.float_min, ima.g2.float_max);
     ASSERT_EQ(found, any ? range : pair(0.F, 0.F)) << samples.size() << " samples of type " << +To_Number(type);
@@ -202,7 +203,7 @@ TEST(Float_Range, The_Finite_Extremes_Are_Those_That_Float_Comparisons_Give) {
 
 TEST(Float_Range, Offset_And_Scale_Of_Awkward_Images) {
     const auto mapping = [](Image_Header ima) {
-        Image_Image_Min_Max({}, ima);
+        Set_Range_Of_Pixels(ima);
         return pair(ima.g2.float_offset, ima.g2.float_scale);
     };
     EXPECT_EQ(mapping(Record_Of<float>(Float, {3, 3})), pair(3.F, 1.F));

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "image/pixels.h"
+#include "image/range.h"
 #include "image/reader.h"
 
 namespace pelm::test {
@@ -38,5 +39,11 @@ inline std::vector<int32_t> Values_Of(const Image_Header& ima) {
 }
 
 inline std::pair<int, int> Range_Of(const Image_Header& ima) { return {ima.g2.pix_min, ima.g2.pix_max}; }
+
+/// Maps floats and gives the record the range of its pixels, as the pipeline does.
+inline void Set_Range_Of_Pixels(Image_Header& ima) {
+    Image_Image_Float_Range({}, ima, ima.data);
+    Image_Image_Min_Max({}, ima, Image_Scan_Range(ima));
+}
 
 }  // namespace pelm::test

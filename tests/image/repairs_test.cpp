@@ -28,8 +28,7 @@ Image_Header CT_Image(const char* maker, int32_t fill, const Words& words, int r
 }
 
 Image_Header Repaired(Image_Header ima) {
-    Image_Image_Min_Max({}, ima);
-    EXPECT_TRUE(Image_Image_PostProc({}, ima));
+    EXPECT_TRUE(Image_Image_PostProc({}, ima, Image_Scan_Range(ima)));
     return ima;
 }
 
@@ -123,6 +122,12 @@ TEST(Repairs, Elscint_Images_That_Start_With_Air_Are_Signed_Hounsfield_Units) {
     EXPECT_EQ(ima.g2.intercept, 0);
 
     EXPECT_THAT(Values_Of(Repaired(CT_Image("Elscint", No_Fill, {7, -3, 50}))), ElementsAre(7, 0, 50));
+
+    // Others lose their negative values but keep the range found before, which follows the repair of the fill value.
+    const Image_Header clamped = Repaired(CT_Image("Elscint", 63536, {-2000, -3, 50}));
+    EXPECT_THAT(Values_Of(clamped), ElementsAre(0, 0, 50));
+    EXPECT_EQ(clamped.g2.pix_fill, -2000);
+    EXPECT_EQ(Range_Of(clamped), pair(-3, 50));
 }
 
 TEST(Repairs, Only_16_Bit_Pixels_Are_Treated_As_Words) {
@@ -193,7 +198,7 @@ TEST(Flips, A_Tall_Image_Rotates_Whole_Or_Is_Lost) {
 
     const Message_Log log;
     const Scoped limit(Allocation_Limit, 10);
-    EXPECT_FALSE(Image_Image_PostProc({}, ima));
+    EXPECT_FALSE(Image_Image_PostProc({}, ima, Image_Scan_Range(ima)));
     EXPECT_TRUE(ima.data.empty());
     EXPECT_EQ(log.Count("var=target"), 1);
 }

@@ -38,7 +38,7 @@ void Expect_Exact_Greys(Pixel_Type type) {
     ima.y = 256;  // more columns than a row holds
     ima.data = Buffer(all.size() * sizeof(Word));
     std::ranges::copy(all, ima.data.writable<Word>().begin());
-    Image_Image_Min_Max(nullptr, ima);
+    Set_Range_Of_Pixels(ima);
     std::vector<Grey_Range> windows{{-160, 240}, {0.99, 2.01},   {7.2, 7.4}, {0, 65535},
                                     {-1e6, 1e6}, {32000.5, 7e4}, {1e7, 1e8}, {10, 12}};
     std::mt19937 random(5);

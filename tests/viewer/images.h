@@ -7,6 +7,7 @@
 
 #include "image/range.h"
 #include "image/reader.h"
+#include "image/records.h"
 #include "support/message_log.h"
 #include "viewer/grey_levels.h"
 
@@ -34,7 +35,7 @@ Image_Header Row_Image(const std::vector<Sample>& samples, Pixel_Type type = Pix
     Image_Set_Bits(ima, 8 * sizeof(Sample), 8 * sizeof(Sample), std::is_signed_v<Sample>);
     ima.data = Buffer(samples.size() * sizeof(Sample));
     std::ranges::copy(samples, ima.data.writable<Sample>().begin());
-    Image_Image_Min_Max(nullptr, ima);
+    Set_Range_Of_Pixels(ima);
     return ima;
 }
 

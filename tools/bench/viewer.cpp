@@ -9,8 +9,14 @@
 #include "bounds.h"
 #include "image/range.h"
 #include "image/reader.h"
+#include "loading.h"
+#include "support/dicom_builder.h"
 #include "support/message_log.h"
+#include "support/scoped.h"
+#include "support/streams.h"
+#include "support/temp_dir.h"
 #include "viewer/bitmap.h"
+#include "viewer/load_progress.h"
 #include "viewer/session.h"
 
 namespace pelm::bench {
@@ -26,7 +32,7 @@ Image_Header Noisy_Image(uint16_t bits_stored) {
     ima.data = Buffer(sizeof(int16_t) * Side * Side);
     std::minstd_rand random;
     for (int16_t& pixel : ima.data.writable<int16_t>()) pixel = static_cast<int16_t>(random() % 3000 - 1000);
-    Image_Image_Min_Max(nullptr, ima);
+    Image_Image_Min_Max(nullptr, ima, Image_Scan_Range(ima));
     return ima;
 }
 
@@ -70,6 +76,38 @@ void Next_Image(benchmark::State& state) {
 }
 BENCHMARK(Next_Image)->Arg(8)->Arg(8000);
 
+/// Many small frames, where the progress of a load is told most often for the work done.
+const std::string& Small_Frames_Path() {
+    static const test::Temp_Dir folder;
+    static const std::string path = [] {
+        constexpr int Frames = 8000, Side = 32;
+        const test::Test_Frame frame = test::Noisy_Frame({Side, Side, 1, 16, 12, true}, 8);
+        const std::vector<test::DICOM_Builder::Byte_Run> fragments(Frames, test::Encode_RLE(frame));
+        const auto file = test::DICOM_Image(Side, Side, Frames).bits(16, 12, true).fragments(fragments);
+        return folder.Write("small-frames.dcm", file.File(test::Syntax::RLE).content());
+    }();
+    return path;
+}
+
+void Load_Small_Frames(benchmark::State& state) { Measure_Load(state, Small_Frames_Path(), 8000); }
+BENCHMARK(Load_Small_Frames)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+/// As the viewer loads it, telling its progress as it goes.
+void Load_Small_Frames_With_Progress(benchmark::State& state) {
+    static Load_Progress progress;
+    const test::Scoped step(Progress_Hook, [](float steps) { progress.Step(steps); });
+    const test::Scoped range(Progress_Range_Hook, [](int steps) { progress.Range(steps); });
+    const test::Scoped images(Progress_Images_Hook, [](int64_t before, int64_t reading, int64_t total) {
+        progress.Images(before, reading, total);
+    });
+    progress.Restart();
+    Measure_Load(state, Small_Frames_Path(), 8000);
+    if (progress.Fraction() != 1.0) state.SkipWithError("the progress did not reach the end");
+}
+BENCHMARK(Load_Small_Frames_With_Progress)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+const Ratio Progress("8000 small frames: load with its progress told over without", "Load_Small_Frames_With_Progress",
+                     "Load_Small_Frames", 1.05);
 const Ratio Mapping("mapping 16 bits to the bitmap / copying the pixels", "Map_To_Bitmap/16", "Copy_Pixels", 10);
 const Ratio Masked_Mapping("the same with 12 bits stored", "Map_To_Bitmap/12", "Copy_Pixels", 10);
 const Ratio Paging("next image among 8000 / among 8", "Next_Image/8000", "Next_Image/8", 1.2);

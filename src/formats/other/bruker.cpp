@@ -16,7 +16,7 @@
 #include "foundation/strings.h"
 #include "image/header_copy.h"
 #include "image/orientation.h"
-#include "image/range.h"
+#include "image/reader.h"
 #include "platform/file_system.h"
 
 namespace pelm {
@@ -294,14 +294,18 @@ void Place_Slices(Window_Handle context, Header_List& list) {
 /// Leaves the records whose pixels could be read.
 bool Load_Pixels(Window_Handle context, Header_List& list, const Bruker_Pipeline& pipeline) {
     bool one_failed = false;
+    int64_t images = 0,
+            before = 0;  // the pixels are read here, before the pipeline's own loop, which shows the progress
+    for (const Image_Header& ima : list) images += Image_Frame_Count(ima);
     for (Image_Header& ima : list) {
         if (!pipeline.Header_PostProc(context, ima)) return false;
         First_Record_Processed = true;
 
         // One error will do for all that lies beyond the end of the file.
         const bool is_hopeless = one_failed && ima.ima_offset >= ima.file_size;
+        Progress_Images(before, Image_Frame_Count(ima), images);
+        before += Image_Frame_Count(ima);
         if (!is_hopeless && pipeline.Get_Image(context, ima)) {
-            Image_Image_Min_Max(context, ima);
             ima.image_flags |= Pixel_Flags;
         } else {
             one_failed = true;

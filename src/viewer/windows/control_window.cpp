@@ -232,14 +232,18 @@ void Control_Window::Show_Progress() {
     if (status_band_.Empty()) return;
     Fill(status_band_, Group);
     if (!reader_.Busy()) return;
-    std::string text = "Loading " + File_Name_Of(reading_);
-    if (batch_size_ > 1) text += String_Format(" (%zu of %zu)", batch_read_, batch_size_);
-    if (const int expected = reader_.Steps_Expected(); expected > 0) {
-        text += String_Format(", %.0f %%", std::min(100.0, 100.0 * reader_.Steps_Made() / expected));
-    }
+    std::string rest;
+    if (batch_size_ > 1) rest += String_Format(" (%zu of %zu)", batch_read_, batch_size_);
+    // Whole per cents, rounded down: 100 % only once the file is read.
+    if (const auto fraction = reader_.Fraction()) rest += String_Format(", %.0f %%", std::floor(100 * *fraction));
     const double seconds = std::chrono::duration<double>(reader_.Time_Taken()).count();
-    text += String_Format(", %.0f s", std::floor(seconds));
-    const int width = std::min(Text_Font().Text_Width(text), status_band_.width);
+    rest += String_Format(", %.0f s", std::floor(seconds));
+    // A long name gives way, so that how far the load is stays in view.
+    const Font& font = Text_Font();
+    const std::string lead = "Loading ";
+    const std::string name = Elided(font, File_Name_Of(reading_), status_band_.width - font.Text_Width(lead + rest));
+    const std::string text = lead + name + rest;
+    const int width = std::min(font.Text_Width(text), status_band_.width);
     Draw_Label(text, {status_band_.x + status_band_.width - width, status_band_.y, width, status_band_.height},
                Dim_Text);
 }
