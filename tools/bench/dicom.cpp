@@ -73,7 +73,8 @@ void Load_Enhanced(benchmark::State& state) {
 }
 BENCHMARK(Load_Enhanced)->Arg(800)->Arg(8000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-/// Each frame read and measured by itself, as a record of its own: thousands of loops too small for the pool.
+/// Each frame read and measured by itself, as a record of its own: thousands of loops too small for the pool. Both
+/// loads then do the same work, so the bound leaves room for noise alone.
 void Load_Enhanced_Differing(benchmark::State& state) { Measure_Load(state, Enhanced_Path(8000, true), 8000); }
 BENCHMARK(Load_Enhanced_Differing)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -176,7 +177,7 @@ const Ratio Bounds[] = {
     {"enhanced DICOM in RLE: load on two processors over one thread", "Load_Enhanced_RLE_Two_Processors",
      "Load_Enhanced_RLE_One_Thread", 0.9},
     {"enhanced DICOM, frames that differ: load on all threads over one", "Load_Enhanced_Differing",
-     "Load_Enhanced_Differing_One_Thread", 1},
+     "Load_Enhanced_Differing_One_Thread", 1.05},
     {"attributes: a sequence of 8000 items over 800", "Long_Sequence/8000", "Long_Sequence/800", 12},
 };
 const Counter_Bound Memory("DICOM volume: peak memory over its size", "Load_DICOM_Volume", "peak_over_pixels", 1.2);
