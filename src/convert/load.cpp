@@ -12,6 +12,7 @@
 #include "convert/image_read.h"
 #include "convert/split.h"
 #include "dicom_reader/nema.h"
+#include "foundation/parallel.h"
 #include "foundation/repeat_limit.h"
 #include "image/generic_read.h"
 #include "image/header_copy.h"
@@ -126,6 +127,7 @@ Header_List Load_Records(Window_Handle context, Header_List& records, int room) 
 
 template <class Source>
 Load_Result Load(Window_Handle context, const Source& source, const char* name, const Load_Options& options) {
+    const Pool_Size_Scope pool;
     Load_Result result = {options.forced_format};
     if (result.format == Format_Code::None) {
         result.format = Catch_Memory_Error(context, "buffer", [&] { return Pelm_Image_Format_Get(context, source); });
@@ -152,6 +154,7 @@ Load_Result Image_Load_Memory(Window_Handle context, const Bytes& memory, const 
 }
 
 Header_List Image_Load_Records(Window_Handle context, Header_List records, int room) {
+    const Pool_Size_Scope pool;
     const Image_Room scope(room);
     return Catch_Memory_Error(context, "images", [&] { return Load_Records(context, records, room); });
 }

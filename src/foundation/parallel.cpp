@@ -160,6 +160,9 @@ private:
 
 size_t Pool_Threads() {
     const size_t forced = Forced_Threads.load(std::memory_order_relaxed);
+    if (forced == 0) {
+        if (const Pool_Size_Scope* settled = Thread_Scope<Pool_Size_Scope>::Innermost()) return settled->threads();
+    }
     return std::clamp<size_t>(forced != 0 ? forced : Default_Threads(), 1, Most_Pool_Threads);
 }
 
@@ -168,8 +171,8 @@ void Set_Pool_Threads(size_t count) { Forced_Threads.store(count, std::memory_or
 void Parallel_For(size_t count, const std::function<void(size_t)>& task) { Parallel_For(count, task, {}); }
 
 void Parallel_For(size_t count, const std::function<void(size_t)>& task, const std::function<void()>& lead) {
-    const size_t threads = std::min(Pool_Threads(), count);
-    if (Task_Share != 0 || threads <= 1) {
+    const size_t threads = Task_Share != 0 ? 1 : std::min(Pool_Threads(), count);
+    if (threads <= 1) {
         if (lead) lead();
         const Share_Scope scope(Task_Share != 0 ? Task_Share : count <= 1 ? Pool_Threads() : 1);
         for (size_t item = 0; item < count; ++item) task(item);
@@ -186,9 +189,9 @@ void Prefault_Shared(std::span<uint8_t> memory) {
     // Runs start at a large page, so that no two threads fault the same one.
     const std::span<std::byte> head = To_Next_Large_Page(bytes);
     const std::span<std::byte> rest = bytes.subspan(head.size());
-    Prefault_Memory(head);
+    Populate_Memory(head);
     Parallel_For((rest.size() + Prefault_Run - 1) / Prefault_Run, [rest](size_t run) {
-        Prefault_Memory(rest.subspan(run * Prefault_Run, std::min(Prefault_Run, rest.size() - run * Prefault_Run)));
+        Populate_Memory(rest.subspan(run * Prefault_Run, std::min(Prefault_Run, rest.size() - run * Prefault_Run)));
     });
 }
 

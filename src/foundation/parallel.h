@@ -7,6 +7,8 @@
 #include <span>
 #include <vector>
 
+#include "foundation/thread_scope.h"
+
 // A small pool of threads for loops whose items are independent, such as the frames of one file. The program otherwise
 // runs on one thread: only the items of a loop run elsewhere, and the loop returns when all of them are done.
 
@@ -22,6 +24,20 @@ size_t Pool_Threads();
 
 /// For tests and benchmarks, between loops. 0 goes back to the default.
 void Set_Pool_Threads(size_t count);
+
+/// While it lives (a `Thread_Scope`), `Pool_Threads` on its thread gives the count of when it began, unless one is
+/// forced: the system is asked once for a whole file, not for each of its loops, which for thousands of small images
+/// cost more than the loops themselves.
+class Pool_Size_Scope {
+public:
+    Pool_Size_Scope() : threads_(Pool_Threads()) {}
+
+    size_t threads() const { return threads_; }
+
+private:
+    size_t threads_;
+    Thread_Scope<Pool_Size_Scope> scope_{this};
+};
 
 /// Runs `task(i)` for each `i` below `count` and returns once all have run. The calling thread and the pool's take the
 /// items in the order of their index, each as it becomes free, so a task must touch nothing that another task touches.

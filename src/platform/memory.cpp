@@ -27,12 +27,16 @@ void Prefer_Large_Pages(std::span<std::byte> memory) {
     if (pages.size() >= 2 * Large_Page) madvise(pages.data(), pages.size(), MADV_HUGEPAGE);
 }
 
-void Prefault_Memory(std::span<std::byte> memory) {
-    Prefer_Large_Pages(memory);
+void Populate_Memory(std::span<std::byte> memory) {
 #ifdef MADV_POPULATE_WRITE
     const std::span<std::byte> pages = Whole_Pages(memory);
     if (!pages.empty()) madvise(pages.data(), pages.size(), MADV_POPULATE_WRITE);
 #endif
+}
+
+void Prefault_Memory(std::span<std::byte> memory) {
+    Prefer_Large_Pages(memory);
+    Populate_Memory(memory);
 }
 
 std::span<std::byte> To_Next_Large_Page(std::span<std::byte> memory) {

@@ -17,6 +17,9 @@ inline void Prefault_Memory(std::span<uint8_t> memory) { Prefault_Memory(std::as
 /// The first half of that alone, for memory that is then prefaulted a part at a time.
 void Prefer_Large_Pages(std::span<std::byte> memory);
 
+/// The second half alone, for such a part. The first half would hold every other thread's faults while it runs.
+void Populate_Memory(std::span<std::byte> memory);
+
 /// The start of the memory up to the first boundary of a large page after its first byte, or all of it if it ends
 /// first: the part to prefault next, when memory is filled a large page at a time.
 std::span<std::byte> To_Next_Large_Page(std::span<std::byte> memory);

@@ -31,6 +31,16 @@ public:
     Pool_Size& operator=(const Pool_Size&) = delete;
 };
 
+/// The first two processors of the set.
+cpu_set_t First_Two(const cpu_set_t& all) {
+    cpu_set_t two;
+    CPU_ZERO(&two);
+    for (int cpu = 0; cpu < CPU_SETSIZE && CPU_COUNT(&two) < 2; ++cpu) {
+        if (CPU_ISSET(cpu, &all)) CPU_SET(cpu, &two);
+    }
+    return two;
+}
+
 TEST(Parallel_For, Runs_Every_Item_Once_However_Many_Threads) {
     for (const size_t threads : {1, 3, 8, 16}) {
         const Pool_Size size(threads);
@@ -51,15 +61,38 @@ TEST(Pool_Threads, Are_As_Many_As_The_Processors_The_Process_May_Use) {
     EXPECT_EQ(Pool_Threads(), std::min<size_t>(Usable_Processors(), Most_Pool_Threads));
     if (CPU_COUNT(&all) < 3) GTEST_SKIP() << "too few processors";
 
-    cpu_set_t two;
-    CPU_ZERO(&two);
-    for (int cpu = 0; cpu < CPU_SETSIZE && CPU_COUNT(&two) < 2; ++cpu) {
-        if (CPU_ISSET(cpu, &all)) CPU_SET(cpu, &two);
-    }
+    const cpu_set_t two = First_Two(all);
     ASSERT_EQ(sched_setaffinity(0, sizeof two, &two), 0);
     const size_t limited = Pool_Threads();
     ASSERT_EQ(sched_setaffinity(0, sizeof all, &all), 0);
     EXPECT_EQ(limited, 2U);
+}
+
+TEST(Pool_Threads, Are_Settled_For_The_Life_Of_A_Size_Scope) {
+    if (std::getenv("PELM_THREADS")) GTEST_SKIP() << "the count is forced";
+    cpu_set_t all;
+    ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+    if (CPU_COUNT(&all) < 3) GTEST_SKIP() << "too few processors";
+    const cpu_set_t two = First_Two(all);
+
+    const size_t before = Pool_Threads();
+    size_t within = 0;
+    size_t forced = 0;
+    size_t after = 0;
+    {
+        const Pool_Size_Scope settled;
+        ASSERT_EQ(sched_setaffinity(0, sizeof two, &two), 0);
+        within = Pool_Threads();
+        {
+            const Pool_Size size(3);
+            forced = Pool_Threads();
+        }
+    }
+    after = Pool_Threads();
+    ASSERT_EQ(sched_setaffinity(0, sizeof all, &all), 0);
+    EXPECT_EQ(within, before);
+    EXPECT_EQ(forced, 3U) << "a forced count holds within a scope";
+    EXPECT_EQ(after, 2U) << "the system is asked again once the scope ends";
 }
 
 TEST(Parallel_For, Items_Run_Side_By_Side) {

@@ -38,28 +38,52 @@ void Load_DICOM_Volume(benchmark::State& state) {
 }
 BENCHMARK(Load_DICOM_Volume)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-/// With a position for each frame, but no pixels yet.
-DICOM_Builder Enhanced_Header(int frames) {
+/// With a position for each frame, but no pixels yet. Frames that `differ` have a window of their own, so that each
+/// becomes a record of its own before its pixels are read.
+DICOM_Builder Enhanced_Header(int frames, bool differ = false) {
     std::vector<DICOM_Builder> groups(frames);
     for (int frame = 0; frame < frames; ++frame) {
         groups[frame].sequence(0x00209113,
                                {DICOM_Builder().numbers(0x00200032, VR::DS, {-120.5, -98.25, frame * 0.625})});
+        if (differ) {
+            DICOM_Builder window;
+            window.numbers(0x00281050, VR::DS, {40.0 + frame % 7}).numbers(0x00281051, VR::DS, {400});
+            groups[frame].sequence(0x00289132, {std::move(window)});
+        }
     }
     return test::DICOM_Image(Enhanced_Side, Enhanced_Side, frames).sequence(0x52009230, std::move(groups));
 }
 
-void Load_Enhanced(benchmark::State& state) {
-    const auto frames = static_cast<int>(state.range());
-    static std::map<int, std::string> paths;
-    if (!paths.contains(frames)) {
+/// The plain enhanced file of that many frames.
+const std::string& Enhanced_Path(int frames, bool differ = false) {
+    static std::map<std::pair<int, bool>, std::string> paths;
+    std::string& path = paths[{frames, differ}];
+    if (path.empty()) {
         std::vector<uint8_t> pixels = Volume_Pixels();
         pixels.resize(sizeof(int16_t) * Enhanced_Side * Enhanced_Side * frames);
-        const auto file = Enhanced_Header(frames).raw(Pixel_Data_Tag, VR::OW, std::move(pixels)).File();
-        paths[frames] = Folder().Write(std::to_string(frames) + ".dcm", file.content());
+        const auto file = Enhanced_Header(frames, differ).raw(Pixel_Data_Tag, VR::OW, std::move(pixels)).File();
+        path = Folder().Write(std::to_string(frames) + (differ ? "-differ.dcm" : ".dcm"), file.content());
     }
-    Measure_Load(state, paths[frames], frames);
+    return path;
+}
+
+void Load_Enhanced(benchmark::State& state) {
+    const auto frames = static_cast<int>(state.range());
+    Measure_Load(state, Enhanced_Path(frames), frames);
 }
 BENCHMARK(Load_Enhanced)->Arg(800)->Arg(8000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+/// Each frame read and measured by itself, as a record of its own: thousands of loops too small for the pool. Both
+/// loads then do the same work, so the bound leaves room for noise alone.
+void Load_Enhanced_Differing(benchmark::State& state) { Measure_Load(state, Enhanced_Path(8000, true), 8000); }
+BENCHMARK(Load_Enhanced_Differing)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void Load_Enhanced_Differing_One_Thread(benchmark::State& state) {
+    Set_Pool_Threads(1);
+    Measure_Load(state, Enhanced_Path(8000, true), 8000);
+    Set_Pool_Threads(0);
+}
+BENCHMARK(Load_Enhanced_Differing_One_Thread)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 /// The 8000 frames of the enhanced file compressed to RLE: many small frames, where waking the pool costs most.
 const std::string& Enhanced_RLE_Path() {
@@ -152,6 +176,8 @@ const Ratio Bounds[] = {
     {"enhanced DICOM in RLE: load on all threads over one", "Load_Enhanced_RLE", "Load_Enhanced_RLE_One_Thread", 0.9},
     {"enhanced DICOM in RLE: load on two processors over one thread", "Load_Enhanced_RLE_Two_Processors",
      "Load_Enhanced_RLE_One_Thread", 0.9},
+    {"enhanced DICOM, frames that differ: load on all threads over one", "Load_Enhanced_Differing",
+     "Load_Enhanced_Differing_One_Thread", 1.05},
     {"attributes: a sequence of 8000 items over 800", "Long_Sequence/8000", "Long_Sequence/800", 12},
 };
 const Counter_Bound Memory("DICOM volume: peak memory over its size", "Load_DICOM_Volume", "peak_over_pixels", 1.2);
