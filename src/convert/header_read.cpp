@@ -41,10 +41,16 @@ bool Swap_Input(Window_Handle context, Image_Header& ima) {
     return true;
 }
 
-Image_Header Further_Data_Set_Record(const Image_Header& first, const Image_Header& previous) {
+/// Where the next data set is, as the first record of the one before names it.
+struct Data_Set_Link {
+    Format_Code format;
+    int32_t next;
+};
+
+Image_Header Further_Data_Set_Record(const Image_Header& first, const Data_Set_Link& previous) {
     Image_Header ima;
     ima.format = previous.format;
-    ima.data_set_offset = previous.next_data_set;
+    ima.data_set_offset = previous.next;
     ima.NEMA_transfert = NEMA_Transfer_Mode::Explicit_VR;
     ima.image_flags = Image_Flag::Trusted_Pixels;
     ima.g2.pix_store = 8;
@@ -60,22 +66,35 @@ Image_Header Further_Data_Set_Record(const Image_Header& first, const Image_Head
     return ima;
 }
 
-/// Some DICOM files hold several data sets, one after the other.
+/// Some DICOM files hold several data sets, one after the other. Records beyond the room are only counted, for the
+/// warning, and dropped: a file of more images than fit shows its first ones, and makes no more records.
 bool Read_Further_Data_Sets(Window_Handle context, Header_List& list, const Header_Reader& read) {
+    int64_t images = 0;
+    for (const Image_Header& ima : list) images += Image_Frame_Count(ima);
+    int64_t records = std::ssize(list), beyond = 0;
     int32_t offset = 0;
-    for (size_t previous = 0; list[previous].next_data_set != 0;) {
-        const int32_t next = list[previous].next_data_set;
-        if (next <= offset)
-            return Report_Error(context, "Invalid data set offset (" MARK_BLUE "%d" MARK_BLACK ")", next);
-        offset = next;
-        if (std::ssize(list) >= Longest_Header_List) return Report_Error(context, "Too many data sets");
+    for (Data_Set_Link link{list.front().format, list.front().next_data_set}; link.next != 0;) {
+        if (link.next <= offset)
+            return Report_Error(context, "Invalid data set offset (" MARK_BLUE "%d" MARK_BLACK ")", link.next);
+        offset = link.next;
+        if (records >= Longest_Header_List) return Report_Error(context, "Too many data sets");
 
         Header_List further;
-        further.push_back(Further_Data_Set_Record(list.front(), list[previous]));
+        further.push_back(Further_Data_Set_Record(list.front(), link));
         if (!read(context, further)) return false;
-        previous = list.size();
-        std::ranges::move(further, std::back_inserter(list));
+        records += std::ssize(further);
+        link = {further.front().format, further.front().next_data_set};
+        for (Image_Header& ima : further) {
+            const int64_t frames = Image_Frame_Count(ima);
+            if (images >= Image_Room::Current()) {
+                beyond += frames;
+                continue;
+            }
+            images += frames;
+            list.push_back(std::move(ima));
+        }
     }
+    if (beyond > 0) static_cast<void>(Images_That_Fit(context, images + beyond));
     return true;
 }
 

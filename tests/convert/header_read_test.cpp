@@ -149,6 +149,15 @@ TEST_F(Header_Read, Follows_Further_Data_Sets_But_Never_Backwards) {
     EXPECT_THAT(log_.Text(), HasSubstr("Invalid data set offset (1)"));
 }
 
+TEST_F(Header_Read, Counts_The_Further_Data_Sets_Beyond_The_Room_And_Makes_No_Records_Of_Them) {
+    const Image_Room room(3);
+    const Header_List list = Read(Bytes({2, 9, 3, 0}), Read_Linked_Data_Set, Header_Extra::Further_Data_Sets);
+    ASSERT_EQ(list.size(), 3U);
+    EXPECT_EQ(list.back().data_set_offset, 2);
+    EXPECT_EQ(log_.Count("Too many images (6), there is room for 3"), 1);
+    EXPECT_EQ(log_.Count("ERROR"), 0);
+}
+
 TEST_F(Header_Read, A_Swapped_Input_Belongs_To_Its_Records) {
     const Header_List list = Read(folder_.Write("swapped", "badce"), Read_Three_Records, Header_Extra::Swap_Input);
     ASSERT_EQ(list.size(), 3U);

@@ -1,5 +1,7 @@
 #include "convert/load.h"
 
+#include "convert/detect.h"
+#include "convert/header_read.h"
 #include "convert/library.h"
 #include "dicom/attribute_listing.h"
 #include "dicom/module_tables.h"
@@ -9,13 +11,18 @@
 #include "image/pixels.h"
 #include "records.h"
 #include "support/dicom_builder.h"
+#include "support/formats/bruker_varian_files.h"
+#include "support/formats/camtronics_files.h"
 #include "support/formats/dicom_files.h"
 #include "support/formats/fonar_files.h"
 #include "support/formats/ge_files.h"
 #include "support/formats/picker_iif_files.h"
+#include "support/formats/picture_files.h"
 #include "support/formats/research_files.h"
+#include "support/formats/scanner_files.h"
 #include "support/formats/siemens_files.h"
 #include "support/formats/toshiba_files.h"
+#include "support/formats/ultrasound_files.h"
 #include "support/scoped.h"
 #include "support/temp_dir.h"
 
@@ -46,6 +53,45 @@ protected:
         EXPECT_EQ(log_.Count(String_Format("Too many images (%d", images) + warning), images > room ? 1 : 0);
         EXPECT_EQ(log_.Count("Too many images"), images > room ? 1 : 0) << log_.Text().substr(0, 500);
         EXPECT_EQ(log_.Count("ERROR"), 0) << log_.Text().substr(0, 500);
+    }
+
+    struct Room_Case {
+        const char* name;  ///< the reader, then a comma and what the case shows
+        File_Set file;
+        int images;  ///< in the file
+        int room;
+        int last_pixel;  ///< of the last image shown
+    };
+
+    /// Each file shows its first images that fit, with one warning, and the same as a file that holds only those: the
+    /// first case of each reader with room for all. With `count_records`, the reader makes no more records than fit.
+    void Expect_The_First_Ones_Shown(std::span<const Room_Case> cases, bool count_records) {
+        const Temp_Dir folder;
+        std::map<std::string, std::vector<int32_t>, std::less<>> all_fit;  // each image's first pixel, by reader
+        for (const auto& [name, file, images, room, last_pixel] : cases) {
+            SCOPED_TRACE(name);
+            const std::string path = file.Write(folder);
+            if (count_records) {
+                const Image_Room scope(room);
+                const Format_Code format = Pelm_Image_Format_Get(Main_Window, path);
+                EXPECT_LE(std::ssize(Pelm_Image_Header_Read(Main_Window, path, format)), std::min(images, room));
+            }
+            log_.Clear();
+            const Load_Result loaded = Image_Load_File(Main_Window, path, {Format_Code::None, room});
+            const int shown = std::min(images, room);
+            ASSERT_EQ(std::ssize(loaded.images), shown) << log_.Text().substr(0, 500);
+            EXPECT_EQ(Image_Get_Pixel(loaded.images.back(), 0, 0), last_pixel);
+            Expect_One_Warning_Of_The_Room(images, room);
+
+            std::vector<int32_t> firsts;
+            for (const Image_Header& ima : loaded.images) firsts.push_back(Image_Get_Pixel(ima, 0, 0));
+            const std::string_view reader = std::string_view(name).substr(0, std::string_view(name).find(','));
+            if (images <= room) all_fit.try_emplace(std::string(reader), firsts);
+            const auto whole = all_fit.find(reader);
+            ASSERT_NE(whole, all_fit.end()) << "a case with room for all comes first";
+            const size_t common = std::min(firsts.size(), whole->second.size());
+            EXPECT_TRUE(std::equal(firsts.begin(), firsts.begin() + common, whole->second.begin()));
+        }
     }
 
     Message_Log log_;
@@ -174,13 +220,7 @@ TEST_F(Loading, A_Reader_That_Makes_A_Record_For_Each_Image_Stops_At_The_Room) {
         }
         return Interfile_Files(header, Numbered_Slices(count, 6));
     };
-    const struct {
-        const char* name;
-        File_Set file;
-        int images;  ///< in the file
-        int room;
-        int last_pixel;  ///< of the last image shown
-    } cases[] = {
+    const Room_Case cases[] = {
         {"ECAT, all fit", ecat(8000), 8000, 8000, 1 + 10 * 7999},
         {"ECAT, one more", ecat(8001), 8001, 8000, 1 + 10 * 7999},
         {"ECAT, many more", ecat(9000), 9000, 8000, 1 + 10 * 7999},
@@ -201,15 +241,111 @@ TEST_F(Loading, A_Reader_That_Makes_A_Record_For_Each_Image_Stops_At_The_Room) {
         {"Picker IIF, one more", iif(8001), 8001, 8000, (4 * 7999 + 1) % 256},
         {"Picker IIF, many more, beside others", iif(9000), 9000, 7996, (4 * 7995 + 1) % 256},
     };
+    Expect_The_First_Ones_Shown(cases, false);
+}
+
+TEST_F(Loading, A_Reader_That_Grows_Its_List_Stops_At_The_Room) {
+    // Runs of 4 x 2 frames, all of their number from 0 on, in an archive that gives the run's count.
+    const auto optimed = [](int frames, int stated) {
+        File_Builder run;
+        for (int frame = 0; frame < frames; ++frame) {
+            run.raw(File_Builder::End, std::vector<uint8_t>(8, static_cast<uint8_t>(frame % 256)));
+        }
+        return Optimed_Files(run, Optimed_Archive().i16(284, stated));
+    };
+    // Images of 2 x 2 words that count from 1, in the pixel file's order; the rows come bottom up. Volumes of three.
+    const auto bruker = [](int images, int slices) {
+        const std::string reco = slices > 1 ? "##$RECO_size=( 3 )\n2 2 " + std::to_string(slices) + "\n" : "";
+        const int records = (images + slices - 1) / slices;
+        return Bruker_Scan{.reco = reco,
+                           .d3proc = String_Format("##$IM_SIZ=%d\n", records * slices),
+                           .stored_images = records * slices}
+            .Files();
+    };
+    // The same without the reconstruction's parameters: a record's share of the pixel file gives its depth.
+    const auto bruker_no_depth = [](int images) {
+        File_Set scan = Bruker_Scan{.d3proc = String_Format(
+                                        "##$IM_SIX=2\n##$IM_SIY=2\n##$IM_SIZ=%d\n##$RECO_byte_order=x\n", images),
+                                    .stored_images = images}
+                            .Files();
+        scan.files[1].content.clear();
+        return scan;
+    };
+    // Cine volumes of one slice of 3 x 2 voxels, which count up from the volume's number.
+    const auto mvl = [](int volumes) {
+        MVL_Streams streams = {MVL_Integer("nVolumeWidth", 3), MVL_Integer("nVolumeHeight", 2),
+                               MVL_Integer("nVolumeDepth", 1)};
+        for (int volume = 0; volume < volumes; ++volume) {
+            streams.push_back(MVL_Voxels(String_Format("VolumeCine%04d", volume % 10000), volume % 200));
+        }
+        return File_Set{{{"a.mvl", MVL_Samsung_File(streams)}}};
+    };
+    // Raw frames of 3 x 2 bytes, all of their number from 0 on.
+    const auto camtronics = [](int frames) {
+        std::vector<Camtronics_Payload> payloads;
+        for (int frame = 0; frame < frames; ++frame) payloads.emplace_back(6, static_cast<uint8_t>(frame % 256));
+        return Camtronics_Files(Camtronics_Run(payloads));
+    };
+    // Uncompressed pages of one grey pixel, of their number from 0 on.
+    const auto tiff = [](int pages) {
+        std::vector<TIFF_Page> list;
+        for (int page = 0; page < pages; ++page) list.emplace_back(Test_Frame{{1, 1}, {page % 256}});
+        return File_Set{{{"pages.tif", TIFF_File_Of(std::move(list))}}};
+    };
+    // Headers of one 3 x 2 frame each, the first of which counts from 1, the next from 101, and so on.
+    const auto toshiba_nm = [](int headers) {
+        return File_Set{{{"scan", Toshiba_NM_File(std::vector<DICOM_Builder>(headers, Toshiba_NM_Header(1)))}}};
+    };
+    // The limit itself once for each, and rooms that take the same steps more cheaply.
+    const Room_Case cases[] = {
+        {"Optimed, all fit", optimed(300, 300), 300, 300, 299 % 256},
+        {"Optimed, one more", optimed(8001, 8001), 8001, 8000, 7999 % 256},
+        {"Optimed, fewer than its archive gives", optimed(301, 400), 301, 300, 299 % 256},
+        {"Optimed, many more, beside others", optimed(900, 900), 900, 296, 295 % 256},
+        {"Bruker, all fit", bruker(300, 1), 300, 300, 4 * 299 + 3},
+        {"Bruker, one more", bruker(8001, 1), 8001, 8000, 4 * 7999 + 3},
+        {"Bruker, many more, beside others", bruker(900, 1), 900, 296, 4 * 295 + 3},
+        {"Bruker volumes, all fit", bruker(300, 3), 300, 300, 4 * 299 + 3},
+        {"Bruker volumes, one more", bruker(303, 3), 303, 300, 4 * 299 + 3},
+        {"Bruker volumes, many more, beside others", bruker(900, 3), 900, 296, 4 * 295 + 3},
+        {"Bruker without depth, all fit", bruker_no_depth(300), 300, 300, 4 * 299 + 3},
+        {"Bruker without depth, many more, beside others", bruker_no_depth(900), 900, 296, 4 * 295 + 3},
+        {"MVL Samsung, all fit", mvl(300), 300, 300, 299 % 200},
+        {"MVL Samsung, one more", mvl(8001), 8001, 8000, 7999 % 200},
+        {"MVL Samsung, many more, beside others", mvl(900), 900, 296, 295 % 200},
+        {"Camtronics XA, all fit", camtronics(300), 300, 300, 299 % 256},
+        {"Camtronics XA, one more", camtronics(8001), 8001, 8000, 7999 % 256},
+        {"Camtronics XA, many more, beside others", camtronics(900), 900, 296, 295 % 256},
+        {"Toshiba NM, all fit", toshiba_nm(300), 300, 300, 100 * 299 + 1},
+        {"Toshiba NM, one more", toshiba_nm(301), 301, 300, 100 * 299 + 1},
+        {"Toshiba NM, many more, beside others", toshiba_nm(900), 900, 296, 100 * 295 + 1},
+        {"TIFF pages, all fit", tiff(300), 300, 300, 299 % 256},
+        {"TIFF pages, one more", tiff(8001), 8001, 8000, 7999 % 256},
+        {"TIFF pages, many more, beside others", tiff(900), 900, 296, 295 % 256},
+    };
+    Expect_The_First_Ones_Shown(cases, true);
+}
+
+TEST_F(Loading, A_Count_That_The_File_Cannot_Hold_Is_Refused_And_Not_Cut) {
+    // A damaged archive entry of one pixel a frame: more frames than the entry gives.
+    const File_Builder tiny = Optimed_Archive().words(107, {1, 1}).i16(284, 8000);
+    // A data set that gives more images than its pixel file holds.
+    const File_Set bruker = Bruker_Scan{.d3proc = "##$IM_SIZ=20000\n", .stored_images = 5000}.Files();
+    const struct {
+        const char* name;
+        File_Set file;
+        const char* error;
+    } cases[] = {
+        {"Optimed", Optimed_Files(File_Builder().resize(8001), tiny), "The run would hold 8001 frames of 1 x 1 pixels"},
+        {"Bruker", bruker, "too short for 20000 images"},
+    };
     const Temp_Dir folder;
-    for (const auto& [name, file, images, room, last_pixel] : cases) {
+    for (const auto& [name, file, error] : cases) {
         SCOPED_TRACE(name);
         log_.Clear();
-        const Load_Result loaded = Image_Load_File(Main_Window, file.Write(folder), {Format_Code::None, room});
-        const int shown = std::min(images, room);
-        ASSERT_EQ(std::ssize(loaded.images), shown) << log_.Text().substr(0, 500);
-        EXPECT_EQ(Image_Get_Pixel(loaded.images.back(), 0, 0), last_pixel);
-        Expect_One_Warning_Of_The_Room(images, room);
+        EXPECT_TRUE(Image_Load_File(Main_Window, file.Write(folder)).images.empty());
+        EXPECT_EQ(log_.Count(error), 1) << log_.Text().substr(0, 500);
+        EXPECT_EQ(log_.Count("Too many images"), 0);
     }
 }
 

@@ -4,6 +4,7 @@
 #include "dicom/module_tables.h"
 #include "dicom_reader/nema.h"
 #include "dicom_reader/value.h"
+#include "image/header_copy.h"
 #include "support/formats/dicom_files.h"
 #include "support/message_log.h"
 
@@ -233,6 +234,20 @@ TEST(DICOM_File, Several_Data_Sets_And_Papyrus_Items_Give_An_Image_Each) {
         EXPECT_EQ(loaded.images[0].g1.image_num, 1);
         EXPECT_EQ(loaded.images[1].g1.image_num, 2);
         EXPECT_EQ(Pixels(loaded.images[1]), DICOM_Grey_Pixels);
+    }
+}
+
+TEST(DICOM_File, Counts_The_Images_Beyond_The_Room_And_Makes_No_Records_Of_Them) {
+    const File_Builder image = DICOM_Grey().File();
+    const std::pair<File_Builder, const char*> cases[] = {
+        {Joined(Joined(image, image), image), "Too many images (3), there is room for 1"},
+        {Papyrus_File(), "Too many images (2), there is room for 1"},
+    };
+    for (const auto& [file, warning] : cases) {
+        const Message_Log log;
+        const Image_Room room(1);
+        EXPECT_EQ(Pelm_Image_Header_Read(nullptr, file.bytes()).size(), 1U);
+        EXPECT_EQ(log.Count(warning), 1) << log.Text();
     }
 }
 

@@ -1,6 +1,7 @@
 #include "formats/other/bruker.h"
 
 #include <algorithm>
+#include <cinttypes>
 #include <cmath>
 #include <span>
 
@@ -182,9 +183,9 @@ bool Read_Parameters(Bruker_Data_Set& set) {
 // ---- Records ----
 
 /// The records take consecutive images of the pixel file.
-bool Locate_Pixels(Window_Handle context, Header_List& list, const Input& pixels) {
+bool Locate_Pixels(Window_Handle context, const Bruker_Data_Set& set, const Input& pixels) {
     int64_t offset = 0;
-    for (Image_Header& ima : list) {
+    for (Image_Header& ima : set.list) {
         Image_Set_Data_File(ima, pixels.Name());
         ima.file_size = static_cast<int32_t>(pixels.Size());
         ima.image_flags |= Pixel_Flags;
@@ -194,8 +195,9 @@ bool Locate_Pixels(Window_Handle context, Header_List& list, const Input& pixels
         const int times = std::max<int>(ima.t, 1);
         int64_t size = Checked_Product({ima.x, ima.y, slices, times, ima.g2.pix_store / 8}).value_or(INT64_MAX);
         if (ima.g2.pix_store == 0) {
-            // No parameter gave the depth. The pipeline guesses it from the room that a record has: its share.
-            size = pixels.Size() / std::ssize(list);
+            // No parameter gave the depth. The pipeline guesses it from the room that a record has: its share, of
+            // all the records that the parameters give.
+            size = pixels.Size() / set.Records_Given();
             ima.file_size = static_cast<int32_t>(offset + size);
         }
         offset += std::min(size, INT64_MAX - offset);
@@ -243,9 +245,14 @@ void Settle_Placement(Window_Handle context, const Bruker_Data_Set& set) {
     const bool per_slice = std::min(set.normals, set.read_directions) >= records;
     const bool turned = Slices_Differ_In_Frame(set.gradient_frames);
     if (turned && !per_slice) {
+        // Nothing here tells how the scanner's frame lies in the patient's for each way the patient may lie, and a
+        // guessed sign would label left as right.
         Report_Warning(context,
-                       "The slices lie in planes that the parameters give only in the scanner's frame: they "
-                       "are shown without orientation or position");
+                       "The slices lie in planes that only ACQ_grad_matrix gives, in the scanner's frame; without "
+                       "IMND_slicepack_vector and IMND_read_vector for each slice (given for " MARK_BLUE
+                       "%" PRId64 MARK_BLACK " and " MARK_BLUE "%" PRId64 MARK_BLACK " of " MARK_BLUE
+                       "%" PRId64 MARK_BLACK "), they are shown without orientation or position",
+                       std::min(set.normals, records), std::min(set.read_directions, records), records);
     }
     // One named plane cannot hold for slices that lie in several: the pipeline names each by its own normal.
     const bool planes_differ = turned || Normals_Differ(set.list);
@@ -356,7 +363,7 @@ bool Bruker_Read_Header(Window_Handle context, Header_List& list, const Bruker_P
     if (!Read_Parameters(set)) return false;
     if (!pixels) return Report_Missing_Files(context, R"(file "2dseq")");
     if (!Require_Pixels_Apart(context, list.front(), pixel_path)) return false;
-    if (!Locate_Pixels(context, list, *pixels)) return false;
+    if (!Locate_Pixels(context, set, *pixels)) return false;
     Settle_Placement(context, set);
     Place_Slices(context, list);
     if (!Load_Pixels(context, list, pipeline)) return false;

@@ -90,24 +90,45 @@ int64_t Images_In(const Header_List& list) {
 
 int Slices_Of(const Image_Header& ima) { return std::max<int>(ima.z, 1); }
 
-/// Counts all records ever made, so that shrinking and growing in turn cannot go on for long either.
+/// The records of `wanted` that there is room for: a data set of more images shows its first ones, after one warning
+/// that gives its count. The last record kept may hold more slices than fit, which the loader leaves.
+int64_t Records_That_Fit(Data_Set& set, int64_t wanted) {
+    const int64_t slices = Slices_Of(set.list.front());
+    const int64_t room = Image_Room::Current();
+    if (wanted * slices <= room) return wanted;
+    Warn_Image_Count(set.context, wanted * slices);
+    return std::max<int64_t>((room + slices - 1) / slices, 1);
+}
+
+/// Counts all records ever made, so that shrinking and growing in turn cannot go on for long either. The pixel file
+/// must hold the images that the parameters give, not only those that fit: a count beyond it is damage.
 bool Claim_Records(Data_Set& set, int64_t wanted) {
     const int64_t added = std::max<int64_t>(wanted - std::ssize(set.list), 0);
     const int64_t stored = set.pixel_file_size / std::max<int64_t>(Image_Frame_Pixels(set.list.front()), 1);
-    if (added > 0 && added > std::min(stored, Most_Images) + Spare_Records - set.records_made) {
-        return Report_Error(set.context,
-                            "\"2dseq\" is missing or too short for " MARK_BLUE "%" PRId64 MARK_BLACK " images", wanted);
+    return added == 0 || added <= std::min(stored, Most_Images) + Spare_Records - set.records_made ||
+           Report_Error(set.context, "\"2dseq\" is missing or too short for " MARK_BLUE "%" PRId64 MARK_BLACK " images",
+                        wanted);
+}
+
+/// Resizes the list to the records of `wanted` that fit, and remembers the count that the parameters give.
+bool Resize(Data_Set& set, int64_t wanted) {
+    if (!Claim_Records(set, wanted)) return false;
+    const int64_t kept = Records_That_Fit(set, wanted);
+    Header_List& list = set.list;
+    set.records_made += std::max<int64_t>(kept - std::ssize(list), 0);
+    for (; std::ssize(list) > kept; list.pop_back()) Pelm_Image_Free_Header(set.context, list.back());
+    while (std::ssize(list) < kept) {
+        if (!Pelm_Image_Header_Append_Copy(set.context, list)) return false;
     }
-    set.records_made += added;
+    set.records_given = wanted;
     return true;
 }
 
-/// After a failure, which is reported, the list at hand will do.
+/// After a failure, which is reported, the list at hand will do. The later counts of the data set grow and shrink
+/// this list, and count on its records' being those that they give.
 void Grow(Data_Set& set, int64_t wanted) {
-    if (wanted <= std::ssize(set.list) || wanted == Images_In(set.list) || !Claim_Records(set, wanted)) return;
-    // Refused rather than cut: the later counts of the data set grow and shrink this list, and expect all of it.
-    if (!Require_Image_Count(set.context, wanted)) return;
-    static_cast<void>(Pelm_Image_Header_Adjust_NbSlices(set.list, wanted));
+    if (wanted <= set.Records_Given() || wanted == Images_In(set.list)) return;
+    static_cast<void>(Resize(set, wanted));
 }
 
 bool Set_Image_Count(Data_Set& set, int64_t images) {
@@ -122,14 +143,8 @@ bool Set_Image_Count(Data_Set& set, int64_t images) {
     list.front().g1.images_in_acquisition = static_cast<uint16_t>(images);
     if (images == Images_In(list)) return true;
 
-    // Not `Pelm_Image_Header_Adjust_NbSlices`, which would take a count of volumes for one of slices.
-    const int64_t records = images / slices;
-    if (!Claim_Records(set, records)) return false;
-    for (; std::ssize(list) > records; list.pop_back()) Pelm_Image_Free_Header(set.context, list.back());
-    while (std::ssize(list) < records) {
-        if (!Pelm_Image_Header_Append_Copy(set.context, list)) return false;
-    }
-    return true;
+    // A count of slices, where the list's may be one of volumes.
+    return Resize(set, images / slices);
 }
 
 struct Size {
@@ -535,8 +550,9 @@ void Bruker_Read_Acqp_Entry(Bruker_Data_Set& set, const Bruker_Entry& entry) {
     Apply(Acqp_Integers, set, entry);
     if (const Array_Key* row = Find_Keyword(Acqp_Arrays, entry.key)) {
         const std::vector<float> numbers = Bruker_Read_Floats(entry.count, entry.value);
-        if (numbers.size() == set.list.size()) Distribute(*row, set.list, numbers);
-        if (numbers.size() == set.list.size() && entry.key == "acq_slice_offset") set.has_offsets = true;
+        const bool each_record = std::ssize(numbers) == set.Records_Given();
+        if (each_record) Distribute(*row, set.list, numbers);
+        if (each_record && entry.key == "acq_slice_offset") set.has_offsets = true;
     }
     if (entry.key == "acq_grad_matrix") set.gradient_frames = Bruker_Read_Floats(entry.count, entry.value);
     if (entry.key == "acq_read_offset" || entry.key == "acq_phase1_offset") {
@@ -545,7 +561,7 @@ void Bruker_Read_Acqp_Entry(Bruker_Data_Set& set, const Bruker_Entry& entry) {
     }
     if (const Array_Key* row = Find_Keyword(Acqp_Slice_Sizes, entry.key)) {
         const std::vector<float> numbers = Bruker_Read_Floats(entry.count, entry.value);
-        if (numbers.size() == set.list.size() || numbers.size() == 1) Distribute(*row, set.list, numbers);
+        if (std::ssize(numbers) == set.Records_Given() || numbers.size() == 1) Distribute(*row, set.list, numbers);
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -23,8 +24,9 @@ struct Bruker_Data_Set {
     Header_List& list;
     int64_t pixel_file_size;  ///< bounds the number of records
     int64_t records_made = 0;
-    float slice_angle = 0;  ///< degrees
-    bool refused = false;   ///< a parameter cannot be true, and has been reported
+    int64_t records_given = 0;  ///< the count that the parameters last gave, where the list holds only those that fit
+    float slice_angle = 0;      ///< degrees
+    bool refused = false;       ///< a parameter cannot be true, and has been reported
 
     // Where the slices lie. Offsets wait in each record's `position_d` until the directions are settled.
     bool has_offsets = false;
@@ -32,6 +34,9 @@ struct Bruker_Data_Set {
     int64_t normals = 0;                 ///< slice normals in the patient's frame, one for each package or slice
     int64_t read_directions = 0;         ///< the same for the row direction
     std::vector<float> gradient_frames;  ///< a 3 x 3 turn for each slice, in the scanner's frame
+
+    /// The records that the parameters give, of which the list holds those that fit.
+    int64_t Records_Given() const { return std::max<int64_t>(records_given, std::ssize(list)); }
 };
 
 // Each is named after the file that usually holds its parameters, but is shown those of all files. Keys are in lower

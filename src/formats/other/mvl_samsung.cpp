@@ -340,6 +340,7 @@ struct Volumes {
     int64_t bytes = 0;
     int64_t repeated_bytes = 0;        // of the records that only fill the list up, and show the first volume again
     std::vector<int32_t> sizes = {0};  // of each record's stream
+    int left_out = 0;                  // beyond the room, which have no record
 };
 
 bool Add_Volume(const Container& file, const Label& label, Volumes& volumes, Header_List& list) {
@@ -350,6 +351,12 @@ bool Add_Volume(const Container& file, const Label& label, Volumes& volumes, Hea
         Dump_Value(Main_Window, {}, "Image offset =", "%08x", static_cast<unsigned>(label.location));
     } else {
         index = static_cast<size_t>(n);
+        // Each volume holds one image at least, so none beyond the room is shown.
+        if (index > 0 && std::cmp_greater_equal(index, Image_Room::Current())) {
+            ++volumes.left_out;
+            list.front().g1.acquisitions_in_study = Saturate<uint16_t>(n);
+            return true;
+        }
         while (list.size() <= index) {
             if (list.size() < index) volumes.repeated_bytes += volumes.sizes.front();
             if (volumes.repeated_bytes > file.input.Size()) {
@@ -404,6 +411,9 @@ bool MVL_Samsung_Read_Header_2(Input& input, Header_List& list) {
         return Report_Error(Main_Window, "No voxel data in the MVL file");
     }
     if (volumes.bytes > input.Size()) Report_Warning(Main_Window, "The MVL file is too short for all its volumes");
+    // The loader keeps the images that fit, of the volumes that have records.
+    const int64_t volume_count = std::ssize(list) + volumes.left_out;
+    static_cast<void>(Images_That_Fit(Main_Window, volume_count * std::max<int>(list.front().z, 1)));
     for (size_t i = 0; i < list.size(); ++i) Confine_Voxels(list[i], volumes.sizes[i]);
     return true;
 }

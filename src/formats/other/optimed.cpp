@@ -1,6 +1,7 @@
 #include "formats/other/optimed.h"
 
 #include <algorithm>
+#include <cinttypes>
 
 #include "codecs/jpeg.h"
 #include "formats/common/checks.h"
@@ -145,14 +146,16 @@ bool Optimed_Read_ARCHIVE_PAT(Window_Handle context, const Bytes& archive, Image
     return true;
 }
 
-/// The run's name is "XA" and its injection number.
-bool Describe_Run(Window_Handle context, Image_Header& ima) {
+/// The run's name is "XA" and its injection number. `stated_frames` is the archive entry's count of images, if there is
+/// an archive.
+bool Describe_Run(Window_Handle context, Image_Header& ima, std::optional<int>& stated_frames) {
     const int injection = ima.name.size() > 2 ? To_Int(std::string_view(ima.name).substr(2)) : 0;
     Error_Fct(context, Level::Trace_3, "-> inject_num = %d", injection);
 
     if (auto archive = Conv_Get_File(context, ima.path + "ARCHIVE.PAT")) {
         const bool read = Optimed_Read_ARCHIVE_PAT(context, *archive, ima, injection);
         Conv_Free_File(*archive);
+        stated_frames = ima.g1.temporal_positions;
         return read || Report_Error(context, "Error reading ARCHIVE.PAT");
     }
     ima.x = ima.y = Default_Size;
@@ -215,13 +218,16 @@ Frame_Result Read_Frame(Window_Handle context, Input& input, int index, Header_L
     return Frame_Result::Accepted;
 }
 
+/// A frame too short for a JPEG stream's start and end markers is damage.
+constexpr int32_t Least_Frame_Size = 4;
+
 /// The frames that the byte counts lay out, up to `limit` and before the first that the input does not hold.
 int64_t Count_Frames(Input& input, int limit) {
     const Unmeasured_Reads frame_heads;
     int64_t frames = 0;
     for (int64_t at = input.Position(); frames < limit && input.Has(at, Count_Size); ++frames) {
         const auto count = input.Read_At(at, Count_Size);
-        if (!count || !input.Has(at + Count_Size, count->i32(0))) break;
+        if (!count || count->i32(0) < Least_Frame_Size || !input.Has(at + Count_Size, count->i32(0))) break;
         at += Count_Size + count->i32(0);
     }
     return frames;
@@ -233,26 +239,42 @@ bool Read_Frames(Window_Handle context, Input& input, Header_List& list) {
     const int limit = list.front().g1.temporal_positions;
     if (limit == 0 || input.At_End()) return Report_Error(context, "The run holds no frame");
 
-    // Each frame takes a record, so the count is known before the first is made.
+    // Each frame takes a record, so the count is known before the first is made: a run of more frames than fit shows
+    // its first ones. The reads go on to a damaged frame, which then says why the run ends there.
     const int64_t start = input.Position();
-    if (!Require_Image_Count(context, Count_Frames(input, limit)) || !input.Seek(start)) return false;
+    const int64_t frames = Count_Frames(input, limit);
+    const int64_t kept = Images_That_Fit(context, frames);
+    if (!input.Seek(start)) return false;
 
-    for (int index = 0; index < limit && !input.At_End(); ++index) {
+    for (int index = 0; index < (kept < frames ? kept : limit) && !input.At_End(); ++index) {
         const Frame_Result result = Read_Frame(context, input, index, list);
         if (result != Frame_Result::Accepted) return result == Frame_Result::Damaged && index > 0;
     }
     return true;
 }
 
-bool Lay_Out_Plain_Frames(Window_Handle context, const Input& input, Header_List& list) {
+/// A run of more frames than fit and than its archive entry gives has frames too small: a damaged archive's tiny frame
+/// would make a record of each byte. A run of no more than it gives shows the first ones.
+bool Require_Stated_Frames(Window_Handle context, const Image_Header& first, int64_t frames,
+                           std::optional<int> stated) {
+    return frames <= Image_Room::Current() || !stated || frames <= *stated ||
+           Report_Error(context,
+                        "The run would hold " MARK_BLUE "%" PRId64 MARK_BLACK
+                        " frames of %d x %d pixels, more "
+                        "than the " MARK_BLUE "%d" MARK_BLACK " of its archive entry",
+                        frames, first.x, first.y, *stated);
+}
+
+bool Lay_Out_Plain_Frames(Window_Handle context, const Input& input, Header_List& list,
+                          std::optional<int> stated_frames) {
     Image_Header& first = list.front();
     first.g2.pix_signed = false;
     first.g2.pix_store = 8;
     if (!Require_Nonzero_Size(context, first)) return false;
     const int64_t frame_size = Image_Frame_Pixels(first);
-    // As for compressed runs: a damaged archive's tiny frame would make a record of each byte.
-    if (!input.Require(0, frame_size) || !Require_Image_Count(context, input.Size() / frame_size) ||
-        !Pelm_Image_Header_Adjust_NbSlices(list, input.Size() / frame_size)) {
+    const int64_t frames = input.Size() / frame_size;
+    if (!input.Require(0, frame_size) || !Require_Stated_Frames(context, first, frames, stated_frames) ||
+        !Pelm_Image_Header_Adjust_NbSlices(list, frames)) {
         return false;
     }
     for (int index = 0; index < std::ssize(list); ++index) Place_Frame(list[index], index, index * frame_size);
@@ -271,13 +293,15 @@ bool Optimed_XA_Compressed_Read_Header(Window_Handle context, Header_List& list)
     Set_If_Empty(ima.g4.manufacturer, "Optimed");
     Set_If_Empty(ima.g4.pixel_int_relationship, "LN");
     Set_If_Empty(ima.g4.cr.radiation_setting, "GR");
-    if (!Require_File_Input(context, ima) || !Describe_Run(context, ima)) return false;
+    std::optional<int> stated_frames;
+    if (!Require_File_Input(context, ima) || !Describe_Run(context, ima, stated_frames)) return false;
 
     auto input = Image_Open(context, ima);
     const auto header = input ? input->Read(Run_Header_Size) : std::nullopt;
     if (!header) return false;
-    return Optimed_Read_Header_2(context, *header) == Run_Kind::Frames ? Read_Frames(context, *input, list)
-                                                                       : Lay_Out_Plain_Frames(context, *input, list);
+    return Optimed_Read_Header_2(context, *header) == Run_Kind::Frames
+               ? Read_Frames(context, *input, list)
+               : Lay_Out_Plain_Frames(context, *input, list, stated_frames);
 }
 
 bool Optimed_XA_Compressed_Read_Image(Window_Handle context, Image_Header& ima) {

@@ -100,7 +100,9 @@ bool Toshiba_NM_Read_Header(Window_Handle context, Header_List& list) {
     std::vector<Header_Block> blocks;
     if (!input || !Read_Blocks(context, *input, blocks)) return false;
 
+    // Images beyond the room are only counted, for the warning, and make no records.
     Header_List records;
+    int64_t images = 0, beyond = 0;
     for (size_t i = 0; i < blocks.size(); ++i) {
         if (i > 0) Dump_Banner(context, i);
         Header_List added = Read_Data_Set(context, blocks[i], i > 0 ? records.front() : container);
@@ -109,8 +111,17 @@ bool Toshiba_NM_Read_Header(Window_Handle context, Header_List& list) {
             Error_Fct(context, Level::Trace_1, "**********offset[%zu] = %d", i, blocks[i].pixels_at);
             Error_Fct(context, Level::Trace_1, "list: was %zu add %zu", records.size(), added.size());
         }
-        std::ranges::move(added, std::back_inserter(records));
+        for (Image_Header& ima : added) {
+            const int64_t frames = Image_Frame_Count(ima);
+            if (!records.empty() && images >= Image_Room::Current()) {
+                beyond += frames;
+                continue;
+            }
+            images += frames;
+            records.push_back(std::move(ima));
+        }
     }
+    if (beyond > 0) static_cast<void>(Images_That_Fit(context, images + beyond));
     if (!Is_In_Proportion(records, *input)) {
         return Report_Error(context, "The headers of this file refer to the same pixels over and over");
     }

@@ -287,6 +287,7 @@ bool Read_Frame(Window_Handle context, Input& input, int64_t start, int64_t leng
 bool Scan_Frames(Window_Handle context, Input& input, const Image_Header& run, Header_List& records) {
     const int count = run.g1.temporal_positions;
     int64_t start = Series_Header_Size;
+    int64_t beyond = 0;
     for (int number = 1; number <= count && start < input.Size(); ++number) {
         Error_Fct(context, Level::Trace_1, "offset:%d max:%d", static_cast<int>(start), count);
         const auto head = [&] {
@@ -302,9 +303,17 @@ bool Scan_Frames(Window_Handle context, Input& input, const Image_Header& run, H
             Report_Error(context, "I got lost during scan of file at image " MARK_BLUE "%d", number);
             break;
         }
-        if (!Read_Frame(context, input, start, length, number, run, records)) return false;
+        // Beyond the room the frames are only counted, for the warning, and make no records.
+        if (std::ssize(records) < Image_Room::Current()) {
+            if (!Read_Frame(context, input, start, length, number, run, records)) return false;
+        } else if (input.Has(start, length)) {
+            ++beyond;
+        } else {
+            break;
+        }
         start += length;
     }
+    if (beyond > 0) static_cast<void>(Images_That_Fit(context, std::ssize(records) + beyond));
     return !records.empty() || Report_Error(context, "The run has no usable frame");
 }
 

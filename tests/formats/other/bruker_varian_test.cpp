@@ -255,6 +255,9 @@ TEST(Bruker, Places_Each_Slice_Only_Where_The_Patients_Frame_Gives_Its_Direction
         const Loaded loaded = Load_Scan({.imnd = imnd, .acqp = acqp});
         ASSERT_EQ(loaded.images.size(), 3U) << loaded.messages;
         EXPECT_EQ(loaded.messages.empty(), !warned) << loaded.messages;
+        if (warned) {
+            EXPECT_THAT(loaded.messages, HasSubstr("IMND_slicepack_vector and IMND_read_vector for each"));
+        }
         for (size_t i = 0; i < 3; ++i) {
             const Image_Header& ima = loaded.images[i];
             EXPECT_EQ(ima.scan_type, planes[i]) << i;
@@ -266,6 +269,10 @@ TEST(Bruker, Places_Each_Slice_Only_Where_The_Patients_Frame_Gives_Its_Direction
             EXPECT_THAT(loaded.images[2].g1.direction_h, Is_At(h.x, h.y, h.z));
         }
     }
+
+    // The warning says what is missing.
+    EXPECT_THAT(Load_Scan({.imnd = vectors("0 0 1", "1 0 0"), .acqp = offsets + three_frames}).messages,
+                HasSubstr("for each slice (given for 1 and 1 of 3)"));
 
     // Without a field of view the centre gives no first pixel.
     const File_Set no_extent = Without_Reconstruction_Extent({.imnd = vectors("0 0 1", "1 0 0"), .acqp = offsets});

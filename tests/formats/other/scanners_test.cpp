@@ -3,6 +3,7 @@
 #include "convert/format_table.h"
 #include "convert/header_read.h"
 #include "convert/image_read.h"
+#include "foundation/format.h"
 #include "support/formats/dicom_files.h"
 #include "support/formats/expect.h"
 #include "support/formats/scanner_files.h"
@@ -116,25 +117,43 @@ TEST(Optimed, Describes_Each_Frame_In_Its_Own_Record) {
                 ElementsAre(8, 4, 6, 2));
 }
 
-TEST(Optimed, Refuses_A_Run_Of_More_Images_Than_Are_Held_Before_Making_Records) {
+TEST(Optimed, Shows_The_First_Frames_Of_A_Run_Of_More_Than_Fit) {
+    const Stream frame = Optimed_Frame();
+    const auto run = [&](int frames) {
+        File_Builder dima = File_Builder(Byte_Order::Little, 8).text(0, "DIMA\x02");
+        for (int i = 0; i < frames; ++i) dima.i32(File_Builder::End, std::ssize(frame)).raw(File_Builder::End, frame);
+        return dima;
+    };
+    for (const int frames : {8000, 8001}) {
+        const Loaded loaded = Headers(Optimed_Files(run(frames), Optimed_Archive().i16(284, 9000)));
+        ASSERT_EQ(loaded.images.size(), 8000U);
+        EXPECT_EQ(loaded.images.back().ima_offset, 8 + 7999 * (4 + std::ssize(frame)));
+        EXPECT_EQ(loaded.images.back().g1.image_num, 8000);
+        EXPECT_EQ(loaded.messages.find("Too many images (8001): no more than 8000 can be shown") != std::string::npos,
+                  frames > 8000)
+            << loaded.messages.substr(0, 500);
+    }
+}
+
+TEST(Optimed, Refuses_A_Run_Of_More_Frames_Than_Its_Archive_Gives_Before_Making_Records) {
     // One pixel a frame makes a frame of each byte.
     const File_Builder tiny = Optimed_Archive().words(107, {1, 1}).i16(284, 60000);
+    for (const int size : {65000, 1 << 20}) {
+        const Loaded loaded = Headers(Optimed_Files(File_Builder().resize(size), tiny));
+        EXPECT_TRUE(loaded.images.empty());
+        EXPECT_THAT(loaded.messages, HasSubstr(String_Format("The run would hold %d frames of 1 x 1 pixels, more than "
+                                                             "the 60000 of its archive entry",
+                                                             size)));
+        EXPECT_THAT(loaded.messages, Not(HasSubstr("memory")));
+    }
+
+    // Byte counts too small for a frame are no frames to count: the first is damaged.
     File_Builder zero_frames = File_Builder(Byte_Order::Little, 8).text(0, "DIMA\x02");
     for (int i = 0; i < 8001; ++i) zero_frames.i32(File_Builder::End, 0);
-    const struct {
-        File_Builder run;
-        const char* count;
-    } runs[] = {{File_Builder().resize(65000), "(65000)"},
-                {File_Builder().resize(1 << 20), "(1048576)"},
-                {File_Builder().resize(8001), "(8001)"},
-                {zero_frames, "(8001)"}};
-    for (const auto& [run, count] : runs) {
-        const Loaded loaded = Headers(Optimed_Files(run, tiny));
-        EXPECT_TRUE(loaded.images.empty());
-        EXPECT_THAT(loaded.messages, HasSubstr(std::string("Too many images ") + count));
-        EXPECT_THAT(loaded.messages, Not(HasSubstr("memory")));
-        EXPECT_THAT(loaded.messages, Not(HasSubstr("Bad JPEG")));
-    }
+    const Loaded zeros = Headers(Optimed_Files(zero_frames, tiny));
+    EXPECT_TRUE(zeros.images.empty());
+    EXPECT_THAT(zeros.messages, HasSubstr("Bad JPEG image for frame #1"));
+    EXPECT_THAT(zeros.messages, Not(HasSubstr("Too many images")));
 }
 
 TEST(Optimed, Says_Why_It_Refuses) {
