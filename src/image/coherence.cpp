@@ -144,14 +144,10 @@ void Visit_Reading(const Image_Header& ima, Reading reading, Visit&& visit) {
     const auto words = [&]<class Word>(Word) {
         swapped ? Visit_Words<Word, true>(ima, visit) : Visit_Words<Word, false>(ima, visit);
     };
-    const auto longs = [&]<class Long>(Long) {
-        const Long* samples = ima.data.samples<Long>().data();
-        swapped ? visit(Plain_View<Long, true>{samples}) : visit(Plain_View<Long>{samples});
-    };
     if (Is_Word(ima.g2.pix_type)) {
         is_signed ? words(int16_t{}) : words(uint16_t{});
     } else {
-        is_signed ? longs(int32_t{}) : longs(uint32_t{});
+        is_signed ? words(int32_t{}) : words(uint32_t{});
     }
 }
 

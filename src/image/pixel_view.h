@@ -40,11 +40,18 @@ struct Plain_View {
     }
 };
 
+/// Whether `fill` is a padding value that values of a view's type can take. `No_Fill` is none, even for 32-bit values,
+/// which could hold it.
+template <class Value>
+constexpr bool Is_Possible_Fill(int32_t fill) {
+    return fill != No_Fill && std::in_range<Value>(fill);
+}
+
 /// The fill value in the width of a view's values. One that they cannot hold matches none of them.
 template <class Value>
 class Fill_Test {
 public:
-    explicit Fill_Test(int32_t fill) : fill_(static_cast<Value>(fill)), possible_(std::in_range<Value>(fill)) {}
+    explicit Fill_Test(int32_t fill) : fill_(static_cast<Value>(fill)), possible_(Is_Possible_Fill<Value>(fill)) {}
 
     bool operator()(Value value) const { return possible_ & (value == fill_); }
 
@@ -52,43 +59,6 @@ private:
     Value fill_;
     bool possible_;
 };
-
-/// Unsigned 32-bit samples come out halved, so that every value fits a pixel value; this is the one place that
-/// halves them. What must see the stored values (a reading checked against its header, greys, real values, the probe)
-/// takes them from `Unhalved_View` and `Image_Stored_Range`, and a pixel value stands for `Halved_View::Step` of them.
-struct Halved_View {
-    static constexpr uint32_t Step = 2;
-
-    const uint32_t* samples;
-
-    static int32_t Value(uint32_t sample) { return static_cast<int32_t>(sample / Step); }
-    int32_t operator[](size_t index) const { return Value(samples[index]); }
-};
-
-/// Whether the record's pixel values are halves of its stored ones.
-inline bool Image_Values_Halved(const Image_Header& ima) { return ima.g2.pix_type == Pixel_Type::UInt32; }
-
-/// The stored samples behind halved pixel values; nothing for a record of another type or without all its pixels.
-inline std::optional<Plain_View<uint32_t>> Unhalved_View(const Image_Header& ima) {
-    if (!Image_Values_Halved(ima) || !Image_Has_All_Pixels(ima)) return std::nullopt;
-    return Plain_View<uint32_t>{ima.data.samples<uint32_t>().data()};
-}
-
-/// The smallest and largest stored sample behind halved pixel values, padding left out; nothing when there is none.
-inline std::optional<std::pair<uint32_t, uint32_t>> Image_Stored_Range(const Image_Header& ima) {
-    const auto view = Unhalved_View(ima);
-    if (!view) return std::nullopt;
-    const auto count = static_cast<size_t>(Image_Frame_Pixels(ima));
-    const Fill_Test<int32_t> is_fill(ima.g2.pix_fill);
-    std::optional<std::pair<uint32_t, uint32_t>> range;
-    for (size_t index = 0; index < count; ++index) {
-        const uint32_t sample = (*view)[index];
-        if (ima.g2.pix_fill != No_Fill && is_fill(Halved_View::Value(sample))) continue;
-        range = range ? std::pair{std::min(range->first, sample), std::max(range->second, sample)}
-                      : std::pair{sample, sample};
-    }
-    return range;
-}
 
 /// The bits of `stored` under `mask`, with the top one of them extended upward when `sign` is that bit (0 for
 /// unsigned values), for words of 8, 16 and 32 bits. Flipping the sign bit and then taking it away leaves 0 to
@@ -116,10 +86,12 @@ constexpr std::make_unsigned_t<Word> Sign_Bit(int bits) {
 /// from working in 16-bit lanes, so that is a case of its own.
 template <class Word, bool Shifted, bool Swapped = false>
 struct Masked_View {
+    using Bits = std::make_unsigned_t<Word>;
+
     const Word* samples;
     Fill_Test<Word> is_fill;
-    uint16_t mask;  ///< the high bit and all below it
-    uint16_t sign;  ///< the high bit of signed data
+    Bits mask;  ///< the high bit and all below it
+    Bits sign;  ///< the high bit of signed data
     int shift;
 
     Word operator[](size_t index) const {
@@ -129,6 +101,85 @@ struct Masked_View {
         return is_fill(stored) ? stored : value;
     }
 };
+
+/// Where a word's stored bits lie. A stored cell's value is its bits from the high bit down, shifted down by the
+/// unused bits below them and sign-extended from the high bit for signed data, whatever the width of the word.
+template <class Word>
+struct Word_Layout {
+    using Bits = std::make_unsigned_t<Word>;
+    static constexpr int Top_Bit = std::numeric_limits<Bits>::digits - 1;
+
+    Bits mask = 0;
+    Bits sign = 0;
+    int shift = 0;  ///< below the word's width, so that a shift by it is defined
+
+    explicit Word_Layout(const Image_Group_Pixel& g2) {
+        const int high_bit = std::min<int>(g2.high_bit, Top_Bit);
+        mask = Low_Bits<Word>(high_bit + 1);
+        sign = std::is_signed_v<Word> ? Sign_Bit<Word>(high_bit + 1) : 0;
+        shift = std::clamp(high_bit + 1 - g2.pix_size, 0, high_bit);
+    }
+
+    bool Is_Whole() const { return mask == std::numeric_limits<Bits>::max() && shift == 0; }
+
+    template <bool Shifted, bool Swapped>
+    Masked_View<Word, Shifted, Swapped> View(const Word* samples, Fill_Test<Word> is_fill) const {
+        return {samples, is_fill, mask, sign, shift};
+    }
+};
+
+/// The view of a record's words of 16 or 32 bits, which every reader of stored values goes through. `Swapped` reads
+/// the words of the buffer in the other byte order.
+template <class Word, bool Swapped = false, class Visit>
+void Visit_Words(const Image_Header& ima, Visit&& visit) {
+    const Word* samples = ima.data.samples<Word>().data();
+    const Word_Layout<Word> layout(ima.g2);
+    if (layout.Is_Whole()) return visit(Plain_View<Word, Swapped>{samples});
+
+    const auto is_fill = Fill_Test<Word>(ima.g2.pix_fill);
+    if (layout.shift == 0) return visit(layout.template View<false, Swapped>(samples, is_fill));
+    visit(layout.template View<true, Swapped>(samples, is_fill));
+}
+
+/// Unsigned 32-bit samples come out halved, so that every value fits a pixel value; this is the one place that
+/// halves them. What must see the stored values (a reading checked against its header, greys, real values, the probe)
+/// takes them from `Unhalved_View` and `Image_Stored_Range`, and a pixel value stands for `Halved_View::Step` of them.
+/// The stored values are masked as other words are; padding is matched against the halved values.
+struct Halved_View {
+    static constexpr uint32_t Step = 2;
+    using Stored_View = Masked_View<uint32_t, true>;
+
+    Stored_View stored;
+
+    static int32_t Value(uint32_t sample) { return static_cast<int32_t>(sample / Step); }
+    int32_t operator[](size_t index) const { return Value(stored[index]); }
+};
+
+/// Whether the record's pixel values are halves of its stored ones.
+inline bool Image_Values_Halved(const Image_Header& ima) { return ima.g2.pix_type == Pixel_Type::UInt32; }
+
+/// The stored values behind halved pixel values; nothing for a record of another type or without all its pixels.
+inline std::optional<Halved_View::Stored_View> Unhalved_View(const Image_Header& ima) {
+    if (!Image_Values_Halved(ima) || !Image_Has_All_Pixels(ima)) return std::nullopt;
+    const uint32_t* samples = ima.data.samples<uint32_t>().data();
+    return Word_Layout<uint32_t>(ima.g2).View<true, false>(samples, Fill_Test<uint32_t>(No_Fill));
+}
+
+/// The smallest and largest stored value behind halved pixel values, padding left out; nothing when there is none.
+inline std::optional<std::pair<uint32_t, uint32_t>> Image_Stored_Range(const Image_Header& ima) {
+    const auto view = Unhalved_View(ima);
+    if (!view) return std::nullopt;
+    const auto count = static_cast<size_t>(Image_Frame_Pixels(ima));
+    const Fill_Test<int32_t> is_fill(ima.g2.pix_fill);
+    std::optional<std::pair<uint32_t, uint32_t>> range;
+    for (size_t index = 0; index < count; ++index) {
+        const uint32_t sample = (*view)[index];
+        if (is_fill(Halved_View::Value(sample))) continue;
+        range = range ? std::pair{std::min(range->first, sample), std::max(range->second, sample)}
+                      : std::pair{sample, sample};
+    }
+    return range;
+}
 
 /// `Saturate<int32_t>` in bit operations, since a conversion behind a branch is not vectorised. A float of magnitude
 /// below 2^31 converts as it is. Any other has its bits cleared, so that it converts to 0, and then gets the limit of
@@ -174,22 +225,6 @@ struct Colour_View {
     }
 };
 
-/// `Swapped` reads the words of the buffer in the other byte order.
-template <class Word, bool Swapped = false, class Visit>
-void Visit_Words(const Image_Header& ima, Visit&& visit) {
-    constexpr int Top_Bit = 15;
-    const Word* samples = ima.data.samples<Word>().data();
-    const int high_bit = std::min<int>(ima.g2.high_bit, Top_Bit);
-    const int shift = std::max(high_bit + 1 - ima.g2.pix_size, 0);
-    if (high_bit == Top_Bit && shift == 0) return visit(Plain_View<Word, Swapped>{samples});
-
-    const Fill_Test<Word> is_fill(ima.g2.pix_fill);
-    const auto mask = static_cast<uint16_t>((2 << high_bit) - 1);
-    const auto sign = static_cast<uint16_t>(std::is_signed_v<Word> ? 1 << high_bit : 0);
-    if (shift == 0) return visit(Masked_View<Word, false, Swapped>{samples, is_fill, mask, sign, shift});
-    visit(Masked_View<Word, true, Swapped>{samples, is_fill, mask, sign, shift});
-}
-
 /// Calls `visit` with the view of `data` if `g2` names a float type.
 template <class Visit>
 void Visit_Floats(const Image_Group_Pixel& g2, const Buffer& data, Visit&& visit) {
@@ -217,8 +252,8 @@ void Visit_Pixels(const Image_Header& ima, Visit&& visit) {
         case UInt16: return Visit_Words<uint16_t>(ima, visit);
         case Int16: return Visit_Words<int16_t>(ima, visit);
         case Palette_16: return visit(Plain_View<uint16_t>{ima.data.samples<uint16_t>().data()});
-        case UInt32: return visit(Halved_View{ima.data.samples<uint32_t>().data()});
-        case Int32: return visit(Plain_View<int32_t>{ima.data.samples<int32_t>().data()});
+        case UInt32: return visit(Halved_View{*Unhalved_View(ima)});
+        case Int32: return Visit_Words<int32_t>(ima, visit);
         case RGB_8: return visit(Colour_View<3, 1>{bytes});
         case RGB_16: return visit(Colour_View<3, 2>{bytes});
         case RGB_32: return visit(Colour_View<3, 4>{bytes});
@@ -293,7 +328,7 @@ private:
         Lane low = Limits::max();
         Lane high = Limits::min();
         Count fills = 0;
-        if (std::in_range<Value>(fill)) {
+        if (Is_Possible_Fill<Value>(fill)) {
             // The fill value stands in as the one value that cannot move each extreme.
             const Lane fill_lane = To_Lane(static_cast<Value>(fill));
             const Fill_Replaced to_top(fill_lane, Limits::max());

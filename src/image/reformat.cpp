@@ -317,17 +317,21 @@ bool Image_Attach_Stored(Window_Handle context, Image_Header& ima, Buffer raw) {
 
 void Image_Hold_Decoded_Values(Window_Handle context, Image_Header& ima) {
     Image_Group_Pixel& g2 = ima.g2;
-    constexpr int Word_Bits = 16;
-    if (g2.pix_origin != Pixel_Origin::Decoded || !Is_Word(g2.pix_type) || g2.high_bit + 1 >= Word_Bits) return;
-    if (!Image_Has_All_Pixels(ima)) return;
+    const bool is_long = g2.pix_type == Pixel_Type::Int32 || g2.pix_type == Pixel_Type::UInt32;
+    const int word_bits = is_long ? 32 : 16;
+    if (g2.pix_origin != Pixel_Origin::Decoded || !(Is_Word(g2.pix_type) || is_long)) return;
+    if (g2.high_bit + 1 >= word_bits || !Image_Has_All_Pixels(ima)) return;
 
     // The words are read whole, in the record's sign: what a decoder wrote is a value, not a field of bits.
     Value_Range range;
     const size_t count = static_cast<size_t>(Image_Pixel_Count(ima));
-    if (g2.pix_signed) {
-        range.Add(Plain_View<int16_t>{ima.data.samples<int16_t>().data()}, 0, count, g2.pix_fill);
+    const auto add = [&]<class Word>(Word) {
+        range.Add(Plain_View<Word>{ima.data.samples<Word>().data()}, 0, count, g2.pix_fill);
+    };
+    if (is_long) {
+        g2.pix_signed ? add(int32_t{}) : add(uint32_t{});
     } else {
-        range.Add(Plain_View<uint16_t>{ima.data.samples<uint16_t>().data()}, 0, count, g2.pix_fill);
+        g2.pix_signed ? add(int16_t{}) : add(uint16_t{});
     }
     if (range.valid == 0) return;
     const auto bits_of = [&](int64_t value) {

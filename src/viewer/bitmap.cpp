@@ -203,7 +203,7 @@ void Bitmap::Map(Window_Handle context, const Image_Header& ima, Grey_Range wind
     const double black = rescale.Stored(ends.low), white = rescale.Stored(ends.high);
     Visit_Pixels(ima, [&](auto view) {
         if constexpr (std::is_same_v<decltype(view), Halved_View>) {
-            Map_Greys(*Unhalved_View(ima), black, white, No_Fill, greys.data(), greys.size());
+            Map_Greys(view.stored, black, white, No_Fill, greys.data(), greys.size());
         } else {
             Map_Greys(view, black, white, ima.g2.pix_fill, greys.data(), greys.size());
         }

@@ -202,7 +202,8 @@ float Plain_Neighbour_Difference(const Image_Header& ima) {
     for (size_t row = 0; row < values.size() / ima.x; ++row) {
         for (size_t column = 0; column + 1 < ima.x; ++column) {
             const int64_t left = values[row * ima.x + column], right = values[row * ima.x + column + 1];
-            if (left == ima.g2.pix_fill || right == ima.g2.pix_fill) continue;
+            const bool padded = ima.g2.pix_fill != No_Fill;  // which a 32-bit value may equal
+            if (padded && (left == ima.g2.pix_fill || right == ima.g2.pix_fill)) continue;
             sum += std::abs(right - left);
             ++pairs;
         }

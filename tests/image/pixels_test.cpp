@@ -145,7 +145,10 @@ TEST(Pixels, Every_Type_Reads_Its_Own_Bytes) {
     for (const auto& [type, value] : cases) {
         std::vector<uint8_t> two_pixels(Bytes_Per_Pixel(type));
         two_pixels.insert(two_pixels.end(), bytes.begin(), bytes.begin() + Bytes_Per_Pixel(type));
-        EXPECT_EQ(Image_Get_Pixel(Record_Of(type, two_pixels), 1, 0), static_cast<int32_t>(value)) << +To_Number(type);
+        Image_Header ima = Record_Of(type, two_pixels);
+        const auto bits = static_cast<uint16_t>(8 * Bytes_Per_Pixel(type));  // every bit of the sample is stored
+        Image_Set_Bits(ima, bits, bits, false);
+        EXPECT_EQ(Image_Get_Pixel(ima, 1, 0), static_cast<int32_t>(value)) << +To_Number(type);
     }
 }
 
