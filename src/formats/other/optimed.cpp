@@ -189,8 +189,8 @@ JPEG_Decoder_Code Analyse_Frame(const Bytes& frame, int index, Image_Header& ima
 enum class Frame_Result { Accepted, Damaged, Failed };
 
 Frame_Result Read_Frame(Window_Handle context, Input& input, int index, Header_List& list) {
-    const Unmeasured_Reads frame_reads(
-        input);  // its byte count and its stream are the frame, which the pixel reader reads
+    // Its byte count and its stream are the frame, which the pixel reader reads.
+    const Unmeasured_Reads frame_reads(input);
     const int64_t position = input.Position();
     const auto count = input.Read_Up_To(Count_Size);
     if (!count) return Frame_Result::Failed;
