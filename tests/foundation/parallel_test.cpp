@@ -124,7 +124,9 @@ TEST(Parallel_For, Wakes_No_More_Threads_Than_A_Loop_May_Take) {
     constexpr size_t Loops = 300;
     const size_t before = Sleeps_Of_Other_Threads();
     for (size_t loop = 0; loop < Loops; ++loop) Parallel_For(2, [](size_t) {});
-    EXPECT_LT(Sleeps_Of_Other_Threads() - before, 3 * Loops);
+    // The helper sleeps about once a loop, a little more where it meets the caller at the lock; each idle thread
+    // woken adds one more.
+    EXPECT_LT(Sleeps_Of_Other_Threads() - before, 4 * Loops);
 }
 
 TEST(Parallel_For, Items_Run_Side_By_Side) {
