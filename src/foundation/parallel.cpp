@@ -117,7 +117,9 @@ public:
             job_ = &job;
             ++generation_;
         }
-        wake_.notify_all();
+        // Only the threads that may join are woken: when the processors that the process may use have fallen since
+        // the pool grew, the others would only take turns with the loop's own threads to find they are not needed.
+        for (size_t woken = 0; woken < job.helpers; ++woken) wake_.notify_one();
         if (lead) job.Lead(lead);
         job.Work();
 

@@ -2,14 +2,18 @@
 
 #include <gmock/gmock.h>
 #include <sched.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <set>
 #include <stdexcept>
+#include <string>
 #include <thread>
 
 #include "foundation/message.h"
@@ -93,6 +97,36 @@ TEST(Pool_Threads, Are_Settled_For_The_Life_Of_A_Size_Scope) {
     EXPECT_EQ(within, before);
     EXPECT_EQ(forced, 3U) << "a forced count holds within a scope";
     EXPECT_EQ(after, 2U) << "the system is asked again once the scope ends";
+}
+
+/// The times that the threads of the process other than the calling one have gone to sleep, as the system counts them.
+size_t Sleeps_Of_Other_Threads() {
+    const std::string own = std::to_string(gettid());
+    size_t sleeps = 0;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        if (task.path().filename() == own) continue;
+        std::ifstream status(task.path() / "status");
+        for (std::string line; std::getline(status, line);) {
+            if (line.starts_with("voluntary_ctxt_switches:")) sleeps += std::stoul(line.substr(line.find(':') + 1));
+        }
+    }
+    return sleeps;
+}
+
+TEST(Parallel_For, Wakes_No_More_Threads_Than_A_Loop_May_Take) {
+    {
+        const Pool_Size grown(8);
+        Parallel_For(8, [](size_t) {});
+    }
+    // As when the processors that the process may use fall after the pool has grown: each loop has one helper, and
+    // the six threads it leaves idle must sleep through it.
+    const Pool_Size size(2);
+    constexpr size_t Loops = 300;
+    const size_t before = Sleeps_Of_Other_Threads();
+    for (size_t loop = 0; loop < Loops; ++loop) Parallel_For(2, [](size_t) {});
+    // The helper sleeps about once a loop, a little more where it meets the caller at the lock; each idle thread
+    // woken adds one more.
+    EXPECT_LT(Sleeps_Of_Other_Threads() - before, 4 * Loops);
 }
 
 TEST(Parallel_For, Items_Run_Side_By_Side) {

@@ -105,10 +105,12 @@ const std::string& Enhanced_RLE_Path() {
 }
 
 /// Every thread of the process, the pool's included, runs only on the first two processors it may use while this
-/// lives, as under taskset.
+/// lives, as under taskset. The pool has first grown to all of them, as in a viewer whose processors are cut while it
+/// runs, whichever benchmarks ran before.
 class Two_Processors {
 public:
     Two_Processors() {
+        Parallel_For(Pool_Threads(), [](size_t) {});
         sched_getaffinity(0, sizeof all_, &all_);
         CPU_ZERO(&two_);
         for (int cpu = 0; cpu < CPU_SETSIZE && CPU_COUNT(&two_) < 2; ++cpu) {
