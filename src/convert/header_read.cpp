@@ -69,9 +69,8 @@ Image_Header Further_Data_Set_Record(const Image_Header& first, const Data_Set_L
 /// Some DICOM files hold several data sets, one after the other. Records beyond the room are only counted, for the
 /// warning, and dropped: a file of more images than fit shows its first ones, and makes no more records.
 bool Read_Further_Data_Sets(Window_Handle context, Header_List& list, const Header_Reader& read) {
-    int64_t images = 0;
-    for (const Image_Header& ima : list) images += Image_Frame_Count(ima);
-    int64_t records = std::ssize(list), beyond = 0;
+    Records_In_Room room(list);
+    int64_t records = std::ssize(list);
     int32_t offset = 0;
     for (Data_Set_Link link{list.front().format, list.front().next_data_set}; link.next != 0;) {
         if (link.next <= offset)
@@ -84,17 +83,9 @@ bool Read_Further_Data_Sets(Window_Handle context, Header_List& list, const Head
         if (!read(context, further)) return false;
         records += std::ssize(further);
         link = {further.front().format, further.front().next_data_set};
-        for (Image_Header& ima : further) {
-            const int64_t frames = Image_Frame_Count(ima);
-            if (images >= Image_Room::Current()) {
-                beyond += frames;
-                continue;
-            }
-            images += frames;
-            list.push_back(std::move(ima));
-        }
+        for (Image_Header& ima : further) room.Add(std::move(ima));
     }
-    if (beyond > 0) static_cast<void>(Images_That_Fit(context, images + beyond));
+    room.Warn(context);
     return true;
 }
 

@@ -124,24 +124,17 @@ private:
         if (!Run_Handlers(set_.tree, images).has_value()) return false;
         // Images beyond the room are only counted, for the warning, and make no records.
         Header_List all;
-        int64_t made = 0, shown = 0, beyond = 0;
+        Records_In_Room room(all);
+        int64_t made = 0;
         for (Attribute_List& item : sequence.items) {
             if (!Find_Pixel_Data(item)) continue;
             Header_List records = {images.front()};
             if (!Map_Image(item, records)) return false;
             made += std::ssize(records);
             if (made > Longest_Header_List) return Report_Error(context_, "The file holds too many images");
-            for (Image_Header& ima : records) {
-                const int64_t frames = Image_Frame_Count(ima);
-                if (shown >= Image_Room::Current()) {
-                    beyond += frames;
-                    continue;
-                }
-                shown += frames;
-                all.push_back(std::move(ima));
-            }
+            for (Image_Header& ima : records) room.Add(std::move(ima));
         }
-        if (beyond > 0) static_cast<void>(Images_That_Fit(context_, shown + beyond));
+        room.Warn(context_);
         if (all.empty()) return origin_ == Origin::Embedded || Do_Without_Pixel_Data(images);
         if (!set_.damage.empty()) Report_Warning(context_, "%s", set_.damage.c_str());
         images = std::move(all);

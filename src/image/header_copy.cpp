@@ -243,6 +243,24 @@ int64_t Images_That_Fit(Window_Handle context, int64_t count) {
     return room;
 }
 
+Records_In_Room::Records_In_Room(Header_List& kept, bool keep_first) : kept_(kept), keep_first_(keep_first) {
+    for (const Image_Header& ima : kept_) images_ += Image_Frame_Count(ima);
+}
+
+void Records_In_Room::Add(Image_Header&& ima) {
+    const int64_t frames = Image_Frame_Count(ima);
+    if (images_ >= Image_Room::Current() && !(keep_first_ && kept_.empty())) {
+        beyond_ += frames;
+        return;
+    }
+    images_ += frames;
+    kept_.push_back(std::move(ima));
+}
+
+void Records_In_Room::Warn(Window_Handle context) const {
+    if (beyond_ > 0) static_cast<void>(Images_That_Fit(context, images_ + beyond_));
+}
+
 int64_t Image_Header_Owned_Bytes(const Image_Header& ima) { return Owned_Bytes(ima) + Owned_Bytes(ima.DICOM_type); }
 
 bool Require_Plausible_Headers(Window_Handle context, int64_t owned_bytes) {

@@ -68,6 +68,26 @@ void Warn_Image_Count(Window_Handle context, int64_t count);
 /// after the warning. A reader stops there and reads no more of the file.
 int64_t Images_That_Fit(Window_Handle context, int64_t count);
 
+/// Gathers a file's records, read one after another, while their images fit in the room: the others are only counted,
+/// and `Warn` then gives the file's count once. So a file of more images than fit makes no more records than it shows.
+class Records_In_Room {
+public:
+    /// `kept` may hold records of the file already, which count; `keep_first` keeps a first record whatever the room.
+    explicit Records_In_Room(Header_List& kept, bool keep_first = false);
+
+    /// Keeps the record, or counts its images.
+    void Add(Image_Header&& ima);
+
+    /// The warning, if any record was only counted.
+    void Warn(Window_Handle context) const;
+
+private:
+    Header_List& kept_;
+    bool keep_first_;
+    int64_t images_ = 0;
+    int64_t beyond_ = 0;
+};
+
 /// Grows the list to `count` records with copies of the first, or shrinks it; to no more records than there is room
 /// for, after the warning. When its records already hold `count` 2-D images between them it stays as it is, so a
 /// caller must look at its length afterwards.

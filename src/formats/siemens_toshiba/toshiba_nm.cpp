@@ -102,7 +102,7 @@ bool Toshiba_NM_Read_Header(Window_Handle context, Header_List& list) {
 
     // Images beyond the room are only counted, for the warning, and make no records.
     Header_List records;
-    int64_t images = 0, beyond = 0;
+    Records_In_Room room(records, true);
     for (size_t i = 0; i < blocks.size(); ++i) {
         if (i > 0) Dump_Banner(context, i);
         Header_List added = Read_Data_Set(context, blocks[i], i > 0 ? records.front() : container);
@@ -111,17 +111,9 @@ bool Toshiba_NM_Read_Header(Window_Handle context, Header_List& list) {
             Error_Fct(context, Level::Trace_1, "**********offset[%zu] = %d", i, blocks[i].pixels_at);
             Error_Fct(context, Level::Trace_1, "list: was %zu add %zu", records.size(), added.size());
         }
-        for (Image_Header& ima : added) {
-            const int64_t frames = Image_Frame_Count(ima);
-            if (!records.empty() && images >= Image_Room::Current()) {
-                beyond += frames;
-                continue;
-            }
-            images += frames;
-            records.push_back(std::move(ima));
-        }
+        for (Image_Header& ima : added) room.Add(std::move(ima));
     }
-    if (beyond > 0) static_cast<void>(Images_That_Fit(context, images + beyond));
+    room.Warn(context);
     if (!Is_In_Proportion(records, *input)) {
         return Report_Error(context, "The headers of this file refer to the same pixels over and over");
     }
