@@ -20,6 +20,7 @@ constexpr DICOM_Tag Per_Frame_Groups_Tag = 0x52009230;
 constexpr DICOM_Tag Frame_Increment_Pointer_Tag = 0x00280009;
 constexpr DICOM_Tag Frame_Time_Vector_Tag = 0x00181065;
 constexpr DICOM_Tag Grid_Frame_Offset_Vector_Tag = 0x3004000C;
+constexpr DICOM_Tag Image_Position_Tag = 0x00200032;
 constexpr DICOM_Tag Plane_Position_Tags[] = {0x00209113, 0x0020930E};  // in the patient, in a volume
 
 /// What a frame increment pointer may name that makes the frames time points rather than slices.
@@ -113,11 +114,12 @@ bool Gives_Position(const Attribute_List& item) {
     return std::ranges::any_of(Plane_Position_Tags, [&](DICOM_Tag tag) { return First_Item(item, tag) != nullptr; });
 }
 
-/// A position in the shared groups places every frame that has none of its own: only a frame that the file places
-/// nowhere is stepped by the slice spacing.
-bool Steps_Frames(const Attribute_List& list) {
+/// A position in the shared groups places every frame that has none of its own, and so does one beside the groups
+/// where no frame has one: only a frame that the file places nowhere is stepped by the slice spacing.
+bool Steps_Frames(const Attribute_List& list, std::span<const Attribute_List> frames) {
     const Attribute_List* shared = First_Item(list, Shared_Groups_Tag);
-    return !(shared && Gives_Position(*shared));
+    if (shared && Gives_Position(*shared)) return false;
+    return !DICOM_Attribute_Find(list, Image_Position_Tag) || std::ranges::any_of(frames, Gives_Position);
 }
 
 /// The unit normal, as the directions are not normalised yet.
@@ -153,7 +155,7 @@ bool Is_Placed(const Attribute_List& item) {
 void Map_Positions(Window_Handle context, const Attribute_List& list, std::span<const Attribute_List> frames,
                    Image_Header& ima) {
     const auto described = frames.first(std::min<size_t>(frames.size(), ima.z));
-    const bool step = Steps_Frames(list);
+    const bool step = Steps_Frames(list, described);
     if (step && std::ranges::none_of(described, Is_Placed)) return;
 
     Image_Header frame_record;
@@ -252,7 +254,7 @@ void Map_Frame_Increments(Window_Handle context, const Attribute_List& list, Ima
 bool Divide_Into_Frames(Window_Handle context, const Attribute_List& list, const DICOM_Attribute& per_frame,
                         Header_List& images) {
     Image_Header& whole = images.front();
-    const bool step = Steps_Frames(list);
+    const bool step = Steps_Frames(list, std::span(per_frame.items).first(whole.z));
 
     // Out of the record, or each frame would get a copy of what locates them all.
     const std::any storage = std::exchange(whole.g2.storage, {});

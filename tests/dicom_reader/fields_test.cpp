@@ -393,6 +393,13 @@ TEST(DICOM_Functional_Groups, A_Position_In_The_Shared_Groups_Places_Every_Frame
             }
         }
     }
+    // So does one beside the groups, where no frame has one of its own.
+    DICOM_Builder beside = DICOM_Header(1, 1, 3).pixel_words({10, 20, 30});
+    beside.sequence(0x52009229, {DICOM_Builder().sequence(0x00289110, {Item(0x00180050, VR::DS, {7.5})})})
+        .sequence(0x52009230, per_frame[1]);
+    const Loaded loaded = Load(DICOM_Files(beside.File()));
+    ASSERT_EQ(loaded.images.size(), 3U) << loaded.messages;
+    for (const Image_Header& ima : loaded.images) EXPECT_THAT(XYZ(ima.g1.position), ElementsAre(-10, -20, 30));
 }
 
 }  // namespace

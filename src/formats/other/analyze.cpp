@@ -180,7 +180,14 @@ bool Analyze_Read_Header_Dimension(Window_Handle context, const Bytes& block, Im
         more_than_time |= extent > 1;
     }
     for (int axis = 1; axis <= std::min(dimensions, 4); ++axis) {
-        if (axis < 4 || !more_than_time) ima.g1.spacing[axis - 1] = Pixdim(block, axis);
+        const float spacing = Pixdim(block, axis);
+        if (axis == 4 && more_than_time) continue;
+        // A spacing of zero is none, which matters only along an axis of several samples.
+        if (std::isfinite(spacing) && spacing != 0) {
+            ima.g1.spacing[axis - 1] = spacing;
+        } else if (axis < 4 && (size(axis) > 1 || !std::isfinite(spacing))) {
+            Report_Warning(context, "Analyze pixel dimension %d of %g: ignored", axis, spacing);
+        }
     }
     if (more_than_time && volumes > UINT16_MAX) {
         return Report_Error(context, "%d-D image of %" PRId64 " volumes: no more than %d can be shown", dimensions,

@@ -72,26 +72,24 @@ void Set_Sizes(Entry& e) {
     e.Require(Image_Set_Size(e.context, e.ima, sizes[0], sizes[1], sizes[2], sizes[3]));
 }
 
-/// Writers put "nan" for an axis that has no such value.
-void Set_Components(const Entry& e, Vect& field, const std::vector<std::string_view>& words) {
-    const auto count = std::min<int64_t>(std::max(e.dimensions, Fewest_Dimensions), std::ssize(words));
-    for (int axis = 0; axis < count; ++axis) {
-        const auto value = static_cast<float>(Parse_Real(words[axis]).value_or(NAN));
-        if (std::isfinite(value)) field[axis] = value;
-    }
+/// The number as our fields hold it, which may be too large for them; nothing for a word that is none, such as the
+/// "nan" that writers put for an axis without such a value.
+std::optional<float> Real_In(std::string_view word) {
+    const auto value = Parse_Real(String_Trim(word));
+    return value ? std::optional(static_cast<float>(*value)) : std::nullopt;
 }
 
-/// "nan" is the format's word for an axis without a spacing; a spacing of zero or infinity is no spacing either.
+/// A spacing of zero or infinity is no spacing.
 void Set_Spacings(Entry& e) {
     const auto words = Split_Words(e.value);
     const auto count = std::min<int64_t>(std::max(e.dimensions, Fewest_Dimensions), std::ssize(words));
     for (int axis = 0; axis < count; ++axis) {
-        const auto value = Parse_Real(words[axis]).value_or(NAN);
-        if (std::isnan(value)) continue;
-        if (value != 0 && std::isfinite(value)) {
-            e.ima.g1.spacing[axis] = static_cast<float>(value);
+        const auto spacing = Real_In(words[axis]);
+        if (!spacing) continue;
+        if (*spacing != 0 && std::isfinite(*spacing)) {
+            e.ima.g1.spacing[axis] = *spacing;
         } else {
-            Report_Warning(e.context, "NRRD spacing of %g: ignored", value);
+            Report_Warning(e.context, "NRRD spacing of %g: ignored", *spacing);
         }
     }
 }
@@ -103,9 +101,9 @@ std::optional<Vect> Parse_Vector(std::string_view text, int components) {
     if (std::ssize(parts) < components) return std::nullopt;
     Vect vector;
     for (int axis = 0; axis < components; ++axis) {
-        const auto value = Parse_Real(String_Trim(parts[axis]));
+        const auto value = Real_In(parts[axis]);
         if (!value || !std::isfinite(*value)) return std::nullopt;
-        vector[axis] = static_cast<float>(*value);
+        vector[axis] = *value;
     }
     return vector;
 }
@@ -202,12 +200,12 @@ void Place_By_Directions(Entry& e) {
 void Set_Origin(Entry& e) {
     const std::string list = String_Strip_Brackets(e.origin);
     const auto parts = Split(list, ',');
-    const bool finite = std::ranges::all_of(parts, [](std::string_view part) {
-        const auto value = Parse_Real(String_Trim(part));
-        return value && std::isfinite(*value);
-    });
-    if (finite) return Set_Components(e, e.ima.g1.position, parts);
-    Report_Warning(e.context, "NRRD \"space origin\" that is not a point: ignored");
+    const auto count = std::min<int>(std::max(e.dimensions, Fewest_Dimensions), std::ssize(parts));
+    if (const auto origin = Parse_Vector(e.origin, count)) {
+        for (int axis = 0; axis < count; ++axis) e.ima.g1.position[axis] = (*origin)[axis];
+    } else {
+        Report_Warning(e.context, "NRRD \"space origin\" that is not a point: ignored");
+    }
 }
 
 void Place(Entry& e) {

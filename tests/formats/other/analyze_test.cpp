@@ -198,6 +198,14 @@ TEST(NIfTI_Pair, Scales_By_Its_Slope_And_Intercept_And_Not_By_The_Analyze_Fields
     EXPECT_FALSE(Has(plain.image_flags, Image_Flag::Directions_Given));
 }
 
+TEST(Analyze, Leaves_A_Pixel_Dimension_Of_Zero_Or_Not_A_Number_Unset) {
+    const Loaded loaded = Load(Analyze_Files(Analyze_Header(Big).f32(80, NAN).f32(84, 0), Analyze_Pixels(Big)));
+    ASSERT_EQ(loaded.images.size(), 2U);
+    EXPECT_THAT(XYZ(loaded.images[0].g1.spacing), ElementsAre(Unset, Unset, 2));
+    EXPECT_THAT(loaded.messages, HasSubstr("Analyze pixel dimension 1 of"));
+    EXPECT_THAT(loaded.messages, HasSubstr("Analyze pixel dimension 2 of 0: ignored"));
+}
+
 TEST(Analyze, Says_Why_It_Refuses) {
     const auto changed = [](const File_Builder& header) { return Load(Analyze_Files(header, Analyze_Pixels(Big))); };
     const std::pair<Loaded, const char*> cases[] = {
