@@ -107,6 +107,8 @@ std::optional<Frame_Layout> Settle_Layout(const Input& input, const Storage_NEMA
 std::optional<Buffer> Decode_Frames(Input& input, const Storage_NEMA& storage, Image_Header& ima) {
     const Window_Handle context = input.Context();
     const auto frames = static_cast<size_t>(Image_Frame_Count(ima));
+    // A stream codes samples, not the packing of native cells: each of them is decoded into a byte.
+    if (ima.g2.pix_store < 8 && storage.compression != Compression::RLE) ima.g2.pix_store = 8;
     if (storage.image_size.size() < frames) {
         Report_Error(context, "The pixel data holds only %zu of %zu frames", storage.image_size.size(), frames);
         return std::nullopt;
