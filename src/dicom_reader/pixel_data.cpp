@@ -38,11 +38,11 @@ bool Has_Swapped_Words(const DICOM_Attribute& pixels, const Image_Header& ima) {
     return Has(pixels.mode, Mode::Swapped_Bytes) != (in_words && Has(pixels.mode, Mode::Big_Endian));
 }
 
-/// Whether the generic reader would get it wrong: it merges the planes of all frames as one, and takes the byte order
-/// of colour for the order of its channels.
+/// Whether the generic reader would get it wrong: it merges the planes of all frames as one, takes the byte order
+/// of colour for the order of its channels, and reverses whole samples of the other byte order.
 bool Needs_Own_Reader(const Image_Header& ima, const Storage_NEMA& storage) {
     const Image_Group_Pixel& g2 = ima.g2;
-    if (storage.swapped_words || Has_Palette(g2)) return true;
+    if (storage.swapped_words || Has_Palette(g2) || g2.pix_swap == Byte_Order::Swapped_Bytes) return true;
     return g2.pix_plane > 1 && (g2.pix_kind == Pixel_Kind::Planar || g2.pix_swap != Byte_Order::Little ||
                                 g2.pix_photometric.starts_with("YBR") || g2.pix_size < g2.pix_store);
 }
@@ -59,6 +59,10 @@ bool Locate_Native(Window_Handle context, const Attribute_List& list, const DICO
     const std::string& colours = ima.g2.pix_photometric;
     Storage_NEMA storage = {.file_offset = {pixels.value_offset}, .image_offset = {0}, .image_size = {pixels.length}};
     storage.swapped_words = Has_Swapped_Words(pixels, ima);
+    // An OW value is 16-bit words in the file's byte order, so a 32-bit cell is two of them, the low one first.
+    if (ima.g2.pix_swap == Byte_Order::Big && ima.g2.pix_store == 32 && pixels.vr_read == VR::OW) {
+        ima.g2.pix_swap = Byte_Order::Swapped_Bytes;
+    }
 
     // Software that decompresses JPEG often leaves this name on full-size data.
     storage.subsampled = colours == "YBR_FULL_422" && ima.g2.pix_plane == 3 && pixels.length < Stored_Size(ima, false);
