@@ -5,6 +5,7 @@
 
 #include "codecs/frame.h"
 #include "codecs/stream_header.h"
+#include "dicom_reader/modality_table.h"
 #include "dicom_reader/nema.h"
 #include "dicom_reader/palette.h"
 #include "dicom_reader/pixel_data.h"
@@ -254,6 +255,11 @@ bool NEMA_Read_Image(Window_Handle context, Image_Header& ima) {
     }
     pixels = Image_Read_Process(context, ima, std::move(*pixels));
     if (pixels && Has_Palette(g2) && !Is_Palette(g2.pix_type)) pixels = Apply_Palette(context, ima, *pixels);
+    if (pixels && storage->modality_table) {
+        ima.data = std::move(*pixels);
+        pixels = Look_Up_Values(context, ima, *storage->modality_table);
+        ima.data = {};
+    }
     if (!pixels) return false;
 
     // The record no longer describes the stored pixels, and every image of a split would get a copy of the storage.
