@@ -101,7 +101,7 @@ std::optional<Value_Table> Settle_Modality_Table(Window_Handle context, const At
 
 std::optional<Buffer> Look_Up_Values(Window_Handle context, Image_Header& ima, const Value_Table& table) {
     Image_Group_Pixel& g2 = ima.g2;
-    auto looked_up = Image_Allocate_Pixels(context, ima, sizeof(uint16_t), Buffer::Fill::None);
+    auto looked_up = Image_Allocate_Pixels(context, ima, sizeof(uint16_t));
     if (!looked_up) return std::nullopt;
     const std::span<const uint16_t> entries = table.entries.samples<uint16_t>();
     const std::span<uint16_t> target = looked_up->writable<uint16_t>();
