@@ -98,6 +98,9 @@ bool JPEG_Read_Image(Window_Handle context, Image_Header& ima) {
     if (!pixels) return false;
 
     Image_Set_Sign(ima, layout.is_signed);
+    // Decoded values have no byte order to misread, and a JPEG 2000 stream states its sign.
+    ima.image_flags |= Image_Flag::Stated_Order;
+    if (header.decoder == JPEG_Decoder_Code::JPEG_2000) ima.image_flags |= Image_Flag::Stated_Sign;
     g2.pix_store = bits;
     g2.pix_swap = Byte_Order::Little;
     g2.pix_kind = Pixel_Kind::Interleaved;
