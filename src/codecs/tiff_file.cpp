@@ -281,8 +281,9 @@ bool TIFF_File::Fit_Buffer_To_Tile() {
 bool TIFF_File::Keep_Straight_Alpha() {
     uint16_t count = 0;
     const uint16_t* kinds = nullptr;
-    if (!TIFFGetField(handle_, TIFFTAG_EXTRASAMPLES, &count, &kinds) || count == 0 || kinds[0] != EXTRASAMPLE_UNASSALPHA)
-        return true;
+    const bool unassociated =
+        TIFFGetField(handle_, TIFFTAG_EXTRASAMPLES, &count, &kinds) && count > 0 && kinds[0] == EXTRASAMPLE_UNASSALPHA;
+    if (!unassociated) return true;
     std::vector<uint16_t> passed(kinds, kinds + count);
     passed[0] = EXTRASAMPLE_ASSOCALPHA;
     return TIFFSetField(handle_, TIFFTAG_EXTRASAMPLES, count, passed.data()) != 0;
