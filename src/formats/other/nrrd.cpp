@@ -151,6 +151,21 @@ std::vector<std::optional<Vect>> Axis_Directions(Window_Handle context, std::str
     return axes;
 }
 
+/// A slice step off the normal, as of a tilted gantry, moves each slice within the plane too, which no spacing along
+/// the normal tells: each slice gets its own place. No more places than the file has pixels for.
+void Place_Sheared_Slices(const Vect& step, const Vect& normal, Image_Header& ima) {
+    const int64_t frames = Image_Frame_Count(ima);
+    const bool sheared = Vect_Cross(step, normal).Length() > 1e-4F * step.Length();
+    if (!sheared || frames * ima.x * ima.y > ima.file_size) return;
+    Image_Group_Study& g1 = ima.g1;
+    g1.org_vect.resize(frames);
+    for (int64_t frame = 0; frame < frames; ++frame) {
+        const auto slice = static_cast<float>(frame % ima.z), time = static_cast<float>(frame / ima.z);
+        g1.org_vect[frame] = g1.position + slice * step;
+        g1.org_vect[frame].t = g1.position.t + (Is_Set(g1.spacing.t) ? time * g1.spacing.t : 0);
+    }
+}
+
 /// "space directions" give each axis its step in the space: its direction and, by its length, its spacing; "space
 /// origin" is the centre of the first sample, which is the first pixel shown.
 void Place_By_Directions(Entry& e) {
@@ -191,6 +206,7 @@ void Place_By_Directions(Entry& e) {
     if (e.origin.empty()) return;
     if (const auto origin = Parse_Vector(e.origin, 3)) {
         ima.g1.position = Turned(*origin, *signs);
+        if (k) Place_Sheared_Slices(*k, n, ima);
     } else {
         Report_Warning(e.context, "NRRD \"space origin\" that is not a point: ignored");
     }
