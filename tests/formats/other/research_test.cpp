@@ -302,6 +302,11 @@ TEST(NRRD, Places_Each_Slice_By_The_Space_Directions) {
          {0, -1, 0},
          {0.5, 0.75, -2},
          {1, -2, 5}},
+        {"space: LPS\nspace directions: (0.5,0,0) (0,0.75,0) (0,0.5,2)\n",  // a tilted gantry
+         {1, 0, 0},
+         {0, 1, 0},
+         {0.5, 0.75, 2},
+         {1, 2.5, 5}},
         {"space: RAS\nspacings: nan nan nan\nspace directions: (0,0,-3) (1,1,0) (1,-1,0)\n",
          {0, 0, -1},
          {-Root_Half, -Root_Half, 0},
