@@ -383,6 +383,13 @@ bool Interfile_Read_Header_2(Window_Handle context, Input& input, Header_List& l
     if (lines.Failed()) return false;
 
     for (size_t i = 0; i < list.size(); ++i) Convert_Slice_Distances(list[i].g1, scan.separations[i]);
+    // The byte order is the file's, even where its key follows the line that made the groups.
+    const Byte_Order order = list.front().g2.pix_swap;
+    const Image_Flag stated = list.front().image_flags & Image_Flag::Stated_Order;
+    for (Image_Header& ima : list) {
+        ima.g2.pix_swap = order;
+        ima.image_flags = (ima.image_flags & ~Image_Flag::Stated_Order) | stated;
+    }
     if (scan.groups > list.size()) {
         // A group that no key describes holds one image.
         int64_t images = static_cast<int64_t>(scan.groups) - std::ssize(list) - std::ssize(scan.images_past_room);

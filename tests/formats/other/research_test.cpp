@@ -315,6 +315,12 @@ TEST(Interfile, Reads_Big_Endian_Where_No_Key_Names_The_Byte_Order) {
             EXPECT_NEAR(value, values[i], 0.05) << keys << " pixel " << i;
         }
     }
+    // The key is the whole file's, wherever it stands.
+    const Loaded groups =
+        Load(Interfile_Image(unsigned_16 + "\nnumber of frame groups := 2\nimagedata byte order := LITTLEENDIAN",
+                             File_Builder().words(0, {1, 2, 3, 4, 1, 0x1234, 0xFFFF, 0x8000})));
+    ASSERT_EQ(groups.images.size(), 2U) << groups.messages;
+    EXPECT_THAT(Pixels(groups.images[1]), ElementsAre(1, 0x1234, 0xFFFF, 0x8000));
 }
 
 TEST(NRRD, Reads_Geometry_And_Passes_Over_What_Is_Missing) {
