@@ -1,20 +1,18 @@
 #include "platform/picture.h"
 
-#include <dlfcn.h>
-
 #include "platform/folders.h"
 #include "platform/qt/picture_module.h"
+#include "platform/shared_library.h"
 
 namespace pelm {
 namespace {
 
-/// Null when the module is missing. It stays loaded, as the libraries that it stands on cannot be unloaded.
+/// Null when the module is missing.
 const Picture_Decoders* Decoders() {
     static const Picture_Decoders* const decoders = []() -> const Picture_Decoders* {
-        void* module = dlopen((Library_Folder() + Picture_Module_File).c_str(), RTLD_NOW | RTLD_LOCAL);
+        const auto module = Shared_Library::Open(Library_Folder() + Picture_Module_File);
         const auto get =
-            module ? reinterpret_cast<decltype(&pelm_picture_decoders)>(dlsym(module, "pelm_picture_decoders"))
-                   : nullptr;
+            module ? module->Function_Named<decltype(pelm_picture_decoders)>("pelm_picture_decoders") : nullptr;
         return get ? get() : nullptr;
     }();
     return decoders;
