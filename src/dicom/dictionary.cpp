@@ -46,9 +46,16 @@ struct Dictionary {
 
 /// Shared with whatever keeps records that point into it, so that a clean-up frees it only once they are gone.
 std::shared_ptr<Dictionary> current;
+std::mutex current_change;                           ///< of `current`
+std::atomic<Dictionary*> current_entries = nullptr;  ///< the same, for look-ups that need not lock
 
 Dictionary& Current() {
-    if (!current) current = std::make_shared<Dictionary>();
+    if (Dictionary* dictionary = current_entries.load(std::memory_order_acquire)) return *dictionary;
+    const std::lock_guard lock(current_change);
+    if (!current) {
+        current = std::make_shared<Dictionary>();
+        current_entries.store(current.get(), std::memory_order_release);
+    }
     return *current;
 }
 
@@ -292,12 +299,17 @@ bool NEMA_db_Insert(uint16_t group, uint16_t element, uint16_t group_mask, uint1
 
 void NEMA_db_Cleanup() {
     Error_Fct(Main_Window, Level::Trace_4, "--- in NEMA_db_Cleanup() ---");
-    current.reset();
+    {
+        const std::lock_guard lock(current_change);
+        current_entries.store(nullptr, std::memory_order_release);
+        current.reset();
+    }
     Error_Fct(Main_Window, Level::Trace_4, "--- out NEMA_db_Cleanup() ---");
 }
 
 std::shared_ptr<const void> NEMA_db_Hold() {
     Current();
+    const std::lock_guard lock(current_change);
     return current;
 }
 
