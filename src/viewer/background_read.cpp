@@ -48,6 +48,13 @@ void Background_Read::Wait() {
     Progress_Images_Hook = nullptr;
 }
 
+void Background_Read::Stop() {
+    if (!thread_.joinable()) return;
+    Load_Stop_Requested = true;
+    Wait();
+    Load_Stop_Requested = false;
+}
+
 std::optional<double> Background_Read::Fraction() const { return progress.Fraction(); }
 
 }  // namespace pelm

@@ -168,7 +168,8 @@ void Control_Window::On_Mouse(const Mouse_Event& event) {
 }
 
 void Control_Window::On_Key(const Key_Event& event) {
-    if (!session_.Reading()) Panel::On_Key(event);
+    // Escape still ends the program.
+    if (!session_.Reading() || event.key == Virtual_Key::Escape) Panel::On_Key(event);
 }
 
 void Control_Window::Choose_Files() {

@@ -26,7 +26,7 @@ Screen_Plan Plan_Screen(Rect screen);
 class Control_Window final : public Panel, public Message_Display {
 public:
     Control_Window();
-    ~Control_Window() override { reader_.Wait(); }
+    ~Control_Window() override { reader_.Stop(); }
 
     /// Loads the files one by one while the windows stay painted, then shows the last image; one that no reader
     /// recognises goes to the raw-image window. Files given during a load follow it.
@@ -34,8 +34,8 @@ public:
 
     bool Is_Reading() const { return reader_.Busy(); }
 
-    /// For a program that is ending: lets the file that is being read end.
-    void Wait_For_Read() { reader_.Wait(); }
+    /// For a program that is ending: stops the read of a file, which leaves nothing.
+    void Stop_Read() { reader_.Stop(); }
 
     void Show_Message(std::string_view text) override;
     void Replace_Last_Message(std::string_view text) override;
