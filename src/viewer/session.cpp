@@ -135,12 +135,12 @@ void Session::Set_Grey_Window(std::optional<Grey_Range> window) {
     Changed();
 }
 
-void Session::Nudge_Grey_Window(double widen, double raise) {
+void Session::Nudge_Grey_Window(double factor, double raise) {
     constexpr double Narrowest = 1e-4;
     const Grey_Range window = Grey_Window(), limits = Grey_Limits();
     const double span = limits.Width();
-    const double width = std::clamp(window.Width() + widen * span, Narrowest * span, span);
-    const double centre = std::clamp(window.Centre() + raise * span, limits.low, limits.high);
+    const double width = std::clamp(window.Width() * factor, Narrowest * span, span);
+    const double centre = std::clamp(window.Centre() + raise * window.Width(), limits.low, limits.high);
     Set_Grey_Window(Grey_Range{centre - width / 2, centre + width / 2});
 }
 

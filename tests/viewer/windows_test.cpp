@@ -60,6 +60,28 @@ TEST(Console, Every_Markup_Colour_Reads_On_The_Ground) {
     EXPECT_EQ(std::ranges::adjacent_find(colours), colours.end());
 }
 
+TEST(Theme, Every_Text_Reads_On_Its_Ground) {
+    using namespace Theme;
+    const struct {
+        const char* name;
+        Color text;
+        Color ground;
+    } pairs[] = {
+        {"a label", Text, Background.Packed()},
+        {"a label in a group", Text, Group.Packed()},
+        {"a button", Text, Button.Packed()},
+        {"a button under the pointer", Text, Theme::Hover.Packed()},
+        {"a value", Text, Track.Packed()},
+        {"a disabled button, and the progress of a load", Dim_Text, Group.Packed()},
+        {"a disabled label", Dim_Text, Background.Packed()},
+        {"a pressed button", Tool_Colors::White, Accent.Packed()},
+        {"a pressed button under the pointer", Tool_Colors::White, (Accent - 20).Packed()},
+        {"a group's title", (Accent - 30).Packed(), Group.Packed()},
+        {"an error", Error_Text, Background.Packed()},
+    };
+    for (const auto& [name, text, ground] : pairs) EXPECT_GE(Contrast(text, ground), 4.5) << name;
+}
+
 class Viewer_Windows : public testing::Test {
 protected:
     /// Posted messages post others.
@@ -158,8 +180,31 @@ TEST_F(Viewer_Windows, The_Image_Window_Pans_And_Windows_With_The_Mouse) {
     drag(Mouse_Button::Left, {250, 492}, {900, 100});  // the scroll bar, to its end
     EXPECT_EQ(shown(), Rgb(255, 255, 255));
     drag(Mouse_Button::Right, {400, 300}, {100, 350});
-    EXPECT_NEAR(session.Grey_Window().Width(), 1200, 0.01);
-    EXPECT_NEAR(session.Grey_Window().Centre(), 800, 0.01);
+    EXPECT_NEAR(session.Grey_Window().Width(), 1500 * std::exp(-2), 0.01);
+    EXPECT_NEAR(session.Grey_Window().Centre(), 1000, 0.01);
+}
+
+TEST_F(Viewer_Windows, One_Right_Drag_Across_The_Image_Narrows_The_Whole_Range_Of_A_CT_To_A_Soft_Tissue_Window) {
+    Session session;
+    session.Add({Row_Image<int16_t>({-1024, 0, 40, 1039})});
+    session.Finish_Loading(nullptr);
+    Panel control({});
+    Image_Window window(session, control, {700, 500});
+    window.Show();
+    Settle();
+    ASSERT_EQ(session.Grey_Window().Width(), 2063);
+    // In small moves, as a hand makes them: the width follows the length of the drag, not the number of moves.
+    const auto drag = [&](int from, int to) {
+        User_Presses(&window, {from, 200}, Mouse_Button::Right);
+        for (int x = from; x != to; x += to > from ? 5 : -5) User_Moves(&window, {x, 200}, Mouse_Button::Right);
+        User_Moves(&window, {to, 200}, Mouse_Button::Right);
+        User_Releases(&window, {to, 200}, Mouse_Button::Right);
+    };
+    drag(650, 50);
+    EXPECT_LT(session.Grey_Window().Width(), 80);
+    EXPECT_GT(session.Grey_Window().Width(), 20);
+    drag(50, 650);
+    EXPECT_NEAR(session.Grey_Window().Width(), 2063, 0.01) << "and back";
 }
 
 TEST_F(Viewer_Windows, Ctrl_And_The_Wheel_Zoom_About_The_Pointer) {
@@ -232,7 +277,7 @@ TEST_F(Viewer_Windows, Hostile_Records_Are_Sorted_Shown_And_Read_Out) {
     for (int slot = 0; slot < static_cast<int>(session.Count()); ++slot) {
         session.Go_To(slot);
         session.Set_Zoom(slot % 3 == 0 ? Most_Zoom : Least_Zoom);
-        session.Nudge_Grey_Window(0.1, -0.1);
+        session.Nudge_Grey_Window(1.1, -0.1);
         User_Moves(&window, {239, 227});
         EXPECT_TRUE(std::isfinite(session.Grey_Window().Width())) << slot;
         EXPECT_THAT(Pixel_Position_Text(*session.Image(), {0, 0}), Not(testing::ContainsRegex("nan|inf"))) << slot;

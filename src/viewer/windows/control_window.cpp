@@ -63,10 +63,10 @@ constexpr int Progress_Period = 250;  // milliseconds
 
 /// It runs over fractions of the limits, for which a valuator's single precision may be too small or too coarse. Its
 /// text is therefore a fixed one.
-Panel::Scale Level_Scale(Grey_Range limits, double level) {
+Panel::Scale Level_Scale(Grey_Range limits, double level, double step) {
     const double width = limits.Width();
     if (width <= 0) return {};
-    return {0, 1, (level - limits.low) / width, Grey_Level_Text(limits, level)};
+    return {0, 1, (level - limits.low) / width, Grey_Level_Text(limits, level, step)};
 }
 
 }  // namespace
@@ -394,8 +394,9 @@ void Control_Window::Refresh_Controls() {
     Show_State(zoom_, any ? Scale{Least_Zoom, Most_Zoom, session_.Current_View().zoom, "%.2f \u00D7"} : Scale());
 
     const Grey_Range limits = grey ? session_.Grey_Limits() : Grey_Range(), window = session_.Grey_Window();
-    Show_State(lower_, Level_Scale(limits, window.low));
-    Show_State(upper_, Level_Scale(limits, window.high));
+    const double step = grey ? Image_Value_Step(*session_.Image()) : 0;
+    Show_State(lower_, Level_Scale(limits, window.low, step));
+    Show_State(upper_, Level_Scale(limits, window.high, step));
     Show_State(reset_, grey);
     Show_State(full_range_, grey);
     Draw_Colour_Bar();

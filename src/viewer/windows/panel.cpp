@@ -95,7 +95,8 @@ void Panel::Show_State(Buttons& button, bool enabled, bool pressed) {
     Set_Enabled(button, enabled);
     button.state = pressed;
     button.color = pressed ? Theme::Accent : enabled ? Theme::Button : Theme::Group;
-    Set_Hover_Colour(button, pressed ? Theme::Accent + 20 : Theme::Hover);
+    // Darker, since a lighter ground would take its white text below a contrast of 4.5:1.
+    Set_Hover_Colour(button, pressed ? Theme::Accent - 20 : Theme::Hover);
     button.Init(this);
     if (enabled) return button.Draw();
 
