@@ -3,6 +3,7 @@
 #include "convert/load.h"
 #include "image/pixels.h"
 #include "images.h"
+#include "platform/file_system.h"
 #include "support/dicom_builder.h"
 #include "support/temp_dir.h"
 #include "viewer/bitmap.h"
@@ -192,6 +193,13 @@ TEST_F(Viewer_Session, A_File_That_Gives_No_Image_Says_Why_And_Changes_Nothing) 
         EXPECT_THAT(log.Text(), HasSubstr(reason));
     }
     EXPECT_EQ(Open(std::vector<uint8_t>(900, 0x55)), Read_Outcome::Needs_Layout);
+    for (const char* name : {"scans", "scans/"}) {
+        log.Clear();
+        ASSERT_TRUE(Folder_Create(folder.Path("scans")));
+        EXPECT_EQ(session.Image_Read_File(nullptr, folder.Path(name)), Read_Outcome::Refused);
+        EXPECT_THAT(log.Text(), HasSubstr("scans is a folder: open the files in it")) << name;
+        EXPECT_THAT(log.Text(), testing::Not(HasSubstr("Unable to open"))) << name;
+    }
     EXPECT_EQ(session.Count(), 2);
     EXPECT_EQ(session.Current(), 0);
     EXPECT_EQ(session.Current_View().zoom, 2);

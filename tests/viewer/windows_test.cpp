@@ -107,9 +107,12 @@ TEST_F(Viewer_Windows, Dropped_Files_Are_Loaded_Up_To_The_Limit) {
     Control_Window control;
     control.Show();
     const std::string url = "file://" + folder.Write("a", DICOM_Image(2, 1).pixel_words({1, 2}).File().content());
-    ASSERT_TRUE(User_Drops(&control, std::vector(7, url)));
+    std::vector<std::string> urls(5, url);
+    for (const char* name : {"b.dcm", "c.dcm"}) urls.push_back("file://" + folder.Write(name, "x"));
+    ASSERT_TRUE(User_Drops(&control, urls));
     Settle(control);
     EXPECT_EQ(log.Count("will not open more"), 1);
+    EXPECT_EQ(log.Count("2 files not opened: b.dcm, c.dcm"), 1) << log.Text();
     EXPECT_EQ(log.Count("5 images in memory"), 1);
 }
 

@@ -185,7 +185,12 @@ void Control_Window::Open_Files(const std::vector<std::string>& paths) {
 }
 
 void Control_Window::Read_Next() {
-    if (!to_read_.empty() && !session_.May_Open(this)) to_read_.clear();
+    if (!to_read_.empty() && !session_.May_Open(this)) {
+        std::vector<std::string> names;
+        for (const To_Read& file : to_read_) names.push_back(file.path);
+        Report_Not_Opened(names);
+        to_read_.clear();
+    }
     if (to_read_.empty()) {
         batch_read_ = batch_size_ = 0;
         session_.Set_Reading(false);
@@ -251,7 +256,10 @@ void Control_Window::Show_Progress() {
 
 void Control_Window::Ask_For_Raw_Layout() {
     if (raw_files_.empty() || (raw_window_ && raw_window_->Is_Visible())) return;
-    if (!session_.May_Open(this)) return raw_files_.clear();
+    if (!session_.May_Open(this)) {
+        Report_Not_Opened({raw_files_.begin(), raw_files_.end()});
+        return raw_files_.clear();
+    }
     if (!raw_window_) {
         raw_window_ = std::make_unique<Raw_Window>([this](const auto& layout) { Take_Raw_Layout(layout); });
     }
@@ -260,6 +268,17 @@ void Control_Window::Ask_For_Raw_Layout() {
     const Rect beside = Plan_Screen(Screen_Area()).image;
     raw_window_->Move({beside.x + Frame_Allowance, beside.y + 2 * Frame_Allowance});
     raw_window_->Ask(File_Name_Of(path), status ? status->size : 0);
+}
+
+void Control_Window::Report_Not_Opened(const std::vector<std::string>& paths) {
+    constexpr size_t Most_Names = 10;
+    std::string names;
+    for (size_t index = 0; index < std::min(paths.size(), Most_Names); ++index) {
+        names += (index == 0 ? "" : ", ") + File_Name_Of(paths[index]);
+    }
+    if (paths.size() > Most_Names) names += String_Format(" and %zu more", paths.size() - Most_Names);
+    Error_Fct(this, Level::Report, "%zu file%s not opened: %s", paths.size(), paths.size() == 1 ? "" : "s",
+              names.c_str());
 }
 
 void Control_Window::Take_Raw_Layout(const std::optional<Raw_Layout>& layout) {

@@ -65,6 +65,8 @@ private:
     void Read_Done(const std::string& path, File_Read read);
     void Show_Progress();
     void Tick_Progress();
+    /// After the limit's message: what it kept from being read.
+    void Report_Not_Opened(const std::vector<std::string>& paths);
     void Ask_For_Raw_Layout();
     void Take_Raw_Layout(const std::optional<Raw_Layout>& layout);
     void Open_Image_Window();
