@@ -326,9 +326,14 @@ TEST_F(Viewer_Windows, An_Image_Of_One_Value_Shows_Mid_Grey_And_Its_Window_Still
 }
 
 TEST(Screen_Plan, Both_Windows_Fit_Side_By_Side_At_Every_Scale) {
-    // Screens as the windows see them: 1600 x 1000 and 1920 x 1080 from a scale of 1 to 2, and one with a panel.
-    const Rect screens[] = {{0, 0, 1600, 1000}, {0, 0, 1280, 800}, {0, 0, 1067, 667},  {0, 0, 914, 571},
-                            {0, 0, 800, 500},   {0, 0, 960, 540},  {0, 27, 1366, 741}, {0, 0, 768, 432}};
+    // Screens as the windows see them: 1280 x 720, 1366 x 768, 1600 x 1000 and 2560 x 1440 from a scale of 1 to 2,
+    // and one with a panel.
+    std::vector<Rect> screens = {{0, 27, 1366, 741}};
+    for (const Size screen : {Size{1280, 720}, Size{1366, 768}, Size{1600, 1000}, Size{2560, 1440}}) {
+        for (const double scale : {1.0, 1.25, 1.5, 2.0}) {
+            screens.push_back({0, 0, static_cast<int>(screen.width / scale), static_cast<int>(screen.height / scale)});
+        }
+    }
     for (const Rect& screen : screens) {
         SCOPED_TRACE(testing::Message() << screen.width << 'x' << screen.height);
         const auto [control, image] = Plan_Screen(screen);
@@ -336,10 +341,12 @@ TEST(Screen_Plan, Both_Windows_Fit_Side_By_Side_At_Every_Scale) {
             EXPECT_GE(window.x, screen.x);
             EXPECT_GE(window.y, screen.y);
             EXPECT_LE(window.x + window.width, screen.x + screen.width);
-            EXPECT_LE(window.y + window.height, screen.y + screen.height);
+            EXPECT_LE(window.y + window.height + 30, screen.y + screen.height) << "with room for a title bar";
+            EXPECT_GE(window.height, screen.height * 8 / 10) << "the screen's height";
         }
         EXPECT_LE(control.x + control.width, image.x) << "no overlap";
         EXPECT_GE(image.width, Image_Window::Least_Size.width);
+        EXPECT_GE(image.width + control.width, screen.width * 7 / 10) << "the screen's width";
     }
 }
 
@@ -347,14 +354,17 @@ TEST_F(Viewer_Windows, The_Console_Keeps_Its_Room_Below_The_Controls_In_A_Short_
     constexpr Color Console_Ground = Theme::Console.Packed();
     Control_Window control;
     control.Show();
-    for (const int height : {430, 460, 553, 554, 600, 702}) {
-        control.Resize({400, height});
-        Settle();
-        ASSERT_EQ(control.Client_Size().height, height);
-        int console = 0;  // rows of its ground down the middle
-        for (int y = 0; y < height; ++y) console += Surface(&control).Color_At({200, y}) == Console_Ground;
-        EXPECT_GE(console, 64) << height << ": four lines";
-        EXPECT_NE(Surface(&control).Color_At({200, 10}), Console_Ground) << height;
+    for (const int width : {300, 400, 460}) {
+        for (const int height : {290, 320, 344, 430, 460, 553, 554, 600, 702, 1400}) {
+            control.Resize({width, height});
+            Settle();
+            ASSERT_EQ(control.Client_Size().height, height);
+            int console = 0;  // rows of its ground down the middle
+            for (int y = 0; y < height; ++y) console += Surface(&control).Color_At({width / 2, y}) == Console_Ground;
+            EXPECT_GE(console, height >= 430 ? 64 : 30) << width << 'x' << height << ": four lines, or two";
+            EXPECT_GE(console, height - 500) << width << "x" << height << ": it takes what is left";
+            EXPECT_NE(Surface(&control).Color_At({width / 2, 10}), Console_Ground) << height;
+        }
     }
 }
 

@@ -15,7 +15,8 @@
 
 namespace pelm {
 
-/// The control window and the image window side by side, in the middle of a screen area, as far as they fit.
+/// The control window and the image window side by side, in the middle of a screen area and as high as it, as far as
+/// they fit.
 struct Screen_Plan {
     Rect control;
     Rect image;
@@ -72,7 +73,6 @@ private:
     void Open_Image_Window();
     void Set_Grey_End(double Grey_Range::*end, double fraction);
 
-    void Place_Row(Rect row, const char* label, Valuators& valuator, Buttons* button);
     void Request_Refresh();
     void Refresh();
     void Refresh_Controls();

@@ -135,12 +135,12 @@ void Panel::Show_State(Valuators& valuator, const Scale& scale) {
                    valuator.y + valuator.height);
 }
 
-void Panel::Draw_Group(Boxs& box, const char* title, Rect place) {
+void Panel::Draw_Group(Boxs& box, const char* title, Rect place, int title_height) {
     Style(box, Theme::Group, Disabled | Raised);
     Place(box, place);
     box.Init(this);
     box.Draw();
-    const Rect band = {place.x + Theme::Margin + 1, place.y + 2, place.width - 2 * Theme::Margin, Theme::Title_Height};
+    const Rect band = {place.x + Theme::Margin + 1, place.y + 2, place.width - 2 * Theme::Margin, title_height};
     Draw_Label(title, band, (Theme::Accent - 30).Packed(), true);
 }
 
