@@ -53,6 +53,7 @@ void Background_Read::Stop() {
     Load_Stop_Requested = true;
     Wait();
     Load_Stop_Requested = false;
+    alive_ = std::make_shared<Background_Read*>(this);  // which drops the result that the read has posted
 }
 
 std::optional<double> Background_Read::Fraction() const { return progress.Fraction(); }

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "image/header_copy.h"
+#include "image/reader.h"
 #include "images.h"
 #include "platform/application.h"
 #include "support/dicom_builder.h"
@@ -158,6 +159,31 @@ TEST_F(Viewer_Windows, The_Console_And_The_Progress_Are_Drawn_While_A_File_Loads
     Settle(control);
     EXPECT_EQ(marks(progress, title_ground), 0);
     EXPECT_EQ(log.Count("images in memory"), 0) << "the sink took the messages";
+}
+
+TEST_F(Viewer_Windows, A_Read_Asked_To_Stop_Ends_Without_A_Result) {
+    // A read that would go on for a minute, as a long file does, but looks for the request between its frames.
+    const auto started = std::chrono::steady_clock::now();
+    bool done = false;
+    {
+        Background_Read reader;
+        reader.Start(
+            [] {
+                const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+                while (!Load_Stopping() && std::chrono::steady_clock::now() < end) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                }
+                return File_Read{Read_Outcome::Loaded, {Row_Image<int16_t>({1, 2})}};
+            },
+            [&](File_Read) { done = true; });
+        EXPECT_TRUE(reader.Busy());
+        reader.Stop();
+        EXPECT_FALSE(reader.Busy());
+        Settle();
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+    EXPECT_FALSE(done) << "its result is dropped";
+    EXPECT_FALSE(Load_Stopping()) << "the next load may run";
 }
 
 TEST_F(Viewer_Windows, The_Image_Window_Pans_And_Windows_With_The_Mouse) {
