@@ -299,8 +299,12 @@ void Control_Window::Ask_For_Raw_Layout() {
     }
     const std::string& path = raw_files_.front();
     const auto status = File_Status_Get(path);
-    const Rect beside = Plan_Screen(Screen_Area()).image;
-    raw_window_->Move({beside.x + Frame_Allowance, beside.y + 2 * Frame_Allowance});
+    // Over the image window, and within the screen as far as it fits.
+    const Rect screen = Screen_Area(), beside = Plan_Screen(screen).image;
+    const Size size = Raw_Window::Least_Size;
+    const int right = screen.x + screen.width - size.width, bottom = screen.y + screen.height - size.height;
+    raw_window_->Move({std::max(std::min(beside.x + Frame_Allowance, right - Margin), screen.x),
+                       std::max(std::min(beside.y + 2 * Frame_Allowance, bottom - Frame_Allowance), screen.y)});
     raw_window_->Ask(File_Name_Of(path), status ? status->size : 0);
 }
 
