@@ -416,5 +416,22 @@ TEST_F(Viewer_Windows, The_Raw_Window_Takes_Only_A_Layout_That_Fits) {
     EXPECT_THAT(answers, ElementsAre(testing::_, std::nullopt));
 }
 
+TEST_F(Viewer_Windows, The_Raw_Window_Keeps_Its_Buttons_On_A_Short_Screen) {
+    for (const Size size : {Raw_Window::Least_Size, Raw_Window::Short_Size}) {
+        std::vector<std::optional<Raw_Layout>> answers;
+        Raw_Window window([&](const auto& layout) { answers.push_back(layout); });
+        window.Resize(size);
+        window.Ask("file", 2 * 16 * 16);
+        Settle();
+        ASSERT_EQ(window.Client_Size(), size);
+        // Open, at the bottom right beside Cancel.
+        const Point open = {size.width - Theme::Margin - 90 - Theme::Gap - 45, size.height - Theme::Margin - 13};
+        User_Presses(&window, open);
+        User_Releases(&window, open);
+        Settle();
+        EXPECT_THAT(answers, ElementsAre(Raw_Layout{16, 16})) << size.height;
+    }
+}
+
 }  // namespace
 }  // namespace pelm::test

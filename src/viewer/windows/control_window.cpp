@@ -301,7 +301,12 @@ void Control_Window::Ask_For_Raw_Layout() {
     const auto status = File_Status_Get(path);
     // Over the image window, and within the screen as far as it fits.
     const Rect screen = Screen_Area(), beside = Plan_Screen(screen).image;
-    const Size size = Raw_Window::Least_Size;
+    const bool short_screen = screen.height - Frame_Allowance < Raw_Window::Least_Size.height;
+    const Size size = short_screen
+                          ? Size{std::max(std::min(screen.width - 2 * Margin, 640), Raw_Window::Least_Size.width),
+                                 std::max(screen.height - Frame_Allowance, Raw_Window::Short_Size.height)}
+                          : Raw_Window::Least_Size;
+    raw_window_->Resize(size);
     const int right = screen.x + screen.width - size.width, bottom = screen.y + screen.height - size.height;
     raw_window_->Move({std::max(std::min(beside.x + Frame_Allowance, right - Margin), screen.x),
                        std::max(std::min(beside.y + 2 * Frame_Allowance, bottom - Frame_Allowance), screen.y)});
