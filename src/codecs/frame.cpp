@@ -199,7 +199,8 @@ public:
     void Work(size_t slot) {
         for (size_t run; (run = next_run_.fetch_add(1, std::memory_order_relaxed)) < Runs();) {
             const size_t end = std::min(frames_.size(), (run + 1) * run_);
-            for (size_t frame = run * run_; frame < end && !Past_Failure(frame); ++frame) {
+            // A frame left alone ends the loop where it stands, as a failure without a message.
+            for (size_t frame = run * run_; frame < end && !Past_Failure(frame) && !Load_Stopping(); ++frame) {
                 Frame_Outcome& outcome = frames_[frame].outcome;
                 if (!outcome.Attempt(frame, slot, read_) || !outcome.Attempt(frame, slot, decode_)) {
                     Lower_To(first_failure_, frame);

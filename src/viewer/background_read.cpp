@@ -48,6 +48,14 @@ void Background_Read::Wait() {
     Progress_Images_Hook = nullptr;
 }
 
+void Background_Read::Stop() {
+    if (!thread_.joinable()) return;
+    Load_Stop_Requested = true;
+    Wait();
+    Load_Stop_Requested = false;
+    alive_ = std::make_shared<Background_Read*>(this);  // which drops the result that the read has posted
+}
+
 std::optional<double> Background_Read::Fraction() const { return progress.Fraction(); }
 
 }  // namespace pelm

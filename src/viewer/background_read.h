@@ -30,6 +30,9 @@ public:
     /// For a program that is ending: waits for the read, whose result is then dropped.
     void Wait();
 
+    /// The same, but the read stops at its next frame, chunk or record and gives nothing.
+    void Stop();
+
     /// Since the start of the read that runs.
     std::chrono::steady_clock::duration Time_Taken() const { return std::chrono::steady_clock::now() - started_; }
 
