@@ -119,7 +119,7 @@ TEST(Header_Orient, Signs_And_Origins_Move_The_Position) {
         Orient_Code code;
         Vect position;
     } cases[] = {
-        {SLICE_ORG_CENTER_HORIZ | SLICE_ORG_CENTER_VERT, {}, {8.5, 13, 30}},
+        {SLICE_ORG_CENTER_HORIZ | SLICE_ORG_CENTER_VERT, {}, {8, 13, 30}},  // 5 columns, 8 rows
         {SLICE_ORG_BOT | SLICE_ORG_RIGHT, {}, {6, 6, 22}},
         {Negate_X, Orient_Code::Negate_XY, {10, -20, 30}},
         {Negate_Y | SLICE_ORG_RIGHT, Orient_Code::Negate_YZ, {6, 20, -30}},

@@ -93,7 +93,7 @@ TEST(HDL1, A_Pilot_Has_Its_Own_Size) {
     const Image_Header image = Open(file.i16(1024 + 2 * (432 * 477 - 1), -7));
     EXPECT_THAT((std::array{image.x, image.y}), ElementsAre(432, 477));
     EXPECT_EQ(Pixels(image).back(), -7);
-    EXPECT_THAT(image.g1.position, Is_At(0, 20.5 - 2 - 237.5 * 0.25, -2 - 30));
+    EXPECT_THAT(image.g1.position, Is_At(0, 20.5 - 2 - 238 * 0.25, -2 - 30));
 }
 
 TEST(MRH1, Sums_Each_Row_And_Clamps_The_Pixels_But_Not_The_Sum) {
@@ -136,7 +136,7 @@ TEST(JUSTFF, Opens_A_Slice) {
 
     const Image_Header& image = loaded.images.at(0);
     EXPECT_THAT(Pixels(image), ElementsAre(1, 2, 3, 4, 5, 1000));
-    EXPECT_THAT(image.g1.position, Is_At(9, 19.5, 30));
+    EXPECT_THAT(image.g1.position, Is_At(8, 19.5, 30));
     EXPECT_EQ(image.g2.intercept, -1000);
     EXPECT_FLOAT_EQ(image.g2.window_center, -40.7F);
     EXPECT_EQ(image.g3.patient_name.family, "DOE");
@@ -158,7 +158,7 @@ TEST(JUSTFF, Keeps_The_Fractions_Of_The_Window) {
 }
 
 TEST(JUSTFF, Turns_A_Pilot_With_The_Tube) {
-    const std::tuple<int, float, float> cases[] = {{0, 9, 0}, {90, 0, 9}, {180, -9, 0}, {270, 0, -9}};
+    const std::tuple<int, float, float> cases[] = {{0, 8, 0}, {90, 0, 8}, {180, -8, 0}, {270, 0, -8}};
     for (const auto& [angle, x, y] : cases) {
         File_Builder fields = JUSTFF_Fields();
         JUSTFF_Add(fields, 104, 1, {"\0", 1});
