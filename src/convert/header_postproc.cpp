@@ -96,9 +96,8 @@ float Best_Position_Along_Normal(const Image_Header& ima, const Vect& normal) {
     if (ima.g1.position_d != 0) return ima.g1.position_d;
     if (Is_Set(ima.g1.position)) return Image_Position_Along_Normal(ima.g1.position, normal);
     if (ima.scan_type == Scan_Type::Axial && Is_Set(ima.g4.table_position) && Position_From_Table != 0) {
-        return Image_Position_Along_Normal({0, 0, Position_From_Table < 0 ? -ima.g4.table_position
-                                                                          : ima.g4.table_position},
-                                           normal);
+        return Image_Position_Along_Normal(
+            {0, 0, Position_From_Table < 0 ? -ima.g4.table_position : ima.g4.table_position}, normal);
     }
     return Is_Set(ima.g4.slice_location) ? ima.g4.slice_location : 0;
 }
@@ -153,7 +152,8 @@ void Complete_Placement(Window_Handle context, Image_Header& ima) {
     const Orientation_Source source = Image_Orientation(context, ima, g1.direction_h, g1.direction_v, g1.direction_n);
     if (source != Orientation_Source::Given) ima.image_flags &= ~Image_Flag::Directions_Given;
     if (source == Orientation_Source::Defaulted) ima.image_flags |= Image_Flag::Orientation_Defaulted;
-    const bool placed = Is_Set(g1.position) || std::ranges::any_of(g1.org_vect, [](const Vect& v) { return Is_Set(v); });
+    const bool placed =
+        Is_Set(g1.position) || std::ranges::any_of(g1.org_vect, [](const Vect& v) { return Is_Set(v); });
     if (!placed) ima.image_flags |= Image_Flag::Position_Derived;
     g1.position_d = Best_Position_Along_Normal(ima, g1.direction_n);
     Image_Build_Orient_Matrix(g1);

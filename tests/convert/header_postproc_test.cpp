@@ -224,7 +224,8 @@ TEST_F(PostProc, Mends_Vendors_Faults) {
     ima.format = Format_Code::SPI;
     ima.g4.manufacturer = "SIEMENS";
     ima.image_flags = Image_Flag::SLICE_ORG_RIGHT | Image_Flag::Mirror_Rows;
-    for (const auto& [h, v, type, flags] : {std::array{3, 5, 18, 0x202050}, {2, 5, 20, 0x202050}, {1, 4, 1, 0x202030}}) {
+    for (const auto& [h, v, type, flags] :
+         {std::array{3, 5, 18, 0x202050}, {2, 5, 20, 0x202050}, {1, 4, 1, 0x202030}}) {
         ima.g1.slice_org_horiz = static_cast<Direction_Code>(h);
         ima.g1.slice_org_vert = static_cast<Direction_Code>(v);
         const Image_Header mended = Post_Processed(ima);

@@ -365,6 +365,33 @@ TEST_F(Loading, Orients_A_Record_Once_And_Before_The_Split) {
     EXPECT_EQ(Image_Load_Records(Main_Window, {volume}).at(1).g1.position.x, -5);
 }
 
+// A file that states no position gives its images none, and all else as before.
+TEST_F(Loading, A_Position_That_The_File_Leaves_Out_Stays_Unset_And_Changes_Nothing_Else) {
+    const auto multi_frame = [] {
+        return DICOM_Image(3, 2, 3).numbers(0x00180088, VR::DS, {2.5}).pixel_words(std::vector<int>(18, 7));
+    };
+    const std::pair<const char*, DICOM_Builder> cases[] = {
+        {"one frame", DICOM_Image(3, 2).pixel_words({1, 2, 3, 4, 5, 6})},
+        {"three frames", multi_frame()},
+    };
+    for (const auto& [name, placed] : cases) {
+        SCOPED_TRACE(name);
+        DICOM_Builder unplaced = placed;
+        const Header_List with = Image_Load_Memory(nullptr, placed.File().bytes()).images;
+        const Header_List without = Image_Load_Memory(nullptr, unplaced.erase(0x00200032).File().bytes()).images;
+        ASSERT_EQ(with.size(), without.size());
+        for (size_t i = 0; i < with.size(); ++i) {
+            const Image_Group_Study &a = with[i].g1, &b = without[i].g1;
+            EXPECT_TRUE(Is_Set(a.position));
+            EXPECT_FALSE(Is_Set(b.position)) << i;
+            EXPECT_EQ(std::tuple(a.spacing, a.direction_h, a.direction_v, a.direction_n, a.voxel_size),
+                      std::tuple(b.spacing, b.direction_h, b.direction_v, b.direction_n, b.voxel_size));
+            EXPECT_EQ(All_Pixels(with[i]), All_Pixels(without[i]));
+            EXPECT_EQ(with[i].image_flags | Image_Flag::Position_Derived, without[i].image_flags);
+        }
+    }
+}
+
 TEST_F(Loading, Never_Refuses_In_Silence) {
     Image_Header no_pixels = Frames(0, 1);
     no_pixels.format = Without_Pixels(no_pixels.format);

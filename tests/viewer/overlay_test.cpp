@@ -132,6 +132,11 @@ TEST(Overlay, Shows_Only_A_Position_And_A_Plane_That_The_File_States) {
     EXPECT_THAT(unplaced, Not(HasSubstr("First pixel")));
     EXPECT_THAT(unplaced, testing::EndsWith("readout: "));
 
+    // A position at the origin is a position.
+    const std::string at_origin = shown(DICOM_Image(2, 1).numbers(0x00200032, VR::DS, {0, 0, 0}));
+    EXPECT_THAT(at_origin, HasSubstr("First pixel: 0.0, 0.0, 0.0 mm; "));
+    EXPECT_THAT(at_origin, testing::EndsWith("readout: 0.5, 0.0, 0.0 mm"));
+
     const std::string unoriented = shown(DICOM_Image(2, 1).erase(0x00200037));
     EXPECT_THAT(unoriented, Not(HasSubstr("Plane")));
     EXPECT_THAT(unoriented, Not(HasSubstr("Along a row")));

@@ -33,7 +33,7 @@ struct GEMS_PET_Image {
     float pixel_height = 0;
     float location = 0;
     Vect position = Unset_Position;  ///< as the keys state it
-    int32_t data_offset = 0;  ///< 0 until its binary block is found
+    int32_t data_offset = 0;         ///< 0 until its binary block is found
     int32_t data_end = 0;
     int32_t blob_number = 0;
     float scale_factor = 0;

@@ -169,6 +169,7 @@ TEST(Bruker, Places_Each_Slice_Only_Where_The_Patients_Frame_Gives_Its_Direction
     const Scan_Type None = Scan_Type::None, Axial = Scan_Type::Axial, Coronal = Scan_Type::Coronal,
                     Sagittal = Scan_Type::Sagittal;
     const Vect Nowhere{};
+    const Vect Unplaced = Unset_Position;
     const struct {
         const char* name;
         std::string imnd, acqp;
@@ -211,21 +212,21 @@ TEST(Bruker, Places_Each_Slice_Only_Where_The_Patients_Frame_Gives_Its_Direction
          vectors("0 0 1", "1 0 0"),
          offsets + three_frames,
          {None, None, None},
-         {Nowhere, Nowhere, Nowhere},
+         {Unplaced, Unplaced, Unplaced},
          Nowhere,
          true},
         {"orthogonal, one plane named",
          "##$IMND_slice_orient=Transverse_Left_Right\n",
          offsets + three_frames,
          {None, None, None},
-         {Nowhere, Nowhere, Nowhere},
+         {Unplaced, Unplaced, Unplaced},
          Nowhere,
          true},
         {"orthogonal, scanner's frame alone",
          "",
          offsets + last_turned,
          {None, None, None},
-         {Nowhere, Nowhere, Nowhere},
+         {Unplaced, Unplaced, Unplaced},
          Nowhere,
          true},
         // A named plane gives no side for the offsets to run to, and nothing at all gives no plane.
@@ -233,15 +234,15 @@ TEST(Bruker, Places_Each_Slice_Only_Where_The_Patients_Frame_Gives_Its_Direction
          "##$IMND_slice_orient=Coronal_Head_Foot\n",
          offsets,
          {Coronal, Coronal, Coronal},
-         {Nowhere, Nowhere, Nowhere},
+         {Unplaced, Unplaced, Unplaced},
          Nowhere},
         {"moved within the plane",
          vectors("0 0 1", "1 0 0"),
          offsets + "##$ACQ_read_offset=( 3 )\n0 0 0\n##$ACQ_phase1_offset=( 3 )\n0 0 -0.8\n",
          {Axial, Axial, Axial},
-         {Nowhere, Nowhere, Nowhere},
+         {Unplaced, Unplaced, Unplaced},
          {-1, 0, 0}},
-        {"nothing", "", offsets + one_frame, {None, None, None}, {Nowhere, Nowhere, Nowhere}, Nowhere},
+        {"nothing", "", offsets + one_frame, {None, None, None}, {Unplaced, Unplaced, Unplaced}, Nowhere},
         // One offset for a package of slices as thick as they are apart: its copies step from it.
         {"one offset",
          vectors("0 0 1", "1 0 0") + "##$IMND_slice_offset=( 1 )\n1\n",
@@ -262,7 +263,11 @@ TEST(Bruker, Places_Each_Slice_Only_Where_The_Patients_Frame_Gives_Its_Direction
             const Image_Header& ima = loaded.images[i];
             EXPECT_EQ(ima.scan_type, planes[i]) << i;
             EXPECT_EQ(Has(ima.image_flags, Image_Flag::Orientation_Defaulted), planes[i] == None) << i;
-            EXPECT_THAT(ima.g1.position, Is_At(first_pixels[i].x, first_pixels[i].y, first_pixels[i].z)) << i;
+            if (Is_Set(first_pixels[i])) {
+                EXPECT_THAT(ima.g1.position, Is_At(first_pixels[i].x, first_pixels[i].y, first_pixels[i].z)) << i;
+            } else {
+                EXPECT_FALSE(Is_Set(ima.g1.position)) << i;
+            }
         }
         if (!Is_Zero(last_row_direction)) {
             const Vect& h = last_row_direction;

@@ -91,7 +91,7 @@ TEST(Kretz, Makes_Nothing_Of_Values_That_Are_Missing) {
     EXPECT_EQ(ima.x, 3);
     EXPECT_EQ(ima.g3.patient_ID, "K42");
     EXPECT_EQ(ima.g1.spacing, Vect(Unset));
-    EXPECT_THAT(XYZ(ima.g1.position), ElementsAre(0, Unset, Radian));
+    EXPECT_THAT(XYZ(ima.g1.position), ElementsAre(0, Unset, testing::FloatEq(Radian)));
     EXPECT_EQ(ima.g4.us.region.at(0).delta_x, 0);
     EXPECT_EQ(ima.g4.us.region.at(0).reference_value_y, 0);
 }
