@@ -96,6 +96,25 @@ TEST(HDL1, A_Pilot_Has_Its_Own_Size) {
     EXPECT_THAT(image.g1.position, Is_At(0, 20.5 - 2 - 238 * 0.25, -2 - 30));
 }
 
+// The header gives the slice's centre, which lies (n - 1) / 2 pixels from the first along each axis.
+TEST(HDL1, Places_The_First_Pixel_Half_Of_One_Less_Than_The_Count_From_The_Centre) {
+    const auto first_pixel = [](bool is_CT, int x, int y) {
+        const File_Builder header = is_CT ? HDL1_CT_Header(x, y) : HDL1_MR_Header(x, y).words(422, {0, 0});
+        return Open(File_Builder(header).resize(1024 + 2 * x * y)).g1;
+    };
+    for (const bool is_CT : {true, false}) {
+        const Image_Group_Study centre = first_pixel(is_CT, 1, 1);
+        for (const int size : {2, 3, 4, 5, 6, 7, 8, 9, 255, 256, 257}) {
+            const Image_Group_Study across = first_pixel(is_CT, size, 1), down = first_pixel(is_CT, 1, size);
+            const float pixels = static_cast<float>(size - 1) / 2;
+            const Vect along_row = centre.position - pixels * across.spacing.x * across.direction_h;
+            const Vect along_column = centre.position - pixels * down.spacing.y * down.direction_v;
+            EXPECT_LT(across.position.Distance(along_row), 1e-3) << size << (is_CT ? " CT columns" : " MR columns");
+            EXPECT_LT(down.position.Distance(along_column), 1e-3) << size << (is_CT ? " CT rows" : " MR rows");
+        }
+    }
+}
+
 TEST(MRH1, Sums_Each_Row_And_Clamps_The_Pixels_But_Not_The_Sum) {
     std::vector<uint8_t> deltas = {0x05, 0x7F, 0x40, 0x80};
     deltas.resize(256);
