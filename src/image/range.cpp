@@ -16,10 +16,12 @@
 namespace pelm {
 namespace {
 
+/// What the stored-bits view can give: the bits from the high bit down, shifted down by those below the bits stored.
 /// Without a high bit, the top one of the bits stored.
 Pixel_Range Range_Of_Byte_Type(const Image_Group_Pixel& g2) {
-    const int high_bit = g2.high_bit != 0 ? g2.high_bit : Saturate<uint8_t>(g2.pix_size - 1);
-    const int top = 1 << std::min(high_bit, 7);
+    const int high_bit = std::min<int>(g2.high_bit != 0 ? g2.high_bit : Saturate<uint8_t>(g2.pix_size - 1), 7);
+    const int bits = std::clamp<int>(g2.pix_size, 1, high_bit + 1);
+    const int top = 1 << (bits - 1);
     return g2.pix_signed ? Pixel_Range{-top, top - 1} : Pixel_Range{0, 2 * top - 1};
 }
 
@@ -29,6 +31,7 @@ constexpr size_t Scan_Run = size_t{1} << 20;
 Pixel_Range Scan_Pixels(const Image_Header& ima) {
     Value_Range range;
     if (ima.data.empty() && ima.g2.pix_fill != 0) range = {0, 0, Image_Pixel_Count(ima)};
+    std::optional<uint32_t> sum;
     Visit_Pixels(ima, [&](auto view) {
         const auto parts =
             Parallel_Parts<Value_Range>(Image_Pixel_Count(ima), Scan_Run, [&](size_t first, size_t count) {
@@ -37,11 +40,12 @@ Pixel_Range Scan_Pixels(const Image_Header& ima) {
                 return part;
             });
         for (const Value_Range& part : parts) range.Add(part);
+        sum = range.sum;
         const auto frame = static_cast<size_t>(Image_Frame_Pixels(ima));
         for (size_t first = 0; first < Image_Pixel_Count(ima); first += frame) Progress_Step();
     });
-    if (range.valid == 0) return {.scanned = true};
-    return {static_cast<int32_t>(range.min), static_cast<int32_t>(range.max), true, range.valid};
+    if (range.valid == 0) return {.scanned = true, .sum = sum};
+    return {static_cast<int32_t>(range.min), static_cast<int32_t>(range.max), true, range.valid, sum};
 }
 
 /// All of these bits are set in a float that is infinite or not a number.
