@@ -54,7 +54,9 @@ void Mend_Toshiba(Window_Handle context, Image_Header& ima) {
 
 /// Siemens SPI images without a position give away their plane only by their direction codes.
 void Mend_Siemens_SPI(Image_Header& ima) {
-    if (ima.format != Format_Code::SPI || !ima.g4.manufacturer.starts_with("SIEMENS") || Is_Set(ima.g1.position)) {
+    const Vect& position = ima.g1.position;
+    const bool placed = Is_Set(position) && !Is_Zero(position);  // these write zeros where they know no place
+    if (ima.format != Format_Code::SPI || !ima.g4.manufacturer.starts_with("SIEMENS") || placed) {
         return;
     }
     const auto along_x = [](Direction_Code c) { return c == Direction_Code::Minus_X || c == Direction_Code::Plus_X; };
