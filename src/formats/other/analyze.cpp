@@ -57,7 +57,15 @@ struct Datatype {
     Pixel_Kind kind = Pixel_Kind::Integer;
 };
 constexpr Datatype Datatypes[] = {
-    {1, 8}, {2, 8}, {4, 16, true}, {8, 32, true}, {16, 32, false, 1, Pixel_Kind::Float_IEEE}, {128, 8, false, 3},
+    {1, 8},
+    {2, 8},
+    {4, 16, true},
+    {8, 32, true},
+    {16, 32, false, 1, Pixel_Kind::Float_IEEE},
+    {128, 8, false, 3},
+    {256, 8, true},  // this and those below are NIfTI-1's own
+    {512, 16},
+    {768, 32},
 };
 
 struct Orientation {
