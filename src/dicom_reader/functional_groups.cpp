@@ -130,7 +130,7 @@ Vect Unit_Normal(const Image_Group_Study& g1) { return Vect_Cross(g1.direction_h
 Vect Stepped_Position(const Image_Header& ima, size_t index, bool step) {
     const Image_Group_Study& g1 = ima.g1;
     Vect position = g1.position;
-    if (step && Is_Set(g1.spacing.z)) {
+    if (step && Is_Set(position) && Is_Set(g1.spacing.z)) {
         const Vect normal = Unit_Normal(g1);
         position += static_cast<float>(index) * g1.spacing.z * normal;
     }
@@ -219,7 +219,7 @@ void Map_Grid_Frame_Offsets(Window_Handle context, const Attribute_List& list, I
     }
     const Vect normal = Unit_Normal(ima.g1);
     const bool finite = std::ranges::all_of(offsets, [](double offset) { return std::isfinite(offset); });
-    if (std::ssize(offsets) < ima.z || !finite || Is_Zero(normal) || !DICOM_Attribute_Find(list, Image_Position_Tag)) {
+    if (std::ssize(offsets) < ima.z || !finite || Is_Zero(normal) || !Is_Set(ima.g1.position)) {
         Report_Warning(context, "Grid Frame Offset Vector that places no frame: ignored");
         return;
     }

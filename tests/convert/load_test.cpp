@@ -14,9 +14,12 @@
 #include "support/formats/bruker_varian_files.h"
 #include "support/formats/camtronics_files.h"
 #include "support/formats/dicom_files.h"
+#include "support/formats/elscint_files.h"
 #include "support/formats/fonar_files.h"
 #include "support/formats/ge_files.h"
+#include "support/formats/philips_files.h"
 #include "support/formats/picker_iif_files.h"
+#include "support/formats/picker_iq_files.h"
 #include "support/formats/picture_files.h"
 #include "support/formats/research_files.h"
 #include "support/formats/scanner_files.h"
@@ -373,6 +376,69 @@ TEST_F(Loading, Orients_A_Record_Once_And_Before_The_Split) {
     volume.g1.position = {5, 0, 0};
     volume.image_flags |= Image_Flag::Negate_X;
     EXPECT_EQ(Image_Load_Records(Main_Window, {volume}).at(1).g1.position.x, -5);
+}
+
+/// All that a record holds of its geometry and pixels, but its position.
+std::string Unplaced_Description(const Image_Header& ima) {
+    const Image_Group_Study& g1 = ima.g1;
+    const auto text = [](const Vect& v) { return String_Format("(%g %g %g %g)", v.x, v.y, v.z, v.t); };
+    std::string description =
+        String_Format("%dx%d %s %s %s %s %s flags %x type %x pixels", ima.x, ima.y, text(g1.spacing).c_str(),
+                      text(g1.voxel_size).c_str(), text(g1.direction_h).c_str(), text(g1.direction_v).c_str(),
+                      text(g1.direction_n).c_str(), To_Number(ima.image_flags & ~Image_Flag::Position_Derived),
+                      To_Number(ima.scan_type));
+    for (const int32_t value : All_Pixels(ima)) description += " " + std::to_string(value);
+    return description;
+}
+
+// A reader's fixture without its position fields gives images without a position, and all else as before.
+TEST(Unstated_Position, Stays_Unset_And_Changes_Nothing_Else) {
+    const auto dicom = [](const DICOM_Builder& image) { return File_Set{{{"image.dcm", image.File()}}}; };
+    const auto multi_frame =
+        DICOM_Image(3, 2, 3).numbers(0x00180088, VR::DS, {2.5}).pixel_words(std::vector<int>(18, 7));
+    const auto picker = [](bool placed) {
+        Picker_Keywords keywords = {{"MODAL", "CT"},   {"F_CMPRS", "0"},    {"IMTYPE", "SLICE"}, {"RCNMTRX", "2"},
+                                    {"RCNFSIZ", "8"},  {"RCNCX", "10"},     {"RCNCY", "-20"},    {"POSHF", "HEAD"},
+                                    {"COUCHHT", "15"}, {"PATNAM", "DOE^JO"}};
+        if (placed) keywords.emplace_back("COUCH", "1250");
+        return File_Set{{{"image", Picker_Header(keywords).words(1024, {1, 2, 3, 400}).resize(1100)}}};
+    };
+    const auto esteen = [](bool placed) {
+        File_Set set = Esteen_Files();
+        for (Named_File& file : set.files) {
+            if (!file.name.ends_with(".rot") || placed) continue;
+            const std::string_view directions = "t11 = 0\nt12 = -1\nt21 = 1\nt33 = -1\n";
+            file.content.assign(directions.begin(), directions.end());
+        }
+        return set;
+    };
+    const struct {
+        const char* name;
+        File_Set placed, unplaced;
+    } cases[] = {
+        {"DICOM", dicom(DICOM_Image(3, 2).pixel_words({1, 2, 3, 4, 5, 6})),
+         dicom(DICOM_Image(3, 2).pixel_words({1, 2, 3, 4, 5, 6}).erase(0x00200032))},
+        {"DICOM frames", dicom(multi_frame), dicom(DICOM_Builder(multi_frame).erase(0x00200032))},
+        {"SMIS", SMIS_File(":IM_OFFSETS 1 2 3\r\n:IM_FOV 34 34 5\r\n"), SMIS_File(":IM_FOV 34 34 5\r\n")},
+        {"Materialise", Materialise_File("PIXEL_SIZE: 0.5\nSLICE_POS: -20\n"), Materialise_File("PIXEL_SIZE: 0.5\n")},
+        {"Picker IQ", picker(true), picker(false)},
+        {"JUSTFF", Philips_File(JUSTFF_With_Pixels(JUSTFF_Fields(true))),
+         Philips_File(JUSTFF_With_Pixels(JUSTFF_Fields(false)))},
+        {"Esteen", esteen(true), esteen(false)},
+    };
+    for (const auto& [name, placed, unplaced] : cases) {
+        SCOPED_TRACE(name);
+        static_cast<void>(Load(placed));  // some readers warn only the first time
+        const Loaded with = Load(placed), without = Load(unplaced);
+        ASSERT_FALSE(with.images.empty()) << with.messages;
+        ASSERT_EQ(with.images.size(), without.images.size()) << without.messages;
+        EXPECT_EQ(with.messages, without.messages);
+        for (size_t i = 0; i < with.images.size(); ++i) {
+            EXPECT_TRUE(Is_Set(with.images[i].g1.position)) << i;
+            EXPECT_FALSE(Is_Set(without.images[i].g1.position)) << i;
+            EXPECT_EQ(Unplaced_Description(with.images[i]), Unplaced_Description(without.images[i])) << i;
+        }
+    }
 }
 
 TEST_F(Loading, Never_Refuses_In_Silence) {
