@@ -18,7 +18,11 @@ int Open_Flags(File::Mode mode) {
     return O_RDONLY | O_NONBLOCK;  // opening a pipe would otherwise wait for its writer
 }
 
+constexpr int64_t Nanoseconds_Per_Second = 1'000'000'000;
+
 }  // namespace
+
+void (*File_Opened_Hook)(const std::string& path) = nullptr;
 
 std::optional<File> File::Open(const std::string& path, Mode mode) {
     // The system would end the name at a NUL and open another file.
@@ -34,12 +38,20 @@ std::optional<File> File::Open(const std::string& path, Mode mode) {
         return std::nullopt;
     }
     file.size_ = status.st_size;
+    file.identity_ = {
+        .device = static_cast<uint64_t>(status.st_dev),
+        .inode = static_cast<uint64_t>(status.st_ino),
+        .size = status.st_size,
+        .modified_nanoseconds = int64_t{status.st_mtim.tv_sec} * Nanoseconds_Per_Second + status.st_mtim.tv_nsec,
+    };
+    if (mode == Mode::Read && File_Opened_Hook) File_Opened_Hook(path);
     return file;
 }
 
 File& File::operator=(File&& other) noexcept {
     std::swap(descriptor_, other.descriptor_);
     std::swap(size_, other.size_);
+    std::swap(identity_, other.identity_);
     return *this;
 }
 

@@ -6,6 +6,7 @@
 #include "convert/detect.h"
 #include "convert/guards.h"
 #include "convert/load.h"
+#include "foundation/open_files.h"
 
 namespace pelm {
 namespace {
@@ -21,6 +22,7 @@ void Image_Read_Announce(Window_Handle context, const std::string& path) {
 }
 
 File_Read Image_Read_File_Alone(Window_Handle context, const std::string& path, int room) {
+    const Open_Files files;  // the file detected is the file loaded
     const Format_Code format =
         Catch_Memory_Error(context, "buffer", [&] { return Pelm_Image_Format_Get(context, path); });
     switch (format) {
