@@ -227,32 +227,44 @@ std::vector<std::vector<uint8_t>> Elements_Of(const std::vector<uint8_t>& data_s
     return elements;
 }
 
-TEST(Header_Bytes, Elements_Out_Of_Order_Leave_The_Pixels_Where_They_Are) {
-    // Each element before the pixels moves to each other place; the file keeps its pixels, and says that its tags are
-    // out of order. The pixels are long enough that any look a few elements ahead lands in them.
-    std::vector<int> values(256);
-    for (size_t i = 0; i < values.size(); ++i) values[i] = static_cast<int>(i * 37 % 2000) - 1000;
-    const DICOM_Builder image = DICOM_Image(16, 16).pixel_words(values);
-    const std::vector<std::vector<uint8_t>> sorted =
-        Elements_Of(image.Data_Set(NEMA_Transfer_Mode::Explicit_VR).content());
+TEST(Header_Bytes, Elements_Out_Of_Order_Leave_The_Pixels_As_They_Are) {
+    // Each element before the pixels moves to each other place; the file keeps the pixels that it has sorted, and says
+    // that its tags are out of order. The pixels are long enough that any look a few elements ahead lands in them.
+    std::vector<int> words(256), bytes(48);
+    for (size_t i = 0; i < words.size(); ++i) words[i] = static_cast<int>(i * 37 % 2000) - 1000;
+    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<int>(i * 41 % 256);
+    const DICOM_Builder images[] = {
+        DICOM_Image(16, 16).pixel_words(words),
+        // Planar Configuration counts only beside Samples per Pixel, which may come after it.
+        DICOM_Image(4, 4).photometric("RGB", 3).bits(8, 8).us(0x00280006, 1).pixel_bytes(bytes),
+    };
     const File_Builder head = DICOM_Builder().File();
-    const size_t movable = sorted.size() - 1;  // the pixels stay last
-    for (size_t from = 0; from < movable; ++from) {
-        for (size_t to = 0; to < movable; ++to) {
-            std::vector<std::vector<uint8_t>> order = sorted;
-            const std::vector<uint8_t> moved = order[from];
-            order.erase(order.begin() + static_cast<ptrdiff_t>(from));
-            order.insert(order.begin() + static_cast<ptrdiff_t>(to), moved);
-            File_Builder file = head;
-            for (const std::vector<uint8_t>& element : order) file.raw(File_Builder::End, element);
+    for (const DICOM_Builder& image : images) {
+        const std::vector<std::vector<uint8_t>> sorted =
+            Elements_Of(image.Data_Set(NEMA_Transfer_Mode::Explicit_VR).content());
+        const Loaded original = Load_From_Memory({{{"sorted.dcm", image.File()}}});
+        ASSERT_EQ(original.images.size(), 1U) << original.messages;
+        const std::vector<int> values = Pixels(original.images[0]);
+        const size_t movable = sorted.size() - 1;  // the pixels stay last
+        for (size_t from = 0; from < movable; ++from) {
+            for (size_t to = 0; to < movable; ++to) {
+                if (from == to) continue;
+                std::vector<std::vector<uint8_t>> order = sorted;
+                const std::vector<uint8_t> moved = order[from];
+                order.erase(order.begin() + static_cast<ptrdiff_t>(from));
+                order.insert(order.begin() + static_cast<ptrdiff_t>(to), moved);
+                File_Builder file = head;
+                for (const std::vector<uint8_t>& element : order) file.raw(File_Builder::End, element);
 
-            SCOPED_TRACE(testing::Message() << "element " << from << " moved to " << to);
-            const Loaded loaded = Load_From_Memory({{{"moved.dcm", file}}});
-            ASSERT_EQ(loaded.images.size(), 1U) << loaded.messages;
-            EXPECT_EQ(Pixels(loaded.images[0]), values);
-            EXPECT_EQ(loaded.messages.find("tags should be sorted!") != std::string::npos, from != to);
+                SCOPED_TRACE(testing::Message() << "element " << from << " of " << movable << " moved to " << to);
+                const Loaded loaded = Load_From_Memory({{{"moved.dcm", file}}});
+                ASSERT_EQ(loaded.images.size(), 1U) << loaded.messages;
+                EXPECT_EQ(Pixels(loaded.images[0]), values);
+                EXPECT_THAT(loaded.messages, HasSubstr("tags should be sorted!"));
+            }
         }
     }
+    EXPECT_EQ(Pixels(Load_From_Memory({{{"sorted.dcm", images[0].File()}}}).images.at(0)), words);
 }
 
 TEST(Header_Bytes, Image_Data_At_The_Directory_Is_Refused) {
