@@ -44,11 +44,14 @@ std::optional<Buffer> Decode(Window_Handle context, const Bytes& stream, const S
     return pixels;
 }
 
+bool Stands_Alone(const Image_Header& ima) {
+    return ima.format == Format_Code::JPEG || ima.format == Format_Code::JPEG_2000_File ||
+           ima.format == Format_Code::JPEG_2000_Stream || ima.format == Format_Code::ATL;
+}
+
 /// Only a DICOM header knows better than the stream what its components are.
 std::string_view Stated_Photometric(const Image_Header& ima) {
-    const bool stands_alone = ima.format == Format_Code::JPEG || ima.format == Format_Code::JPEG_2000_File ||
-                              ima.format == Format_Code::JPEG_2000_Stream || ima.format == Format_Code::ATL;
-    return stands_alone ? std::string_view() : ima.g2.pix_photometric;
+    return Stands_Alone(ima) ? std::string_view() : ima.g2.pix_photometric;
 }
 
 }  // namespace
@@ -98,6 +101,10 @@ bool JPEG_Read_Image(Window_Handle context, Image_Header& ima) {
     if (!pixels) return false;
 
     Image_Set_Sign(ima, layout.is_signed);
+    // Decoded values have no byte order to misread. A JPEG 2000 stream states its sign, and the samples of the
+    // others are unsigned, which is all that a file of its own says of them.
+    ima.image_flags |= Image_Flag::Stated_Order;
+    if (header.decoder == JPEG_Decoder_Code::JPEG_2000 || Stands_Alone(ima)) ima.image_flags |= Image_Flag::Stated_Sign;
     g2.pix_store = bits;
     g2.pix_swap = Byte_Order::Little;
     g2.pix_kind = Pixel_Kind::Interleaved;

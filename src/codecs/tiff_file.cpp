@@ -276,8 +276,21 @@ bool TIFF_File::Fit_Buffer_To_Tile() {
     return TIFFReadBufferSetup(handle_, tile_buffer_.data(), std::ssize(tile_buffer_)) != 0;
 }
 
+/// The library's RGBA reading multiplies the colours of unassociated alpha by it, and passes associated alpha through
+/// as stored. Straight colours, as PNG gives them, are thus what it reads when told that the alpha is associated.
+bool TIFF_File::Keep_Straight_Alpha() {
+    uint16_t count = 0;
+    const uint16_t* kinds = nullptr;
+    const bool unassociated =
+        TIFFGetField(handle_, TIFFTAG_EXTRASAMPLES, &count, &kinds) && count > 0 && kinds[0] == EXTRASAMPLE_UNASSALPHA;
+    if (!unassociated) return true;
+    std::vector<uint16_t> passed(kinds, kinds + count);
+    passed[0] = EXTRASAMPLE_ASSOCALPHA;
+    return TIFFSetField(handle_, TIFFTAG_EXTRASAMPLES, count, passed.data()) != 0;
+}
+
 std::optional<Buffer> TIFF_File::Read_RGBA() {
-    if (!Data_Is_Present() || !Fit_Buffer_To_Tile()) return std::nullopt;
+    if (!Data_Is_Present() || !Fit_Buffer_To_Tile() || !Keep_Straight_Alpha()) return std::nullopt;
     auto pixels = Allocate_Buffer(input_.Context(), "ima->data", {Columns(), Rows(), 4});
     if (!pixels) return std::nullopt;
 

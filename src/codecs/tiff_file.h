@@ -50,7 +50,7 @@ public:
     /// each in a 16-bit word.
     std::optional<Buffer> Read_Grey();
 
-    /// A page of any layout that the library knows, top row first.
+    /// A page of any layout that the library knows, top row first, with straight (not premultiplied) colours.
     std::optional<Buffer> Read_RGBA();
 
 private:
@@ -59,6 +59,7 @@ private:
     bool Fail(const char* reason);
     bool Data_Is_Present();
     bool Fit_Buffer_To_Tile();
+    bool Keep_Straight_Alpha();
     bool Read_Strips(std::span<uint8_t> pixels, size_t row_size);
     bool Read_Packed_Strips(std::span<uint8_t> pixels, const Frame_Layout& layout);
     bool Read_Tiles(std::span<uint8_t> pixels, const Frame_Layout& layout);

@@ -50,10 +50,11 @@ bool Settle_Pixels(Window_Handle context, Image_Header& ima) {
     const Pixel_Range coherent = Image_Image_Coherence(context, ima, as_read);
 
     Progress_Step();
-    if (!Image_Image_PostProc(context, ima, coherent)) return Trace_Failure(context, "Image_Post_Proc");
+    Pixel_Range settled;
+    if (!Image_Image_PostProc(context, ima, coherent, settled)) return Trace_Failure(context, "Image_Post_Proc");
 
     Progress_Step();
-    if (ima.image_key == 0) ima.image_key = Image_Image_Key(ima);
+    if (ima.image_key == 0) ima.image_key = settled.sum ? *settled.sum : Image_Image_Key(ima);
     ima.memory_size += static_cast<int64_t>(Image_Pixel_Count(ima)) * g2.pix_plane * (g2.pix_store / 8);
     Progress_Step();
     return true;

@@ -300,6 +300,7 @@ struct Value_Range {
     int64_t min = std::numeric_limits<int64_t>::max();
     int64_t max = std::numeric_limits<int64_t>::min();
     uint64_t valid = 0;
+    uint32_t sum = 0;  ///< of all values, padding too; it wraps, and a wrapping sum of parts is that of the whole
 
     /// Takes in `count` pixels from index `first` on.
     template <class View>
@@ -316,6 +317,7 @@ struct Value_Range {
         min = std::min(min, other.min);
         max = std::max(max, other.max);
         valid += other.valid;
+        sum += other.sum;
     }
 
 private:
@@ -328,6 +330,7 @@ private:
         Lane low = Limits::max();
         Lane high = Limits::min();
         Count fills = 0;
+        uint32_t block_sum = 0;
         if (Is_Possible_Fill<Value>(fill)) {
             // The fill value stands in as the one value that cannot move each extreme.
             const Lane fill_lane = To_Lane(static_cast<Value>(fill));
@@ -339,13 +342,16 @@ private:
                 low = std::min(low, to_top(lane, skip));
                 high = std::max(high, to_bottom(lane, skip));
                 fills = static_cast<Count>(fills - skip);
+                block_sum += static_cast<uint32_t>(view[index]);
             }
         } else {
             for (size_t index = first; index < first + count; ++index) {
                 low = std::min(low, To_Lane(view[index]));
                 high = std::max(high, To_Lane(view[index]));
+                block_sum += static_cast<uint32_t>(view[index]);
             }
         }
+        sum += block_sum;
         if (fills == count) return;
         min = std::min(min, int64_t{low} - To_Lane(Value{0}));
         max = std::max(max, int64_t{high} - To_Lane(Value{0}));

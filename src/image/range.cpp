@@ -29,6 +29,7 @@ constexpr size_t Scan_Run = size_t{1} << 20;
 Pixel_Range Scan_Pixels(const Image_Header& ima) {
     Value_Range range;
     if (ima.data.empty() && ima.g2.pix_fill != 0) range = {0, 0, Image_Pixel_Count(ima)};
+    std::optional<uint32_t> sum;
     Visit_Pixels(ima, [&](auto view) {
         const auto parts =
             Parallel_Parts<Value_Range>(Image_Pixel_Count(ima), Scan_Run, [&](size_t first, size_t count) {
@@ -37,11 +38,12 @@ Pixel_Range Scan_Pixels(const Image_Header& ima) {
                 return part;
             });
         for (const Value_Range& part : parts) range.Add(part);
+        sum = range.sum;
         const auto frame = static_cast<size_t>(Image_Frame_Pixels(ima));
         for (size_t first = 0; first < Image_Pixel_Count(ima); first += frame) Progress_Step();
     });
-    if (range.valid == 0) return {.scanned = true};
-    return {static_cast<int32_t>(range.min), static_cast<int32_t>(range.max), true, range.valid};
+    if (range.valid == 0) return {.scanned = true, .sum = sum};
+    return {static_cast<int32_t>(range.min), static_cast<int32_t>(range.max), true, range.valid, sum};
 }
 
 /// All of these bits are set in a float that is infinite or not a number.

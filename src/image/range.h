@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <optional>
 
 #include "image/image_header.h"
 #include "image/pixel_view.h"
@@ -19,6 +20,8 @@ struct Pixel_Range {
     int32_t max = UINT8_MAX;  ///< also the range of a record without a valid pixel
     bool scanned = false;     ///< found among the pixels, not given by the type, so the two have real values
     uint64_t valid = 0;       ///< the pixels that count
+    /// The wrapping sum of all values, where the scan that found the range read them all: it spares another pass.
+    std::optional<uint32_t> sum;
 
     int64_t width() const { return int64_t{max} - min; }
 };

@@ -241,6 +241,11 @@ void Rotate_Clockwise(const Pixel* image, Pixel* target, size_t columns, size_t 
 }  // namespace
 
 bool Image_Image_PostProc(Window_Handle context, Image_Header& ima, const Pixel_Range& range) {
+    Pixel_Range settled;
+    return Image_Image_PostProc(context, ima, range, settled);
+}
+
+bool Image_Image_PostProc(Window_Handle context, Image_Header& ima, const Pixel_Range& range, Pixel_Range& settled) {
     Trace_Entry(context, Level::Trace_3);
     Pixel_Range repaired = range;
     const auto follow = [&](bool changed) {
@@ -252,13 +257,16 @@ bool Image_Image_PostProc(Window_Handle context, Image_Header& ima, const Pixel_
     if (Quirk_Of(ima.NEMA_transfert) == NEMA_Transfer_Mode::AMICAS) Repair_Dimensions(context, ima);
     // The values are final: the flips only move them.
     Image_Image_Min_Max(context, ima, repaired);
+    settled = repaired;
 
     if (Has(ima.image_flags, Any_Flip)) {
         auto flipped = Image_Flip_Rotate(ima, std::move(ima.data), ima.image_flags);
         if (!flipped) return false;
         ima.data = std::move(*flipped);
     }
-    return Image_PostProc_Hook ? Image_PostProc_Hook(context, ima) : true;
+    if (!Image_PostProc_Hook) return true;
+    settled.sum.reset();
+    return Image_PostProc_Hook(context, ima);
 }
 
 float Image_Line_Change_Fraction(const Image_Header& ima, float factor) {

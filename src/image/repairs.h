@@ -26,6 +26,11 @@ extern bool (*Image_PostProc_Hook)(Window_Handle context, Image_Header& ima);
 /// they come (`Image_Scan_Range`). When the flips run out of memory the record loses its pixels.
 [[nodiscard]] bool Image_Image_PostProc(Window_Handle context, Image_Header& ima, const Pixel_Range& range);
 
+/// As above, and gives the range that the values settled at, with their sum where a scan of the final values found
+/// it and no hook may have changed them since.
+[[nodiscard]] bool Image_Image_PostProc(Window_Handle context, Image_Header& ima, const Pixel_Range& range,
+                                        Pixel_Range& settled);
+
 /// How much runs of `factor` rows' length differ from one to the next, from 0 to 1; least at the true row length.
 /// Not a number when the first 2-D image has too few runs.
 float Image_Line_Change_Fraction(const Image_Header& ima, float factor);

@@ -61,17 +61,79 @@ TEST(Pictures, Open_As_RGBA_And_Are_Refused_When_Cut) {
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 
+/// A BMP of a picture of two colours, its rows stored top first when `top_first`, as the negative height then says.
+File_Builder BMP_Of(int bits, const std::vector<std::vector<int>>& rows, bool top_first) {
+    constexpr int Palette[] = {0x2040F0, 0xC08010};  // as B, G, R, 0 from the lowest byte
+    const auto columns = static_cast<int>(rows[0].size());
+    const int row_size = (columns * bits + 31) / 32 * 4;
+    const int palette_size = bits <= 8 ? 4 << bits : 0;
+    const int pixels_at = 54 + palette_size;
+    const auto height = static_cast<int>(rows.size());
+    File_Builder file(Byte_Order::Little, static_cast<size_t>(pixels_at + row_size * height));
+    file.text(0, "BM").i32(2, static_cast<int64_t>(file.size())).i32(10, pixels_at).i32(14, 40).i32(18, columns);
+    file.i32(22, top_first ? -height : height).words(26, {1, bits});
+    for (int entry = 0; entry < 2 && palette_size > 0; ++entry) file.i32(54 + 4 * entry, Palette[entry]);
+    for (int y = 0; y < height; ++y) {
+        const size_t row_at = pixels_at + static_cast<size_t>(row_size * (top_first ? y : height - 1 - y));
+        for (int x = 0; x < columns; ++x) {
+            const int index = rows[y][x];
+            if (bits > 8) {
+                const int bytes = bits / 8;
+                for (int c = 0; c < 3; ++c) file.u8(row_at + x * bytes + c, Palette[index] >> (8 * c) & 0xFF);
+                continue;
+            }
+            const size_t at = row_at + x * bits / 8;
+            const int shift = 8 - bits - x * bits % 8;
+            file.u8(at, file.bytes().u8(static_cast<int64_t>(at)) | index << shift);
+        }
+    }
+    return file;
+}
+
+TEST(Pictures, A_BMP_Opens_With_Its_Rows_Stored_Either_Way) {
+    const std::vector<std::vector<int>> rows = {{0, 1, 1}, {1, 1, 0}, {0, 0, 1}};
+    std::vector<int> expected;
+    for (const auto& row : rows) {
+        for (const int index : row) expected.push_back(index == 0 ? 0xF04020 : 0x1080C0);  // R, G, B from the lowest
+    }
+    for (const int bits : {1, 4, 8, 24, 32}) {
+        for (const bool top_first : {false, true}) {
+            const Loaded loaded = Load({{{"a.bmp", BMP_Of(bits, rows, top_first)}}});
+            EXPECT_EQ(loaded.messages, "") << bits << " bits, top first " << top_first;
+            EXPECT_EQ(Colours(loaded), expected) << bits << " bits, top first " << top_first;
+        }
+    }
+}
+
 TEST(JPEG_Files, Keep_Their_Depth_And_Sign) {
     const Test_Frame frame = Noisy_Frame({30, 20, 1, 16, 16}, 15);
     const Test_Frame signed_frame = Noisy_Frame({30, 20, 1, 16, 12, true}, 10);
-    const std::pair<Stream, const Test_Frame&> cases[] = {{Encode_JPEG_Lossless(frame), frame},
-                                                          {Encode_JPEG_LS(frame), frame},
-                                                          {Encode_JPEG_2000(frame, true), frame},
-                                                          {Encode_JPEG_2000(signed_frame), signed_frame}};
-    for (const auto& [stream, expected] : cases) {
+    // Noise over the whole range looks the same in every reading: only what the stream states can decide.
+    const auto every = [](bool is_signed) {
+        Test_Frame frame = Noisy_Frame({30, 20, 1, 16, 16, is_signed}, 16, 3);
+        frame.samples.front() = is_signed ? INT16_MIN : 0;
+        frame.samples.back() = is_signed ? INT16_MAX : UINT16_MAX;
+        return frame;
+    };
+    const Test_Frame every_value = every(false);
+    const Test_Frame every_signed_value = every(true);
+    const std::pair<Stream, const Test_Frame&> cases[] = {
+        {Encode_JPEG_Lossless(frame), frame},
+        {Encode_JPEG_LS(frame), frame},
+        {Encode_JPEG_2000(frame, true), frame},
+        {Encode_JPEG_2000(signed_frame), signed_frame},
+        {Encode_JPEG_Lossless(every_value), every_value},
+        {Encode_JPEG_LS(every_value), every_value},
+        {Encode_JPEG_2000(every_value), every_value},
+        {Encode_JPEG_2000(every_value, true), every_value},
+        {Encode_JPEG_2000(every_signed_value), every_signed_value},
+        {Encode_JPEG_2000(every_signed_value, true), every_signed_value},
+    };
+    for (size_t index = 0; index < std::size(cases); ++index) {
+        const auto& [stream, expected] = cases[index];
         const Loaded loaded = Load_From_Memory({{{"a", stream}}});
-        EXPECT_EQ(loaded.messages, "");
-        EXPECT_EQ(Pixels(loaded.images.at(0)), expected.samples);
+        EXPECT_EQ(loaded.messages, "") << index;
+        EXPECT_EQ(Pixels(loaded.images.at(0)), expected.samples) << index;
     }
 }
 

@@ -37,6 +37,34 @@ TEST_F(Image_Read, Reads_Once_And_Settles_Range_Key_And_Size) {
     EXPECT_EQ(std::tuple(ima.g2.pix_min, ima.g2.pix_max, ima.image_key, ima.memory_size), std::tuple(3, 6, 18U, 8));
 }
 
+/// The key is the wrapping sum of every value, padding among them, whichever scan of the values gives it.
+TEST_F(Image_Read, Keys_Sum_Every_Value_As_Settled) {
+    struct Case {
+        bool is_signed;
+        int32_t fill;
+        std::vector<int> words;
+    };
+    const std::vector<Case> cases = {
+        {false, No_Fill, {1, 2, 3, 65535}},
+        {true, No_Fill, {0xFFFD, 5, 0x8000, 7}},
+        {true, -32768, {0xFFFD, 5, 0x8000, 7}},
+        {false, 0, {0, 0, 0, 0}},
+        {false, 4, {4, 4, 9, 4}},
+    };
+    for (const Case& c : cases) {
+        Image_Header ima = Plain_Record(File_Builder().words(0, c.words), {2, 2, 1, 1});
+        Image_Set_Bits(ima, 16, 16, c.is_signed);
+        ima.g2.pix_fill = c.fill;
+        ima = Post_Processed(ima);
+        ASSERT_TRUE(Pelm_Image_Get_Image(Main_Window, ima));
+        uint32_t expected = 0;
+        for (const int word : c.words) {
+            expected += c.is_signed ? static_cast<uint32_t>(static_cast<int16_t>(word)) : static_cast<uint32_t>(word);
+        }
+        EXPECT_EQ(ima.image_key, expected) << c.words[0] << " fill " << c.fill;
+    }
+}
+
 TEST_F(Image_Read, Finds_Frames_Behind_Gaps_And_At_Their_Own_Offsets) {
     Image_Header ima = Plain_Record(words_, {2, 1, 2, 1});
     ima.frame_gap = 2;

@@ -103,7 +103,8 @@ bool Describe_Page(Window_Handle context, const TIFF_File& file, Image_Header& i
         return false;
     }
     ima.modality = Modality::SC;
-    ima.image_flags |= Image_Flag::Trusted_Pixels;
+    // II or MM, and the sample format (unsigned unless it says otherwise), state the order and the sign.
+    ima.image_flags |= Image_Flag::Trusted_Pixels | Image_Flag::Stated_Pixels;
     ima.g2.storage_kind = grey ? Storage_Kind::Format_Own : Storage_Kind::Picture;
     ima.g4.lossy_compression = Is_JPEG(file);
     Read_Texts(file, ima);

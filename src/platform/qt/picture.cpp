@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <string_view>
 
 namespace pelm {
@@ -75,7 +76,9 @@ private:
 std::optional<Picture_Size> Picture_Measure(std::span<const uint8_t> file) {
     const Remarks remarks;
     Reader reader(file);
-    const QSize size = reader->device() ? reader->size() : QSize();
+    QSize size = reader->device() ? reader->size() : QSize();
+    // A BMP whose rows are stored top first has a negative height, which the reader passes on as it stands.
+    if (size.height() < 0 && size.height() != std::numeric_limits<int>::min()) size.setHeight(-size.height());
     if (size.isEmpty()) return std::nullopt;
     return Picture_Size{size.width(), size.height()};
 }

@@ -40,6 +40,37 @@ TEST(TIFF, Grey_Keeps_Its_Samples_In_Strips_And_Tiles) {
     }
 }
 
+TEST(TIFF, Words_Of_Every_Value_Keep_The_Stated_Byte_Order_And_Sign) {
+    // Noise over the whole range looks the same in every reading, so only what the page states can decide.
+    for (const bool is_signed : {false, true}) {
+        Test_Frame frame = Noisy_Frame({37, 21, 1, 16, 16, is_signed}, 16, 7);
+        frame.samples.front() = is_signed ? INT16_MIN : 0;
+        frame.samples.back() = is_signed ? INT16_MAX : UINT16_MAX;
+        for (const Byte_Order order : {Little, Big}) {
+            TIFF_Page no_format(frame, order, 4);  // unsigned, as the format has it when the tag is missing
+            no_format.numbers.erase(Sample_Format);
+            std::vector<TIFF_Page> pages = {TIFF_Page(frame, order, 4), TIFF_Tiled_Page(frame, order)};
+            if (!is_signed) pages.push_back(no_format);
+            for (const TIFF_Page& page : pages) {
+                SCOPED_TRACE(testing::Message() << "signed " << is_signed << ", big-endian " << (order == Big)
+                                                << ", tiled " << page.numbers.contains(322) << ", sample format "
+                                                << page.numbers.contains(Sample_Format));
+                const Loaded loaded = Load(Files({page}, order));
+                ASSERT_EQ(loaded.images.size(), 1U) << loaded.messages;
+                EXPECT_EQ(loaded.images[0].g2.pix_signed, is_signed);
+                EXPECT_EQ(Pixels(loaded.images[0]), frame.samples);
+            }
+        }
+    }
+
+    // Signed values in a page that states none are a misread that shows, and are read signed.
+    Test_Frame CT{{37, 21, 1, 16, 16, true}, Noisy_Frame({37, 21, 1, 16, 12, true}, 10, 7).samples};
+    std::fill_n(CT.samples.begin(), 37, -1024);
+    TIFF_Page unstated(CT, Little, 4);
+    unstated.numbers.erase(Sample_Format);
+    EXPECT_EQ(Pixels(Load(Files({unstated})).images.at(0)), CT.samples);
+}
+
 TEST(TIFF, Grey_Of_9_To_15_Bits_Is_Unpacked_Into_Words) {
     // 37 samples of 10, 12 or 14 bits end their row inside a byte.
     const Frame_Layout layouts[] = {
@@ -94,6 +125,20 @@ TEST(TIFF, Other_Layouts_Come_As_RGBA) {
     const Loaded loaded = Load(Files({compressed}));
     EXPECT_EQ(loaded.format, Format_Code::TIFF_Picture);
     EXPECT_EQ(Pixels(loaded.images.at(0)), Opaque({{}, {254, 0, 0}}));
+}
+
+TEST(TIFF, Unassociated_Alpha_Keeps_Straight_Colours) {
+    // Half and no opacity, whose colours the library would otherwise multiply by it.
+    const Test_Frame frame{{3, 1, 4}, {11, 33, 244, 128, 200, 100, 50, 0, 1, 2, 3, 255}};
+    const std::vector<int> straight = {static_cast<int>(0x80F4210BU), 0x003264C8, static_cast<int>(0xFF030201U)};
+    for (const int extra : {1, 2}) {  // associated alpha is passed through as stored too
+        TIFF_Page strips(frame);
+        TIFF_Page tiles = TIFF_Tiled_Page(frame);
+        for (TIFF_Page* page : {&strips, &tiles}) {
+            page->numbers[338] = {extra};
+            EXPECT_EQ(Pixels(Load(Files({*page})).images.at(0)), straight) << extra;
+        }
+    }
 }
 
 TEST(TIFF, Uncompressed_Pages_Are_A_Record_Each) {

@@ -98,10 +98,10 @@ TIFF_Page::TIFF_Page(const Test_Frame& frame, Byte_Order order, size_t rows_per_
     }
 }
 
-TIFF_Page TIFF_Tiled_Page(const Test_Frame& frame) {
+TIFF_Page TIFF_Tiled_Page(const Test_Frame& frame, Byte_Order order) {
     constexpr int Side = 16;
     const Frame_Layout& layout = frame.layout;
-    TIFF_Page page(frame);
+    TIFF_Page page(frame, order);
     page.numbers.erase(278);
     page.numbers.insert({{259, {8}}, {322, {Side}}, {323, {Side}}});
     page.parts.clear();
@@ -113,7 +113,9 @@ TIFF_Page TIFF_Tiled_Page(const Test_Frame& frame) {
                 const int y = std::min(top + i / layout.samples / Side, layout.rows - 1);
                 tile.samples.push_back(frame.At(x, y, i % layout.samples));
             }
-            page.parts.push_back(Encode_Deflate(tile.Plain(), Deflate_Wrapper::Zlib));
+            Stream bytes = tile.Plain();
+            if (layout.sample_size() > 1) Reorder_Fields(bytes, layout.sample_size(), order);
+            page.parts.push_back(Encode_Deflate(bytes, Deflate_Wrapper::Zlib));
         }
     }
     return page;

@@ -27,8 +27,8 @@ struct TIFF_Page {
 /// The pages' pixels come last, so that a cut file loses those first.
 File_Builder TIFF_File_Of(std::vector<TIFF_Page> pages, Byte_Order order = Byte_Order::Little);
 
-/// The frame in deflated tiles of 16 x 16.
-TIFF_Page TIFF_Tiled_Page(const Test_Frame& frame);
+/// The frame in deflated tiles of 16 x 16, its samples in that byte order.
+TIFF_Page TIFF_Tiled_Page(const Test_Frame& frame, Byte_Order order = Byte_Order::Little);
 
 /// A grey frame of 9 to 15 bits stored, its samples packed with the highest bit first and each row ending on a byte: in
 /// strips of that many rows, or in uncompressed tiles of 16 x 16 when that is 0; with each byte's bits reversed, as the
