@@ -15,8 +15,8 @@ namespace pelm {
 
 /// While it lives (a `Thread_Scope`), every `Input` that opens a file by name on its thread gets the file that the
 /// name led to first: the scope keeps it open and hands it out again. Past the names that it keeps open, it keeps what
-/// each file was, and a later open that finds another file there, or the file changed, fails with "The file changed
-/// while it was read" and marks the scope. A scope opened within another adds to the outer one.
+/// each file was. A later open that finds another file under the name, or the file written to, fails with "The file
+/// changed while it was read" and marks the scope. A scope opened within another adds to the outer one.
 class Open_Files {
 public:
     static constexpr int Most_Kept = 64;
@@ -37,6 +37,9 @@ public:
 private:
     /// An inner scope hands its work to the outer one, which holds what the load has opened.
     Open_Files& Owner() const { return *Innermost(); }
+
+    /// Always null.
+    std::shared_ptr<const File> Refuse(Window_Handle context, const std::string& path);
 
     struct Seen {
         File_Identity identity;

@@ -20,6 +20,15 @@ int Open_Flags(File::Mode mode) {
 
 constexpr int64_t Nanoseconds_Per_Second = 1'000'000'000;
 
+File_Identity Identity_Of(const struct stat& status) {
+    return {
+        .device = static_cast<uint64_t>(status.st_dev),
+        .inode = static_cast<uint64_t>(status.st_ino),
+        .size = status.st_size,
+        .modified_nanoseconds = int64_t{status.st_mtim.tv_sec} * Nanoseconds_Per_Second + status.st_mtim.tv_nsec,
+    };
+}
+
 }  // namespace
 
 void (*File_Opened_Hook)(const std::string& path) = nullptr;
@@ -38,12 +47,7 @@ std::optional<File> File::Open(const std::string& path, Mode mode) {
         return std::nullopt;
     }
     file.size_ = status.st_size;
-    file.identity_ = {
-        .device = static_cast<uint64_t>(status.st_dev),
-        .inode = static_cast<uint64_t>(status.st_ino),
-        .size = status.st_size,
-        .modified_nanoseconds = int64_t{status.st_mtim.tv_sec} * Nanoseconds_Per_Second + status.st_mtim.tv_nsec,
-    };
+    file.identity_ = Identity_Of(status);
     if (mode == Mode::Read && File_Opened_Hook) File_Opened_Hook(path);
     return file;
 }
@@ -59,6 +63,12 @@ File::~File() {
     const int reason = errno;
     static_cast<void>(Close());
     errno = reason;
+}
+
+std::optional<File_Identity> File::Identity_Now() const {
+    struct stat status {};
+    if (::fstat(descriptor_, &status) != 0) return std::nullopt;
+    return Identity_Of(status);
 }
 
 std::optional<size_t> File::Read_At(int64_t offset, std::span<uint8_t> target) const {

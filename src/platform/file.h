@@ -44,6 +44,9 @@ public:
     /// As it was when opened.
     const File_Identity& Identity() const { return identity_; }
 
+    /// As it is now, which a write in place changes; none if that cannot be known.
+    std::optional<File_Identity> Identity_Now() const;
+
     /// Fills `target` from `offset` on and gives the count read, which is less only at the end of the file.
     std::optional<size_t> Read_At(int64_t offset, std::span<uint8_t> target) const;
 
