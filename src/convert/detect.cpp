@@ -79,6 +79,36 @@ bool Is_Analyze(const Subject& s) {
     return (extents == 0 || Is_Between(extents, 14336, 18432)) && head.i32(0) == s.input.Size();
 }
 
+// NIfTI-1 keeps Analyze's header and names its kind at byte 344, past the short head.
+constexpr int32_t NIfTI_Header_Size = 348;
+constexpr int64_t NIfTI_Magic_At = 344;
+constexpr auto NIfTI_Pair_Magic = "ni1\0"sv;
+constexpr auto NIfTI_Single_Magic = "n+1\0"sv;
+
+bool Has_NIfTI_Magic(const Subject& s, std::string_view magic) {
+    if (!s.input.Has(NIfTI_Magic_At, std::ssize(magic))) return false;
+    const auto bytes = s.input.Read_At(NIfTI_Magic_At, std::ssize(magic));
+    return bytes && bytes->matches(0, magic);
+}
+
+/// A NIfTI-1 pair need not mark its header regular, and may carry extensions behind it.
+template <Byte_Order Order>
+bool Is_NIfTI_Pair(const Subject& s) {
+    return s.head.with_order(Order).i32(0) == NIfTI_Header_Size && Has_NIfTI_Magic(s, NIfTI_Pair_Magic);
+}
+
+bool Is_NIfTI_Single(const Subject& s) {
+    const bool sized =
+        s.head.i32(0) == NIfTI_Header_Size || s.head.with_order(Byte_Order::Big).i32(0) == NIfTI_Header_Size;
+    return sized && Has_NIfTI_Magic(s, NIfTI_Single_Magic);
+}
+
+void Refuse_NIfTI_Single(Window_Handle context) {
+    Report_Error(context,
+                 "This is a single-file NIfTI-1 image (.nii), which cannot be read: save it as a NIfTI-1 pair "
+                 "(.hdr and .img) and open the .hdr file");
+}
+
 bool Is_Panorama(const Subject& s) { return Head_Contains(s.head, "<Panorama"); }
 
 bool Is_Sirona_Volume(const Subject& s) { return s.file.name.empty() || Contains(s.file.name, "_vol_"); }
@@ -196,6 +226,9 @@ constexpr Signature First_Signatures[] = {
     {Unknown, 0, "NUCM"},
     {.format = Toshiba_VF, .at = 0, .text = "VF", .notice = Notice_VF},
     {.format = Toshiba_VF, .at = 0, .text = "FV", .notice = Notice_VF},
+    {Analyze_Big, 0, "", Is_NIfTI_Pair<Byte_Order::Big>, NIfTI_Header_Size},
+    {Analyze_Little, 0, "", Is_NIfTI_Pair<Byte_Order::Little>, NIfTI_Header_Size},
+    {None, 0, "", Is_NIfTI_Single, NIfTI_Header_Size, Refuse_NIfTI_Single},
     {Analyze_Big, 38, "r", Is_Analyze<Byte_Order::Big>},
     {Analyze_Little, 38, "r", Is_Analyze<Byte_Order::Little>},
     {.format = PQCT, .at = 0, .text = "\x05\0\0\0\x49\x06\0\0"sv, .notice = Notice_pQCT},

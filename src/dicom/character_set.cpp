@@ -19,8 +19,10 @@ constexpr std::string_view Replacement_Character = "\xEF\xBF\xBD";
 // A set that needs no conversion has no encoding.
 constexpr Code_Element Code_Elements[] = {
     {"(B", G0},
-    {"(J", G0},               // JIS X 0201 Roman: read as ASCII, so that 0x5C stays the delimiter of values
-    {")I", G1, "SHIFT_JIS"},  // JIS X 0201 katakana, which that set holds as the same single bytes
+    {"(J", G0},  // JIS X 0201 Roman: read as ASCII, so that 0x5C stays the delimiter of values
+    // JIS X 0201 katakana, which Shift_JIS holds as the same single bytes. Japanese writers put Shift_JIS's two-byte
+    // characters under the same term.
+    {")I", G1, "SHIFT_JIS", 1, As_Written, true},
     {"$B", G0, "EUC-JP", 2, High_Bit_Set},         // JIS X 0208
     {"$(D", G0, "EUC-JP", 2, After_Single_Shift},  // JIS X 0212
     {"$)C", G1, "EUC-KR", 2},                      // KS X 1001
@@ -112,6 +114,9 @@ const Code_Element* Element_Of(const Term& term) { return Designated(term.escape
 bool In_G0(uint8_t byte) { return byte >= 0x21 && byte <= 0x7E; }
 bool In_G1(uint8_t byte) { return byte >= 0xA1 && byte <= 0xFE; }
 
+bool Is_Shift_JIS_Lead(uint8_t byte) { return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC); }
+bool Is_Shift_JIS_Trail(uint8_t byte) { return byte >= 0x40 && byte <= 0xFC && byte != 0x7F; }
+
 /// After these the sets return to those that a value starts with.
 bool Is_Delimiter(uint8_t byte, bool person_name) {
     return byte < ' ' || byte == '\\' || (person_name && (byte == '^' || byte == '='));
@@ -188,6 +193,18 @@ std::string DICOM_Character_Set::From_Extensions(std::string_view text, bool per
         }
         // A high byte with no set for it is out of the repertoire, and stays as written, as in a file that names none.
         const Code_Element* set = byte >= 0x80 ? g1 : In_G0(byte) ? g0 : nullptr;
+        if (set && set->lead_bytes && Is_Shift_JIS_Lead(byte)) {
+            const auto second = at + 1 < text.size() ? static_cast<uint8_t>(text[at + 1]) : uint8_t{0};
+            if (!Is_Shift_JIS_Trail(second)) {
+                flush();
+                utf8 += Replacement_Character;
+                ++at;
+                continue;
+            }
+            add(set, {byte, second});  // a second byte of 0x5C is no delimiter
+            at += 2;
+            continue;
+        }
         if (!set || set->width == 1) {
             add(set, {byte});
             if (!set && Is_Delimiter(byte, person_name)) {

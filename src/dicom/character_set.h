@@ -28,6 +28,8 @@ struct Code_Element {
     const char* encoding = nullptr;  ///< the C library's name; none for ASCII
     uint8_t width = 1;               ///< bytes per character
     Code_Bytes bytes = Code_Bytes::As_Written;
+    /// Shift_JIS: a lead byte takes the byte after it, whatever its value, and the two make one character.
+    bool lead_bytes = false;
 };
 
 /// The sets of one data set's texts.

@@ -5,6 +5,7 @@
 #include <numeric>
 
 #include "codecs/frame.h"
+#include "dicom_reader/modality_table.h"
 #include "dicom_reader/palette.h"
 #include "dicom_reader/value.h"
 #include "foundation/allocate.h"
@@ -39,11 +40,12 @@ bool Has_Swapped_Words(const DICOM_Attribute& pixels, const Image_Header& ima) {
     return Has(pixels.mode, Mode::Swapped_Bytes) != (in_words && Has(pixels.mode, Mode::Big_Endian));
 }
 
-/// Whether the generic reader would get it wrong: it merges the planes of all frames as one, and takes the byte order
-/// of colour for the order of its channels.
+/// Whether the generic reader would get it wrong: it merges the planes of all frames as one, takes the byte order
+/// of colour for the order of its channels, reverses whole samples of the other byte order, and looks nothing up.
 bool Needs_Own_Reader(const Image_Header& ima, const Storage_NEMA& storage) {
     const Image_Group_Pixel& g2 = ima.g2;
-    if (storage.swapped_words || Has_Palette(g2)) return true;
+    if (storage.swapped_words || storage.modality_table || Has_Palette(g2)) return true;
+    if (g2.pix_swap == Byte_Order::Swapped_Bytes) return true;
     return g2.pix_plane > 1 && (g2.pix_kind == Pixel_Kind::Planar || g2.pix_swap != Byte_Order::Little ||
                                 g2.pix_photometric.starts_with("YBR") || g2.pix_size < g2.pix_store);
 }
@@ -56,10 +58,17 @@ bool Is_Said_To_Be_Compressed(const std::string& code, Format_Code format) {
 }
 
 bool Locate_Native(Window_Handle context, const Attribute_List& list, const DICOM_Attribute& pixels,
-                   Image_Header& ima) {
+                   std::optional<Value_Table> table, Image_Header& ima) {
     const std::string& colours = ima.g2.pix_photometric;
-    Storage_NEMA storage = {.file_offset = {pixels.value_offset}, .image_offset = {0}, .image_size = {pixels.length}};
+    Storage_NEMA storage = {.file_offset = {pixels.value_offset},
+                            .image_offset = {0},
+                            .image_size = {pixels.length},
+                            .modality_table = std::move(table)};
     storage.swapped_words = Has_Swapped_Words(pixels, ima);
+    // An OW value is 16-bit words in the file's byte order, so a 32-bit cell is two of them, the low one first.
+    if (ima.g2.pix_swap == Byte_Order::Big && ima.g2.pix_store == 32 && pixels.vr_read == VR::OW) {
+        ima.g2.pix_swap = Byte_Order::Swapped_Bytes;
+    }
 
     // Software that decompresses JPEG often leaves this name on full-size data.
     storage.subsampled = colours == "YBR_FULL_422" && ima.g2.pix_plane == 3 && pixels.length < Stored_Size(ima, false);
@@ -247,8 +256,11 @@ bool Locate_Pixels(Data_Set& set, const Attribute_List& list, const DICOM_Attrib
     if (std::ranges::count(Unsupported_Colours, colours) != 0 && !is_JPEG_colour) {
         return Report_Error(context, "The photometric interpretation %s is not supported", colours.c_str());
     }
-    return is_compressed ? Locate_Compressed(set.input, pixels, set.syntax, ima)
-                         : Locate_Native(context, list, pixels, ima);
+    std::optional<Value_Table> table = Settle_Modality_Table(context, list, ima);
+    if (!is_compressed) return Locate_Native(context, list, pixels, std::move(table), ima);
+    if (!Locate_Compressed(set.input, pixels, set.syntax, ima)) return false;
+    if (auto* storage = std::any_cast<Storage_NEMA>(&ima.g2.storage)) storage->modality_table = std::move(table);
+    return true;
 }
 
 void Attach_Storage(Image_Header& ima, Storage_NEMA storage) {
@@ -259,7 +271,9 @@ void Attach_Storage(Image_Header& ima, Storage_NEMA storage) {
 
 void Narrow_To_Frame(Image_Header& ima, const Storage_NEMA* all, size_t index) {
     ima.z = 1;
-    Storage_NEMA storage = {.compression = all ? all->compression : Compression::None, .lossy = all && all->lossy};
+    Storage_NEMA storage = {.compression = all ? all->compression : Compression::None,
+                            .lossy = all && all->lossy,
+                            .modality_table = all ? all->modality_table : std::nullopt};
     if (all && !all->fragments.empty()) {
         Add_Frame(storage, Frame_Fragments(*all, index));
         ima.ima_offset = storage.file_offset.front();

@@ -5,6 +5,7 @@
 
 #include "codecs/frame.h"
 #include "codecs/stream_header.h"
+#include "dicom_reader/modality_table.h"
 #include "dicom_reader/nema.h"
 #include "dicom_reader/palette.h"
 #include "dicom_reader/pixel_data.h"
@@ -107,10 +108,14 @@ std::optional<Frame_Layout> Settle_Layout(const Input& input, const Storage_NEMA
 std::optional<Buffer> Decode_Frames(Input& input, const Storage_NEMA& storage, Image_Header& ima) {
     const Window_Handle context = input.Context();
     const auto frames = static_cast<size_t>(Image_Frame_Count(ima));
+    // A stream codes samples, not the packing of native cells: each of them is decoded into a byte.
+    if (ima.g2.pix_store < 8 && storage.compression != Compression::RLE) ima.g2.pix_store = 8;
     if (storage.image_size.size() < frames) {
         Report_Error(context, "The pixel data holds only %zu of %zu frames", storage.image_size.size(), frames);
         return std::nullopt;
     }
+    // The decoders refuse the layout anyway; memory is not to be sized from a field that is out of its bounds.
+    if (!Check_Frame_Layout(context, Layout_Of(ima))) return std::nullopt;
     auto pixels = Allocate_Buffer(context, "ima->data", {frames, Layout_Of(ima).size()}, Buffer::Fill::None);
     if (!pixels) return std::nullopt;
     // At once and in large pages where the system has them, rather than a fault for each page in every decoder.
@@ -252,6 +257,11 @@ bool NEMA_Read_Image(Window_Handle context, Image_Header& ima) {
     }
     pixels = Image_Read_Process(context, ima, std::move(*pixels));
     if (pixels && Has_Palette(g2) && !Is_Palette(g2.pix_type)) pixels = Apply_Palette(context, ima, *pixels);
+    if (pixels && storage->modality_table) {
+        ima.data = std::move(*pixels);
+        pixels = Look_Up_Values(context, ima, *storage->modality_table);
+        ima.data = {};
+    }
     if (!pixels) return false;
 
     // The record no longer describes the stored pixels, and every image of a split would get a copy of the storage.

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "codecs/transfer_syntax.h"
+#include "dicom_reader/modality_table.h"
 
 namespace pelm {
 
@@ -22,6 +24,8 @@ struct Storage_NEMA {
         int32_t size = 0;
     };
     std::vector<Fragment> fragments;  ///< of all compressed frames, in the order of the file
+
+    std::optional<Value_Table> modality_table;  ///< that the values are looked up in once they are read
 
     // Native pixel data only.
     bool swapped_words = false;  ///< the two bytes of every 16-bit word are to be exchanged first

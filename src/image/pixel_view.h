@@ -128,7 +128,7 @@ struct Word_Layout {
     }
 };
 
-/// The view of a record's words of 16 or 32 bits, which every reader of stored values goes through. `Swapped` reads
+/// The view of a record's words of 8, 16 or 32 bits, which every reader of stored values goes through. `Swapped` reads
 /// the words of the buffer in the other byte order.
 template <class Word, bool Swapped = false, class Visit>
 void Visit_Words(const Image_Header& ima, Visit&& visit) {
@@ -246,9 +246,9 @@ void Visit_Pixels(const Image_Header& ima, Visit&& visit) {
     if (!Image_Has_All_Pixels(ima)) return;
     const uint8_t* bytes = ima.data.samples().data();
     switch (ima.g2.pix_type) {
-        case UInt8:
+        case UInt8: return Visit_Words<uint8_t>(ima, visit);
+        case Int8: return Visit_Words<int8_t>(ima, visit);
         case Palette_8: return visit(Plain_View<uint8_t>{bytes});
-        case Int8: return visit(Plain_View<int8_t>{ima.data.samples<int8_t>().data()});
         case UInt16: return Visit_Words<uint16_t>(ima, visit);
         case Int16: return Visit_Words<int16_t>(ima, visit);
         case Palette_16: return visit(Plain_View<uint16_t>{ima.data.samples<uint16_t>().data()});

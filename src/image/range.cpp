@@ -16,10 +16,12 @@
 namespace pelm {
 namespace {
 
+/// What the stored-bits view can give: the bits from the high bit down, shifted down by those below the bits stored.
 /// Without a high bit, the top one of the bits stored.
 Pixel_Range Range_Of_Byte_Type(const Image_Group_Pixel& g2) {
-    const int high_bit = g2.high_bit != 0 ? g2.high_bit : Saturate<uint8_t>(g2.pix_size - 1);
-    const int top = 1 << std::min(high_bit, 7);
+    const int high_bit = std::min<int>(g2.high_bit != 0 ? g2.high_bit : Saturate<uint8_t>(g2.pix_size - 1), 7);
+    const int bits = std::clamp<int>(g2.pix_size, 1, high_bit + 1);
+    const int top = 1 << (bits - 1);
     return g2.pix_signed ? Pixel_Range{-top, top - 1} : Pixel_Range{0, 2 * top - 1};
 }
 

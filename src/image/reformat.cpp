@@ -318,8 +318,9 @@ bool Image_Attach_Stored(Window_Handle context, Image_Header& ima, Buffer raw) {
 void Image_Hold_Decoded_Values(Window_Handle context, Image_Header& ima) {
     Image_Group_Pixel& g2 = ima.g2;
     const bool is_long = g2.pix_type == Pixel_Type::Int32 || g2.pix_type == Pixel_Type::UInt32;
-    const int word_bits = is_long ? 32 : 16;
-    if (g2.pix_origin != Pixel_Origin::Decoded || !(Is_Word(g2.pix_type) || is_long)) return;
+    const bool is_byte = g2.pix_type == Pixel_Type::Int8 || g2.pix_type == Pixel_Type::UInt8;
+    const int word_bits = is_long ? 32 : is_byte ? 8 : 16;
+    if (g2.pix_origin != Pixel_Origin::Decoded || !(Is_Word(g2.pix_type) || is_long || is_byte)) return;
     if (g2.high_bit + 1 >= word_bits || !Image_Has_All_Pixels(ima)) return;
 
     // The words are read whole, in the record's sign: what a decoder wrote is a value, not a field of bits.
@@ -330,6 +331,8 @@ void Image_Hold_Decoded_Values(Window_Handle context, Image_Header& ima) {
     };
     if (is_long) {
         g2.pix_signed ? add(int32_t{}) : add(uint32_t{});
+    } else if (is_byte) {
+        g2.pix_signed ? add(int8_t{}) : add(uint8_t{});
     } else {
         g2.pix_signed ? add(int16_t{}) : add(uint16_t{});
     }

@@ -29,7 +29,7 @@ std::optional<Buffer> Image_Read_Process(Window_Handle context, Image_Header& im
 /// The same for samples as the file stores them, which are the only ones whose bits above the high bit are masked.
 [[nodiscard]] bool Image_Attach_Stored(Window_Handle context, Image_Header& ima, Buffer raw);
 
-/// After the pixel read: widens the high bit and bits stored of 16-bit values that a decoder wrote, so that the
+/// After the pixel read: widens the high bit and bits stored of grey values that a decoder wrote, so that the
 /// accessors give each as it was written, whatever bits the file declared. Samples as stored keep their bits.
 void Image_Hold_Decoded_Values(Window_Handle context, Image_Header& ima);
 

@@ -41,17 +41,19 @@ DICOM_Builder::Byte_Run Cell_Bytes(const std::vector<uint32_t>& cells, bool big_
     return bytes;
 }
 
-enum class Encoding { Little, Big, RLE };
+/// `Big_In_Words` is big-endian pixel data of VR OW, whose 16-bit words each hold the half of a cell in the file's
+/// order, the low half first, as other readers write and read them.
+enum class Encoding { Little, Big, Big_In_Words, RLE };
 
 // Cells in 32-bit words keep only their bits from the high bit down, sign-extended for signed data, whether their
-// field lies low or high in the word, native in either byte order or run-length encoded.
+// field lies low or high in the word, native in either byte order, in bytes or in words, or run-length encoded.
 TEST(Long_Cells, Keep_Only_Their_Stored_Bits_In_Every_Encoding) {
     const std::vector<uint32_t> cells = Cells();
     constexpr int Columns = 13;
     const int rows = static_cast<int>(cells.size()) / Columns;
     ASSERT_EQ(Columns * rows, std::ssize(cells));
     const std::vector<int> cell_ints(cells.begin(), cells.end());
-    for (const Encoding encoding : {Encoding::Little, Encoding::Big, Encoding::RLE}) {
+    for (const Encoding encoding : {Encoding::Little, Encoding::Big, Encoding::Big_In_Words, Encoding::RLE}) {
         for (const int bits : {1, 2, 3, 4, 5, 6, 7, 8, 12, 15, 16, 17, 24, 31, 32}) {
             for (const int high_bit : {bits - 1, 31}) {
                 if (bits == 32 && high_bit != 31) continue;
@@ -65,6 +67,9 @@ TEST(Long_Cells, Keep_Only_Their_Stored_Bits_In_Every_Encoding) {
                         syntax = Syntax::RLE;
                         const Frame_Layout layout{Columns, static_cast<uint16_t>(rows), 1, 32, 32, false};
                         image.fragments({Encode_RLE(Test_Frame{layout, cell_ints})});
+                    } else if (encoding == Encoding::Big_In_Words) {
+                        syntax = Syntax::Explicit_Big;
+                        image.raw(0x7FE00010, VR::OW, Cell_Bytes(cells, false));  // the builder orders each word
                     } else {
                         if (encoding == Encoding::Big) syntax = Syntax::Explicit_Big;
                         image.raw(0x7FE00010, VR::OB, Cell_Bytes(cells, encoding == Encoding::Big));

@@ -27,6 +27,13 @@ TEST(Character_Set, Converts_Each_Declared_Set_To_UTF8) {
         {"ISO_IR 138", "\xF9\xF8\xE5\xEF", "שרון"},
         {"ISO_IR 203", "\xA4", "€"},
         {"ISO_IR 13", "\xD4\xCF\xC0\xDE^\xC0\xDB\xB3", "ﾔﾏﾀﾞ^ﾀﾛｳ"},
+        // Shift_JIS under the same term: a second byte of 0x5C, '^' or '@' belongs to its character.
+        {"ISO_IR 13", "Test-\x84\x44\x83\xA6\xC8", "Test-ДΘﾈ"},
+        {"ISO_IR 13", "\x83\x5C\\\x95\x5C\\~", "ソ\\表\\~", false},
+        {"ISO_IR 13", "\x8E\x52\x93\x63^\x83\x5E\x83\x8D\x83\x45=\x81\x40", "山田^タロウ=　"},
+        {"ISO 2022 IR 13\\ISO 2022 IR 87", "\x83\x5C^\xC0\xDB\xB3=\x1B$B;3ED\x1B(J", "ソ^ﾀﾛｳ=山田"},
+        {"ISO_IR 13", "A\x83", "A\xEF\xBF\xBD"},
+        {"ISO_IR 13", "\x83\x1F", "\xEF\xBF\xBD\x1F"},
         {"ISO_IR 192", "\xE5\xB1\xB1\xFF", "山\xFF"},  // UTF-8 stays as written, a stray byte too
         {"GB18030", "Wang^XiaoDong=\xCD\xF5^\xD0\xA1\xB6\xAB=", "Wang^XiaoDong=王^小东="},
         {"GB18030", "\x95\x5C^\x95\x32\x82\x36", "昞^𠀀"},  // a second byte of 0x5C, and four bytes

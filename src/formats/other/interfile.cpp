@@ -104,9 +104,10 @@ void Set_Study_Time(Entry& e) {
 }
 
 /// A byte order that the key names is stated, as the number format states the sign: each is believed without the other.
+/// Without the key the format's own default, big-endian, is stated.
 void Set_Byte_Order(Entry& e) {
     e.ima.g2.pix_swap = e.value == "LITTLEENDIAN" ? Byte_Order::Little : Byte_Order::Big;
-    if (e.value == "LITTLEENDIAN" || e.value == "BIGENDIAN") e.ima.image_flags |= Image_Flag::Stated_Order;
+    if (e.value != "LITTLEENDIAN" && e.value != "BIGENDIAN") e.ima.image_flags &= ~Image_Flag::Stated_Order;
 }
 
 void Set_Separation(Entry& e) { e.scan.separations.front() = e.Real(); }
@@ -176,9 +177,12 @@ void Set_Scaling_Factor(Entry& e) {
     if (Is_Axis(e.scan.index)) e.ima.g1.spacing[e.scan.index - 1] = e.Real();
 }
 
+/// A short float is IEEE's, of 4 bytes.
 void Set_Number_Format(Entry& e) {
+    const bool is_float = e.value == "short float";
     e.ima.g2.pix_signed = e.value == "signed integer";
-    if (!e.ima.g2.pix_signed && e.value != "unsigned integer") return Refuse(e, "pixel size");
+    if (!e.ima.g2.pix_signed && !is_float && e.value != "unsigned integer") return Refuse(e, "pixel size");
+    e.ima.g2.pix_kind = is_float ? Pixel_Kind::Float_IEEE : Pixel_Kind::Integer;
     e.ima.image_flags |= Image_Flag::Stated_Sign;
 }
 
@@ -379,6 +383,13 @@ bool Interfile_Read_Header_2(Window_Handle context, Input& input, Header_List& l
     if (lines.Failed()) return false;
 
     for (size_t i = 0; i < list.size(); ++i) Convert_Slice_Distances(list[i].g1, scan.separations[i]);
+    // The byte order is the file's, even where its key follows the line that made the groups.
+    const Byte_Order order = list.front().g2.pix_swap;
+    const Image_Flag stated = list.front().image_flags & Image_Flag::Stated_Order;
+    for (Image_Header& ima : list) {
+        ima.g2.pix_swap = order;
+        ima.image_flags = (ima.image_flags & ~Image_Flag::Stated_Order) | stated;
+    }
     if (scan.groups > list.size()) {
         // A group that no key describes holds one image.
         int64_t images = static_cast<int64_t>(scan.groups) - std::ssize(list) - std::ssize(scan.images_past_room);
@@ -394,7 +405,10 @@ bool Interfile_Read_Header_2(Window_Handle context, Input& input, Header_List& l
 
 bool Interfile_Read_Header(Window_Handle context, Header_List& list) {
     Trace_Entry(context, Level::Trace_3);
-    list.front().z = list.front().t = 1;
+    Image_Header& first = list.front();
+    first.z = first.t = 1;
+    first.g2.pix_swap = Byte_Order::Big;
+    first.image_flags |= Image_Flag::Stated_Order;
     auto input = Image_Open(context, list.front());
     return input && Interfile_Read_Header_2(context, *input, list) && Place_Records(context, list, input->Position());
 }

@@ -62,10 +62,12 @@ bool QLAB_Read_Header_2(Window_Handle context, Input& input, Image_Header& ima) 
     return Image_Set_Size(context, ima, x, y, z, t);
 }
 
-/// The header usually ends with two form feeds. A voxel may look like the second, so the size has to agree.
+/// AVS ends the header with two form feeds, and the voxels follow the second, whatever follows them. A header that ends
+/// at one is known by voxels that fill the rest of the file exactly, the first of which may then look like a form feed.
 bool Locate_Voxels(Window_Handle context, Input& input, Image_Header& ima) {
     int64_t offset = input.Position();
-    if (Checked_Product({ima.x, ima.y, ima.z, ima.t, ima.g2.pix_store / 8}) == input.Left() - 1) {
+    const auto volume = Checked_Product({ima.x, ima.y, ima.z, ima.t, ima.g2.pix_store / 8});
+    if (input.Left() > 0 && volume != input.Left()) {
         const auto next = input.Read(1);
         if (!next) return false;
         if (next->matches(0, "\f")) {

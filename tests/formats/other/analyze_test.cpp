@@ -183,6 +183,54 @@ TEST(NIfTI_Pair, Scales_By_Its_Slope_And_Intercept_And_Not_By_The_Analyze_Fields
     EXPECT_FALSE(Has(plain.image_flags, Image_Flag::Directions_Given));
 }
 
+TEST(NIfTI_Pair, Is_Known_By_Its_Magic_Whatever_Byte_38_Holds) {
+    for (const Byte_Order order : {Byte_Order::Little, Big}) {
+        for (const int regular : {0, int{'r'}, int{' '}}) {
+            SCOPED_TRACE(regular);
+            const Loaded loaded = Load(Analyze_Files(NIfTI_Pair_Header(order).u8(38, regular), Analyze_Pixels(order)));
+            EXPECT_EQ(loaded.format, order == Big ? Format_Code::Analyze_Big : Format_Code::Analyze_Little);
+            ASSERT_EQ(loaded.images.size(), 2U);
+            EXPECT_THAT(Pixels(loaded.images[1]), ElementsAre(-4, -5, -6, -1, -2, -3));
+        }
+    }
+    // Extensions may follow the header in its own file.
+    const File_Builder extended = NIfTI_Pair_Header(Big).u8(38, 0).i32(348, 1).i32(352, 16).i32(356, 0).resize(364);
+    EXPECT_EQ(Load(Analyze_Files(extended, Analyze_Pixels(Big))).images.size(), 2U);
+}
+
+TEST(NIfTI_Pair, Reads_The_Types_That_Analyze_Lacks) {
+    const std::vector<uint8_t> ones(24, 0xFF);
+    const struct {
+        int datatype;
+        int bits;
+        Pixel_Type type;
+        int first;
+    } cases[] = {
+        {256, 8, Pixel_Type::Int8, -1},
+        {512, 16, Pixel_Type::UInt16, 65535},
+        {768, 32, Pixel_Type::UInt32, INT32_MAX},  // 2^32 - 1, halved as every unsigned 32-bit value
+    };
+    for (const auto& [datatype, bits, type, first] : cases) {
+        const File_Builder header = NIfTI_Pair_Header(Big).i16(40, 2).words(70, {datatype, bits});
+        const Loaded loaded = Load(Analyze_Files(header, File_Builder().raw(0, ones)));
+        ASSERT_EQ(loaded.images.size(), 1U) << datatype;
+        EXPECT_EQ(loaded.images[0].g2.pix_type, type) << datatype;
+        EXPECT_EQ(Pixels(loaded.images[0])[0], first) << datatype;
+    }
+}
+
+TEST(NIfTI_Single, Is_Refused_With_What_It_Is_And_What_To_Do) {
+    for (const Byte_Order order : {Byte_Order::Little, Big}) {
+        File_Builder file = NIfTI_Pair_Header(order).u8(38, 0).raw(344, {'n', '+', '1', 0}).f32(108, 352);
+        file.raw(352, Analyze_Pixels(order).content());
+        const File_Set set = {{{"brain.nii", file}}};
+        for (const Loaded& loaded : {Load(set), Load_From_Memory(set)}) {
+            Expect_Refused(loaded, "single-file NIfTI-1 image (.nii)");
+            EXPECT_THAT(loaded.messages, HasSubstr("save it as a NIfTI-1 pair (.hdr and .img)"));
+        }
+    }
+}
+
 TEST(Analyze, Says_Why_It_Refuses) {
     const auto changed = [](const File_Builder& header) { return Load(Analyze_Files(header, Analyze_Pixels(Big))); };
     const std::pair<Loaded, const char*> cases[] = {

@@ -102,7 +102,7 @@ TEST(Research_Formats, Say_Why_They_Refuse) {
 
         {Interfile_Files("data compression := packed bits"), "unsupported compression (packed bits)"},
         {Interfile_Files("data encode := uuencode"), "unsupported encoding (uuencode)"},
-        {Interfile_Files("number format := short float"), "unsupported pixel size (short float)"},
+        {Interfile_Files("number format := long float"), "unsupported pixel size (long float)"},
         {Interfile_Files("name of data file := ..\\other.i33"), "No data file (..\\other.i33)"},
         {Interfile_Files("name of data file := scan.h33"), "No data file in Interfile header"},
         {Interfile_Files("data starting block := 2097152"), "Invalid image offset"},
@@ -265,6 +265,62 @@ TEST(Interfile, Turns_Slice_Distances_Into_Millimetres) {
         EXPECT_FLOAT_EQ(images.at(0).g1.voxel_size.z, thickness) << lines;
         EXPECT_FLOAT_EQ(images.at(1).g1.position.Distance(images[0].g1.position), spacing) << lines;
     }
+}
+
+/// A 2 x 2 image whose header names no byte order unless the keys do.
+File_Set Interfile_Image(const std::string& keys, const File_Builder& pixels) {
+    const std::string header =
+        "!INTERFILE :=\n!name of data file := scan.i33\n!matrix size [1] := 2\n"
+        "!matrix size [2] := 2\n" +
+        keys + "\n!END OF INTERFILE :=\n";
+    return {{{"scan.h33", File_Builder().text(0, header)}, {"scan.i33", pixels}}};
+}
+
+TEST(Interfile, Reads_Big_Endian_Where_No_Key_Names_The_Byte_Order) {
+    const std::string unsigned_16 = "number format := unsigned integer\nnumber of bytes per pixel := 2";
+    const std::string signed_32 = "number format := signed integer\nnumber of bytes per pixel := 4";
+    const auto four = [](Byte_Order order, std::initializer_list<int64_t> values) {
+        File_Builder file(order);
+        for (const int64_t value : values) file.i32(File_Builder::End, value);
+        return file;
+    };
+    const struct {
+        std::string keys;
+        File_Builder pixels;
+        std::vector<double> values;
+    } cases[] = {
+        // Values over the whole range, which tells neither order from the other.
+        {unsigned_16, File_Builder(Big).words(0, {1, 0x1234, 0xFFFF, 0x8000}), {1, 0x1234, 0xFFFF, 0x8000}},
+        {"number format := signed integer\nnumber of bytes per pixel := 2",
+         File_Builder(Big).words(0, {-2, 300, -32768, 32767}),
+         {-2, 300, -32768, 32767}},
+        {signed_32, four(Big, {-2000000000, 7, 2000000000, -1}), {-2000000000, 7, 2000000000, -1}},
+        {"number format := short float\nnumber of bytes per pixel := 4",
+         File_Builder(Big).f32(0, 20.5).f32(4, -3).f32(8, 1000).f32(12, 0),
+         {20.5, -3, 1000, 0}},
+        // The key holds where it is given.
+        {unsigned_16 + "\nimagedata byte order := LITTLEENDIAN",
+         File_Builder().words(0, {1, 0x1234, 0xFFFF, 0x8000}),
+         {1, 0x1234, 0xFFFF, 0x8000}},
+        // A misread that shows is mended still.
+        {unsigned_16, File_Builder().words(0, {1, 2, 240, 100}), {1, 2, 240, 100}},
+    };
+    for (const auto& [keys, pixels, values] : cases) {
+        const Loaded loaded = Load(Interfile_Image(keys, pixels));
+        ASSERT_EQ(loaded.images.size(), 1U) << keys << loaded.messages;
+        const Image_Header& image = loaded.images[0];
+        for (size_t i = 0; i < values.size(); ++i) {
+            const double value =
+                Image_Pixel_Rescale(Pixels(image)[i], image.g2.pix_type, image.g2.intercept, image.g2.slope);
+            EXPECT_NEAR(value, values[i], 0.05) << keys << " pixel " << i;
+        }
+    }
+    // The key is the whole file's, wherever it stands.
+    const Loaded groups =
+        Load(Interfile_Image(unsigned_16 + "\nnumber of frame groups := 2\nimagedata byte order := LITTLEENDIAN",
+                             File_Builder().words(0, {1, 2, 3, 4, 1, 0x1234, 0xFFFF, 0x8000})));
+    ASSERT_EQ(groups.images.size(), 2U) << groups.messages;
+    EXPECT_THAT(Pixels(groups.images[1]), ElementsAre(1, 0x1234, 0xFFFF, 0x8000));
 }
 
 TEST(NRRD, Reads_Geometry_And_Passes_Over_What_Is_Missing) {

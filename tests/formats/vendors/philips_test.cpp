@@ -121,8 +121,18 @@ TEST(QLAB, Opens_A_Volume) {
 TEST(QLAB, Tells_A_Second_Form_Feed_From_A_Voxel) {
     const auto pixels = [](const char* rest) { return Pixels(Open(QLAB_File("dim1=2 dim2=1 data=byte\n", rest))); };
     EXPECT_THAT(pixels("\f\f\1\2"), ElementsAre(1, 2));
+    EXPECT_THAT(pixels("\f\f\f\2"), ElementsAre(12, 2));
     EXPECT_THAT(pixels("\f\f\1"), ElementsAre(12, 1));
     EXPECT_THAT(pixels("\f\1\2\3"), ElementsAre(1, 2));
+    // Whatever follows the voxels, they start behind the second form feed.
+    for (const char* rest : {"\f\f\1\2\3", "\f\f\1\2\f\f\f", "\f\f\1\2trailer"}) {
+        EXPECT_THAT(pixels(rest), ElementsAre(1, 2)) << rest;
+    }
+    for (const int trailing : {0, 1, 2, 3, 64}) {
+        File_Builder file = QLAB_File("dim1=2 dim2=1 data=short\n", "\f\f").words(End, {3084, -300});
+        const Loaded loaded = Load(Philips_File(file.resize(file.content().size() + trailing)));
+        EXPECT_THAT(Pixels(loaded.images.at(0)), ElementsAre(3084, -300)) << trailing;
+    }
 }
 
 TEST(JUSTFF, Opens_A_Slice) {

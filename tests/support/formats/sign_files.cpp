@@ -197,7 +197,7 @@ File_Set NRRD_Stating(const std::vector<int>& values, Stated_Range range) {
     return NRRD_File(more, File_Builder().words(0, values));
 }
 
-/// Written little-endian; without the byte-order key the header states only the sign.
+/// Written little-endian under the byte-order key; without it, big-endian, the format's default, which it states.
 template <bool Signed, bool With_Order = true>
 File_Set Interfile_Stating(const std::vector<int>& values, Stated_Range) {
     std::string header = "!INTERFILE :=\n!imaging modality := nucmed\n!name of data file := scan.i33\n";
@@ -206,7 +206,8 @@ File_Set Interfile_Stating(const std::vector<int>& values, Stated_Range) {
         std::string("!number format := ") + (Signed ? "signed" : "unsigned") + " integer\n" +
         "!number of bytes per pixel := 2\n!total number of images := 1\n!matrix size [1] := " + std::to_string(Side) +
         "\n!matrix size [2] := " + std::to_string(Side) + "\n!END OF INTERFILE :=\n";
-    return {{{"scan.h33", File_Builder().text(0, header)}, {"scan.i33", File_Builder().words(0, values)}}};
+    const File_Builder pixels = File_Builder(With_Order ? Byte_Order::Little : Byte_Order::Big).words(0, values);
+    return {{{"scan.h33", File_Builder().text(0, header)}, {"scan.i33", pixels}}};
 }
 
 File_Set Analyze_Stating(const std::vector<int>& values, Stated_Range) {
@@ -294,7 +295,7 @@ std::vector<Sign_Case> Stated_Reading_Sweep() {
     std::vector<int> written(ramp.size());
     for (size_t k = 0; k < ramp.size(); ++k) written[k] = big.content()[2 * k] | big.content()[2 * k + 1] << 8;
     for (const Stating_Format& format : Stating_Formats) {
-        if (format.make == Interfile_Stating<false, false> || format.make == NRRD_Stating<false, false>) {
+        if (format.make == NRRD_Stating<false, false>) {
             add(format, "other byte order", written, ramp);
         }
     }
