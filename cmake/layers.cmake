@@ -5,7 +5,8 @@
 function(pelm_layer folder)
     cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "USES;LINKS")
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/${folder}/*.cpp)
-    list(FILTER sources EXCLUDE REGEX "/main\\.cpp$")
+    # A module is loaded at run time, not linked; its target is declared beside the layers.
+    list(FILTER sources EXCLUDE REGEX "/(main|.*_module)\\.cpp$")
     if(NOT sources)
         file(CONFIGURE OUTPUT empty.cpp CONTENT "")
         set(sources ${CMAKE_CURRENT_BINARY_DIR}/empty.cpp)

@@ -116,11 +116,18 @@ bool Decode_JPEG_Frame(Window_Handle context, const Bytes& stream, const Frame_L
     return true;
 }
 
+bool Check_Frame_Layout(Window_Handle context, const Frame_Layout& layout) {
+    const bool whole_samples = layout.bits_allocated == 8 || layout.bits_allocated == 16 || layout.bits_allocated == 32;
+    if (whole_samples && layout.size() != 0) return true;
+    return Report_Error(context, "Unable to decompress an image of %dx%dx%d samples of %d bits", layout.columns,
+                        layout.rows, layout.samples, layout.bits_allocated);
+}
+
 bool Decode_Frame(Window_Handle context, NEMA_Compression_Code compression, const Bytes& stream,
                   const Frame_Layout& layout, std::string_view photometric, std::span<uint8_t> pixels,
                   Frame_Scratch& scratch) {
-    const bool whole_samples = layout.bits_allocated == 8 || layout.bits_allocated == 16 || layout.bits_allocated == 32;
-    if (!whole_samples || layout.size() == 0 || layout.size() > pixels.size()) {
+    if (!Check_Frame_Layout(context, layout)) return false;
+    if (layout.size() > pixels.size()) {
         return Report_Error(context, "Unable to decompress an image of %dx%dx%d samples of %d bits", layout.columns,
                             layout.rows, layout.samples, layout.bits_allocated);
     }
@@ -199,7 +206,8 @@ public:
     void Work(size_t slot) {
         for (size_t run; (run = next_run_.fetch_add(1, std::memory_order_relaxed)) < Runs();) {
             const size_t end = std::min(frames_.size(), (run + 1) * run_);
-            for (size_t frame = run * run_; frame < end && !Past_Failure(frame); ++frame) {
+            // A frame left alone ends the loop where it stands, as a failure without a message.
+            for (size_t frame = run * run_; frame < end && !Past_Failure(frame) && !Load_Stopping(); ++frame) {
                 Frame_Outcome& outcome = frames_[frame].outcome;
                 if (!outcome.Attempt(frame, slot, read_) || !outcome.Attempt(frame, slot, decode_)) {
                     Lower_To(first_failure_, frame);

@@ -92,6 +92,7 @@ Header_List Load_Records(Window_Handle context, Header_List& records, int room) 
     Room_Watch room_watch(context, records, room);
     int64_t images_before = 0;  // that the header gave in the records before, for the progress
     for (size_t index = 0; index < records.size(); ++index) {
+        if (Load_Stopping()) return {};
         Image_Header& record = records[index];
         if (Is_Without_Pixels(record.format)) {
             Report_Error(context, "The file holds no pixel data");
@@ -120,6 +121,7 @@ Header_List Load_Records(Window_Handle context, Header_List& records, int room) 
         }
         Append_2D_Images(context, record, images);
     }
+    if (Load_Stopping()) return {};  // the last record's read may have been cut short
     if (!in_place) return images;
     records.erase(records.begin() + static_cast<ptrdiff_t>(kept), records.end());
     return std::move(records);

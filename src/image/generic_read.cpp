@@ -44,6 +44,7 @@ std::optional<Buffer> Read_Contiguous(Window_Handle context, const Image_Header&
     Progress_Range(static_cast<int>((buffer->size() + Chunk_Size - 1) / Chunk_Size));
     for (std::span<uint8_t> rest = buffer->writable(); !rest.empty();) {
         const size_t count = std::min(rest.size(), Chunk_Size);
+        if (Load_Stopping()) return std::nullopt;
         if (!input.Read_Into(rest.first(count))) return std::nullopt;
         rest = rest.subspan(count);
         Progress_Step();  // once the chunk is read, so that the count says what is done
@@ -68,7 +69,7 @@ std::optional<Buffer> Read_Frames(Window_Handle context, const Image_Header& ima
     for (size_t i = 0; i < offsets.size(); ++i) {
         Error_Fct(context, Level::Trace_1, "--> reading frame[%zu] %dx%d x %d bytes at offset %08X from %s", i, ima.x,
                   ima.y, ima.g2.pix_store / 8, static_cast<unsigned>(offsets[i]), ima.file_data.c_str());
-        if (!input.Seek(offsets[i]) || !input.Read_Into(target.subspan(i * frame_size, frame_size)))
+        if (Load_Stopping() || !input.Seek(offsets[i]) || !input.Read_Into(target.subspan(i * frame_size, frame_size)))
             return std::nullopt;
         Progress_Step();
     }

@@ -16,6 +16,7 @@ bool First_Record_Processed = false;
 void (*Progress_Hook)(float steps) = nullptr;
 void (*Progress_Range_Hook)(int steps) = nullptr;
 void (*Progress_Images_Hook)(int64_t before, int64_t reading, int64_t total) = nullptr;
+std::atomic<bool> Load_Stop_Requested = false;
 
 std::optional<Input> Image_File_Open(Window_Handle context, const std::string& path, std::source_location where) {
     return Input::Open(context, path, where);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <any>
+#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <source_location>
@@ -46,6 +47,11 @@ inline void Progress_Range(int steps) {
 inline void Progress_Images(int64_t before, int64_t reading, int64_t total) {
     if (Progress_Images_Hook) Progress_Images_Hook(before, reading, total);
 }
+
+/// Set by a program that ends while a file loads. The loops over a record's frames and chunks and over a file's records
+/// stop at their next step, and the load then gives no image; its messages need not be shown.
+extern std::atomic<bool> Load_Stop_Requested;
+inline bool Load_Stopping() { return Load_Stop_Requested.load(std::memory_order_relaxed); }
 
 /// Opens a file for reading, or reports why not.
 std::optional<Input> Image_File_Open(Window_Handle context, const std::string& path,

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/qt/box_presenter.h"
 #include "platform/qt/display.h"
 
 namespace pelm {
@@ -35,9 +36,13 @@ public:
         std::setlocale(LC_TIME, "C");
         QApplication::setQuitOnLastWindowClosed(false);
         requested_exit.reset();
+        Box_Presenter_Set(Present_Qt_Box);
     }
 
-    ~Qt_Application() override { Delete_Client_Widgets(); }
+    ~Qt_Application() override {
+        Box_Presenter_Set(nullptr);
+        Delete_Client_Widgets();
+    }
 
     int Run() override {
         if (!requested_exit) QApplication::exec();

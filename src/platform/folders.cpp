@@ -28,6 +28,14 @@ std::string Base_Folder(const char* variable, const char* below_home) {
     return value.starts_with('/') ? value : Home() + below_home;
 }
 
+/// The folder above that of the program file.
+std::filesystem::path Installation_Prefix() {
+    std::error_code error;
+    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+    // Never a relative path: the working folder may be one of untrusted files.
+    return error ? "/usr" : program.parent_path().parent_path();
+}
+
 std::string State_Home() { return Base_Folder("XDG_STATE_HOME", "/.local/state"); }
 
 }  // namespace
@@ -45,12 +53,8 @@ std::string User_Folder() {
     return (application_data.empty() ? Base_Folder("XDG_CONFIG_HOME", "/.config") : application_data) + Program_Folder;
 }
 
-std::string Installation_Folder() {
-    std::error_code error;
-    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
-    // Never a relative path: the working folder may be one of untrusted files.
-    const std::filesystem::path prefix = error ? "/usr" : program.parent_path().parent_path();
-    return (prefix / "share/pelmarinth/").string();
-}
+std::string Installation_Folder() { return (Installation_Prefix() / "share/pelmarinth/").string(); }
+
+std::string Library_Folder() { return (Installation_Prefix() / "lib/pelmarinth/").string(); }
 
 }  // namespace pelm

@@ -19,4 +19,7 @@ std::string User_Folder();
 /// program file.
 std::string Installation_Folder();
 
+/// Where the program's modules are: ../lib/pelmarinth/ from the program file.
+std::string Library_Folder();
+
 }  // namespace pelm

@@ -30,13 +30,6 @@ int Font::Text_Width(std::string_view text) const {
     return Has_Display() ? QFontMetrics(To_Qt_Font(*this)).horizontalAdvance(To_Qt_Line(text)) : 0;
 }
 
-size_t Character_Size(std::string_view text) {
-    const auto lead = static_cast<uint8_t>(text.front());
-    const size_t size = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
-    if (size == 1 || size > text.size()) return 1;
-    return QByteArrayView(text.data(), static_cast<qsizetype>(size)).isValidUtf8() ? size : 1;
-}
-
 QString To_Qt_Text(std::string_view text) {
     QString result;
     result.reserve(static_cast<qsizetype>(text.size()));

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/text_encoding.h"
+
 namespace pelm {
 
 /// A font, as a plain value. The default one is the stock font. Without an `Application` all measures are 0.
@@ -32,8 +34,5 @@ private:
     bool bold_ = true;
     bool italic_ = false;
 };
-
-/// The number of bytes of the first character of a text that is not empty.
-size_t Character_Size(std::string_view text);
 
 }  // namespace pelm

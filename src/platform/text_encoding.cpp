@@ -3,6 +3,7 @@
 #include <iconv.h>
 
 #include <array>
+#include <bit>
 #include <cerrno>
 #include <memory>
 #include <type_traits>
@@ -34,6 +35,21 @@ struct Output {
 };
 
 }  // namespace
+
+size_t Character_Size(std::string_view text) {
+    constexpr char32_t Lowest_Of_Size[] = {0, 0, 0x80, 0x800, 0x10000};
+    const auto lead = static_cast<uint8_t>(text.front());
+    const auto size = static_cast<size_t>(std::countl_one(lead));
+    if (size < 2 || size > 4 || size > text.size()) return 1;
+    char32_t code = lead & (0x7F >> size);
+    for (const char byte : text.substr(1, size - 1)) {
+        if ((static_cast<uint8_t>(byte) & 0xC0) != 0x80) return 1;
+        code = code << 6 | (static_cast<uint8_t>(byte) & 0x3F);
+    }
+    // Neither a long form of a shorter sequence, nor beyond Unicode, nor half of a UTF-16 pair.
+    const bool valid = code >= Lowest_Of_Size[size] && code <= 0x10FFFF && (code < 0xD800 || code > 0xDFFF);
+    return valid ? size : 1;
+}
 
 bool Text_Append_UTF8(std::string& target, std::string_view text, const char* encoding) {
     iconv_t opened = iconv_open("UTF-8", encoding);

@@ -13,7 +13,8 @@ namespace pelm {
 
 /// Runs one read at a time on a thread of its own, so that the windows are painted while a file loads; its result comes
 /// back on the thread of the message loop. That thread must leave the pipeline alone meanwhile, so the program still
-/// runs the pipeline on one thread at a time, and the loops of the frame pool come from that one.
+/// runs the pipeline on one thread at a time, and the loops of the frame pool come from that one. Where no thread can
+/// be made, the read runs on the calling thread, and its result still comes back later through the message loop.
 class Background_Read {
 public:
     Background_Read() = default;
@@ -30,6 +31,9 @@ public:
     /// For a program that is ending: waits for the read, whose result is then dropped.
     void Wait();
 
+    /// The same, but the read stops at its next frame, chunk or record and gives nothing.
+    void Stop();
+
     /// Since the start of the read that runs.
     std::chrono::steady_clock::duration Time_Taken() const { return std::chrono::steady_clock::now() - started_; }
 
@@ -38,6 +42,7 @@ public:
 
 private:
     void Finish(std::shared_ptr<File_Read> result, const std::function<void(File_Read)>& done);
+    void Unhook();
 
     std::thread thread_;
     std::chrono::steady_clock::time_point started_;

@@ -79,10 +79,28 @@ std::optional<double> Image_Real_Value(const Image_Header& ima, int column, int 
 
 bool Image_Shows_Inverted(const Image_Header& ima) { return ima.g2.pix_photometric.starts_with("MONOCHROME1"); }
 
-std::string Grey_Level_Text(Grey_Range limits, double level) {
+double Image_Value_Step(const Image_Header& ima) {
+    if (Is_Float(ima.g2.pix_type) || Is_Colour(ima.g2.pix_type)) return 0;
+    const Rescale rescale(ima);
+    // An intercept of -0.5 puts every value between two integers.
+    double intercept_step = 1;
+    for (int decimals = 0; decimals < 6; ++decimals, intercept_step /= 10) {
+        const double scaled = rescale.intercept / intercept_step;
+        if (std::abs(scaled - std::round(scaled)) < 1e-6) break;
+    }
+    return std::min(std::abs(rescale.slope), intercept_step);
+}
+
+std::string Grey_Level_Text(Grey_Range limits, double level, double step) {
     constexpr int Least_Digits = 2;
     constexpr int Most_Decimals = 9;
     constexpr double Zero_Within = 1e-6;  // of the width: what is left of a sum that should have been 0
+    if (step > 0 && std::isfinite(level) && std::abs(level) < 1e15) {
+        const int decimals = std::clamp(static_cast<int>(std::ceil(-std::log10(step) - 1e-9)), 0, Most_Decimals);
+        const std::string text = String_Format("%.*f", decimals, level);
+        // Not "-0" for a level just below 0.
+        return text.find_first_not_of("-0.") == std::string::npos ? String_Format("%.*f", decimals, 0.0) : text;
+    }
     const double width = limits.Width();
     if (std::max(std::abs(limits.low), std::abs(limits.high)) >= 1e9 || !(width >= 0.1)) {
         return String_Format("%.3g", level);

@@ -46,9 +46,13 @@ std::optional<Grey_Range> Image_Header_Window(const Image_Header& ima);
 /// The real value of a pixel of a grey image, at the precision of the file; nothing for padding or outside the image.
 std::optional<double> Image_Real_Value(const Image_Header& ima, int column, int row);
 
-/// A level as the grey-window controls show it: with the decimals that the limits' width calls for, and never fewer
-/// than the value's first two digits need, so that a small value such as -0.5 does not show as "-0".
-std::string Grey_Level_Text(Grey_Range limits, double level);
+/// How far apart the real values of an image's pixels lie: its slope for stored integers, 0 for real samples.
+double Image_Value_Step(const Image_Header& ima);
+
+/// A level as the grey-window controls show it. With a step, to the decimals that resolve it, so that integers read as
+/// integers. Without one, with the decimals that the limits' width calls for, and never fewer than the value's first
+/// two digits need, so that a small value such as -0.5 does not show as "-0".
+std::string Grey_Level_Text(Grey_Range limits, double level, double step = 0);
 
 /// Whether low values show as white.
 bool Image_Shows_Inverted(const Image_Header& ima);

@@ -40,7 +40,7 @@ std::optional<int> Run_Windows(Application& application, const std::vector<std::
 
     control.Open_Files(files);
     const int exit_code = application.Run();
-    control.Wait_For_Read();  // while its messages still have a sink
+    control.Stop_Read();  // while its messages still have a sink
     return exit_code;
 }
 

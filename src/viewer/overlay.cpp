@@ -211,7 +211,9 @@ Overlay_Block Pixel_Format(const Image_Header& ima) {
          {"Photometric", grey ? g2.pix_photometric : ""},
          {"Rescale", rescaled ? String_Format("slope %g, intercept %g", g2.slope, g2.intercept) : ""},
          {"Range", grey ? String_Format("%.7g to %.7g %s", range.low, range.high, g2.pix_units.c_str()) : ""},
-         {"Padding", grey && g2.pix_fill != No_Fill ? std::to_string(g2.pix_fill) : ""},
+         {"Padding", grey && g2.pix_fill != No_Fill
+                         ? String_Format("%.7g %s", Rescale(ima).Real(g2.pix_fill), g2.pix_units.c_str())
+                         : ""},
          {"Compression", ima.g4.lossy_compression ? Joined({"lossy", Quantity(ima.g4.lossy_ratio, " : 1")}) : ""}});
 }
 

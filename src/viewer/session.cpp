@@ -6,6 +6,7 @@
 #include "convert/detect.h"
 #include "convert/guards.h"
 #include "convert/load.h"
+#include "platform/file_system.h"
 
 namespace pelm {
 namespace {
@@ -21,6 +22,12 @@ void Image_Read_Announce(Window_Handle context, const std::string& path) {
 }
 
 File_Read Image_Read_File_Alone(Window_Handle context, const std::string& path, int room) {
+    if (const auto status = File_Status_Get(path); status && status->kind == File_Kind::Folder) {
+        std::string name = path;
+        while (name.size() > 1 && name.back() == '/') name.pop_back();
+        Report_Error(context, "%s is a folder: open the files in it", File_Name_Of(name).c_str());
+        return {Read_Outcome::Refused};
+    }
     const Format_Code format =
         Catch_Memory_Error(context, "buffer", [&] { return Pelm_Image_Format_Get(context, path); });
     switch (format) {
@@ -135,12 +142,12 @@ void Session::Set_Grey_Window(std::optional<Grey_Range> window) {
     Changed();
 }
 
-void Session::Nudge_Grey_Window(double widen, double raise) {
+void Session::Nudge_Grey_Window(double factor, double raise) {
     constexpr double Narrowest = 1e-4;
     const Grey_Range window = Grey_Window(), limits = Grey_Limits();
     const double span = limits.Width();
-    const double width = std::clamp(window.Width() + widen * span, Narrowest * span, span);
-    const double centre = std::clamp(window.Centre() + raise * span, limits.low, limits.high);
+    const double width = std::clamp(window.Width() * factor, Narrowest * span, span);
+    const double centre = std::clamp(window.Centre() + raise * window.Width(), limits.low, limits.high);
     Set_Grey_Window(Grey_Range{centre - width / 2, centre + width / 2});
 }
 

@@ -92,8 +92,9 @@ public:
     /// Nothing takes the user's choice back.
     void Set_Grey_Window(std::optional<Grey_Range> window);
 
-    /// Widens the window and raises its centre, by fractions of the limits.
-    void Nudge_Grey_Window(double widen, double raise);
+    /// Multiplies the window's width by `factor` and raises its centre by `raise` of that width, within the limits: a
+    /// narrow window moves by as little as a wide one, in proportion.
+    void Nudge_Grey_Window(double factor, double raise);
 
     const View& Current_View() const { return view_; }
     void Set_View(const View& view);

@@ -28,6 +28,7 @@ struct Faults {
     size_t overrun = SIZE_MAX;
     size_t throwing_read = SIZE_MAX;  ///< as when memory runs out
     size_t throwing_decode = SIZE_MAX;
+    size_t stop_after = SIZE_MAX;  ///< the program asks the load to stop once this frame is decoded
 };
 
 /// Large frames go to the pool's threads one at a time, small ones in runs.
@@ -61,6 +62,7 @@ Shown Run_Loop(size_t threads, size_t count, const Faults& faults, size_t frame_
                 Report_Warning(nullptr, "decoded %zu", frame);
                 if (frame == faults.overrun) static_cast<void>(bytes.u32(1));
                 if (frame == faults.throwing_decode) throw std::bad_alloc();
+                if (frame == faults.stop_after) Load_Stop_Requested = true;
                 return std::ranges::count(faults.bad_decodes, frame) == 0 ||
                        Report_Error(nullptr, "damaged %zu", frame);
             });
@@ -68,6 +70,7 @@ Shown Run_Loop(size_t threads, size_t count, const Faults& faults, size_t frame_
         shown.lines.emplace_back("out of memory");
     }
     shown.overran = watch.Tripped();
+    Load_Stop_Requested = false;
     Set_Pool_Threads(0);
     return shown;
 }
@@ -108,6 +111,24 @@ TEST(Frame_Loop, Shows_What_A_Loop_On_One_Thread_Shows) {
                                      "    WARNING: read 1", "    WARNING: decoded 1", "    ERROR: damaged 1"));
     EXPECT_TRUE(alone.overran);
     EXPECT_FALSE(alone.result);
+}
+
+TEST(Frame_Loop, Stops_Without_A_Message_Soon_After_The_Program_Asks) {
+    constexpr size_t Count = 40, Stop_After = 5;
+    for (const size_t frame_size : {Large_Frame, Small_Frame}) {
+        for (const size_t threads : {1, 2, 8}) {
+            const Shown shown = Run_Loop(threads, Count, {.stop_after = Stop_After}, frame_size);
+            EXPECT_FALSE(shown.result) << threads << ", " << frame_size;
+            // Each thread ends the frame that it has started; a small frame's run is cut short too.
+            const auto reads =
+                std::ranges::count_if(shown.lines, [](const auto& line) { return line.find("read") != line.npos; });
+            EXPECT_LE(reads, Stop_After + threads) << threads << ", " << frame_size;
+            EXPECT_GT(reads, Stop_After) << threads << ", " << frame_size;
+            EXPECT_EQ(
+                std::ranges::count_if(shown.lines, [](const auto& line) { return line.find("ERROR") != line.npos; }),
+                0);
+        }
+    }
 }
 
 TEST(Frame_Loop, A_Slot_Holds_One_Frame_From_Its_Read_To_The_End_Of_Its_Decode) {

@@ -97,6 +97,15 @@ protected:
     Message_Log log_;
 };
 
+TEST_F(Loading, Gives_No_Image_Once_The_Program_Asks_It_To_Stop) {
+    Header_List records;
+    for (int first = 0; first < 3; ++first) records.push_back(Frames(first, 2));
+    Load_Stop_Requested = true;
+    const auto pixels = Load(std::move(records), 100);
+    Load_Stop_Requested = false;
+    EXPECT_THAT(pixels, testing::IsEmpty());
+}
+
 TEST_F(Loading, Keeps_The_Records_That_Can_Be_Read_For_As_Long_As_They_Fit) {
     EXPECT_THAT(Load({Frames(4, 2), Frames(5, 2), Frames(0, 1), Frames(1, 2)}, 5), ElementsAre(4, 5, 0, 1, 2));
     EXPECT_EQ(log_.Count("End of File"), 1);

@@ -3,6 +3,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <string>
+#include <thread>
+#include <vector>
+
 #include "dicom/dictionary_table.h"
 #include "dicom/uid_names.h"
 #include "foundation/format.h"
@@ -63,6 +67,32 @@ TEST(Dictionary, Is_Rebuilt_Once_From_Every_Line) {
     EXPECT_EQ(std::ssize(log.Entries()), lines + std::ssize(NEMA_db_Tables()));
     EXPECT_THAT(log.Text(), HasSubstr("--- Group 60xx ---\n0010 Overlay Rows 1 US 1\n"));
     EXPECT_THAT(log.Text(), HasSubstr("\n08x0 Code Label -1 CS 1-n\n"));
+}
+
+TEST(Dictionary, Reads_A_Group_At_Its_First_Look_Up_Once_Whatever_The_Thread) {
+    int lines = 0;
+    int read_lines = 0;  // of the patient group and of the overlays'
+    for (const NEMA_db_Table table : NEMA_db_Tables()) {
+        lines += static_cast<int>(table.size());
+        const std::string_view first = table.front();
+        if (first.starts_with("(0010,") || first.starts_with("(60xx,")) read_lines += static_cast<int>(table.size());
+    }
+
+    Message_Log log;
+    NEMA_db_Cleanup();
+    std::vector<std::string> seen(8);
+    {
+        std::vector<std::jthread> threads;
+        for (size_t i = 0; i < seen.size(); ++i) {
+            threads.emplace_back([&seen, i] {
+                seen[i] = Describe(0x0010, 0x0010) + "/" + Describe(0x6002, 0x3000) + "/" + Describe(0x0010, 0x0011);
+            });
+        }
+    }
+    for (const std::string& text : seen)
+        EXPECT_EQ(text, "Patient's Name|1|PN 1..1/Overlay Data|2|OB 1..1|OW 1..1/none");
+    EXPECT_EQ(NEMA_db_Init(), lines - read_lines);
+    EXPECT_EQ(log.Text(), "");
 }
 
 TEST(Dictionary, A_Duplicate_Is_Skipped_And_A_Syntax_Error_Ends_The_Table) {

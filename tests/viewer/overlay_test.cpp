@@ -79,6 +79,7 @@ TEST(Overlay, The_Readout_Gives_Real_Values) {
     ct.g2.pix_fill = -2000;
     EXPECT_EQ(Pixel_Value_Text(ct, {0, 0}), "-1000 HU");
     EXPECT_EQ(Pixel_Value_Text(ct, {1, 0}), "padding");
+    EXPECT_THAT(Page_Text(ct, Overlay_Page::File_Pixels), HasSubstr("Padding: -3024 HU; ")) << "in the range's units";
     EXPECT_EQ(Pixel_Value_Text(Row_Image<uint32_t>({4294967295}, Pixel_Type::UInt32), {0, 0}), "4294967295");
     EXPECT_EQ(Pixel_Value_Text(Row_Image<uint8_t>({1, 2, 3}, Pixel_Type::RGB_8), {0, 0}), "R 1  G 2  B 3");
 

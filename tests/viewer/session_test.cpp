@@ -3,6 +3,7 @@
 #include "convert/load.h"
 #include "image/pixels.h"
 #include "images.h"
+#include "platform/file_system.h"
 #include "support/dicom_builder.h"
 #include "support/temp_dir.h"
 #include "viewer/bitmap.h"
@@ -83,7 +84,7 @@ TEST_F(Viewer_Session, The_Header_Window_Holds_Until_The_User_Chooses_One_For_Th
     Load({Member("A", 1, 1), Member("A", 2, 1), windowed});
     EXPECT_EQ(session.Grey_Window(), (Grey_Range{-160, 240}));
 
-    session.Nudge_Grey_Window(-0.5, 0.25);
+    session.Nudge_Grey_Window(0.5, 0.25);
     session.Step(-1);
     EXPECT_EQ(session.Grey_Window(), (Grey_Range{40, 240}));
     session.Step(-1);
@@ -113,7 +114,7 @@ TEST_F(Viewer_Session, A_Series_Of_One_Value_Shows_It_Mid_Grey_In_A_Window_That_
         EXPECT_THAT(bitmap.greys, ElementsAre(128, 128));
         EXPECT_EQ(Grey_Entry(value, window, true), 128);
 
-        one.Nudge_Grey_Window(-0.5, 0.1);
+        one.Nudge_Grey_Window(0.5, 0.1);
         EXPECT_LT(one.Grey_Window().Width(), window.Width());
         EXPECT_GT(one.Grey_Window().Centre(), value);
     }
@@ -192,6 +193,13 @@ TEST_F(Viewer_Session, A_File_That_Gives_No_Image_Says_Why_And_Changes_Nothing) 
         EXPECT_THAT(log.Text(), HasSubstr(reason));
     }
     EXPECT_EQ(Open(std::vector<uint8_t>(900, 0x55)), Read_Outcome::Needs_Layout);
+    for (const char* name : {"scans", "scans/"}) {
+        log.Clear();
+        ASSERT_TRUE(Folder_Create(folder.Path("scans")));
+        EXPECT_EQ(session.Image_Read_File(nullptr, folder.Path(name)), Read_Outcome::Refused);
+        EXPECT_THAT(log.Text(), HasSubstr("scans is a folder: open the files in it")) << name;
+        EXPECT_THAT(log.Text(), testing::Not(HasSubstr("Unable to open"))) << name;
+    }
     EXPECT_EQ(session.Count(), 2);
     EXPECT_EQ(session.Current(), 0);
     EXPECT_EQ(session.Current_View().zoom, 2);
@@ -215,6 +223,34 @@ TEST(Grey_Level_Text, Shows_The_Digits_That_The_Width_And_The_Value_Need) {
     };
     for (const auto& [limits, level, text] : cases) {
         EXPECT_EQ(Grey_Level_Text(limits, level), text) << limits.low << ".." << limits.high << ": " << level;
+    }
+}
+
+TEST(Grey_Level_Text, Shows_Stored_Integers_To_The_Precision_Of_Their_Slope) {
+    const struct {
+        double slope;
+        double intercept;
+        Pixel_Type type;
+        double level;
+        const char* text;
+    } cases[] = {
+        {1, 0, Pixel_Type::UInt8, 4, "4"},
+        {1, 0, Pixel_Type::Int16, -2.03, "-2"},
+        {1, -1024, Pixel_Type::Int16, 39.5, "40"},
+        {1, 0, Pixel_Type::Int16, -0.4, "0"},
+        {1, -0.5, Pixel_Type::Int16, 2.5, "2.5"},
+        {0.5, 0, Pixel_Type::UInt16, 1.25, "1.2"},
+        {0.001, 0, Pixel_Type::Int16, 0.0123456, "0.012"},
+        {3e-5, 0, Pixel_Type::Int32, 0.0123456, "0.01235"},
+        {2, 0, Pixel_Type::UInt32, 8589934590, "8589934590"},
+        {1, 0, Pixel_Type::Float, 0.25, "0.250"},  // real samples: by the width
+    };
+    for (const auto& [slope, intercept, type, level, text] : cases) {
+        Image_Header ima;
+        ima.g2.pix_type = type;
+        ima.g2.slope = static_cast<float>(slope);
+        ima.g2.intercept = static_cast<float>(intercept);
+        EXPECT_EQ(Grey_Level_Text({0, 4}, level, Image_Value_Step(ima)), text) << slope << ", " << level;
     }
 }
 

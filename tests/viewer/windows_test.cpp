@@ -1,13 +1,16 @@
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <future>
 #include <limits>
 #include <thread>
 
 #include "image/header_copy.h"
+#include "image/reader.h"
 #include "images.h"
 #include "platform/application.h"
 #include "support/dicom_builder.h"
+#include "support/no_threads.h"
 #include "support/scoped.h"
 #include "support/temp_dir.h"
 #include "support/user.h"
@@ -60,6 +63,28 @@ TEST(Console, Every_Markup_Colour_Reads_On_The_Ground) {
     EXPECT_EQ(std::ranges::adjacent_find(colours), colours.end());
 }
 
+TEST(Theme, Every_Text_Reads_On_Its_Ground) {
+    using namespace Theme;
+    const struct {
+        const char* name;
+        Color text;
+        Color ground;
+    } pairs[] = {
+        {"a label", Text, Background.Packed()},
+        {"a label in a group", Text, Group.Packed()},
+        {"a button", Text, Button.Packed()},
+        {"a button under the pointer", Text, Theme::Hover.Packed()},
+        {"a value", Text, Track.Packed()},
+        {"a disabled button, and the progress of a load", Dim_Text, Group.Packed()},
+        {"a disabled label", Dim_Text, Background.Packed()},
+        {"a pressed button", Tool_Colors::White, Accent.Packed()},
+        {"a pressed button under the pointer", Tool_Colors::White, (Accent - 20).Packed()},
+        {"a group's title", (Accent - 30).Packed(), Group.Packed()},
+        {"an error", Error_Text, Background.Packed()},
+    };
+    for (const auto& [name, text, ground] : pairs) EXPECT_GE(Contrast(text, ground), 4.5) << name;
+}
+
 class Viewer_Windows : public testing::Test {
 protected:
     /// Posted messages post others.
@@ -85,9 +110,12 @@ TEST_F(Viewer_Windows, Dropped_Files_Are_Loaded_Up_To_The_Limit) {
     Control_Window control;
     control.Show();
     const std::string url = "file://" + folder.Write("a", DICOM_Image(2, 1).pixel_words({1, 2}).File().content());
-    ASSERT_TRUE(User_Drops(&control, std::vector(7, url)));
+    std::vector<std::string> urls(5, url);
+    for (const char* name : {"b.dcm", "c.dcm"}) urls.push_back("file://" + folder.Write(name, "x"));
+    ASSERT_TRUE(User_Drops(&control, urls));
     Settle(control);
     EXPECT_EQ(log.Count("will not open more"), 1);
+    EXPECT_EQ(log.Count("2 files not opened: b.dcm, c.dcm"), 1) << log.Text();
     EXPECT_EQ(log.Count("5 images in memory"), 1);
 }
 
@@ -135,6 +163,45 @@ TEST_F(Viewer_Windows, The_Console_And_The_Progress_Are_Drawn_While_A_File_Loads
     EXPECT_EQ(log.Count("images in memory"), 0) << "the sink took the messages";
 }
 
+TEST_F(Viewer_Windows, A_Read_Asked_To_Stop_Ends_Without_A_Result) {
+    // A read that would go on for a minute, as a long file does, but looks for the request between its frames.
+    const auto started = std::chrono::steady_clock::now();
+    bool done = false;
+    {
+        Background_Read reader;
+        reader.Start(
+            [] {
+                const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+                while (!Load_Stopping() && std::chrono::steady_clock::now() < end) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                }
+                return File_Read{Read_Outcome::Loaded, {Row_Image<int16_t>({1, 2})}};
+            },
+            [&](File_Read) { done = true; });
+        EXPECT_TRUE(reader.Busy());
+        reader.Stop();
+        EXPECT_FALSE(reader.Busy());
+        Settle();
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+    EXPECT_FALSE(done) << "its result is dropped";
+    EXPECT_FALSE(Load_Stopping()) << "the next load may run";
+}
+
+TEST_F(Viewer_Windows, Reads_On_The_Calling_Thread_Where_No_Thread_Can_Be_Made) {
+    const Scoped style(testing::FLAGS_gtest_death_test_style, "threadsafe");  // a process of its own
+    const auto read = [&] {
+        Control_Window control;
+        control.Show();
+        Settle();
+        Forbid_New_Threads();
+        control.Open_Files({folder.Write("a", DICOM_Image(2, 1).pixel_words({1, 2}).File().content())});
+        Settle(control);
+        std::_Exit(log.Count("1 image in memory") == 1 ? 0 : 3);
+    };
+    EXPECT_EXIT(read(), testing::ExitedWithCode(0), "");
+}
+
 TEST_F(Viewer_Windows, The_Image_Window_Pans_And_Windows_With_The_Mouse) {
     Session session;
     session.Add({Row_Image<int16_t>({0, 500, 1000, 1500})});
@@ -158,8 +225,31 @@ TEST_F(Viewer_Windows, The_Image_Window_Pans_And_Windows_With_The_Mouse) {
     drag(Mouse_Button::Left, {250, 492}, {900, 100});  // the scroll bar, to its end
     EXPECT_EQ(shown(), Rgb(255, 255, 255));
     drag(Mouse_Button::Right, {400, 300}, {100, 350});
-    EXPECT_NEAR(session.Grey_Window().Width(), 1200, 0.01);
-    EXPECT_NEAR(session.Grey_Window().Centre(), 800, 0.01);
+    EXPECT_NEAR(session.Grey_Window().Width(), 1500 * std::exp(-2), 0.01);
+    EXPECT_NEAR(session.Grey_Window().Centre(), 1000, 0.01);
+}
+
+TEST_F(Viewer_Windows, One_Right_Drag_Across_The_Image_Narrows_The_Whole_Range_Of_A_CT_To_A_Soft_Tissue_Window) {
+    Session session;
+    session.Add({Row_Image<int16_t>({-1024, 0, 40, 1039})});
+    session.Finish_Loading(nullptr);
+    Panel control({});
+    Image_Window window(session, control, {700, 500});
+    window.Show();
+    Settle();
+    ASSERT_EQ(session.Grey_Window().Width(), 2063);
+    // In small moves, as a hand makes them: the width follows the length of the drag, not the number of moves.
+    const auto drag = [&](int from, int to) {
+        User_Presses(&window, {from, 200}, Mouse_Button::Right);
+        for (int x = from; x != to; x += to > from ? 5 : -5) User_Moves(&window, {x, 200}, Mouse_Button::Right);
+        User_Moves(&window, {to, 200}, Mouse_Button::Right);
+        User_Releases(&window, {to, 200}, Mouse_Button::Right);
+    };
+    drag(650, 50);
+    EXPECT_LT(session.Grey_Window().Width(), 80);
+    EXPECT_GT(session.Grey_Window().Width(), 20);
+    drag(50, 650);
+    EXPECT_NEAR(session.Grey_Window().Width(), 2063, 0.01) << "and back";
 }
 
 TEST_F(Viewer_Windows, Ctrl_And_The_Wheel_Zoom_About_The_Pointer) {
@@ -232,7 +322,7 @@ TEST_F(Viewer_Windows, Hostile_Records_Are_Sorted_Shown_And_Read_Out) {
     for (int slot = 0; slot < static_cast<int>(session.Count()); ++slot) {
         session.Go_To(slot);
         session.Set_Zoom(slot % 3 == 0 ? Most_Zoom : Least_Zoom);
-        session.Nudge_Grey_Window(0.1, -0.1);
+        session.Nudge_Grey_Window(1.1, -0.1);
         User_Moves(&window, {239, 227});
         EXPECT_TRUE(std::isfinite(session.Grey_Window().Width())) << slot;
         EXPECT_THAT(Pixel_Position_Text(*session.Image(), {0, 0}), Not(testing::ContainsRegex("nan|inf"))) << slot;
@@ -278,9 +368,14 @@ TEST_F(Viewer_Windows, An_Image_Of_One_Value_Shows_Mid_Grey_And_Its_Window_Still
 }
 
 TEST(Screen_Plan, Both_Windows_Fit_Side_By_Side_At_Every_Scale) {
-    // Screens as the windows see them: 1600 x 1000 and 1920 x 1080 from a scale of 1 to 2, and one with a panel.
-    const Rect screens[] = {{0, 0, 1600, 1000}, {0, 0, 1280, 800}, {0, 0, 1067, 667},  {0, 0, 914, 571},
-                            {0, 0, 800, 500},   {0, 0, 960, 540},  {0, 27, 1366, 741}, {0, 0, 768, 432}};
+    // Screens as the windows see them: 1280 x 720, 1366 x 768, 1600 x 1000 and 2560 x 1440 from a scale of 1 to 2,
+    // and one with a panel.
+    std::vector<Rect> screens = {{0, 27, 1366, 741}};
+    for (const Size screen : {Size{1280, 720}, Size{1366, 768}, Size{1600, 1000}, Size{2560, 1440}}) {
+        for (const double scale : {1.0, 1.25, 1.5, 2.0}) {
+            screens.push_back({0, 0, static_cast<int>(screen.width / scale), static_cast<int>(screen.height / scale)});
+        }
+    }
     for (const Rect& screen : screens) {
         SCOPED_TRACE(testing::Message() << screen.width << 'x' << screen.height);
         const auto [control, image] = Plan_Screen(screen);
@@ -288,10 +383,12 @@ TEST(Screen_Plan, Both_Windows_Fit_Side_By_Side_At_Every_Scale) {
             EXPECT_GE(window.x, screen.x);
             EXPECT_GE(window.y, screen.y);
             EXPECT_LE(window.x + window.width, screen.x + screen.width);
-            EXPECT_LE(window.y + window.height, screen.y + screen.height);
+            EXPECT_LE(window.y + window.height + 30, screen.y + screen.height) << "with room for a title bar";
+            EXPECT_GE(window.height, screen.height * 8 / 10) << "the screen's height";
         }
         EXPECT_LE(control.x + control.width, image.x) << "no overlap";
         EXPECT_GE(image.width, Image_Window::Least_Size.width);
+        EXPECT_GE(image.width + control.width, screen.width * 7 / 10) << "the screen's width";
     }
 }
 
@@ -299,14 +396,17 @@ TEST_F(Viewer_Windows, The_Console_Keeps_Its_Room_Below_The_Controls_In_A_Short_
     constexpr Color Console_Ground = Theme::Console.Packed();
     Control_Window control;
     control.Show();
-    for (const int height : {430, 460, 553, 554, 600, 702}) {
-        control.Resize({400, height});
-        Settle();
-        ASSERT_EQ(control.Client_Size().height, height);
-        int console = 0;  // rows of its ground down the middle
-        for (int y = 0; y < height; ++y) console += Surface(&control).Color_At({200, y}) == Console_Ground;
-        EXPECT_GE(console, 64) << height << ": four lines";
-        EXPECT_NE(Surface(&control).Color_At({200, 10}), Console_Ground) << height;
+    for (const int width : {300, 400, 460}) {
+        for (const int height : {290, 320, 344, 430, 460, 553, 554, 600, 702, 1400}) {
+            control.Resize({width, height});
+            Settle();
+            ASSERT_EQ(control.Client_Size().height, height);
+            int console = 0;  // rows of its ground down the middle
+            for (int y = 0; y < height; ++y) console += Surface(&control).Color_At({width / 2, y}) == Console_Ground;
+            EXPECT_GE(console, height >= 430 ? 64 : 30) << width << 'x' << height << ": four lines, or two";
+            EXPECT_GE(console, height - 500) << width << "x" << height << ": it takes what is left";
+            EXPECT_NE(Surface(&control).Color_At({width / 2, 10}), Console_Ground) << height;
+        }
     }
 }
 
@@ -330,6 +430,23 @@ TEST_F(Viewer_Windows, The_Raw_Window_Takes_Only_A_Layout_That_Fits) {
     User_Strikes(&window, {"Escape", "\x1B"});
     Settle();
     EXPECT_THAT(answers, ElementsAre(testing::_, std::nullopt));
+}
+
+TEST_F(Viewer_Windows, The_Raw_Window_Keeps_Its_Buttons_On_A_Short_Screen) {
+    for (const Size size : {Raw_Window::Least_Size, Raw_Window::Short_Size}) {
+        std::vector<std::optional<Raw_Layout>> answers;
+        Raw_Window window([&](const auto& layout) { answers.push_back(layout); });
+        window.Resize(size);
+        window.Ask("file", 2 * 16 * 16);
+        Settle();
+        ASSERT_EQ(window.Client_Size(), size);
+        // Open, at the bottom right beside Cancel.
+        const Point open = {size.width - Theme::Margin - 90 - Theme::Gap - 45, size.height - Theme::Margin - 13};
+        User_Presses(&window, open);
+        User_Releases(&window, open);
+        Settle();
+        EXPECT_THAT(answers, ElementsAre(Raw_Layout{16, 16})) << size.height;
+    }
 }
 
 }  // namespace

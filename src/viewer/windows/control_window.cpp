@@ -16,69 +16,103 @@ namespace {
 
 using namespace Theme;
 
-constexpr Size First_Size = {460, 702};
-constexpr int Least_Width = 400;
-constexpr int Label_Width = 50;
-constexpr int Value_Width = 84;
-constexpr int Button_Width = 80;
-constexpr int Colour_Bar_Height = 14;
-constexpr int Least_Console_Height = 80;  // five lines
-constexpr int Frame_Allowance = 40;       // for a title bar
+constexpr int First_Width = 460;
+constexpr int Least_Width = 300;
+constexpr int Most_Width = 600;      // for the console's lines, once the image window has all it takes
+constexpr int Frame_Allowance = 40;  // for a title bar
 constexpr int Page_Step = 10;
 
 constexpr const char* Page_Names[Overlay_Page_Count] = {"Patient", "Series", "Equipment", "File"};
+constexpr const char* Short_Page_Names[Overlay_Page_Count] = {"Patient", "Series", "Equip.", "File"};
 
-/// The groups above the console, in their order: their rows, and what they hold below those.
+/// The measures of one way to lay the controls out. On a short screen the groups first lose their titles, and then
+/// their rows move closer, so that the console keeps some lines and nothing is hidden.
+struct Layout {
+    bool titled;
+    int margin;  ///< around the edge of the window, and inside a group
+    int gap;
+    int row_height;
+    int title_height;  ///< of the console, which shows the progress of a load
+    int colour_bar_height;
+    int least_console_height;
+
+    constexpr int Row_Pitch() const { return row_height + gap; }
+};
+
+constexpr Layout Titled = {true, Margin, Gap, Row_Height, Title_Height, 14, 80};     // five lines
+constexpr Layout Untitled = {false, Margin, Gap, Row_Height, Title_Height, 14, 80};  // five lines
+constexpr Layout Compact = {false, 6, 3, 21, 20, 10, 34};                            // two lines
+
+/// The groups above the console, in their order: their rows, and whether the colour bar lies below them.
 constexpr struct {
     const char* title;
     int rows;
-    int below;
-} Groups[] = {{"Images", 2, 0},
-              {"Cine", 1, 0},
-              {"Zoom", 1, 0},
-              {"Grey-level window", 2, Gap + Colour_Bar_Height},
-              {"Overlay", 1, 0}};
+    bool bar;
+} Groups[] = {{"Images", 2, false},
+              {"Cine", 1, false},
+              {"Zoom", 1, false},
+              {"Grey-level window", 2, true},
+              {"Overlay", 1, false}};
 
 /// Where a group's first row starts, below its top; untitled groups leave a gap above it.
-constexpr int Group_Head(bool titled) { return titled ? Title_Height : Gap; }
-constexpr int Group_Foot(bool titled) { return titled ? Margin : Gap; }
-constexpr int Group_Size(int rows, int below, bool titled) {
-    return Group_Head(titled) + rows * Row_Pitch - Gap + below + Group_Foot(titled);
+constexpr int Group_Head(const Layout& layout) { return layout.titled ? Title_Height : layout.gap; }
+constexpr int Group_Foot(const Layout& layout) { return layout.titled ? layout.margin : layout.gap; }
+constexpr int Group_Size(const Layout& layout, int rows, bool bar) {
+    const int below = bar ? layout.gap + layout.colour_bar_height : 0;
+    return Group_Head(layout) + rows * layout.Row_Pitch() - layout.gap + below + Group_Foot(layout);
 }
 
 /// The lowest row of the window that the groups above the console take.
-constexpr int Controls_Bottom(bool titled) {
-    int bottom = Margin - Gap;
-    for (const auto& group : Groups) bottom += Gap + Group_Size(group.rows, group.below, titled);
+constexpr int Controls_Bottom(const Layout& layout) {
+    int bottom = layout.margin - layout.gap;
+    for (const auto& group : Groups) bottom += layout.gap + Group_Size(layout, group.rows, group.bar);
     return bottom;
 }
 
 /// The least height that leaves the console its least room. The console keeps its title, which shows the progress of
 /// a load.
-constexpr int Least_Height(bool titled) {
-    return Controls_Bottom(titled) + Gap + Title_Height + Least_Console_Height + Group_Foot(titled) + Margin + 1;
+constexpr int Least_Height(const Layout& layout) {
+    return Controls_Bottom(layout) + layout.gap + layout.title_height + layout.least_console_height +
+           Group_Foot(layout) + layout.margin + 1;
+}
+
+/// The widest layout that fits a window of that height.
+const Layout& Layout_For(int height) {
+    return height >= Least_Height(Titled) ? Titled : height >= Least_Height(Untitled) ? Untitled : Compact;
+}
+
+/// The widths of a row's label, value and button, narrower in a narrow window so that the slider keeps some length.
+struct Row_Widths {
+    int label;
+    int value;
+    int button;
+};
+constexpr Row_Widths Row_Widths_For(int width) {
+    return width >= 400 ? Row_Widths{50, 84, 80} : Row_Widths{44, 68, 70};
 }
 
 constexpr int Progress_Period = 250;  // milliseconds
 
 /// It runs over fractions of the limits, for which a valuator's single precision may be too small or too coarse. Its
 /// text is therefore a fixed one.
-Panel::Scale Level_Scale(Grey_Range limits, double level) {
+Panel::Scale Level_Scale(Grey_Range limits, double level, double step) {
     const double width = limits.Width();
     if (width <= 0) return {};
-    return {0, 1, (level - limits.low) / width, Grey_Level_Text(limits, level)};
+    return {0, 1, (level - limits.low) / width, Grey_Level_Text(limits, level, step)};
 }
 
 }  // namespace
 
 Screen_Plan Plan_Screen(Rect screen) {
-    // The control window keeps its width while the image window can still have its first one beside it, and the
-    // console gives up height before the groups lose their titles.
-    const int height = std::clamp(screen.height - Frame_Allowance, Least_Height(false), First_Size.height);
-    const int control_width =
-        std::clamp(screen.width - Margin - Image_Window::First_Width, Least_Width, First_Size.width);
-    const int image_width =
-        std::clamp(screen.width - control_width - 2 * Margin, Image_Window::Least_Size.width, First_Size.height + 100);
+    // Both take the screen's height, and lie side by side with a margin around each. The control window keeps its
+    // width while the image window can have its first one beside it, and the image window takes the rest of the
+    // width, up to a little more than its height.
+    const int height = std::max(screen.height - Frame_Allowance, Least_Height(Compact));
+    const int room = screen.width - 3 * Margin;
+    int control_width = std::clamp(room - Image_Window::First_Width, Least_Width, First_Width);
+    const int image_width = std::clamp(room - control_width, Image_Window::Least_Size.width,
+                                       std::max(height * 5 / 4, Image_Window::First_Width));
+    control_width = std::clamp(room - image_width, control_width, std::max(control_width, Most_Width));
     const int x = screen.x + std::max(screen.width - control_width - Margin - image_width, 0) / 2;
     const int y = screen.y + std::max(screen.height - height - Frame_Allowance, 0) / 2;
     // On a screen narrower than the two least widths they overlap.
@@ -89,7 +123,7 @@ Screen_Plan Plan_Screen(Rect screen) {
 Control_Window::Control_Window()
     : Panel({.title = Prog_Name + ' ' + Prog_Version, .background = Background.Packed(), .accepts_files = true}) {
     const Rect place = Plan_Screen(Screen_Area()).control;
-    Set_Minimum_Size({Least_Width, Least_Height(false)});
+    Set_Minimum_Size({Least_Width, Least_Height(Compact)});
     Resize({place.width, place.height});
     Move({place.x, place.y});
     Add_Widgets();
@@ -168,7 +202,8 @@ void Control_Window::On_Mouse(const Mouse_Event& event) {
 }
 
 void Control_Window::On_Key(const Key_Event& event) {
-    if (!session_.Reading()) Panel::On_Key(event);
+    // Escape still ends the program.
+    if (!session_.Reading() || event.key == Virtual_Key::Escape) Panel::On_Key(event);
 }
 
 void Control_Window::Choose_Files() {
@@ -184,7 +219,12 @@ void Control_Window::Open_Files(const std::vector<std::string>& paths) {
 }
 
 void Control_Window::Read_Next() {
-    if (!to_read_.empty() && !session_.May_Open(this)) to_read_.clear();
+    if (!to_read_.empty() && !session_.May_Open(this)) {
+        std::vector<std::string> names;
+        for (const To_Read& file : to_read_) names.push_back(file.path);
+        Report_Not_Opened(names);
+        to_read_.clear();
+    }
     if (to_read_.empty()) {
         batch_read_ = batch_size_ = 0;
         session_.Set_Reading(false);
@@ -250,15 +290,38 @@ void Control_Window::Show_Progress() {
 
 void Control_Window::Ask_For_Raw_Layout() {
     if (raw_files_.empty() || (raw_window_ && raw_window_->Is_Visible())) return;
-    if (!session_.May_Open(this)) return raw_files_.clear();
+    if (!session_.May_Open(this)) {
+        Report_Not_Opened({raw_files_.begin(), raw_files_.end()});
+        return raw_files_.clear();
+    }
     if (!raw_window_) {
         raw_window_ = std::make_unique<Raw_Window>([this](const auto& layout) { Take_Raw_Layout(layout); });
     }
     const std::string& path = raw_files_.front();
     const auto status = File_Status_Get(path);
-    const Rect beside = Plan_Screen(Screen_Area()).image;
-    raw_window_->Move({beside.x + Frame_Allowance, beside.y + 2 * Frame_Allowance});
+    // Over the image window, and within the screen as far as it fits.
+    const Rect screen = Screen_Area(), beside = Plan_Screen(screen).image;
+    const bool short_screen = screen.height - Frame_Allowance < Raw_Window::Least_Size.height;
+    const Size size = short_screen
+                          ? Size{std::max(std::min(screen.width - 2 * Margin, 640), Raw_Window::Least_Size.width),
+                                 std::max(screen.height - Frame_Allowance, Raw_Window::Short_Size.height)}
+                          : Raw_Window::Least_Size;
+    raw_window_->Resize(size);
+    const int right = screen.x + screen.width - size.width, bottom = screen.y + screen.height - size.height;
+    raw_window_->Move({std::max(std::min(beside.x + Frame_Allowance, right - Margin), screen.x),
+                       std::max(std::min(beside.y + 2 * Frame_Allowance, bottom - Frame_Allowance), screen.y)});
     raw_window_->Ask(File_Name_Of(path), status ? status->size : 0);
+}
+
+void Control_Window::Report_Not_Opened(const std::vector<std::string>& paths) {
+    constexpr size_t Most_Names = 10;
+    std::string names;
+    for (size_t index = 0; index < std::min(paths.size(), Most_Names); ++index) {
+        names += (index == 0 ? "" : ", ") + File_Name_Of(paths[index]);
+    }
+    if (paths.size() > Most_Names) names += String_Format(" and %zu more", paths.size() - Most_Names);
+    Error_Fct(this, Level::Report, "%zu file%s not opened: %s", paths.size(), paths.size() == 1 ? "" : "s",
+              names.c_str());
 }
 
 void Control_Window::Take_Raw_Layout(const std::optional<Raw_Layout>& layout) {
@@ -319,52 +382,57 @@ void Control_Window::On_Message(int message) {
 // ---- Drawing ----
 
 void Control_Window::On_Resize(Size size) {
-    // On a short screen the groups go without their titles, so that the console keeps some room.
-    const bool titled = size.height >= Least_Height(true);
-    Rect box = {Margin, Margin - Gap, size.width - 2 * Margin - 1, 0};
+    const Layout& layout = Layout_For(size.height);
+    const Row_Widths widths = Row_Widths_For(size.width);
+    const int margin = layout.margin, gap = layout.gap, pitch = layout.Row_Pitch();
+    Rect box = {margin, margin - gap, size.width - 2 * margin - 1, 0};
     size_t count = 0;
     // Draws the next group, and gives its first row.
     const auto next_group = [&] {
         const auto& next = Groups[count];
-        box = {box.x, box.y + box.height + Gap, box.width, Group_Size(next.rows, next.below, titled)};
-        Draw_Group(groups_[count++], titled ? next.title : "", box);
-        return Rect{box.x + Margin, box.y + Group_Head(titled), box.width - 2 * Margin, Row_Height};
+        box = {box.x, box.y + box.height + gap, box.width, Group_Size(layout, next.rows, next.bar)};
+        Draw_Group(groups_[count++], layout.titled ? next.title : "", box);
+        return Rect{box.x + margin, box.y + Group_Head(layout), box.width - 2 * margin, layout.row_height};
     };
-    const auto below = [](Rect row) { return Rect{row.x, row.y + Row_Pitch, row.width, row.height}; };
+    const auto below = [pitch](Rect row) { return Rect{row.x, row.y + pitch, row.width, row.height}; };
+    const auto place_row = [&](Rect row, const char* label, Valuators& valuator, Buttons* button) {
+        Draw_Label(label, {row.x + 1, row.y, widths.label, row.height});
+        const int button_room = button ? widths.button + gap : 0;
+        Place(valuator, {row.x + widths.label, row.y, row.width - widths.label - button_room, row.height});
+        valuator.text_width = widths.value;
+        if (button) Place(*button, {row.x + row.width - widths.button, row.y, widths.button, row.height});
+    };
 
     Rect row = next_group();
-    Place(open_, Column_Of(row, 0, 3));
-    Place(previous_, Column_Of(row, 1, 3));
-    Place(next_, Column_Of(row, 2, 3));
-    Place_Row(below(row), "Frame", frame_, nullptr);
+    Place(open_, Column_Of(row, 0, 3, gap));
+    Place(previous_, Column_Of(row, 1, 3, gap));
+    Place(next_, Column_Of(row, 2, 3, gap));
+    place_row(below(row), "Frame", frame_, nullptr);
 
-    Place_Row(next_group(), "Speed", speed_, &play_);
-    Place_Row(next_group(), "Scale", zoom_, &fit_);
-
-    row = next_group();
-    Place_Row(row, "Lower", lower_, &reset_);
-    Place_Row(below(row), "Upper", upper_, &full_range_);
-    colour_bar_ = {lower_.x + 1, row.y + 2 * Row_Pitch, lower_.width - Value_Width - 1, Colour_Bar_Height};
+    place_row(next_group(), "Speed", speed_, &play_);
+    place_row(next_group(), "Scale", zoom_, &fit_);
 
     row = next_group();
-    for (int page = 0; page < Overlay_Page_Count; ++page) Place(pages_[page], Column_Of(row, page, Overlay_Page_Count));
+    place_row(row, "Lower", lower_, &reset_);
+    place_row(below(row), "Upper", upper_, &full_range_);
+    colour_bar_ = {lower_.x + 1, row.y + 2 * pitch, lower_.width - widths.value - 1, layout.colour_bar_height};
 
-    box = {box.x, box.y + box.height + Gap, box.width, size.height - Margin - 1 - (box.y + box.height + Gap)};
-    Draw_Group(groups_[count], "Console", box);
+    row = next_group();
+    for (int page = 0; page < Overlay_Page_Count; ++page) {
+        Buttons& button = pages_[page];
+        Place(button, Column_Of(row, page, Overlay_Page_Count, gap));
+        const bool fits = Text_Font().Text_Width(Page_Names[page]) + 4 * Tools_Metrics.frame_width <= button.width;
+        button.name = fits ? Page_Names[page] : Short_Page_Names[page];
+    }
+
+    box = {box.x, box.y + box.height + gap, box.width, size.height - margin - 1 - (box.y + box.height + gap)};
+    Draw_Group(groups_[count], "Console", box, layout.title_height);
     const int title_width = Text_Font(true).Text_Width("Console") + 2 * Margin;
-    status_band_ = {box.x + title_width, box.y + 2, box.width - title_width - Margin, Title_Height - 4};
-    console_.Place(
-        {box.x + Margin, box.y + Title_Height, box.width - 2 * Margin, box.height - Title_Height - Group_Foot(titled)});
+    status_band_ = {box.x + title_width, box.y + 2, box.width - title_width - margin, layout.title_height - 4};
+    console_.Place({box.x + margin, box.y + layout.title_height, box.width - 2 * margin,
+                    box.height - layout.title_height - Group_Foot(layout)});
     Refresh_Controls();
     Show_Progress();
-}
-
-void Control_Window::Place_Row(Rect row, const char* label, Valuators& valuator, Buttons* button) {
-    Draw_Label(label, {row.x + 1, row.y, Label_Width, row.height});
-    Place(valuator,
-          {row.x + Label_Width, row.y, row.width - Label_Width - (button ? Button_Width + Gap : 0), row.height});
-    valuator.text_width = Value_Width;
-    if (button) Place(*button, {row.x + row.width - Button_Width, row.y, Button_Width, row.height});
 }
 
 void Control_Window::Request_Refresh() {
@@ -393,8 +461,9 @@ void Control_Window::Refresh_Controls() {
     Show_State(zoom_, any ? Scale{Least_Zoom, Most_Zoom, session_.Current_View().zoom, "%.2f \u00D7"} : Scale());
 
     const Grey_Range limits = grey ? session_.Grey_Limits() : Grey_Range(), window = session_.Grey_Window();
-    Show_State(lower_, Level_Scale(limits, window.low));
-    Show_State(upper_, Level_Scale(limits, window.high));
+    const double step = grey ? Image_Value_Step(*session_.Image()) : 0;
+    Show_State(lower_, Level_Scale(limits, window.low, step));
+    Show_State(upper_, Level_Scale(limits, window.high, step));
     Show_State(reset_, grey);
     Show_State(full_range_, grey);
     Draw_Colour_Bar();

@@ -15,7 +15,8 @@
 
 namespace pelm {
 
-/// The control window and the image window side by side, in the middle of a screen area, as far as they fit.
+/// The control window and the image window side by side, in the middle of a screen area and as high as it, as far as
+/// they fit.
 struct Screen_Plan {
     Rect control;
     Rect image;
@@ -26,7 +27,7 @@ Screen_Plan Plan_Screen(Rect screen);
 class Control_Window final : public Panel, public Message_Display {
 public:
     Control_Window();
-    ~Control_Window() override { reader_.Wait(); }
+    ~Control_Window() override { reader_.Stop(); }
 
     /// Loads the files one by one while the windows stay painted, then shows the last image; one that no reader
     /// recognises goes to the raw-image window. Files given during a load follow it.
@@ -34,8 +35,8 @@ public:
 
     bool Is_Reading() const { return reader_.Busy(); }
 
-    /// For a program that is ending: lets the file that is being read end.
-    void Wait_For_Read() { reader_.Wait(); }
+    /// For a program that is ending: stops the read of a file, which leaves nothing.
+    void Stop_Read() { reader_.Stop(); }
 
     void Show_Message(std::string_view text) override;
     void Replace_Last_Message(std::string_view text) override;
@@ -65,12 +66,13 @@ private:
     void Read_Done(const std::string& path, File_Read read);
     void Show_Progress();
     void Tick_Progress();
+    /// After the limit's message: what it kept from being read.
+    void Report_Not_Opened(const std::vector<std::string>& paths);
     void Ask_For_Raw_Layout();
     void Take_Raw_Layout(const std::optional<Raw_Layout>& layout);
     void Open_Image_Window();
     void Set_Grey_End(double Grey_Range::*end, double fraction);
 
-    void Place_Row(Rect row, const char* label, Valuators& valuator, Buttons* button);
     void Request_Refresh();
     void Refresh();
     void Refresh_Controls();

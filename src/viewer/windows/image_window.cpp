@@ -21,7 +21,10 @@ constexpr Tools_Color Bar_Colour = {58, 63, 71};
 
 constexpr int Status_Height = Theme::Row_Height;
 constexpr int Bar_Thickness = Tools_Metrics.bar_thickness;
-constexpr double Drag_Over_Grey_Limits = 1500;  // pixels
+// A right drag sideways multiplies the window's width by e for each so many pixels, and up or down moves its centre by
+// its width: 600 pixels take it from the whole range of a CT to a narrow window, and back.
+constexpr double Drag_Per_Factor_E = 150;
+constexpr double Drag_Per_Width = 300;
 
 Rect Inset(Rect area, int by) { return {area.x + by, area.y + by, area.width - 2 * by, area.height - 2 * by}; }
 
@@ -29,10 +32,6 @@ Rect Inset(Rect area, int by) { return {area.x + by, area.y + by, area.width - 2
 void Draw_Plate(Rect text) {
     constexpr uint8_t Weight = 215;
     Y_Current_Surface().Tint({text.x - 5, text.y - 2, text.width + 10, text.height + 4}, Backdrop, Weight);
-}
-
-std::string Level_Text(double level) {
-    return String_Format(std::abs(level) >= 100 && std::abs(level) < 1e10 ? "%.0f" : "%.3g", level);
 }
 
 }  // namespace
@@ -82,7 +81,7 @@ void Image_Window::Drag_To(Point pointer) {
     const Point from = std::exchange(pointer_, pointer).value_or(pointer);
     const int dx = pointer.x - from.x, dy = pointer.y - from.y;
     if (drag_button_ == Mouse_Button::Right) {
-        session_.Nudge_Grey_Window(dx / Drag_Over_Grey_Limits, dy / Drag_Over_Grey_Limits);
+        session_.Nudge_Grey_Window(std::exp(dx / Drag_Per_Factor_E), dy / Drag_Per_Width);
     } else {
         session_.Set_View(Current_Placement().Panned(dx, dy));
     }
@@ -240,7 +239,11 @@ void Image_Window::Draw_Status(std::optional<Point> pixel) const {
 
     // The readout comes first where there is no room for both.
     const std::string count = String_Format("%zu / %zu", session_.Current() + 1, session_.Count());
-    const std::string levels = "W " + Level_Text(mapped_window_.Width()) + "  L " + Level_Text(mapped_window_.Centre());
+    // In the terms of the limits beside the control window's sliders.
+    const Grey_Range limits = session_.Grey_Limits();
+    const double step = Image_Value_Step(ima);
+    const std::string levels = "W " + Grey_Level_Text(limits, mapped_window_.Width(), step) + "  L " +
+                               Grey_Level_Text(limits, mapped_window_.Centre(), step);
     const std::string both = session_.Shows_Grey() ? levels + "      " + count : count;
     for (const std::string& text : {both, count}) {
         const int left = size.width - Theme::Margin - font.Text_Width(text);

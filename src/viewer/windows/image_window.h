@@ -12,7 +12,7 @@ namespace pelm {
 /// the control window.
 class Image_Window final : public Panel {
 public:
-    static constexpr Size Least_Size = {320, 320};
+    static constexpr Size Least_Size = {280, 240};
     static constexpr int First_Width = 480;  ///< the least that it is given beside the control window, if it can be
 
     Image_Window(Session& session, Panel& control, Size size);

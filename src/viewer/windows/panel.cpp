@@ -95,7 +95,8 @@ void Panel::Show_State(Buttons& button, bool enabled, bool pressed) {
     Set_Enabled(button, enabled);
     button.state = pressed;
     button.color = pressed ? Theme::Accent : enabled ? Theme::Button : Theme::Group;
-    Set_Hover_Colour(button, pressed ? Theme::Accent + 20 : Theme::Hover);
+    // Darker, since a lighter ground would take its white text below a contrast of 4.5:1.
+    Set_Hover_Colour(button, pressed ? Theme::Accent - 20 : Theme::Hover);
     button.Init(this);
     if (enabled) return button.Draw();
 
@@ -134,12 +135,12 @@ void Panel::Show_State(Valuators& valuator, const Scale& scale) {
                    valuator.y + valuator.height);
 }
 
-void Panel::Draw_Group(Boxs& box, const char* title, Rect place) {
+void Panel::Draw_Group(Boxs& box, const char* title, Rect place, int title_height) {
     Style(box, Theme::Group, Disabled | Raised);
     Place(box, place);
     box.Init(this);
     box.Draw();
-    const Rect band = {place.x + Theme::Margin + 1, place.y + 2, place.width - 2 * Theme::Margin, Theme::Title_Height};
+    const Rect band = {place.x + Theme::Margin + 1, place.y + 2, place.width - 2 * Theme::Margin, title_height};
     Draw_Label(title, band, (Theme::Accent - 30).Packed(), true);
 }
 

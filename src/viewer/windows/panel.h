@@ -50,7 +50,7 @@ public:
     void Show_State(Buttons& button, bool enabled, bool pressed = false);
     void Show_State(Valuators& valuator, const Scale& scale);
 
-    void Draw_Group(Boxs& box, const char* title, Rect place);
+    void Draw_Group(Boxs& box, const char* title, Rect place, int title_height = Theme::Title_Height);
 
     /// One line, at the left of its place and in the middle of its height, shortened if need be.
     void Draw_Label(std::string_view text, Rect place, Color color = Theme::Text, bool bold = false);

@@ -67,7 +67,7 @@ std::optional<char> Digit_Of(int code) {
 Raw_Window::Raw_Window(Answer answer)
     : Panel({.title = Prog_Name + " - Raw image", .size = Least_Size, .background = Background.Packed()}),
       answer_(std::move(answer)) {
-    Set_Minimum_Size(Least_Size);
+    Set_Minimum_Size({Least_Size.width, Short_Size.height});
     for (size_t list = 0; list < lists_.size(); ++list) {
         for (const std::string_view item : Split(List_Rows[list].items, '|')) lists_[list].items.emplace_back(item);
         lists_[list].row_height = Item_Height;
@@ -170,14 +170,22 @@ void Raw_Window::Lay_Out() {
     Fill({0, 0, width, height}, Background);
     Rect row = {Margin, Margin, width - 2 * Margin - 1, Heading_Line};
     Draw_Label(name_, row, Text, true);
-    row.y += Heading_Line;
-    Draw_Label("No reader recognises this file. If it holds plain pixels, describe their layout.", row);
-
     const int buttons_top = height - Margin - Row_Height - 1;
-    const int size_top = buttons_top - Margin - Group_Height(1) - Heading_Line - Row_Height;
-    const int lists_top = row.y + Heading_Line + Margin;
-    Lay_Out_Lists({row.x, lists_top, row.width, size_top - Gap - lists_top});
-    Lay_Out_Fields({row.x, size_top, row.width, buttons_top - Margin - size_top});
+    short_ = height < Least_Size.height;
+    if (short_) {
+        const int lists_top = row.y + Heading_Line + Gap, lists_width = (row.width - Gap) * 3 / 4;
+        const int lists_height = buttons_top - Gap - lists_top;
+        Lay_Out_Lists({row.x, lists_top, lists_width, lists_height});
+        Lay_Out_Fields({row.x + lists_width + Gap, lists_top, row.width - lists_width - Gap, lists_height});
+        verdict_place_ = {row.x + 1, buttons_top, row.width - 2 * Button_Width - 2 * Gap, Row_Height};
+    } else {
+        row.y += Heading_Line;
+        Draw_Label("No reader recognises this file. If it holds plain pixels, describe their layout.", row);
+        const int size_top = buttons_top - Margin - Group_Height(1) - Heading_Line - Row_Height;
+        const int lists_top = row.y + Heading_Line + Margin;
+        Lay_Out_Lists({row.x, lists_top, row.width, size_top - Gap - lists_top});
+        Lay_Out_Fields({row.x, size_top, row.width, buttons_top - Margin - size_top});
+    }
 
     const Rect buttons = {row.x + row.width - 2 * Button_Width - Gap, buttons_top, 2 * Button_Width + Gap, Row_Height};
     Place(open_, Column_Of(buttons, 0, 2));
@@ -212,13 +220,17 @@ void Raw_Window::Lay_Out_Fields(Rect box) {
     Draw_Group(size_box_, "Size", box);
     const Rect labels = {box.x + Margin, box.y + Title_Height, box.width - 2 * Margin, Heading_Line};
     for (size_t field = 0; field < fields_.size(); ++field) {
-        const Rect label = Column_Of(labels, static_cast<int>(field), static_cast<int>(fields_.size()), Margin);
+        // Side by side, or one below the other beside the lists.
+        const int index = static_cast<int>(field);
+        const Rect label =
+            short_ ? Rect{labels.x, labels.y + index * (Heading_Line + Row_Pitch), labels.width, labels.height}
+                   : Column_Of(labels, index, static_cast<int>(fields_.size()), Margin);
         Draw_Label(Field_Rows[field].label, {label.x + 1, label.y, label.width, label.height});
         Place(fields_[field], {label.x, label.y + Heading_Line, label.width, Row_Height});
         fields_[field].Init(this);
         Draw_Field(field);
     }
-    verdict_place_ = {labels.x + 1, labels.y + Heading_Line + Row_Pitch, labels.width, Row_Height - 2};
+    if (!short_) verdict_place_ = {labels.x + 1, labels.y + Heading_Line + Row_Pitch, labels.width, Row_Height - 2};
 }
 
 void Raw_Window::Draw_Field(size_t index) {
@@ -246,7 +258,7 @@ void Raw_Window::Draw_Verdict() {
                                 : needed < file_size_
                                     ? "The layout leaves " + difference + " of the file's " + size + " bytes unread."
                                     : "The layout needs " + difference + " bytes more than the file's " + size + ".";
-    Fill(verdict_place_, Group);
+    Fill(verdict_place_, short_ ? Background : Group);
     Draw_Label(verdict, verdict_place_, Layout_Fits() ? Text : Error_Text);
     Show_State(open_, Layout_Fits());
 }

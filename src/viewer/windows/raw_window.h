@@ -14,6 +14,8 @@ namespace pelm {
 class Raw_Window final : public Panel {
 public:
     static constexpr Size Least_Size = {540, 416};
+    /// On a short screen: the sizes stand beside the lists, and the verdict beside the buttons.
+    static constexpr Size Short_Size = {600, 300};
 
     /// Gets the layout, or nothing when the user cancels.
     using Answer = std::function<void(std::optional<Raw_Layout>)>;
@@ -54,6 +56,7 @@ private:
     Buttons open_;
     Buttons cancel_;
     Rect verdict_place_;
+    bool short_ = false;  ///< laid out for a short screen
 };
 
 }  // namespace pelm

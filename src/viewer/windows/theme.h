@@ -21,7 +21,9 @@ inline constexpr Markup_Colours Console_Markup = {Rgb(122, 168, 255), Rgb(216, 2
                                                   Rgb(255, 112, 112), Rgb(255, 255, 0),   Rgb(88, 208, 88)};
 
 inline constexpr Color Text = Rgb(0, 0, 0);
-inline constexpr Color Dim_Text = Rgb(132, 138, 146);
+/// For what cannot be used now and for the progress of a load: every text keeps a contrast of 4.5:1 or more with its
+/// ground, this one on the groups' and on the window's.
+inline constexpr Color Dim_Text = Rgb(86, 92, 100);
 inline constexpr Color Error_Text = Rgb(176, 24, 24);
 
 inline constexpr int Font_Points = 10;

@@ -1,4 +1,4 @@
-#include "platform/picture.h"
+#include "platform/qt/picture_module.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -71,9 +71,7 @@ private:
     QImageReader reader_;
 };
 
-}  // namespace
-
-std::optional<Picture_Size> Picture_Measure(std::span<const uint8_t> file) {
+std::optional<Picture_Size> Measure(std::span<const uint8_t> file) {
     const Remarks remarks;
     Reader reader(file);
     QSize size = reader->device() ? reader->size() : QSize();
@@ -83,7 +81,7 @@ std::optional<Picture_Size> Picture_Measure(std::span<const uint8_t> file) {
     return Picture_Size{size.width(), size.height()};
 }
 
-Picture_Outcome Picture_Decode(std::span<const uint8_t> file, Picture_Size size, std::span<uint8_t> rgba) {
+Picture_Outcome Decode(std::span<const uint8_t> file, Picture_Size size, std::span<uint8_t> rgba) {
     // In megabytes: room for this picture at 16 bits a sample, and for no larger one.
     QImageReader::setAllocationLimit(static_cast<int>(rgba.size() >> 19) + 1);
     Remarks remarks;
@@ -99,4 +97,9 @@ Picture_Outcome Picture_Decode(std::span<const uint8_t> file, Picture_Size size,
     return {true, remark};
 }
 
+constexpr Picture_Decoders Decoders{Measure, Decode};
+
+}  // namespace
 }  // namespace pelm
+
+extern "C" const pelm::Picture_Decoders* pelm_picture_decoders() { return &pelm::Decoders; }
