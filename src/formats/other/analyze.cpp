@@ -62,6 +62,7 @@ constexpr Datatype Datatypes[] = {
     {4, 16, true},
     {8, 32, true},
     {16, 32, false, 1, Pixel_Kind::Float_IEEE},
+    {64, 64, false, 1, Pixel_Kind::Float_IEEE},
     {128, 8, false, 3},
     {256, 8, true},  // this and those below are NIfTI-1's own
     {512, 16},
@@ -144,6 +145,7 @@ bool Set_Datatype(Window_Handle context, int code, Image_Header& ima) {
     ima.g2.pix_signed = type->is_signed;
     ima.g2.pix_plane = type->samples;
     ima.g2.pix_kind = type->kind;
+    if (type->bits == 64) ima.g2.pix_type = Pixel_Type::Double;
     if (type->bits == 8) ima.g2.pix_swap = Byte_Order::Little;  // or RGB would be taken for BGR
     return true;
 }

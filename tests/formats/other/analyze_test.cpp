@@ -38,11 +38,28 @@ TEST(Analyze, Opens_In_Both_Byte_Orders) {
     }
 }
 
+TEST(Analyze, Opens_Without_The_Mark_Of_A_Regular_Header) {
+    for (const Byte_Order order : {Byte_Order::Little, Big}) {
+        const Loaded loaded = Load(Analyze_Files(Analyze_Header(order).u8(38, 0), Analyze_Pixels(order)));
+        EXPECT_EQ(loaded.format, order == Big ? Format_Code::Analyze_Big : Format_Code::Analyze_Little);
+        ASSERT_EQ(loaded.images.size(), 2U);
+        EXPECT_THAT(Pixels(loaded.images[1]), ElementsAre(-4, -5, -6, -1, -2, -3));
+    }
+    // A file of that size is no header without a count of dimensions that Analyze can have.
+    EXPECT_EQ(Load(Analyze_Files(Analyze_Header(Big).u8(38, 0).i16(40, 0), Analyze_Pixels(Big))).images.size(), 0U);
+}
+
 TEST(Analyze, Reads_Big_Endian_Floats_And_Colour) {
     File_Builder floats(Big);
-    for (int i = 0; i < 6; ++i) floats.f32(File_Builder::End, 1.5 * i);
+    File_Builder doubles(Big);
+    for (int i = 0; i < 6; ++i) {
+        floats.f32(File_Builder::End, 1.5 * i);
+        doubles.f64(File_Builder::End, -2.25 * i);
+    }
     const Image_Header real = Load(Analyze_Files(Slice_Header(16), floats)).images.at(0);
     EXPECT_NEAR(Image_Pixel_Rescale(Pixels(real)[3], real.g2.pix_type, real.g2.intercept, real.g2.slope), 4.5, 0.01);
+    const Image_Header wide = Load(Analyze_Files(Slice_Header(64).i16(72, 64), doubles)).images.at(0);
+    EXPECT_NEAR(Image_Pixel_Rescale(Pixels(wide)[3], wide.g2.pix_type, wide.g2.intercept, wide.g2.slope), -6.75, 0.01);
 
     const Loaded colour = Load(Analyze_Files(Slice_Header(128), File_Builder(Big, 18).raw(0, {0x11, 0x22, 0x33})));
     EXPECT_EQ(Pixels(colour.images.at(0))[0] & 0xFFFFFF, 0x332211);
@@ -257,7 +274,7 @@ TEST(NIfTI_Single, Is_Refused_With_What_It_Is_And_What_To_Do) {
 TEST(Analyze, Says_Why_It_Refuses) {
     const auto changed = [](const File_Builder& header) { return Load(Analyze_Files(header, Analyze_Pixels(Big))); };
     const std::pair<Loaded, const char*> cases[] = {
-        {changed(Analyze_Header(Big).i16(Datatype_At, 64)), "Unsupported pixel data type! (val=64)"},
+        {changed(Analyze_Header(Big).i16(Datatype_At, 32)), "Unsupported pixel data type! (val=32)"},
         {changed(Analyze_Header(Big).i16(42, -3)), "Invalid image resolution"},
         {changed(Analyze_Header(Big).words(40, {6, 3, 2, 1, 300, 1, 300})), "6-D image of 90000 volumes: no more than"},
         {changed(Analyze_Header(Big).f32(Vox_Offset_At, NAN)), "Invalid voxel offset"},

@@ -304,6 +304,13 @@ TEST(Interfile, Reads_Big_Endian_Where_No_Key_Names_The_Byte_Order) {
         {unsigned_16 + "\nimagedata byte order := LITTLEENDIAN",
          File_Builder().words(0, {1, 0x1234, 0xFFFF, 0x8000}),
          {1, 0x1234, 0xFFFF, 0x8000}},
+        // Writers differ in the case of the values.
+        {unsigned_16 + "\nimagedata byte order := littleendian",
+         File_Builder().words(0, {16628, 4264, 149, 46637}),
+         {16628, 4264, 149, 46637}},
+        {"number format := Signed Integer\nnumber of bytes per pixel := 2\nimagedata byte order := bigendian",
+         File_Builder(Big).words(0, {15604, -31847, -27170, -12387}),
+         {15604, -31847, -27170, -12387}},
         // A misread that shows is mended still.
         {unsigned_16, File_Builder().words(0, {1, 2, 240, 100}), {1, 2, 240, 100}},
     };
