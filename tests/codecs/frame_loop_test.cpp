@@ -18,6 +18,7 @@ struct Shown {
     std::vector<std::string> lines;  ///< messages and progress steps
     bool result = false;
     bool overran = false;
+    size_t late_reads = 0;  ///< reads begun after the program asked the load to stop
 };
 
 std::vector<std::string>* Lines = nullptr;
@@ -49,10 +50,12 @@ Shown Run_Loop(size_t threads, size_t count, const Faults& faults, size_t frame_
     const Overrun_Watch watch;
     const Bytes bytes(std::vector<uint8_t>{1, 2});
     std::vector<int> pixels(count);
+    std::atomic<size_t> late_reads = 0;
     try {
         shown.result = Decode_Each_Frame(
             count, frame_size,
             [&](size_t frame, size_t) {
+                if (Load_Stopping()) ++late_reads;
                 Report_Warning(nullptr, "read %zu", frame);
                 if (frame == faults.throwing_read) throw std::bad_alloc();
                 return frame != faults.bad_read || Report_Error(nullptr, "unreadable %zu", frame);
@@ -70,6 +73,7 @@ Shown Run_Loop(size_t threads, size_t count, const Faults& faults, size_t frame_
         shown.lines.emplace_back("out of memory");
     }
     shown.overran = watch.Tripped();
+    shown.late_reads = late_reads;
     Load_Stop_Requested = false;
     Set_Pool_Threads(0);
     return shown;
@@ -118,11 +122,15 @@ TEST(Frame_Loop, Stops_Without_A_Message_Soon_After_The_Program_Asks) {
     for (const size_t frame_size : {Large_Frame, Small_Frame}) {
         for (const size_t threads : {1, 2, 8}) {
             const Shown shown = Run_Loop(threads, Count, {.stop_after = Stop_After}, frame_size);
-            EXPECT_FALSE(shown.result) << threads << ", " << frame_size;
-            // Each thread ends the frame that it has started; a small frame's run is cut short too.
+            // Each thread ends the frame that it has started, and at most one that it took before it saw the request;
+            // a small frame's run is cut short too. Other threads may have read ahead of the frame that asks.
             const auto reads =
                 std::ranges::count_if(shown.lines, [](const auto& line) { return line.find("read") != line.npos; });
-            EXPECT_LE(reads, Stop_After + threads) << threads << ", " << frame_size;
+            EXPECT_LE(shown.late_reads, threads) << threads << ", " << frame_size;
+            if (threads == 1) {
+                EXPECT_FALSE(shown.result) << frame_size;
+                EXPECT_EQ(reads, Stop_After + 1) << frame_size;
+            }
             EXPECT_GT(reads, Stop_After) << threads << ", " << frame_size;
             EXPECT_EQ(
                 std::ranges::count_if(shown.lines, [](const auto& line) { return line.find("ERROR") != line.npos; }),
