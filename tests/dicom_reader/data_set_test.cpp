@@ -251,7 +251,7 @@ TEST(DICOM_File, Counts_The_Images_Beyond_The_Room_And_Makes_No_Records_Of_Them)
     }
 }
 
-TEST(DICOM_File, Keeps_Of_The_Frames_Past_The_Room_Only_Their_Count_And_Settings) {
+TEST(DICOM_File, Keeps_Of_The_Frames_Past_The_Room_Only_Their_Count_And_Settings_And_Of_The_Others_What_Differs) {
     constexpr int Frames = 4, Room = 2;
     const auto frame = [](int z, std::optional<double> window) {
         DICOM_Builder item;
@@ -281,14 +281,20 @@ TEST(DICOM_File, Keeps_Of_The_Frames_Past_The_Room_Only_Their_Count_And_Settings
                 EXPECT_EQ(log.Count("Too many images (4), there is room for 2"), records == 1 ? 0 : 1) << log.Text();
                 EXPECT_EQ(log.Entries().size(), records == 1 ? 0U : 1U) << log.Text();
 
+                // A record of all the frames keeps what differs between them, and not the items.
                 const DICOM_Attribute* per_frame = DICOM_Attribute_Find(read[0].DICOM_attributes.list(), 0x52009230);
+                if (records == 1) {
+                    EXPECT_FALSE(per_frame);
+                    EXPECT_EQ(read[0].g1.org_vect.size(), Frames);
+                    continue;
+                }
                 ASSERT_TRUE(per_frame);
-                for (size_t index = 0; index < per_frame->items.size(); ++index) {
+                ASSERT_EQ(per_frame->items.size(), Frames);
+                for (size_t index = 0; index < Frames; ++index) {
                     const Attribute_List& item = per_frame->items[index];
                     EXPECT_EQ(First_Item(item, 0x00209113) != nullptr, index < Room) << index;
-                    EXPECT_EQ(First_Item(item, 0x00289132) != nullptr, last_window.has_value()) << index;
+                    EXPECT_TRUE(First_Item(item, 0x00289132)) << index;
                 }
-                EXPECT_EQ(per_frame->items.size(), last_window ? Frames : Room);
             }
         }
     }
