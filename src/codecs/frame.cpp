@@ -116,11 +116,18 @@ bool Decode_JPEG_Frame(Window_Handle context, const Bytes& stream, const Frame_L
     return true;
 }
 
+bool Check_Frame_Layout(Window_Handle context, const Frame_Layout& layout) {
+    const bool whole_samples = layout.bits_allocated == 8 || layout.bits_allocated == 16 || layout.bits_allocated == 32;
+    if (whole_samples && layout.size() != 0) return true;
+    return Report_Error(context, "Unable to decompress an image of %dx%dx%d samples of %d bits", layout.columns,
+                        layout.rows, layout.samples, layout.bits_allocated);
+}
+
 bool Decode_Frame(Window_Handle context, NEMA_Compression_Code compression, const Bytes& stream,
                   const Frame_Layout& layout, std::string_view photometric, std::span<uint8_t> pixels,
                   Frame_Scratch& scratch) {
-    const bool whole_samples = layout.bits_allocated == 8 || layout.bits_allocated == 16 || layout.bits_allocated == 32;
-    if (!whole_samples || layout.size() == 0 || layout.size() > pixels.size()) {
+    if (!Check_Frame_Layout(context, layout)) return false;
+    if (layout.size() > pixels.size()) {
         return Report_Error(context, "Unable to decompress an image of %dx%dx%d samples of %d bits", layout.columns,
                             layout.rows, layout.samples, layout.bits_allocated);
     }

@@ -37,6 +37,10 @@ struct Frame_Scratch {
     Buffer planes;  ///< RLE's segments, expanded
 };
 
+/// Whether frames of `layout` can be decoded at all: whole samples of 8, 16 or 32 bits, and some of them. Before memory
+/// is sized from the layout; otherwise gives false after a message.
+[[nodiscard]] bool Check_Frame_Layout(Window_Handle context, const Frame_Layout& layout);
+
 /// Decodes one compressed DICOM frame (its fragments joined) into `pixels`, which holds `layout.size()` bytes.
 ///
 /// Whatever the file's planar configuration and byte order, the result is as `layout` says; colour is always RGB, since

@@ -253,11 +253,11 @@ constexpr Signature Stream_Signatures[] = {
     {JPEG, 0, JPEG_Start},
     {JPEG_2000_Stream, 0, J2K_Start},
     {JPEG_2000_File, 0, JP2_Start},
-    {GE_Signa_5, 0, "IMGF"},
 };
 
-/// On the text head.
+/// On the text head, of an input that may be a scanner's.
 constexpr Signature Text_Signatures[] = {
+    {GE_Signa_5, 0, "IMGF"},
     {SIENET, 0, "", Is_SIENET<false>},
     {SIENET_Swapped, 0, "", Is_SIENET<true>},
     {Hitachi_MPR, 0, "HDL1", Is_Hitachi},
@@ -397,13 +397,18 @@ Format_Code Detect_By_Content(Subject& subject) {
     if (input.Size() < Short_Head) return Unknown;
     if (const Verdict format = Try_Signatures(subject, Short_Head, First_Signatures)) return *format;
 
-    if (input.Size() < Smallest_Scanner_File) return Unknown;
-    if (const Verdict format = Try_Signatures(subject, Short_Head, Scanner_Signatures)) return *format;
+    // The scanners' signatures are weak, and no scanner writes a file this small; a DICOM file, a TIFF page or a code
+    // stream of a few pixels may be smaller.
+    const bool scanner_sized = input.Size() >= Smallest_Scanner_File;
+    if (scanner_sized) {
+        if (const Verdict format = Try_Signatures(subject, Short_Head, Scanner_Signatures)) return *format;
+    }
     if (const Verdict format = Try_DICOM(input)) return *format;
     if (subject.head.matches(0, "II*\0"sv) || subject.head.matches(0, "MM\0"sv)) {
         if (const Verdict format = Try_TIFF(subject)) return *format;
     }
     if (const Verdict format = Try_Signatures(subject, Short_Head, Stream_Signatures)) return *format;
+    if (!scanner_sized) return Unknown;
     if (const Verdict format = Try_Signatures(subject, Text_Head, Text_Signatures)) return *format;
     if (const Verdict format = Try_Signatures(subject, Long_Head, Far_Signatures)) return *format;
 

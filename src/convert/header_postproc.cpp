@@ -54,7 +54,9 @@ void Mend_Toshiba(Window_Handle context, Image_Header& ima) {
 
 /// Siemens SPI images without a position give away their plane only by their direction codes.
 void Mend_Siemens_SPI(Image_Header& ima) {
-    if (ima.format != Format_Code::SPI || !ima.g4.manufacturer.starts_with("SIEMENS") || !Is_Zero(ima.g1.position)) {
+    const Vect& position = ima.g1.position;
+    const bool placed = Is_Set(position) && !Is_Zero(position);  // these write zeros where they know no place
+    if (ima.format != Format_Code::SPI || !ima.g4.manufacturer.starts_with("SIEMENS") || placed) {
         return;
     }
     const auto along_x = [](Direction_Code c) { return c == Direction_Code::Minus_X || c == Direction_Code::Plus_X; };
@@ -90,16 +92,16 @@ void Flatten_Single_Image(Image_Header& ima) {
     Take_Only_Entry(ima.ima_offset, ima.ima_offset_vect);
 }
 
-/// The record's position, or the best that can be made of its other fields when it has none.
-Vect Best_Position(const Image_Header& ima, const Vect& normal) {
-    Vect position = ima.g1.position;
-    if (!Is_Zero(position)) return position;
-    if (ima.g1.position_d != 0) return ima.g1.position_d * normal;
+/// The distance along the normal, from the position or else from the fields that give only that: images are sorted by
+/// it. Such a distance names no first pixel, so it never becomes a position.
+float Best_Position_Along_Normal(const Image_Header& ima, const Vect& normal) {
+    if (ima.g1.position_d != 0) return ima.g1.position_d;
+    if (Is_Set(ima.g1.position)) return Image_Position_Along_Normal(ima.g1.position, normal);
     if (ima.scan_type == Scan_Type::Axial && Is_Set(ima.g4.table_position) && Position_From_Table != 0) {
-        position.z = Position_From_Table < 0 ? -ima.g4.table_position : ima.g4.table_position;
-        return position;
+        return Image_Position_Along_Normal(
+            {0, 0, Position_From_Table < 0 ? -ima.g4.table_position : ima.g4.table_position}, normal);
     }
-    return Is_Set(ima.g4.slice_location) ? ima.g4.slice_location * normal : position;
+    return Is_Set(ima.g4.slice_location) ? ima.g4.slice_location : 0;
 }
 
 /// For the rules to see; they may still change all that it is made from.
@@ -108,7 +110,7 @@ void Estimate_Position_Along_Normal(Window_Handle context, Image_Header& ima) {
     Vect v = ima.g1.direction_v;
     Vect n = ima.g1.direction_n;
     Image_Orientation(context, ima, h, v, n);
-    if (ima.g1.position_d == 0) ima.g1.position_d = Image_Position_Along_Normal(Best_Position(ima, n), n);
+    ima.g1.position_d = Best_Position_Along_Normal(ima, n);
 }
 
 void Fill_If_Unset(float& field, float value) {
@@ -152,12 +154,10 @@ void Complete_Placement(Window_Handle context, Image_Header& ima) {
     const Orientation_Source source = Image_Orientation(context, ima, g1.direction_h, g1.direction_v, g1.direction_n);
     if (source != Orientation_Source::Given) ima.image_flags &= ~Image_Flag::Directions_Given;
     if (source == Orientation_Source::Defaulted) ima.image_flags |= Image_Flag::Orientation_Defaulted;
-    // A first pixel's position of exactly zero is none, and the frames of a record without one share its lack of a
-    // place; a centre may well lie at zero.
-    const bool names_centre = Has(ima.image_flags, Image_Flag::Slice_Origin_Mask);
-    if (Is_Zero(g1.position) && g1.org_vect.empty() && !names_centre) ima.image_flags |= Image_Flag::Position_Derived;
-    g1.position = Best_Position(ima, g1.direction_n);
-    if (g1.position_d == 0) g1.position_d = Image_Position_Along_Normal(g1.position, g1.direction_n);
+    const bool placed =
+        Is_Set(g1.position) || std::ranges::any_of(g1.org_vect, [](const Vect& v) { return Is_Set(v); });
+    if (!placed) ima.image_flags |= Image_Flag::Position_Derived;
+    g1.position_d = Best_Position_Along_Normal(ima, g1.direction_n);
     Image_Build_Orient_Matrix(g1);
 }
 
@@ -291,6 +291,7 @@ bool Apply_Rules(Window_Handle context, Image_Header& ima) {
 bool Image_Header_PostProc(Window_Handle context, Image_Header& ima) {
     Trace_Entry(context, Level::Trace_3);
     Apply_Defaults(ima);
+    Image_Settle_Geometry(context, ima);
     if (!Image_Locate_Pixels(context, ima)) return false;
     Mend_Transfer_Quirks(context, ima);
     Mend_Toshiba(context, ima);
@@ -301,6 +302,7 @@ bool Image_Header_PostProc(Window_Handle context, Image_Header& ima) {
 
     // A pre-header or a rule can set a dimension to 0, and what follows divides by them.
     if (!Apply_Rules(context, ima) || !Image_Check_Resolution(context, ima)) return false;
+    Image_Settle_Geometry(context, ima);  // as the rules left it
 
     Complete_Sizes(ima);
     Complete_Placement(context, ima);

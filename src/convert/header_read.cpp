@@ -149,7 +149,10 @@ uint32_t Group_Key(const Image_Header& ima) {
     key += Text_Key(Pelm_Name_To_Str(ima.g3.patient_name), 16) + Text_Key(ima.g3.patient_ID, 0);
     key += std::max<uint32_t>(g1.acquisition_num, g1.temporal_position) + g1.frame_num;
     for (const int32_t number : {g1.study_num, g1.series_num, g1.image_num}) key += number;
-    for (int axis = 0; axis < 4; ++axis) key += Saturate<int32_t>(g1.position[axis] * 100);
+    if (Is_Set(g1.position)) {
+        for (int axis = 0; axis < 3; ++axis) key += Saturate<int32_t>(g1.position[axis] * 100);
+    }
+    key += Saturate<int32_t>(g1.position.t * 100);
     return std::max(key, 1U);
 }
 

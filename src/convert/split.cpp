@@ -121,10 +121,17 @@ Image_Header Common_Record(Window_Handle context, const Image_Header& source) {
     return ima;
 }
 
+/// How far a frame lies from the record's first along the normal, if the record gives a slice spacing.
+float Slice_Step(const Frame& frame) {
+    const Image_Group_Study& g1 = frame.source.g1;
+    return Is_Set(g1.spacing.z) ? static_cast<float>(frame.slice()) * g1.spacing.z : 0;
+}
+
+/// A record without a position gives its frames none.
 Vect Stepped_Position(const Frame& frame) {
     const Image_Group_Study& g1 = frame.source.g1;
     Vect position = g1.position;
-    if (Is_Set(g1.spacing.z)) position += static_cast<float>(frame.slice()) * g1.spacing.z * g1.direction_n;
+    if (Is_Set(position)) position += Slice_Step(frame) * g1.direction_n;
     position.t = g1.position.t + (Is_Set(g1.spacing.t) ? static_cast<float>(frame.time()) * g1.spacing.t : 0);
     return position;
 }
@@ -145,7 +152,11 @@ void Place_Frame(const Frame& frame, Image_Header& ima) {
     g1.position = frame.entry(source.g1.org_vect).value_or(Stepped_Position(frame));
     g1.voxel_size = frame.entry(source.g1.dim_vect).value_or(g1.voxel_size);
     ima.g4.table_position = frame.entry(source.g4.table_pos_vect).value_or(ima.g4.table_position);
-    g1.position_d = Distance_On_Main_Axis(g1.position, g1.direction_n).value_or(g1.position_d);
+    if (Is_Set(g1.position)) {
+        g1.position_d = Distance_On_Main_Axis(g1.position, g1.direction_n).value_or(g1.position_d);
+    } else {
+        g1.position_d += Slice_Step(frame);
+    }
     Image_Build_Orient_Matrix(g1);
 }
 

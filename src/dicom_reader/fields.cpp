@@ -206,7 +206,12 @@ void Store_Aspect(Value value, Image_Header& ima) {
 
 void Store_Position(Value value, Image_Header& ima) {
     const std::vector<double> at = value.numbers();
-    if (at.size() != 3) return;
+    if (at.size() != 3) {
+        if (!value.text().empty()) {
+            Report_Warning(value.context(), "The image position is not three finite numbers: it is ignored");
+        }
+        return;
+    }
     ima.g1.position = {at[0], at[1], at[2], ima.g1.position.t};
     ima.g4.table_position = ima.g1.position.z;
 }

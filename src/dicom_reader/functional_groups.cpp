@@ -108,7 +108,7 @@ bool Have_Same_Settings(const Attribute_List& a, const Attribute_List& b) {
 Vect Stepped_Position(const Image_Header& ima, size_t index) {
     const Image_Group_Study& g1 = ima.g1;
     Vect position = g1.position;
-    if (Is_Set(g1.spacing.z)) {
+    if (Is_Set(position) && Is_Set(g1.spacing.z)) {
         const Vect normal = Vect_Cross(g1.direction_h, g1.direction_v).Normalize();
         position += static_cast<float>(index) * g1.spacing.z * normal;
     }

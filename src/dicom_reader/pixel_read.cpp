@@ -114,6 +114,8 @@ std::optional<Buffer> Decode_Frames(Input& input, const Storage_NEMA& storage, I
         Report_Error(context, "The pixel data holds only %zu of %zu frames", storage.image_size.size(), frames);
         return std::nullopt;
     }
+    // The decoders refuse the layout anyway; memory is not to be sized from a field that is out of its bounds.
+    if (!Check_Frame_Layout(context, Layout_Of(ima))) return std::nullopt;
     auto pixels = Allocate_Buffer(context, "ima->data", {frames, Layout_Of(ima).size()}, Buffer::Fill::None);
     if (!pixels) return std::nullopt;
     // At once and in large pages where the system has them, rather than a fault for each page in every decoder.

@@ -34,7 +34,8 @@ Image_Header Volume_Record(const Image_Header& picture) {
     volume.z = volume.t = 1;
     volume.ima_offset = volume.next_data_set = 0;
     volume.image_flags &= Image_Flag::Trusted_Pixels;
-    volume.g1.position = volume.g1.direction_h = volume.g1.direction_v = {};
+    volume.g1.direction_h = volume.g1.direction_v = {};
+    volume.g1.position = blank.g1.position;
     volume.g1.spacing = blank.g1.spacing;
     volume.g1.voxel_size = blank.g1.voxel_size;
     volume.g2 = blank.g2;

@@ -8,6 +8,7 @@
 #include <exception>
 #include <mutex>
 #include <string_view>
+#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -113,7 +114,9 @@ public:
         const std::lock_guard one_loop(running_);
         {
             const std::lock_guard guard(lock_);
-            while (workers_.size() < job.helpers) workers_.emplace_back([this] { Serve(); });
+            Grow(job.helpers);
+            // A loop runs on the threads there are, down to the calling one alone.
+            job.helpers = std::min(job.helpers, workers_.size());
             job_ = &job;
             ++generation_;
         }
@@ -130,6 +133,16 @@ public:
     }
 
 private:
+    /// A thread may be impossible to make, under a limit of processes or of address space; the next loop tries again,
+    /// since such a limit may be the machine's and pass.
+    void Grow(size_t threads) {
+        workers_.reserve(Most_Pool_Threads);
+        try {
+            while (workers_.size() < threads) workers_.emplace_back([this] { Serve(); });
+        } catch (const std::system_error&) {
+        }
+    }
+
     void Serve() {
         uint64_t seen = 0;
         std::unique_lock guard(lock_);

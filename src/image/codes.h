@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "foundation/flags.h"
+#include "foundation/vect.h"
 
 // The codes and bits that an image record holds. Rules files and some formats give them as numbers, so those are fixed.
 
@@ -11,6 +12,23 @@ namespace pelm {
 /// What a float field holds while it has no value.
 inline constexpr float Unset = 1e21F;
 constexpr bool Is_Set(float value) { return value != Unset; }
+
+/// A position that the file does not state. Its t, a time offset, is not part of the place.
+inline constexpr Vect Unset_Position{Unset, Unset, Unset, 0};
+
+/// A position is stated as a whole: every step that moves, flips or shows one asks this first.
+constexpr bool Is_Set(const Vect& position) { return Is_Set(position.x) && Is_Set(position.y) && Is_Set(position.z); }
+
+/// A reader may state a position a coordinate at a time.
+constexpr bool Has_Any_Coordinate(const Vect& position) {
+    return Is_Set(position.x) || Is_Set(position.y) || Is_Set(position.z);
+}
+
+/// For a reader that sums a position from several fields of a file that states it: each unset coordinate starts at 0.
+constexpr Vect Origin_If_Unset(const Vect& position) {
+    const auto coordinate = [](float value) { return Is_Set(value) ? value : 0; };
+    return {coordinate(position.x), coordinate(position.y), coordinate(position.z), position.t};
+}
 
 /// The fill value of a record that has none.
 inline constexpr int32_t No_Fill = INT32_MAX;
@@ -56,8 +74,8 @@ enum class Image_Flag : uint32_t {
     // Made by the post-processing from other fields, for the steps that need one; not to be shown as given.
     Slice_Spacing_Derived = 0x40000,
     Thickness_Derived = 0x80000,
-    /// The file states no position: the one that the steps make along the normal, from a slice location, the table
-    /// or the frame before, names no first pixel.
+    /// The file states no position, which stays unset; `position_d` may still come from a slice location or the
+    /// table, for sorting.
     Position_Derived = 0x200000,
 
     Overlay_Written = 0x6000000,

@@ -21,11 +21,11 @@ namespace pelm {
 
 /// Study, series, position and time. Lengths are millimetres in patient axes.
 struct Image_Group_Study {
-    Vect position;                                  ///< of the first pixel, (0020,0032); t is a time offset
+    Vect position = Unset_Position;                 ///< of the first pixel, (0020,0032); t is a time offset
     Vect image_extent{Unset, Unset, Unset, Unset};  ///< the field of view
     Vect spacing{Unset, Unset, Unset, Unset};       ///< between columns, rows, slices and time points
     Vect voxel_size{Unset, Unset, Unset, Unset};    ///< z is the slice thickness, (0018,0050)
-    std::vector<Vect> org_vect;                     ///< per-image `position`
+    std::vector<Vect> org_vect;                     ///< per-image `position`, each of which may be unset
     std::vector<Vect> dim_vect;                     ///< per-image `voxel_size`
     Orient_Code orient_code = Orient_Code::None;
     Vect direction_h;      ///< along a row, (0020,0037)

@@ -16,6 +16,9 @@ constexpr float On_Axis = 0.9F;
 /// Writers round direction cosines to a few decimals; only a larger error is one of the header.
 constexpr float Unit_Tolerance = 1e-3F;
 
+/// No coordinate in millimetres comes near it; one that does was computed from an unset value.
+constexpr float Beyond_Any_Length = Unset / 10;
+
 /// How scanners show a patient who lies in a given way.
 struct Posture {
     Direction_Codes axial_head_first;
@@ -104,9 +107,11 @@ bool Set_From_Plane(const Image_Header& ima, Directions& directions) {
 
 void Apply_Sign_Conventions(Image_Header& ima) {
     auto& g1 = ima.g1;
-    const auto negate_if = [&g1](bool wanted, float Vect::*component) {
+    const bool placed = Is_Set(g1.position);
+    const auto negate_if = [&g1, placed](bool wanted, float Vect::*component) {
         if (!wanted) return;
-        for (Vect* v : {&g1.position, &g1.direction_h, &g1.direction_v}) v->*component = -(v->*component);
+        for (Vect* v : {&g1.direction_h, &g1.direction_v}) v->*component = -(v->*component);
+        if (placed) g1.position.*component = -(g1.position.*component);
     };
     const Orient_Code signs = g1.orient_code & Orient_Code::Sign_Mask;
     const bool xy = signs == Orient_Code::Negate_XY;
@@ -126,19 +131,23 @@ void Move_To_First_Pixel(Window_Handle context, Image_Header& ima) {
         if (!Has(ima.image_flags, flag) || !Is_Set(spacing)) return;
         trace(origin, "from");
         const Vect offset = pixels * spacing * direction;
-        g1.position -= offset;
-        for (Vect& position : g1.org_vect) position -= offset;
+        const bool placed = Is_Set(g1.position);
+        if (placed) g1.position -= offset;
+        for (Vect& position : g1.org_vect) {
+            if (Is_Set(position)) position -= offset;
+        }
         // The bottom row is that of the last slice. Per-image positions each name their own slice.
-        if (flag == Image_Flag::SLICE_ORG_BOT && Is_Set(g1.spacing.z)) {
+        if (placed && flag == Image_Flag::SLICE_ORG_BOT && Is_Set(g1.spacing.z)) {
             g1.position -= static_cast<float>(ima.z - 1) * g1.spacing.z * g1.direction_n;
         }
         trace(origin, "to  ");
     };
-    const auto centre = [](int size) { return static_cast<float>(size >> 1) - 0.5F; };
     const auto last = [](int size) { return static_cast<float>(size - 1); };
 
-    move(Image_Flag::SLICE_ORG_CENTER_HORIZ, "SLICE_ORG_CENTER_HORIZ", centre(ima.x), g1.spacing.x, g1.direction_h);
-    move(Image_Flag::SLICE_ORG_CENTER_VERT, "SLICE_ORG_CENTER_VERT", centre(ima.y), g1.spacing.y, g1.direction_v);
+    move(Image_Flag::SLICE_ORG_CENTER_HORIZ, "SLICE_ORG_CENTER_HORIZ", Image_Centre_Offset(ima.x), g1.spacing.x,
+         g1.direction_h);
+    move(Image_Flag::SLICE_ORG_CENTER_VERT, "SLICE_ORG_CENTER_VERT", Image_Centre_Offset(ima.y), g1.spacing.y,
+         g1.direction_v);
     move(Image_Flag::SLICE_ORG_BOT, "SLICE_ORG_BOT", last(ima.y), g1.spacing.y, g1.direction_v);
     move(Image_Flag::SLICE_ORG_RIGHT, "SLICE_ORG_RIGHT", last(ima.x), g1.spacing.x, g1.direction_h);
 }
@@ -176,6 +185,37 @@ Orientation_Source Image_Orientation(Window_Handle context, Image_Header& ima, V
     return coded ? Orientation_Source::Given : derived ? Orientation_Source::Derived : Orientation_Source::Defaulted;
 }
 
+void Image_Settle_Geometry(Window_Handle context, Image_Header& ima) {
+    auto& g1 = ima.g1;
+    bool dropped = false;
+    const auto settle = [&dropped](Vect& position) {
+        if (!std::isfinite(position.x) || !std::isfinite(position.y) || !std::isfinite(position.z)) {
+            dropped = true;
+            Set_Keeping_T(position, Unset_Position);
+            return;
+        }
+        const auto stated = [](float c) { return std::abs(c) < Beyond_Any_Length; };
+        if (!stated(position.x) && !stated(position.y) && !stated(position.z)) {
+            Set_Keeping_T(position, Unset_Position);
+            return;
+        }
+        for (float Vect::*c : {&Vect::x, &Vect::y, &Vect::z}) {
+            if (!stated(position.*c)) position.*c = 0;
+        }
+    };
+    settle(g1.position);
+    for (Vect& position : g1.org_vect) settle(position);
+    if (dropped) Report_Warning(context, "The image position is not a finite number: it is ignored");
+
+    constexpr const char* Axes[] = {"column", "row", "slice"};
+    for (int axis = 0; axis < 3; ++axis) {
+        float& spacing = g1.spacing[axis];
+        if (!Is_Set(spacing) || (std::isfinite(spacing) && spacing != 0)) continue;
+        Report_Warning(context, "The %s spacing is %s: it is ignored", Axes[axis], spacing == 0 ? "0" : "not finite");
+        spacing = Unset;
+    }
+}
+
 void Image_Normalise_Directions(Window_Handle context, Image_Header& ima) {
     Vect& h = ima.g1.direction_h;
     Vect& v = ima.g1.direction_v;
@@ -207,7 +247,7 @@ void Image_Header_Orient(Window_Handle context, Image_Header& ima) {
 
     Move_To_First_Pixel(context, ima);
     Image_Build_Orient_Matrix(g1);
-    g1.position_d = Image_Position_Along_Normal(g1.position, g1.direction_n);
+    if (Is_Set(g1.position)) g1.position_d = Image_Position_Along_Normal(g1.position, g1.direction_n);
     if (ima.scan_type == Scan_Type::None && !Has(ima.image_flags, Image_Flag::Orientation_Defaulted)) {
         ima.scan_type = Scan_Type_From_Normal(ima.modality, g1.direction_n);
     }
@@ -222,7 +262,7 @@ void Image_Build_Orient_Matrix(Image_Group_Study& g1) {
     const Vect rows[] = {g1.direction_h * scale.x, g1.direction_v * scale.y, g1.direction_n * scale.z};
     for (int row = 0; row < 3; ++row) matrix[row] = {rows[row].x, rows[row].y, rows[row].z, 0};
     const Vect& at = g1.position;
-    if (Is_Set(at.x) && Is_Set(at.y) && Is_Set(at.z)) matrix.Translate(at.x, at.y, at.z, Matrix_Mode::After);
+    if (Is_Set(at)) matrix.Translate(at.x, at.y, at.z, Matrix_Mode::After);
 
     g1.orient_matrix = matrix;
     g1.orient_matrix_inv = matrix.Inverse();

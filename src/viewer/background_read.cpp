@@ -1,5 +1,7 @@
 #include "viewer/background_read.h"
 
+#include <system_error>
+
 #include "image/reader.h"
 #include "platform/application.h"
 #include "viewer/load_progress.h"
@@ -25,13 +27,21 @@ void Background_Read::Start(std::function<File_Read()> read, std::function<void(
     Progress_Images_Hook = Read_Images;
     started_ = std::chrono::steady_clock::now();
     const std::weak_ptr<Background_Read*> alive = alive_;
-    thread_ = std::thread([read = std::move(read), done = std::move(done), alive] {
+    auto run = [read = std::move(read), done = std::move(done), alive] {
         auto result = std::make_shared<File_Read>(read());
         // The messages of the read were queued before this, and are shown first.
         Application_Post([alive, result, done] {
             if (const auto self = alive.lock()) (*self)->Finish(result, done);
         });
-    });
+    };
+    try {
+        thread_ = std::thread(run);
+    } catch (const std::system_error&) {
+        // A limit of processes or of address space leaves no thread: the file is read all the same, though the
+        // windows wait for it.
+        run();
+        Unhook();
+    }
 }
 
 void Background_Read::Finish(std::shared_ptr<File_Read> result, const std::function<void(File_Read)>& done) {
@@ -43,6 +53,10 @@ void Background_Read::Finish(std::shared_ptr<File_Read> result, const std::funct
 void Background_Read::Wait() {
     if (!thread_.joinable()) return;
     thread_.join();
+    Unhook();
+}
+
+void Background_Read::Unhook() {
     Progress_Hook = nullptr;
     Progress_Range_Hook = nullptr;
     Progress_Images_Hook = nullptr;

@@ -13,7 +13,8 @@ namespace pelm {
 
 /// Runs one read at a time on a thread of its own, so that the windows are painted while a file loads; its result comes
 /// back on the thread of the message loop. That thread must leave the pipeline alone meanwhile, so the program still
-/// runs the pipeline on one thread at a time, and the loops of the frame pool come from that one.
+/// runs the pipeline on one thread at a time, and the loops of the frame pool come from that one. Where no thread can
+/// be made, the read runs on the calling thread, and its result still comes back later through the message loop.
 class Background_Read {
 public:
     Background_Read() = default;
@@ -41,6 +42,7 @@ public:
 
 private:
     void Finish(std::shared_ptr<File_Read> result, const std::function<void(File_Read)>& done);
+    void Unhook();
 
     std::thread thread_;
     std::chrono::steady_clock::time_point started_;

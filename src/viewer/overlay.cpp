@@ -57,10 +57,10 @@ bool Has_Scale(const Image_Header& ima) {
     return !Lengths(ima.g1.spacing.x, ima.g1.spacing.y).empty() && !Has(ima.g1.orient_code, Orient_Code::Sector);
 }
 
-/// Without a position of its own, an image lies nowhere in the patient, whatever its directions; the record's
-/// position is zero where nothing gave one, or made from other fields.
+/// Without a position of its own, an image lies nowhere in the patient, whatever its directions.
 bool Has_Place(const Image_Header& ima) {
-    return Has_Scale(ima) && ima.g1.position.Length() != 0 && !Has(ima.image_flags, Image_Flag::Position_Derived);
+    const Vect& at = ima.g1.position;
+    return Has_Scale(ima) && Is_Known(at.x) && Is_Known(at.y) && Is_Known(at.z);
 }
 
 Overlay_Block Block(const char* title, std::initializer_list<Overlay_Line> lines) {

@@ -3,6 +3,7 @@
 #include <charls/charls.h>
 #include <gmock/gmock.h>
 
+#include <numeric>
 #include <random>
 
 #include "codecs/deflate.h"
@@ -168,6 +169,53 @@ TEST(Frame, Cut_Or_Damaged_Streams_Give_A_Message_And_Print_Nothing) {
         }
     }
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
+/// Where the coded data of each tile-part of a code stream lies, but for its last byte.
+std::vector<size_t> Coded_Data(const Stream& stream) {
+    constexpr uint8_t SOT[] = {0xFF, 0x90}, SOD[] = {0xFF, 0x93};
+    const auto number = [&](size_t at, size_t size) {
+        return std::accumulate(&stream[at], &stream[at + size], size_t{0},
+                               [](size_t sum, uint8_t byte) { return sum << 8 | byte; });
+    };
+    std::vector<size_t> places;
+    auto at = static_cast<size_t>(std::search(stream.begin(), stream.end(), SOT, SOT + 2) - stream.begin());
+    for (size_t end; at + 12 < stream.size() && number(at, 2) == 0xFF90; at = end) {
+        end = at + number(at + 6, 4);
+        const auto data = std::search(stream.begin() + static_cast<ptrdiff_t>(at), stream.end(), SOD, SOD + 2) + 2;
+        for (auto place = static_cast<size_t>(data - stream.begin()); place + 1 < end; ++place) places.push_back(place);
+    }
+    return places;
+}
+
+TEST(JPEG_2000, High_Throughput_Streams_Give_Back_The_Frames_They_Were_Written_From) {
+    for (const Written_Stream& written : High_Throughput_Streams()) {
+        EXPECT_EQ(Decode(Code::JPEG_2000, written.stream, written.frame.layout), written.frame.samples) << written.name;
+    }
+}
+
+// The library asserts, and so ends the program, on some of these: a byte FF that starts the MEL segment of a
+// high-throughput code block must be followed by one of at most 8F. No coded data holds such a pair.
+TEST(JPEG_2000, Refuses_A_Marker_Code_Anywhere_In_High_Throughput_Coded_Data) {
+    for (const Written_Stream& written : High_Throughput_Streams()) {
+        const Stream& whole = written.stream;
+        for (size_t at : Coded_Data(whole)) {
+            Stream damaged = whole;
+            damaged[at] = 0xFF;
+            damaged[at + 1] = static_cast<uint8_t>(0x93 + at % 0x6D);  // not SOP or EPH
+            const Message_Log log;
+            EXPECT_THAT(Decode(Code::JPEG_2000, damaged, written.frame.layout), ElementsAre()) << at;
+            EXPECT_THAT(log.Text(), HasSubstr("a marker code inside the coded data")) << written.name << " " << at;
+        }
+    }
+    // Other code blocks are the library's to judge.
+    const Frame_Layout layout = High_Throughput_Streams()[0].frame.layout;
+    Stream other = Encode_JPEG_2000(Noisy_Frame(layout, 6));
+    other[other.size() - 10] = 0xFF;
+    other[other.size() - 9] = 0xA0;
+    const Message_Log log;
+    static_cast<void>(Decode(Code::JPEG_2000, other, layout));
+    EXPECT_THAT(log.Text(), Not(HasSubstr("marker code")));
 }
 
 /// The samples that the reference decoder writes from `stream`, and whether it gave no error.

@@ -2,6 +2,7 @@
 
 #include <gmock/gmock.h>
 
+#include "support/dicom_builder.h"
 #include "support/file_builder.h"
 #include "support/message_log.h"
 #include "support/temp_dir.h"
@@ -83,9 +84,9 @@ TEST_F(Detection, Knows_Each_Signature_In_The_Smallest_Input_That_Can_Have_It) {
         {15, 512, {{7, "Sytec SRi"}}},
         {101, 512, {{0, "PAPYRUS"}}},
         {62, 512, {{0, "\xCE\xFA"}}},
-        {123, 512, {{0, "\xFF\xD8\xFF"}}},
-        {125, 512, {{0, "\xFF\x4F\xFF\x51"}}},
-        {124, 512, {{3, "\x0CjP  "}}},
+        {123, 80, {{0, "\xFF\xD8\xFF"}}},
+        {125, 80, {{0, "\xFF\x4F\xFF\x51"}}},
+        {124, 80, {{3, "\x0CjP  "}}},
         {12, 512, {{0, "IMGF"}}},
         {45, 512, {{254, "SIENET"}}},
         {46, 512, {{100, "ISNETE"}, {110, "SIENET"}}},
@@ -119,6 +120,18 @@ TEST_F(Detection, Knows_Each_Signature_In_The_Smallest_Input_That_Can_Have_It) {
         std::erase_if(c.pieces, [&](const auto& piece) { return piece.first + piece.second.size() > c.size; });
         EXPECT_EQ(Detect(c), 1) << "one byte short of " << c.code;
     }
+}
+
+TEST_F(Detection, Knows_A_DICOM_File_Smaller_Than_Any_Scanner_Writes) {
+    const Bytes file = DICOM_Builder()
+                           .photometric("MONOCHROME2")
+                           .size(2, 2, 1)
+                           .bits(16, 16, true)
+                           .pixel_words({1, 2, 3, 4})
+                           .File()
+                           .bytes();
+    ASSERT_LT(file.size(), 512U);
+    EXPECT_EQ(Pelm_Image_Format_Get(Main_Window, file), Format_Code::DICOM_File);
 }
 
 TEST_F(Detection, The_First_Match_Wins_And_Near_Misses_Are_Unknown) {

@@ -84,7 +84,7 @@ TEST_F(PostProc, A_Negative_Spacing_Turns_Its_Direction_Round) {
     EXPECT_EQ(Post_Processed(ima_).g1.spacing.x, -0.5);
 }
 
-TEST_F(PostProc, Makes_Up_A_Missing_Position) {
+TEST_F(PostProc, Places_Along_The_Normal_Only_Without_A_Position) {
     ima_.scan_type = Scan_Type::Axial;
     ima_.g3.patient_entry = Patient_Entry::Head_First;
     ima_.g4.table_position = 12;
@@ -93,14 +93,20 @@ TEST_F(PostProc, Makes_Up_A_Missing_Position) {
     for (const auto& [from_table, z] : {std::pair{1, 12}, {-1, -12}, {0, 34}}) {
         const Scoped<int8_t> option(Position_From_Table, static_cast<int8_t>(from_table));
         const Image_Header ima = Post_Processed(ima_);
-        EXPECT_EQ(ima.g1.position, Vect(0, 0, z));
+        EXPECT_FALSE(Is_Set(ima.g1.position));  // a distance names no first pixel
         EXPECT_EQ(ima.g1.position_d, z);
         EXPECT_EQ(ima.image_flags, Image_Flag::Position_Derived);
     }
 
-    // A centre may lie at zero: the first pixel is found from it.
-    ima_.image_flags = Image_Flag::Directions_Given | Image_Flag::SLICE_ORG_CENTER_HORIZ;
-    EXPECT_FALSE(Has(Post_Processed(ima_).image_flags, Image_Flag::Position_Derived));
+    // A position at zero is one that the file states, whichever point of the image it names.
+    for (const Image_Flag flags : {Image_Flag::None, Image_Flag::SLICE_ORG_CENTER_HORIZ}) {
+        ima_.g1.position = {0, 0, 0};
+        ima_.image_flags = Image_Flag::Directions_Given | flags;
+        const Image_Header ima = Post_Processed(ima_);
+        EXPECT_FALSE(Has(ima.image_flags, Image_Flag::Position_Derived));
+        EXPECT_EQ(ima.g1.position, Vect(0, 0, 0));
+        EXPECT_EQ(ima.g1.position_d, 0);
+    }
 }
 
 TEST_F(PostProc, Settles_The_Bit_Layout) {
@@ -218,7 +224,8 @@ TEST_F(PostProc, Mends_Vendors_Faults) {
     ima.format = Format_Code::SPI;
     ima.g4.manufacturer = "SIEMENS";
     ima.image_flags = Image_Flag::SLICE_ORG_RIGHT | Image_Flag::Mirror_Rows;
-    for (const auto& [h, v, type, flags] : {std::array{3, 5, 18, 0x2050}, {2, 5, 20, 0x2050}, {1, 4, 1, 0x2030}}) {
+    for (const auto& [h, v, type, flags] :
+         {std::array{3, 5, 18, 0x202050}, {2, 5, 20, 0x202050}, {1, 4, 1, 0x202030}}) {
         ima.g1.slice_org_horiz = static_cast<Direction_Code>(h);
         ima.g1.slice_org_vert = static_cast<Direction_Code>(v);
         const Image_Header mended = Post_Processed(ima);

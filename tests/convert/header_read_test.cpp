@@ -89,13 +89,13 @@ TEST_F(Header_Read, The_Group_Key_Sums_Up_The_Identity) {
             records[0].g1.series_num = 7;
             records[0].g1.acquisition_num = 2;
             records[0].g1.temporal_position = 3;
-            records[0].g1.position = {-1.5, 0.25, NAN, 0};
+            records[0].g1.position = {-1.5, 0.25, 0.5, 0};
             records[1].group_key = 42;
             records[2].g1.image_num = -(4 << 24);
             return true;
         });
     ASSERT_EQ(list.size(), 3U);
-    EXPECT_EQ(list[0].group_key, (4U << 24) + ('A' << 16) + ('B' << 17) + '1' + ('2' << 1) + 7 + 3 - 150 + 25);
+    EXPECT_EQ(list[0].group_key, (4U << 24) + ('A' << 16) + ('B' << 17) + '1' + ('2' << 1) + 7 + 3 - 150 + 25 + 50);
     EXPECT_EQ(list[1].group_key, 42U);
     EXPECT_EQ(list[2].group_key, 1U);
 }

@@ -1,5 +1,7 @@
 #include "convert/load.h"
 
+#include <filesystem>
+
 #include "convert/detect.h"
 #include "convert/header_read.h"
 #include "convert/library.h"
@@ -7,6 +9,7 @@
 #include "dicom/module_tables.h"
 #include "foundation/allocate.h"
 #include "foundation/format.h"
+#include "foundation/open_files.h"
 #include "image/header_copy.h"
 #include "image/pixels.h"
 #include "records.h"
@@ -14,9 +17,13 @@
 #include "support/formats/bruker_varian_files.h"
 #include "support/formats/camtronics_files.h"
 #include "support/formats/dicom_files.h"
+#include "support/formats/elscint_files.h"
+#include "support/formats/expect.h"
 #include "support/formats/fonar_files.h"
 #include "support/formats/ge_files.h"
+#include "support/formats/philips_files.h"
 #include "support/formats/picker_iif_files.h"
+#include "support/formats/picker_iq_files.h"
 #include "support/formats/picture_files.h"
 #include "support/formats/research_files.h"
 #include "support/formats/scanner_files.h"
@@ -374,6 +381,69 @@ TEST_F(Loading, Orients_A_Record_Once_And_Before_The_Split) {
     EXPECT_EQ(Image_Load_Records(Main_Window, {volume}).at(1).g1.position.x, -5);
 }
 
+/// All that a record holds of its geometry and pixels, but its position.
+std::string Unplaced_Description(const Image_Header& ima) {
+    const Image_Group_Study& g1 = ima.g1;
+    const auto text = [](const Vect& v) { return String_Format("(%g %g %g %g)", v.x, v.y, v.z, v.t); };
+    std::string description =
+        String_Format("%dx%d %s %s %s %s %s flags %x type %x pixels", ima.x, ima.y, text(g1.spacing).c_str(),
+                      text(g1.voxel_size).c_str(), text(g1.direction_h).c_str(), text(g1.direction_v).c_str(),
+                      text(g1.direction_n).c_str(), To_Number(ima.image_flags & ~Image_Flag::Position_Derived),
+                      To_Number(ima.scan_type));
+    for (const int32_t value : All_Pixels(ima)) description += " " + std::to_string(value);
+    return description;
+}
+
+// A reader's fixture without its position fields gives images without a position, and all else as before.
+TEST(Unstated_Position, Stays_Unset_And_Changes_Nothing_Else) {
+    const auto dicom = [](const DICOM_Builder& image) { return File_Set{{{"image.dcm", image.File()}}}; };
+    const auto multi_frame =
+        DICOM_Image(3, 2, 3).numbers(0x00180088, VR::DS, {2.5}).pixel_words(std::vector<int>(18, 7));
+    const auto picker = [](bool placed) {
+        Picker_Keywords keywords = {{"MODAL", "CT"},   {"F_CMPRS", "0"},    {"IMTYPE", "SLICE"}, {"RCNMTRX", "2"},
+                                    {"RCNFSIZ", "8"},  {"RCNCX", "10"},     {"RCNCY", "-20"},    {"POSHF", "HEAD"},
+                                    {"COUCHHT", "15"}, {"PATNAM", "DOE^JO"}};
+        if (placed) keywords.emplace_back("COUCH", "1250");
+        return File_Set{{{"image", Picker_Header(keywords).words(1024, {1, 2, 3, 400}).resize(1100)}}};
+    };
+    const auto esteen = [](bool placed) {
+        File_Set set = Esteen_Files();
+        for (Named_File& file : set.files) {
+            if (!file.name.ends_with(".rot") || placed) continue;
+            const std::string_view directions = "t11 = 0\nt12 = -1\nt21 = 1\nt33 = -1\n";
+            file.content.assign(directions.begin(), directions.end());
+        }
+        return set;
+    };
+    const struct {
+        const char* name;
+        File_Set placed, unplaced;
+    } cases[] = {
+        {"DICOM", dicom(DICOM_Image(3, 2).pixel_words({1, 2, 3, 4, 5, 6})),
+         dicom(DICOM_Image(3, 2).pixel_words({1, 2, 3, 4, 5, 6}).erase(0x00200032))},
+        {"DICOM frames", dicom(multi_frame), dicom(DICOM_Builder(multi_frame).erase(0x00200032))},
+        {"SMIS", SMIS_File(":IM_OFFSETS 1 2 3\r\n:IM_FOV 34 34 5\r\n"), SMIS_File(":IM_FOV 34 34 5\r\n")},
+        {"Materialise", Materialise_File("PIXEL_SIZE: 0.5\nSLICE_POS: -20\n"), Materialise_File("PIXEL_SIZE: 0.5\n")},
+        {"Picker IQ", picker(true), picker(false)},
+        {"JUSTFF", Philips_File(JUSTFF_With_Pixels(JUSTFF_Fields(true))),
+         Philips_File(JUSTFF_With_Pixels(JUSTFF_Fields(false)))},
+        {"Esteen", esteen(true), esteen(false)},
+    };
+    for (const auto& [name, placed, unplaced] : cases) {
+        SCOPED_TRACE(name);
+        static_cast<void>(Load(placed));  // some readers warn only the first time
+        const Loaded with = Load(placed), without = Load(unplaced);
+        ASSERT_FALSE(with.images.empty()) << with.messages;
+        ASSERT_EQ(with.images.size(), without.images.size()) << without.messages;
+        EXPECT_EQ(with.messages, without.messages);
+        for (size_t i = 0; i < with.images.size(); ++i) {
+            EXPECT_TRUE(Is_Set(with.images[i].g1.position)) << i;
+            EXPECT_FALSE(Is_Set(without.images[i].g1.position)) << i;
+            EXPECT_EQ(Unplaced_Description(with.images[i]), Unplaced_Description(without.images[i])) << i;
+        }
+    }
+}
+
 TEST_F(Loading, Never_Refuses_In_Silence) {
     Image_Header no_pixels = Frames(0, 1);
     no_pixels.format = Without_Pixels(no_pixels.format);
@@ -410,6 +480,78 @@ TEST_F(Loading, A_Small_Input_That_Claims_Huge_Images_Is_Refused_Before_Allocati
         EXPECT_EQ(log_.Count(reason), before + 1) << size;
     }
     EXPECT_EQ(log_.Count("memory error"), 0);
+}
+
+/// Puts another file in the place of `path` right after its `swap_after`-th open, as a copy renamed into place would.
+class Replaced_While_Loading {
+public:
+    Replaced_While_Loading(std::string path, std::string replacement, int swap_after)
+        : path_(std::move(path)), replacement_(std::move(replacement)), swap_after_(swap_after) {
+        current_ = this;
+        File_Opened_Hook = &Opened;
+    }
+    ~Replaced_While_Loading() {
+        File_Opened_Hook = nullptr;
+        current_ = nullptr;
+    }
+    Replaced_While_Loading(const Replaced_While_Loading&) = delete;
+    Replaced_While_Loading& operator=(const Replaced_While_Loading&) = delete;
+
+    int Opens() const { return opens_; }
+
+private:
+    static void Opened(const std::string& path) {
+        if (path != current_->path_) return;
+        if (++current_->opens_ == current_->swap_after_) std::filesystem::rename(current_->replacement_, path);
+    }
+
+    static inline Replaced_While_Loading* current_ = nullptr;
+    std::string path_;
+    std::string replacement_;
+    int swap_after_;
+    int opens_ = 0;
+};
+
+TEST(Load, Reads_One_File_Under_A_Name_That_Another_Takes_Meanwhile) {
+    const Temp_Dir folder;
+    const std::string path = folder.Path("scan.dcm"), replacement = folder.Path("copy.dcm");
+    const auto write = [&] {
+        folder.Write(
+            "scan.dcm",
+            DICOM_Image(3, 2).text(0x00100010, VR::PN, "FIRST").pixel_words({1, 2, 3, 4, 5, 6}).File().content());
+        folder.Write(
+            "copy.dcm",
+            DICOM_Image(3, 2).text(0x00100010, VR::PN, "SECOND").pixel_words({7, 8, 9, 9, 8, 7}).File().content());
+    };
+
+    // The load keeps the file that the name led to first, and reads its header and pixels from it.
+    write();
+    {
+        const Replaced_While_Loading swap(path, replacement, 1);
+        const Loaded loaded = Load_File(path);
+        ASSERT_EQ(loaded.images.size(), 1U) << loaded.messages;
+        EXPECT_EQ(Pixels(loaded.images[0]), (std::vector{1, 2, 3, 4, 5, 6}));
+        EXPECT_EQ(Pelm_Name_To_DICOM(loaded.images[0].g3.patient_name), "FIRST");
+    }
+    EXPECT_FALSE(std::filesystem::exists(replacement));  // it took the name before the header was read
+
+    // Past the files that it keeps open, it looks at each reopened one, whichever open the swap follows.
+    write();
+    int opens = 0;
+    {
+        const Open_Files keeps_none(0);
+        const Replaced_While_Loading count(path, replacement, 0);
+        ASSERT_EQ(Load_File(path).images.size(), 1U);
+        opens = count.Opens();
+    }
+    EXPECT_GE(opens, 3);  // to detect, to read the header, to read the pixels
+    for (int swap_after = 1; swap_after < opens; ++swap_after) {
+        SCOPED_TRACE(testing::Message() << "swapped after open " << swap_after);
+        write();
+        const Open_Files keeps_none(0);
+        const Replaced_While_Loading swap(path, replacement, swap_after);
+        Expect_Refused(Load_File(path), "The file changed while it was read");
+    }
 }
 
 TEST(Library, Gives_Its_Banner_Unless_Another_Version_Is_Required) {

@@ -55,6 +55,18 @@ TEST_F(Splitting, Numbers_Places_And_Times_Each_Image) {
     EXPECT_EQ(Split(volume_).size(), 0U);
 }
 
+TEST_F(Splitting, A_Volume_Without_A_Position_Gives_Its_Images_None) {
+    volume_.g1.spacing = {1, 1, 2.5, 45};
+    volume_.g1.direction_h = {1, 0, 0};
+    volume_.g1.direction_v = {0, 1, 0};
+    volume_.g4.slice_location = 10;
+    const Header_List images = Split(volume_);
+    ASSERT_EQ(images.size(), 6U);
+    for (const Image_Header& ima : images) EXPECT_FALSE(Is_Set(ima.g1.position)) << ima.g1.frame_num;
+    EXPECT_THAT(EACH(images, g1.position_d), ElementsAre(10, 12.5, 15, 10, 12.5, 15));  // still sorted in order
+    EXPECT_THAT(EACH(images, g1.position.t), ElementsAre(0, 0, 0, 45, 45, 45));
+}
+
 TEST_F(Splitting, Hands_Out_Per_Image_Arrays_Unless_They_Are_Too_Short) {
     volume_.t = 1;
     volume_.g1.org_vect = {{0, 0, 5}, {0, 0, 3}, {0, 0, 4}};

@@ -4,6 +4,7 @@
 
 #include "convert/load.h"
 #include "dicom_reader/nema.h"
+#include "foundation/allocate.h"
 #include "foundation/strings.h"
 #include "support/formats/dicom_files.h"
 #include "support/scoped.h"
@@ -13,6 +14,7 @@ namespace {
 
 using testing::ElementsAre;
 using testing::HasSubstr;
+using testing::Not;
 
 constexpr uint32_t Pixel_Data = 0x7FE00010, Planar = 0x00280006, High_Bit = 0x00280102;
 constexpr uint32_t Descriptors = 0x00281101, Tables = 0x00281201, Segments = 0x00281221;
@@ -250,6 +252,21 @@ TEST(DICOM_Compressed, High_Throughput_JPEG_2000_Goes_To_The_JPEG_2000_Decoder) 
         const Loaded loaded = Open(DICOM_Header_For(frame.layout, 1).fragments({Encode_JPEG_2000(frame)}), syntax);
         EXPECT_EQ(All_Pixels(loaded), frame.samples) << syntax << loaded.messages;
     }
+    for (const Written_Stream& written : {High_Throughput_Streams()[0], High_Throughput_Streams()[1]}) {
+        const Loaded loaded =
+            Open(DICOM_Header_For(written.frame.layout, 1).fragments({written.stream}), Syntax::HTJ2K_Lossless);
+        EXPECT_EQ(All_Pixels(loaded), written.frame.samples) << written.name << loaded.messages;
+    }
+}
+
+TEST(DICOM_Compressed, A_Sample_Width_Out_Of_Its_Bounds_Is_Refused_Before_Memory_Is_Sized_From_It) {
+    const Scoped limit(Allocation_Limit, 1 << 20);
+    const Frame_Layout layout{48, 48, 1, 16, 12};
+    const std::vector<Stream> frames(3, Encode_JPEG_LS(Noisy_Frame(layout, 6)));
+    const Loaded loaded = Open(DICOM_Header_For(layout, 3).bits(65528, 12).fragments(frames), Syntax::JPEG_LS);
+    EXPECT_THAT(loaded.messages, HasSubstr("48x48x1 samples of 65528 bits"));
+    EXPECT_THAT(loaded.messages, Not(HasSubstr("memory")));
+    EXPECT_EQ(loaded.images.size(), 0U);
 }
 
 TEST(DICOM_Compressed, Retired_Colours_Are_Not_Shown_As_RGB) {

@@ -20,6 +20,8 @@
 #include "foundation/repeat_limit.h"
 #include "platform/system.h"
 #include "support/message_log.h"
+#include "support/no_threads.h"
+#include "support/scoped.h"
 
 namespace pelm::test {
 namespace {
@@ -209,6 +211,22 @@ TEST(Parallel_For, The_First_Failure_In_Item_Order_Reaches_The_Caller) {
         caught = failure.what();
     }
     EXPECT_EQ(caught, "item 7");
+}
+
+/// Runs a loop that wants eight threads where no thread can be made. In a process of its own, whose pool is empty.
+void Loop_Without_Threads() {
+    Forbid_New_Threads();
+    const Pool_Size size(8);
+    std::vector<std::thread::id> threads(40);
+    Parallel_For(threads.size(), [&](size_t item) { threads[item] = std::this_thread::get_id(); });
+    const bool all_here = std::ranges::count(threads, std::this_thread::get_id()) == std::ssize(threads);
+    std::exit(all_here ? 0 : 3);
+}
+
+TEST(Parallel_For, Runs_On_The_Calling_Thread_Alone_Where_No_Thread_Can_Be_Made) {
+    // A child that starts afresh, with no thread in its pool.
+    const Scoped style(testing::FLAGS_gtest_death_test_style, "threadsafe");
+    EXPECT_EXIT(Loop_Without_Threads(), testing::ExitedWithCode(0), "");
 }
 
 TEST(Message_Capture, Holds_Messages_Until_They_Are_Replayed_In_The_Order_Given) {

@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+#include "support/message_log.h"
+
 namespace pelm::test {
 namespace {
 
@@ -119,7 +121,7 @@ TEST(Header_Orient, Signs_And_Origins_Move_The_Position) {
         Orient_Code code;
         Vect position;
     } cases[] = {
-        {SLICE_ORG_CENTER_HORIZ | SLICE_ORG_CENTER_VERT, {}, {8.5, 13, 30}},
+        {SLICE_ORG_CENTER_HORIZ | SLICE_ORG_CENTER_VERT, {}, {8, 13, 30}},  // 5 columns, 8 rows
         {SLICE_ORG_BOT | SLICE_ORG_RIGHT, {}, {6, 6, 22}},
         {Negate_X, Orient_Code::Negate_XY, {10, -20, 30}},
         {Negate_Y | SLICE_ORG_RIGHT, Orient_Code::Negate_YZ, {6, 20, -30}},
@@ -144,6 +146,63 @@ TEST(Header_Orient, An_Unset_Slice_Spacing_Stays_Out_Of_Position_And_Matrix) {
     EXPECT_THAT(Vect(1, 1, 1).Transform(ima.g1.orient_matrix), Near({11, 8, 31}));
     EXPECT_THAT(Vect(11, 8, 31).Transform(ima.g1.orient_matrix_inv), Near({1, 1, 1}));
     EXPECT_EQ(ima.g1.position_d, 30);
+}
+
+TEST(Header_Orient, A_Centre_Lies_Half_Of_One_Less_Than_The_Count_From_The_First_Pixel) {
+    for (const int size : {1, 2, 3, 4, 5, 6, 7, 8, 9, 255, 256, 257}) {
+        for (const bool across : {true, false}) {
+            Image_Header ima = Axial_Volume();
+            (across ? ima.x : ima.y) = static_cast<uint16_t>(size);
+            ima.image_flags = Image_Flag::SLICE_ORG_CENTER_HORIZ | Image_Flag::SLICE_ORG_CENTER_VERT;
+            Image_Header_Orient({}, ima);
+            const float x = 10 - (static_cast<float>(ima.x) - 1) / 2 * 1,
+                        y = 20 - (static_cast<float>(ima.y) - 1) / 2 * 2;
+            EXPECT_THAT(ima.g1.position, Near({x, y, 30})) << size << (across ? " columns" : " rows");
+        }
+    }
+}
+
+TEST(Header_Orient, No_Step_Makes_A_Position_Where_The_File_States_None) {
+    using enum Image_Flag;
+    for (const Image_Flag flags : {SLICE_ORG_CENTER_HORIZ | SLICE_ORG_CENTER_VERT, SLICE_ORG_BOT | SLICE_ORG_RIGHT,
+                                   Negate_X | Negate_Y | Negate_Z}) {
+        for (const Orient_Code code : {Orient_Code::None, Orient_Code::Negate_XY, Orient_Code::Negate_YZ}) {
+            Image_Header ima = Axial_Volume();
+            ima.g1.position = Unset_Position;
+            ima.g1.position_d = 7;  // from a slice location, say
+            ima.g1.org_vect = {Unset_Position, {1, 2, 3}};
+            ima.image_flags = flags;
+            ima.g1.orient_code = code;
+            Image_Header_Orient({}, ima);
+            EXPECT_FALSE(Is_Set(ima.g1.position)) << To_Number(flags);
+            EXPECT_FALSE(Is_Set(ima.g1.org_vect[0]));
+            EXPECT_TRUE(Is_Set(ima.g1.org_vect[1]));
+            EXPECT_EQ(ima.g1.position_d, 7);
+            EXPECT_THAT(Vect(0, 0, 0).Transform(ima.g1.orient_matrix), Near({}));  // no translation
+        }
+    }
+}
+
+TEST(Settle_Geometry, Completes_A_Partial_Position_And_Drops_What_Is_Not_A_Number) {
+    const Message_Log log;
+    Image_Header ima;
+    ima.g1.position.z = 30;
+    ima.g1.org_vect = {Unset_Position, {1, NAN, 3}, {-Unset, 5, Unset}};
+    ima.g1.spacing = {0, INFINITY, 2, 0};
+    Image_Settle_Geometry({}, ima);
+    EXPECT_EQ(ima.g1.position, Vect(0, 0, 30));
+    EXPECT_FALSE(Is_Set(ima.g1.org_vect[0]));
+    EXPECT_FALSE(Is_Set(ima.g1.org_vect[1]));
+    EXPECT_EQ(ima.g1.org_vect[2], Vect(0, 5, 0));  // a coordinate made from an unset one is none
+    EXPECT_EQ(ima.g1.spacing, Vect(Unset, Unset, 2, 0));
+    EXPECT_EQ(log.Count("The image position is not a finite number: it is ignored"), 1);
+    EXPECT_EQ(log.Count("The column spacing is 0: it is ignored"), 1);
+    EXPECT_EQ(log.Count("The row spacing is not finite: it is ignored"), 1);
+
+    Image_Header fresh;
+    Image_Settle_Geometry({}, fresh);
+    EXPECT_FALSE(Is_Set(fresh.g1.position));
+    EXPECT_EQ(log.Entries().size(), 3U);
 }
 
 TEST(Header_Orient, Names_The_Scan_Type_Of_CT_And_MR) {

@@ -47,6 +47,16 @@ Stream Encode_JPEG_LS(const Test_Frame& frame, bool interleaved = true);
 /// Lossless; a bare code stream, or a JP2 file. All components but the first keep one sample in `colour_step` each way.
 Stream Encode_JPEG_2000(const Test_Frame& frame, bool boxed = false, unsigned colour_step = 1);
 
+/// A stream that another encoder wrote, with the frame that it was written from.
+struct Written_Stream {
+    const char* name;
+    Test_Frame frame;
+    Stream stream;
+};
+
+/// High-throughput JPEG-2000 code streams, lossless: grey of 8 and of 12 bits, and colour of 8.
+const std::vector<Written_Stream>& High_Throughput_Streams();
+
 enum class Deflate_Wrapper { None, Zlib, Gzip };
 Stream Encode_Deflate(std::span<const uint8_t> bytes, Deflate_Wrapper wrapper);
 

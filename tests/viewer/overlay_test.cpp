@@ -133,6 +133,21 @@ TEST(Overlay, Shows_Only_A_Position_And_A_Plane_That_The_File_States) {
     EXPECT_THAT(unplaced, Not(HasSubstr("First pixel")));
     EXPECT_THAT(unplaced, testing::EndsWith("readout: "));
 
+    // A position at the origin is a position.
+    const std::string at_origin = shown(DICOM_Image(2, 1).numbers(0x00200032, VR::DS, {0, 0, 0}));
+    EXPECT_THAT(at_origin, HasSubstr("First pixel: 0.0, 0.0, 0.0 mm; "));
+    EXPECT_THAT(at_origin, testing::EndsWith("readout: 0.5, 0.0, 0.0 mm"));
+
+    // Nor is one beyond any number, nor anything made from it.
+    const std::string not_a_number = shown(DICOM_Image(2, 1).text(0x00200032, VR::DS, "1\\1e999\\3"));
+    EXPECT_THAT(not_a_number, Not(HasSubstr("First pixel")));
+    EXPECT_THAT(not_a_number, Not(testing::ContainsRegex("nan|NaN")));
+    EXPECT_THAT(not_a_number, testing::EndsWith("readout: "));
+    const Message_Log log;
+    const DICOM_Builder unreadable = DICOM_Image(2, 1).text(0x00200032, VR::DS, "1\\1e999\\3").pixel_words({1, 2});
+    static_cast<void>(Image_Load_Memory(nullptr, unreadable.File().bytes()));
+    EXPECT_EQ(log.Count("The image position is not three finite numbers: it is ignored"), 1);
+
     const std::string unoriented = shown(DICOM_Image(2, 1).erase(0x00200037));
     EXPECT_THAT(unoriented, Not(HasSubstr("Plane")));
     EXPECT_THAT(unoriented, Not(HasSubstr("Along a row")));

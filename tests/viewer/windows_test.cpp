@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <future>
 #include <limits>
 #include <thread>
@@ -9,6 +10,7 @@
 #include "images.h"
 #include "platform/application.h"
 #include "support/dicom_builder.h"
+#include "support/no_threads.h"
 #include "support/scoped.h"
 #include "support/temp_dir.h"
 #include "support/user.h"
@@ -184,6 +186,20 @@ TEST_F(Viewer_Windows, A_Read_Asked_To_Stop_Ends_Without_A_Result) {
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
     EXPECT_FALSE(done) << "its result is dropped";
     EXPECT_FALSE(Load_Stopping()) << "the next load may run";
+}
+
+TEST_F(Viewer_Windows, Reads_On_The_Calling_Thread_Where_No_Thread_Can_Be_Made) {
+    const Scoped style(testing::FLAGS_gtest_death_test_style, "threadsafe");  // a process of its own
+    const auto read = [&] {
+        Control_Window control;
+        control.Show();
+        Settle();
+        Forbid_New_Threads();
+        control.Open_Files({folder.Write("a", DICOM_Image(2, 1).pixel_words({1, 2}).File().content())});
+        Settle(control);
+        std::_Exit(log.Count("1 image in memory") == 1 ? 0 : 3);
+    };
+    EXPECT_EXIT(read(), testing::ExitedWithCode(0), "");
 }
 
 TEST_F(Viewer_Windows, The_Image_Window_Pans_And_Windows_With_The_Mouse) {

@@ -25,6 +25,7 @@ void Set_Ultrasound_Region(Image_Header& ima) {
     constexpr uint16_t Format_2D = 1;
     constexpr uint16_t Type_Tissue = 1;
     const Vect& spacing = ima.g1.spacing;
+    const Vect origin = Origin_If_Unset(ima.g1.position);
 
     US_Region region;
     region.spatial_format = Format_2D;
@@ -34,13 +35,11 @@ void Set_Ultrasound_Region(Image_Header& ima) {
     region.max_y1 = static_cast<uint32_t>(ima.y - 1);
     if (Is_Set(spacing.x)) {
         region.delta_x = spacing.x / Millimetres_Per_Centimetre;
-        region.reference_value_x =
-            ima.g1.position.x / Millimetres_Per_Centimetre + spacing.x / (2 * Millimetres_Per_Centimetre);
+        region.reference_value_x = origin.x / Millimetres_Per_Centimetre + spacing.x / (2 * Millimetres_Per_Centimetre);
     }
     if (Is_Set(spacing.y)) {
         region.delta_y = spacing.y / Millimetres_Per_Centimetre;
-        region.reference_value_y =
-            ima.g1.position.y / Millimetres_Per_Centimetre + spacing.y / (2 * Millimetres_Per_Centimetre);
+        region.reference_value_y = origin.y / Millimetres_Per_Centimetre + spacing.y / (2 * Millimetres_Per_Centimetre);
     }
     ima.g4.us.region = {region};
 }

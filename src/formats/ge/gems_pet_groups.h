@@ -32,8 +32,8 @@ struct GEMS_PET_Image {
     float pixel_width = 0;
     float pixel_height = 0;
     float location = 0;
-    Vect position;
-    int32_t data_offset = 0;  ///< 0 until its binary block is found
+    Vect position = Unset_Position;  ///< as the keys state it
+    int32_t data_offset = 0;         ///< 0 until its binary block is found
     int32_t data_end = 0;
     int32_t blob_number = 0;
     float scale_factor = 0;

@@ -183,7 +183,7 @@ bool GE_SIGNA_3_Read_Header_Serie(Window_Handle context, const Bytes& block, Ima
 
     ima.g1.position.x = block.f32_ibm(Center_R_At);
     ima.g1.position.y = block.f32_ibm(Center_A_At);
-    ima.g1.position.z += block.f32_ibm(Center_S_At);
+    ima.g1.position.z = Origin_If_Unset(ima.g1.position).z + block.f32_ibm(Center_S_At);
     ima.g1.image_extent.x = ima.g1.image_extent.y = ima.g4.recon_diameter = block.f32_ibm(Field_Of_View_At);
     return Image_Set_Size(context, ima, block.i16(Matrix_At), block.i16(Matrix_At));
 }
@@ -194,7 +194,7 @@ void GE_SIGNA_3_Read_Header_Image(Window_Handle context, const Bytes& block, Ima
     Dump_Block(context, "Image", block, Image_Fields);
 
     ima.g1.image_num = To_Int(block.text(Number_At, 3));
-    ima.g1.position.z += block.f32_ibm(Location_At);
+    ima.g1.position.z = Origin_If_Unset(ima.g1.position).z + block.f32_ibm(Location_At);
     ima.g1.voxel_size.z = block.f32_ibm(Thickness_At);
     ima.g1.spacing.z = block.f32_ibm(Gap_At) + ima.g1.voxel_size.z;
     ima.g4.table_position = block.f32_ibm(Table_Position_At);

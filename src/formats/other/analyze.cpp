@@ -38,8 +38,7 @@ constexpr int Originator_At = 105;
 constexpr int Patient_ID_At = 135;
 
 // NIfTI-1 keeps this layout, and gives the bytes from the orientation on other meanings.
-constexpr int Dim_Info_At = 39;  // in the key block
-constexpr int Qfac_At = Pixdim_At;
+constexpr int Dim_Info_At = 39;   // in the key block
 constexpr int Scl_Slope_At = 72;  // in the dimension block
 constexpr int Scl_Inter_At = 76;
 constexpr int Qform_Code_At = 104;  // in the history block

@@ -267,7 +267,7 @@ void Settle_Placement(Window_Handle context, const Bruker_Data_Set& set) {
             g1.position = (g1.position_d - first_slice) * normal;
             ima.image_flags |= Position_Is_Centre;
         } else {
-            g1.position = {};
+            g1.position = Unset_Position;
         }
         g1.position_d = 0;
     }

@@ -154,9 +154,9 @@ bool Read_Slice_Positions(Window_Handle context, Input& input, Image_Header& ima
     auto positions = Allocate<Vect>(context, "ima->g1.org_vect", {ima.z, ima.t});
     if (!positions) return false;
 
-    for (int64_t i = 0; i < std::ssize(*positions); ++i) {
-        (*positions)[i].Set(ima.g1.position.x, ima.g1.position.y, table->f32(i % ima.z * Step), 0);
-    }
+    const Vect origin = Origin_If_Unset(ima.g1.position);
+    for (int64_t i = 0; i < std::ssize(*positions); ++i)
+        (*positions)[i].Set(origin.x, origin.y, table->f32(i % ima.z * Step), 0);
     ima.g1.org_vect = std::move(*positions);
     return true;
 }

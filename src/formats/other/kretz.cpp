@@ -337,7 +337,7 @@ void Parser::Apply_Offset(const Record& record) {
         case Shift_From: shift_from_ = length; break;
         case Shift_To:
             if (shift_from_ == 0 || length == 0) break;
-            g1.position.x -= length - shift_from_;
+            g1.position.x = Origin_If_Unset(g1.position).x - (length - shift_from_);
             g1.aux_float += length - shift_from_;
             break;
         default: break;

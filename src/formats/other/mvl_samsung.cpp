@@ -285,7 +285,7 @@ void Set_Voxel_Size(Image_Header& ima, double metres) {
 }
 
 void Set_Swing_Angle(Image_Header& ima, double radians) {
-    if (radians == 0 || ima.g1.position.z != 0) return;
+    if (radians == 0 || Origin_If_Unset(ima.g1.position).z != 0) return;
     const double angle = radians * Degrees_Per_Radian;
     ima.g1.orient_code = Sector_Axes;
     ima.g1.position.z = static_cast<float>(90 - angle / 2);
@@ -293,20 +293,20 @@ void Set_Swing_Angle(Image_Header& ima, double radians) {
 }
 
 void Set_View_Angle(Image_Header& ima, double radians) {
-    if (!Is_Sector_Volume(ima) || radians == 0 || ima.g1.position.y != 0) return;
+    if (!Is_Sector_Volume(ima) || radians == 0 || Origin_If_Unset(ima.g1.position).y != 0) return;
     const double angle = radians * Degrees_Per_Radian;
     ima.g1.position.y = static_cast<float>(90 + angle / 2);
     if (ima.y > 1) ima.g1.spacing.y = static_cast<float>(-angle / (ima.y - 1));
 }
 
 void Set_Scan_Offset(Image_Header& ima, double value) {
-    if (ima.g1.position.x == 0) ima.g1.position.x = static_cast<float>(value / 10);
+    if (Origin_If_Unset(ima.g1.position).x == 0) ima.g1.position.x = static_cast<float>(value / 10);
 }
 
 void Set_Z_Offset(Image_Header& ima, double value) {
     if (!Is_Sector_Volume(ima) || value == 0 || ima.g1.aux_float != 0) return;
     const auto offset = static_cast<float>(value / 10);
-    ima.g1.position.x += offset;
+    ima.g1.position.x = Origin_If_Unset(ima.g1.position).x + offset;
     ima.g1.aux_float = -offset;
 }
 

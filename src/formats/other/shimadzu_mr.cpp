@@ -117,11 +117,6 @@ void Report_Entry(Window_Handle context, int index, const Bytes& e) {
 bool Locate_Images(Window_Handle context, Input& input, Image_Header& ima) {
     const int head_size = (Entries_At + ima.z * Entry_Size + Page_Size - 1) / Page_Size * Page_Size;
     Error_Fct(context, Level::Report, "head_size = %04X", head_size);
-    if (ima.z == 1) {
-        ima.ima_offset_vect = {head_size};
-        ima.g1.org_vect = {Vect()};
-        return true;
-    }
     if (!input.Seek(Entries_At)) return false;
 
     int64_t offset = head_size;

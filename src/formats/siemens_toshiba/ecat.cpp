@@ -438,7 +438,8 @@ bool Siemens_ECAT_Image_Subheader(Window_Handle context, const Bytes& block, Ima
         return false;
     }
     Image_Group_Study& g1 = ima.g1;
-    g1.position += {Length_At(block, X_Offset_At), Length_At(block, Y_Offset_At), -Length_At(block, Z_Offset_At)};
+    g1.position = Origin_If_Unset(g1.position) +
+                  Vect(Length_At(block, X_Offset_At), Length_At(block, Y_Offset_At), -Length_At(block, Z_Offset_At));
     g1.spacing.x = Length_At(block, X_Pixel_Size_At);
     g1.spacing.y = Length_At(block, Y_Pixel_Size_At);
     g1.spacing.z = -Length_At(block, Z_Pixel_Size_At);

@@ -225,15 +225,14 @@ void Set_Geometry(Window_Handle context, const Bytes& header, Image_Header& ima)
         ima.image_flags |= Position_Is_Centre;
         Set_Field_Of_View(header, header.f32_vax(Scale_At), ima);
         ima.g4.table_position *= header.i16(Axial_Direction_At);
-        g1.position.z = ima.g4.table_position;
-        g1.position +=
-            Printed_At(header, Centre_Across_At + Tag_Size) * across + Printed_At(header, Centre_Down_At) * down;
+        g1.position = Vect(0, 0, ima.g4.table_position) + Printed_At(header, Centre_Across_At + Tag_Size) * across +
+                      Printed_At(header, Centre_Down_At) * down;
         return;
     }
     ima.image_flags &= ~Image_Flag::Slice_Origin_Mask;
     ima.image_flags |= Image_Flag::SLICE_ORG_CENTER_HORIZ | Image_Flag::SLICE_ORG_BOT;
     const bool has_spacing = Set_Field_Of_View(header, 1, ima);
-    g1.position.z = ima.g4.table_position * header.i16(Topogram_Direction_At);
+    g1.position = {0, 0, ima.g4.table_position * header.i16(Topogram_Direction_At)};
 
     // A topogram of half the length is centred in its image.
     if (has_spacing && header.i16(Pilot_At) == ima.y / 2) g1.position += down * (g1.spacing.y * ima.y / 4);

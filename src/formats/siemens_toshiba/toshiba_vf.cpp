@@ -96,7 +96,10 @@ void Set_Geometry(const VF_Analysis_State& state, Image_Header& ima) {
     g1.position.Set_Direction(in_plane * to_image.Inverse() + state.distance * g1.direction_n);
 
     // Without directions there is no inverse, and the pipeline is left to choose a normal.
-    if (g1.direction_n.Length() == 0 || !std::isfinite(g1.position.Length())) g1.position = g1.direction_n = {};
+    if (g1.direction_n.Length() == 0 || !std::isfinite(g1.position.Length())) {
+        g1.position = Unset_Position;
+        g1.direction_n = {};
+    }
 }
 
 void Describe_Image(const VF_Analysis_State& state, Image_Header& ima) {

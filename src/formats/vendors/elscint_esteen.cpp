@@ -160,6 +160,9 @@ void Set_If_Positive(Number& field, const Line& line) {
 }
 
 // clang-format off
+/// The offsets of the centre along each direction state the position between them.
+void Move_Position(Image_Header& ima, const Vect& offset) { ima.g1.position = Origin_If_Unset(ima.g1.position) + offset; }
+
 constexpr Keyword<Image_Header&, const Line&> Keywords[] = {
     {"weight", [](auto& ima, auto& line) { ima.g3.patient_weight = line.real(); }},
     {"sex", [](auto& ima, auto& line) { ima.g3.patient_sex = String_Unquote(line.text())[0]; }},
@@ -181,9 +184,9 @@ constexpr Keyword<Image_Header&, const Line&> Keywords[] = {
     {"t32", [](auto& ima, auto& line) { ima.g1.direction_n.y = -line.real(); }},
     {"t33", [](auto& ima, auto& line) { ima.g1.direction_n.z = -line.real(); }},
     {"read_fov", [](auto& ima, auto& line) { ima.g1.image_extent.x = ima.g1.image_extent.y = line.real(); }},
-    {"o14", [](auto& ima, auto& line) { ima.g1.position += line.real() * ima.g1.direction_v; }},
-    {"o24", [](auto& ima, auto& line) { ima.g1.position -= line.real() * ima.g1.direction_h; }},
-    {"o34", [](auto& ima, auto& line) { ima.g1.position += line.real() * ima.g1.direction_n; }},
+    {"o14", [](auto& ima, auto& line) { Move_Position(ima, line.real() * ima.g1.direction_v); }},
+    {"o24", [](auto& ima, auto& line) { Move_Position(ima, -line.real() * ima.g1.direction_h); }},
+    {"o34", [](auto& ima, auto& line) { Move_Position(ima, line.real() * ima.g1.direction_n); }},
     {"slice_number", [](auto& ima, auto& line) { Set_If_Positive(ima.g1.image_num, line); }},
     {"slices_in_stack", [](auto& ima, auto& line) { Set_If_Positive(ima.g1.images_in_acquisition, line); }},
     {"slices_per_stack", [](auto& ima, auto& line) { Set_If_Positive(ima.g1.images_in_acquisition, line); }},
@@ -338,7 +341,7 @@ bool Elscint_Esteen_Read_Header(Window_Handle context, Image_Header& ima) {
     ima.z = ima.t = 1;
     ima.modality = Modality::MR;
     ima.scan_type = Scan_Type::Axial;
-    ima.g1.position = Vect();
+    ima.g1.position = Unset_Position;
     ima.g2.pix_swap = Byte_Order::Big;
     ima.g2.pix_plane = 1;
     ima.g2.pix_signed = false;

@@ -320,7 +320,8 @@ bool Start_Series(Walk& walk, const Bytes& record) {
     g1.series_num = Saturate<int32_t>(g1.series_num + Series_Number_Step * static_cast<int64_t>(index));
     ima.scan_type = Scan_Type::Axial;
     ima.image_flags &= ~Image_Flag::Directions_Given;
-    g1.position = g1.direction_h = g1.direction_v = Vect();
+    g1.direction_h = g1.direction_v = Vect();
+    g1.position = Unset_Position;
 
     g1.image_extent.x = g1.image_extent.y = record.f32(Field_Of_View_At) * Millimetres_Per_Centimetre;
     g1.voxel_size.z = record.f32(Thickness_At);

@@ -294,7 +294,7 @@ void Read_CT_Fields(const Bytes& header, Image_Header& ima) {
     ima.scan_type = Is_Scanogram(header) ? Scan_Type::Scout | view : Scan_Type::Axial;
     Set_Directions(header, ima, {Direction_Code::From_Head, Direction_Code::From_Anterior});
 
-    ima.g1.position.y = Tenths(header, Table_Height);
+    ima.g1.position = {0, Tenths(header, Table_Height), 0};
     g4.scan_diameter = Whole(header, Effective_FOV);
     g4.kvp = Tube_Voltage.Real(header);
     g4.tube_current = Tube_Current.Real(header);
@@ -351,8 +351,10 @@ void Move_To_Zoom_Centre(const Bytes& header, Image_Group_Study& g1, float scale
     g1.position += scale_y * millimetres(Zoom_Centre_Y_At, Pixel_Size_Y_At) * g1.direction_v;
 }
 
-Vect Edge_To_Centre(int pixels, float pixel_size, const Vect& direction) {
-    return (static_cast<float>(pixels >> 1) - 0.5F) * pixel_size * direction;
+/// The reader moves to the first pixel itself, as a pilot is placed by a size that the record has only once its pixels
+/// are read; the step is the pipeline's.
+Vect Centre_To_First_Pixel(int pixels, float pixel_size, const Vect& direction) {
+    return Image_Centre_Offset(pixels) * pixel_size * direction;
 }
 
 void Place_CT(Window_Handle context, const Bytes& header, Image_Header& ima) {
@@ -372,8 +374,8 @@ void Place_CT(Window_Handle context, const Bytes& header, Image_Header& ima) {
     const auto is_centred = [&](const Vect& direction) {
         return Has(ima.scan_type, Scan_Type::Axial) || std::abs(direction.z) < Along_Table;
     };
-    if (is_centred(g1.direction_h)) g1.position -= Edge_To_Centre(ima.x, g1.voxel_size.x, g1.direction_h);
-    if (is_centred(g1.direction_v)) g1.position -= Edge_To_Centre(ima.y, g1.voxel_size.y, g1.direction_v);
+    if (is_centred(g1.direction_h)) g1.position -= Centre_To_First_Pixel(ima.x, g1.voxel_size.x, g1.direction_h);
+    if (is_centred(g1.direction_v)) g1.position -= Centre_To_First_Pixel(ima.y, g1.voxel_size.y, g1.direction_v);
     if (Has(ima.scan_type, Scan_Type::Scout)) g1.position.z -= inward * Tenths(header, Start_Position);
 }
 
@@ -401,12 +403,12 @@ void Place_MR(Window_Handle context, const Bytes& header, Image_Header& ima) {
     g1.direction_n = Vect_Cross(g1.direction_h, g1.direction_v);
 
     const float sense = Contains("ST", header.get<char>(Slice_Plane_At)) ? -1 : 1;
-    g1.position += sense * ima.g4.table_position * g1.direction_n;
+    g1.position = Origin_If_Unset(g1.position) + sense * ima.g4.table_position * g1.direction_n;
 
     constexpr float Display_Matrix = 512;  // in whose pixels the zoom centre is given
     Move_To_Zoom_Centre(header, g1, header.u16(Columns_At) / Display_Matrix, header.u16(Rows_At) / Display_Matrix);
-    g1.position -= Edge_To_Centre(ima.x, g1.voxel_size.x, g1.direction_h);
-    g1.position -= Edge_To_Centre(ima.y, g1.voxel_size.y, g1.direction_v);
+    g1.position -= Centre_To_First_Pixel(ima.x, g1.voxel_size.x, g1.direction_h);
+    g1.position -= Centre_To_First_Pixel(ima.y, g1.voxel_size.y, g1.direction_v);
 }
 
 void Philips_HDL1_Read_Header_2(Window_Handle context, const Bytes& header, Image_Header& ima) {

@@ -123,12 +123,17 @@ void Set_Pilot_Angle(Image_Header& ima, float degrees) {
         {315, Scan_Type::Sagittal, Direction_Code::Minus_Y, -1},
     };
     Vect& position = ima.g1.position;
-    position.z -= std::exchange(position.y, 0.0F);
+    const bool placed = Has_Any_Coordinate(position);
+    if (placed) {
+        position = Origin_If_Unset(position);
+        position.z -= std::exchange(position.y, 0.0F);
+    }
 
     const View* view = std::ranges::find_if(Views, [&](const View& row) { return degrees < row.below; });
     if (view == std::end(Views)) return;
     ima.scan_type |= view->plane;
     ima.g1.slice_org_horiz = view->rows;
+    if (!placed) return;
     position.x *= view->sign;
     if (view->plane == Scan_Type::Sagittal) std::swap(position.x, position.y);
 }
@@ -196,12 +201,12 @@ constexpr Tag<float> Float_Tags[] = {
     {204, "Exposure time:", [](auto& ima, auto value) { ima.g4.scan_time = value; }},
     {205, "x FOV:", [](auto& ima, auto value) { ima.g1.image_extent.x = value; }},
     {206, "y FOV:", [](auto& ima, auto value) { ima.g1.image_extent.y = value; }},
-    {207, "x offset:", [](auto& ima, auto value) { ima.g1.position.x += value; }},
-    {208, "y offset:", [](auto& ima, auto value) { ima.g1.position.y -= value; }},
+    {207, "x offset:", [](auto& ima, auto value) { ima.g1.position.x = Origin_If_Unset(ima.g1.position).x + value; }},
+    {208, "y offset:", [](auto& ima, auto value) { ima.g1.position.y = Origin_If_Unset(ima.g1.position).y - value; }},
     {300, "pilot x FOV:"},
     {301, "pilot y FOV:"},
     {302, "pilot angle:", Set_Pilot_Angle},
-    {404, "z position:", [](auto& ima, auto value) { ima.g1.position.z += value; }},
+    {404, "z position:", [](auto& ima, auto value) { ima.g1.position.z = Origin_If_Unset(ima.g1.position).z + value; }},
     {406, "slice thickness:", [](auto& ima, auto value) { ima.g1.voxel_size.z = value; }},
 };
 
@@ -313,7 +318,7 @@ bool Philips_JUSTFF_Read_Header(Window_Handle context, Image_Header& ima) {
     ima.modality = Modality::CT;
     ima.z = ima.t = 1;
     ima.g1.orient_code = Orient_Code::None;
-    ima.g1.position = Vect();
+    ima.g1.position = Unset_Position;
     Image_Set_Bits(ima, 16, 12, false);
     ima.g2.storage_kind = Storage_Kind::Plain;
     ima.g2.pix_swap = Byte_Order::Big;

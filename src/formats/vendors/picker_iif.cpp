@@ -564,7 +564,7 @@ Outcome IIF_Tail_Parse(Tail& tail) {
     if (!Read_Series_Number(tail, ima) || !Read_Image_Number(tail, ima)) return Outcome::Stop;
 
     ima.z = 1;
-    ima.g1.position = Vect();
+    ima.g1.position = Unset_Position;
     ima.g4.table_position = 0;
     ima.ima_offset = 0;
     for (const Field& field : Fields) {
@@ -677,7 +677,11 @@ void Set_Series_Numbering(Tail& tail, std::string_view name) {
 void Turn_To_Patient(const Tail& tail, Image_Header& ima) {
     if (tail.feet_first) ima.g3.patient_entry = Patient_Entry::Feet_First;
     if (tail.prone) ima.g3.patient_position = Patient_Position::Prone;
-    for (Vect* v : {&ima.g1.direction_v, &ima.g1.direction_h, &ima.g1.position}) {
+    Vect& position = ima.g1.position;
+    const bool placed = Has_Any_Coordinate(position);
+    if (placed) position = Origin_If_Unset(position);
+    for (Vect* v : {&ima.g1.direction_v, &ima.g1.direction_h, &position}) {
+        if (v == &position && !placed) continue;
         if (tail.feet_first) *v = {-v->x, v->y, -v->z, v->t};
         if (tail.prone) *v = {-v->x, -v->y, v->z, v->t};
     }

@@ -49,7 +49,7 @@ struct State {
     int64_t values_at = 0;
     int64_t header_end = 0;  ///< of the last value in use; the block that holds the values may be stated larger
     float divisor = 1;       ///< of the next slice spacing or thickness
-    float scout_origin = 0;
+    float scout_origin = Unset;
     float shift_h = 0;  ///< of the centre of reconstruction
     float shift_v = 0;
 };
@@ -253,6 +253,9 @@ bool Read_Keywords(Window_Handle context, Input& input, State& state) {
     for (int at = 0; at < dbrec->size(); at += dbrec->record_size) {
         if (!Apply_Record(context, records->from(at), *values, state)) return false;
     }
+    // What the block holds behind the last value in use was read only with it, and may be pixels.
+    const int64_t used_end = std::max(state.header_end, state.values_at);
+    input.Count_As_Pixels(used_end, state.values_at + values->size() - used_end);
     Dump_Rule(context);
     return true;
 }
@@ -264,17 +267,22 @@ void Finish_Geometry(Window_Handle context, const State& state) {
     if (Is_Set(g1.image_extent.x) && ima.x != 0) {
         g1.spacing.x = g1.voxel_size.x = g1.image_extent.x / ima.x;
         g1.spacing.y = g1.voxel_size.y = g1.image_extent.y / ima.y;
-        if (is_scout) g1.position.z -= (static_cast<float>((ima.x >> 1) - ima.x) + state.scout_origin) * g1.spacing.x;
+        if (is_scout && Is_Set(state.scout_origin)) {
+            const float from_origin = static_cast<float>((ima.x >> 1) - ima.x) + state.scout_origin;
+            g1.position.z = Origin_If_Unset(g1.position).z - from_origin * g1.spacing.x;
+        }
     }
+    // The couch or the scout's origin states the position; the other shifts move only a stated one.
+    const bool placed = Is_Set(g1.position.z);
     if (ima.g3.patient_entry == Patient_Entry::Head_First) {
-        g1.position.z = -g1.position.z;
+        if (placed) g1.position.z = -g1.position.z;
         ima.g4.gantry_tilt = -ima.g4.gantry_tilt;
     }
     if (ima.g3.patient_position == Patient_Position::Prone) ima.g4.gantry_tilt = -ima.g4.gantry_tilt;
 
     // The record's own directions are left to the post-processing, which comes after the rules.
     const auto [h, v, n] = Completed_Directions(context, ima);
-    if (!is_scout) g1.position = g1.position + state.shift_h * h + state.shift_v * v;
+    if (!is_scout && placed) g1.position = Origin_If_Unset(g1.position) + state.shift_h * h + state.shift_v * v;
 
     ima.image_flags |= Image_Flag::Directions_Given | Image_Flag::Trusted_Pixels;
     g1.orient_code = Orient_Code::None;

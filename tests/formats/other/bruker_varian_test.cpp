@@ -51,7 +51,7 @@ TEST(Bruker, Opens_With_The_Fields_Of_All_Its_Files) {
     EXPECT_EQ(image.g2.slope, 0.25);
     EXPECT_EQ(image.g1.image_num, 3);
     EXPECT_THAT(image.g1.spacing, Is_At(0.5, 1.5, 1.5));
-    EXPECT_THAT(image.g1.position, Is_At(0, 0, 0));  // nothing says where the slices lie
+    EXPECT_FALSE(Is_Set(image.g1.position));  // nothing says where the slices lie
     EXPECT_EQ(image.g4.mr.echo_time, 30);
     EXPECT_EQ(image.g4.mr.repetition_time, 3);
     EXPECT_EQ(image.g4.scan_time, 3750);
@@ -134,7 +134,7 @@ TEST(Bruker, Stacks_Slices_By_Their_Separation_Or_Thickness_And_Gap) {
         const Loaded loaded = Load_Scan({.d3proc = three, .imnd = imnd, .acqp = acqp, .stored_images = 3});
         ASSERT_EQ(loaded.images.size(), 3U) << loaded.messages;
         EXPECT_FLOAT_EQ(loaded.images[2].g1.spacing.z, spacing);
-        EXPECT_THAT(loaded.images[2].g1.position, Is_At(0, 0, 0));  // nor along which normal
+        EXPECT_FALSE(Is_Set(loaded.images[2].g1.position));  // nor along which normal
     }
 }
 
@@ -147,7 +147,7 @@ TEST(Bruker, Turns_The_Directions_By_The_Slice_Angle_Of_Its_Own_Data_Set) {
     EXPECT_THAT(turned.direction_v, Is_At(-1, 0, 0));
     EXPECT_THAT(turned.position, Is_At(0.75, -0.25, 6));  // the centre less half the field of view
     EXPECT_THAT(Load_Scan({.imnd = vectors}).images.at(2).g1.direction_h, Is_At(-1, 0, 0));
-    EXPECT_THAT(Load_Scan({}).images.at(2).g1.position, Is_At(0, 0, 0));  // nothing to step by
+    EXPECT_FALSE(Is_Set(Load_Scan({}).images.at(2).g1.position));  // nothing to step by
 }
 
 // Three slices of 2 x 2 pixels in a field of view of 1 x 3 mm, with their centres at -2, 0 and 2 mm along their
@@ -169,6 +169,7 @@ TEST(Bruker, Places_Each_Slice_Only_Where_The_Patients_Frame_Gives_Its_Direction
     const Scan_Type None = Scan_Type::None, Axial = Scan_Type::Axial, Coronal = Scan_Type::Coronal,
                     Sagittal = Scan_Type::Sagittal;
     const Vect Nowhere{};
+    const Vect Unplaced = Unset_Position;
     const struct {
         const char* name;
         std::string imnd, acqp;
@@ -211,21 +212,21 @@ TEST(Bruker, Places_Each_Slice_Only_Where_The_Patients_Frame_Gives_Its_Direction
          vectors("0 0 1", "1 0 0"),
          offsets + three_frames,
          {None, None, None},
-         {Nowhere, Nowhere, Nowhere},
+         {Unplaced, Unplaced, Unplaced},
          Nowhere,
          true},
         {"orthogonal, one plane named",
          "##$IMND_slice_orient=Transverse_Left_Right\n",
          offsets + three_frames,
          {None, None, None},
-         {Nowhere, Nowhere, Nowhere},
+         {Unplaced, Unplaced, Unplaced},
          Nowhere,
          true},
         {"orthogonal, scanner's frame alone",
          "",
          offsets + last_turned,
          {None, None, None},
-         {Nowhere, Nowhere, Nowhere},
+         {Unplaced, Unplaced, Unplaced},
          Nowhere,
          true},
         // A named plane gives no side for the offsets to run to, and nothing at all gives no plane.
@@ -233,15 +234,15 @@ TEST(Bruker, Places_Each_Slice_Only_Where_The_Patients_Frame_Gives_Its_Direction
          "##$IMND_slice_orient=Coronal_Head_Foot\n",
          offsets,
          {Coronal, Coronal, Coronal},
-         {Nowhere, Nowhere, Nowhere},
+         {Unplaced, Unplaced, Unplaced},
          Nowhere},
         {"moved within the plane",
          vectors("0 0 1", "1 0 0"),
          offsets + "##$ACQ_read_offset=( 3 )\n0 0 0\n##$ACQ_phase1_offset=( 3 )\n0 0 -0.8\n",
          {Axial, Axial, Axial},
-         {Nowhere, Nowhere, Nowhere},
+         {Unplaced, Unplaced, Unplaced},
          {-1, 0, 0}},
-        {"nothing", "", offsets + one_frame, {None, None, None}, {Nowhere, Nowhere, Nowhere}, Nowhere},
+        {"nothing", "", offsets + one_frame, {None, None, None}, {Unplaced, Unplaced, Unplaced}, Nowhere},
         // One offset for a package of slices as thick as they are apart: its copies step from it.
         {"one offset",
          vectors("0 0 1", "1 0 0") + "##$IMND_slice_offset=( 1 )\n1\n",
@@ -262,7 +263,11 @@ TEST(Bruker, Places_Each_Slice_Only_Where_The_Patients_Frame_Gives_Its_Direction
             const Image_Header& ima = loaded.images[i];
             EXPECT_EQ(ima.scan_type, planes[i]) << i;
             EXPECT_EQ(Has(ima.image_flags, Image_Flag::Orientation_Defaulted), planes[i] == None) << i;
-            EXPECT_THAT(ima.g1.position, Is_At(first_pixels[i].x, first_pixels[i].y, first_pixels[i].z)) << i;
+            if (Is_Set(first_pixels[i])) {
+                EXPECT_THAT(ima.g1.position, Is_At(first_pixels[i].x, first_pixels[i].y, first_pixels[i].z)) << i;
+            } else {
+                EXPECT_FALSE(Is_Set(ima.g1.position)) << i;
+            }
         }
         if (!Is_Zero(last_row_direction)) {
             const Vect& h = last_row_direction;
@@ -276,7 +281,7 @@ TEST(Bruker, Places_Each_Slice_Only_Where_The_Patients_Frame_Gives_Its_Direction
 
     // Without a field of view the centre gives no first pixel.
     const File_Set no_extent = Without_Reconstruction_Extent({.imnd = vectors("0 0 1", "1 0 0"), .acqp = offsets});
-    EXPECT_THAT(Load(no_extent).images.at(2).g1.position, Is_At(0, 0, 0));
+    EXPECT_FALSE(Is_Set(Load(no_extent).images.at(2).g1.position));
 
     // A volume of three slices 2 mm apart, whose offset names the middle of the slab.
     const auto volume = [&](const std::string& extent) {
@@ -287,7 +292,7 @@ TEST(Bruker, Places_Each_Slice_Only_Where_The_Patients_Frame_Gives_Its_Direction
             .g1.position;
     };
     EXPECT_THAT(volume("##$RECO_fov=( 3 )\n0.1 0.3 0.6\n"), Is_At(0.25, 0.75, 3));
-    EXPECT_THAT(volume(""), Is_At(0, 0, 0));
+    EXPECT_FALSE(Is_Set(volume("")));
 }
 
 TEST(Bruker, Tells_A_Contrast_Agent_From_None) {

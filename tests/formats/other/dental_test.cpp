@@ -66,7 +66,7 @@ TEST(Sirona, Opens_With_Its_Companions) {
     const Image_Header& image = loaded.images.at(0);
     EXPECT_THAT(Pixels(image), ElementsAre(1, 2, 3, -4, -5, 1000));
     EXPECT_THAT(XYZ(image.g1.voxel_size), ElementsAre(0.5, 0.25, 0.2F));
-    EXPECT_THAT(XYZ(image.g1.position), ElementsAre(3.75, -0.125, testing::FloatEq(-18.4F)));
+    EXPECT_THAT(XYZ(image.g1.position), ElementsAre(3.5, -0.125, testing::FloatEq(-18.4F)));
     EXPECT_EQ(image.g1.series_num, 1);
     EXPECT_EQ(image.g1.image_num, 58);
     EXPECT_EQ(image.g1.study_ID, "S7");

@@ -263,7 +263,9 @@ TEST(Interfile, Turns_Slice_Distances_Into_Millimetres) {
     for (const auto& [lines, thickness, spacing] : cases) {
         const Header_List images = Load(Interfile_Files(lines)).images;
         EXPECT_FLOAT_EQ(images.at(0).g1.voxel_size.z, thickness) << lines;
-        EXPECT_FLOAT_EQ(images.at(1).g1.position.Distance(images[0].g1.position), spacing) << lines;
+        EXPECT_FLOAT_EQ(images.at(1).g1.spacing.z, spacing) << lines;
+        EXPECT_FLOAT_EQ(images[1].g1.position_d - images[0].g1.position_d, spacing) << lines;
+        EXPECT_FALSE(Is_Set(images[1].g1.position));  // the header states none
     }
 }
 

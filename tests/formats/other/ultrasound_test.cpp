@@ -91,7 +91,7 @@ TEST(Kretz, Makes_Nothing_Of_Values_That_Are_Missing) {
     EXPECT_EQ(ima.x, 3);
     EXPECT_EQ(ima.g3.patient_ID, "K42");
     EXPECT_EQ(ima.g1.spacing, Vect(Unset));
-    EXPECT_THAT(ima.g1.position, Is_At(0, 0, Radian));
+    EXPECT_THAT(XYZ(ima.g1.position), ElementsAre(0, Unset, testing::FloatEq(Radian)));
     EXPECT_EQ(ima.g4.us.region.at(0).delta_x, 0);
     EXPECT_EQ(ima.g4.us.region.at(0).reference_value_y, 0);
 }
@@ -148,7 +148,7 @@ TEST(MVL_Medison, Opens_Cartesian_And_Sector_Volumes) {
         EXPECT_EQ(Pelm_Date_Time_To_DICOM(image.g1.study_date, image.g1.study_time), "20190305102005");
     }
     const Image_Header cartesian = Open(MVL_Medison_File(3), "a.mvl").images.at(0);
-    EXPECT_THAT(cartesian.g1.position, Is_At(0, -0.25, 0.25));
+    EXPECT_FALSE(Is_Set(cartesian.g1.position));  // only a sweep places a volume
 
     const Image_Header sector = Records(MVL_Medison_Read_Header, MVL_Medison_File(0)).front();
     EXPECT_THAT(sector.g1.position, Is_At(12, Radian, -0.5 * Radian));

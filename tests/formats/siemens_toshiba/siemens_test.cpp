@@ -200,7 +200,7 @@ TEST(ECAT, Follows_The_Directory_Chain_And_Keeps_What_It_Lists) {
 TEST(Vision, Reads_Geometry_And_The_Fields_Of_Its_Modality) {
     const Image_Header MR = Open(Vision_File().resize(6144 + 100).words(File_Builder::End, Six)).images.at(0);
     EXPECT_EQ(Pixels(MR), Six);
-    EXPECT_THAT(XYZ(MR.g1.position), ElementsAre(9, -22, -30));
+    EXPECT_THAT(XYZ(MR.g1.position), ElementsAre(8, -22, -30));
     EXPECT_THAT(XYZ(MR.g1.direction_v), ElementsAre(0, 1, 0));
     EXPECT_THAT(XYZ(MR.g1.voxel_size), ElementsAre(2, 4, 5));
     EXPECT_EQ(MR.g1.study_ID, "1234");
@@ -265,7 +265,7 @@ TEST(NUMARIS_2, Skips_What_Lies_Outside_The_Header) {
     EXPECT_FALSE(watch.Tripped());
     EXPECT_EQ(log.Count("(=Patient) is out of bounds!"), 1);
     EXPECT_EQ(log.Count("(=Image Text) is out of bounds!"), 1);
-    EXPECT_THAT(XYZ(ima.g1.position), ElementsAre(0, 0, 30));
+    EXPECT_THAT(XYZ(ima.g1.position), ElementsAre(Unset, Unset, 30));  // the pipeline gives x and y 0
     EXPECT_FALSE(Is_Set(ima.g4.recon_diameter));
 }
 

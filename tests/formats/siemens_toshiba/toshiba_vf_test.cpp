@@ -56,7 +56,7 @@ TEST(Toshiba_VF, Places_The_Centre_Of_Each_Image) {
 
     // Nothing of that file is left for one without directions or a series time.
     const Image_Header bare = Pelm_Image_Header_Read(nullptr, Toshiba_VF_With_Companions().Write(folder)).at(0);
-    EXPECT_THAT(bare.g1.position, Is_At(0, 0, 0));
+    EXPECT_FALSE(Is_Set(bare.g1.position));
     EXPECT_EQ(bare.g1.direction_n.Length(), 1);
     EXPECT_FALSE(Is_Set(bare.g1.image_date));
 }

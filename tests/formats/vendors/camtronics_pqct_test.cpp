@@ -30,6 +30,7 @@ TEST(Camtronics, Shows_The_Raw_Frames_Of_A_Mixed_Run) {
     EXPECT_THAT((std::array<int, 3>{last.g1.series_num, last.g1.image_num, last.g1.temporal_position}),
                 ElementsAre(6, 4, 3));
     EXPECT_EQ(last.g1.spacing.y, 2);
+    EXPECT_FALSE(Is_Set(last.g1.position));  // the run states none for the bottom row to move
     EXPECT_EQ(Pelm_Name_To_DICOM(last.g3.patient_name), "DOE^JANE");
     EXPECT_THAT((std::array{last.g1.study_date.day, last.g1.series_date.day}), ElementsAre(4, 5));
     EXPECT_THAT(Dump(set), HasSubstr(" Series number:         6\n"));

@@ -29,7 +29,7 @@ TEST(Fonar, Opens_Both_Versions_Of_Its_Records) {
 
         const Image_Header& image = loaded.images[3];
         EXPECT_EQ(image.scan_type, Scan_Type::Axial);
-        EXPECT_EQ(image.g1.position, Vect(1 - 0.5, -2 + 1, 30));
+        EXPECT_EQ(image.g1.position, Vect(1 - 0.5, -2, 30));  // two columns, one row
         EXPECT_EQ(image.g1.study_num, 12345);
         EXPECT_EQ(image.g1.series_num, 207);
         EXPECT_EQ(Pelm_Date_Time_To_DICOM(image.g1.series_date, {}), "19950305");

@@ -93,7 +93,26 @@ TEST(HDL1, A_Pilot_Has_Its_Own_Size) {
     const Image_Header image = Open(file.i16(1024 + 2 * (432 * 477 - 1), -7));
     EXPECT_THAT((std::array{image.x, image.y}), ElementsAre(432, 477));
     EXPECT_EQ(Pixels(image).back(), -7);
-    EXPECT_THAT(image.g1.position, Is_At(0, 20.5 - 2 - 237.5 * 0.25, -2 - 30));
+    EXPECT_THAT(image.g1.position, Is_At(0, 20.5 - 2 - 238 * 0.25, -2 - 30));
+}
+
+// The header gives the slice's centre, which lies (n - 1) / 2 pixels from the first along each axis.
+TEST(HDL1, Places_The_First_Pixel_Half_Of_One_Less_Than_The_Count_From_The_Centre) {
+    const auto first_pixel = [](bool is_CT, int x, int y) {
+        const File_Builder header = is_CT ? HDL1_CT_Header(x, y) : HDL1_MR_Header(x, y).words(422, {0, 0});
+        return Open(File_Builder(header).resize(1024 + 2 * x * y)).g1;
+    };
+    for (const bool is_CT : {true, false}) {
+        const Image_Group_Study centre = first_pixel(is_CT, 1, 1);
+        for (const int size : {2, 3, 4, 5, 6, 7, 8, 9, 255, 256, 257}) {
+            const Image_Group_Study across = first_pixel(is_CT, size, 1), down = first_pixel(is_CT, 1, size);
+            const float pixels = static_cast<float>(size - 1) / 2;
+            const Vect along_row = centre.position - pixels * across.spacing.x * across.direction_h;
+            const Vect along_column = centre.position - pixels * down.spacing.y * down.direction_v;
+            EXPECT_LT(across.position.Distance(along_row), 1e-3) << size << (is_CT ? " CT columns" : " MR columns");
+            EXPECT_LT(down.position.Distance(along_column), 1e-3) << size << (is_CT ? " CT rows" : " MR rows");
+        }
+    }
 }
 
 TEST(MRH1, Sums_Each_Row_And_Clamps_The_Pixels_But_Not_The_Sum) {
@@ -146,7 +165,7 @@ TEST(JUSTFF, Opens_A_Slice) {
 
     const Image_Header& image = loaded.images.at(0);
     EXPECT_THAT(Pixels(image), ElementsAre(1, 2, 3, 4, 5, 1000));
-    EXPECT_THAT(image.g1.position, Is_At(9, 19.5, 30));
+    EXPECT_THAT(image.g1.position, Is_At(8, 19.5, 30));
     EXPECT_EQ(image.g2.intercept, -1000);
     EXPECT_FLOAT_EQ(image.g2.window_center, -40.7F);
     EXPECT_EQ(image.g3.patient_name.family, "DOE");
@@ -168,7 +187,7 @@ TEST(JUSTFF, Keeps_The_Fractions_Of_The_Window) {
 }
 
 TEST(JUSTFF, Turns_A_Pilot_With_The_Tube) {
-    const std::tuple<int, float, float> cases[] = {{0, 9, 0}, {90, 0, 9}, {180, -9, 0}, {270, 0, -9}};
+    const std::tuple<int, float, float> cases[] = {{0, 8, 0}, {90, 0, 8}, {180, -8, 0}, {270, 0, -8}};
     for (const auto& [angle, x, y] : cases) {
         File_Builder fields = JUSTFF_Fields();
         JUSTFF_Add(fields, 104, 1, {"\0", 1});

@@ -59,7 +59,7 @@ TEST(Picker_IQ, Makes_Nothing_Up_For_What_The_Header_Lacks) {
         Plain({{"IMTYPE", "PILOT"}, {"COUCHIM", "0"}, {"COUCHIX", "5"}, {"SCNTHKN", "5"}, {"IMFISIZ", "-1"}});
     EXPECT_THAT(Pixels(image), ElementsAre(1, 2, 3, 400));
     EXPECT_THAT((std::array{image.g1.spacing.x, image.g1.spacing.z, image.g1.voxel_size.z}), testing::Each(Unset));
-    EXPECT_EQ(image.g1.position.z, 0);
+    EXPECT_FALSE(Is_Set(image.g1.position));
 }
 
 TEST(Picker_IQ, Decodes_Every_Kind_Of_Word) {

@@ -179,6 +179,12 @@ const Seed Seeds[] = {
     {"dicom_jpeg_12", [] { return Compressed(Syntax::JPEG_Extended, Grey, DCT); }},
     {"dicom_jpeg_ls", [] { return Compressed(Syntax::JPEG_LS, Grey, LS); }},
     {"dicom_jpeg_2000", [] { return Compressed(Syntax::JPEG_2000, Grey, Wavelet); }},
+    {"dicom_htj2k",
+     [] {
+         const std::vector<Stream> frames = {High_Throughput_Streams()[0].stream, High_Throughput_Streams()[0].stream};
+         return In(Syntax::HTJ2K_Lossless,
+                   DICOM_Header_For(High_Throughput_Streams()[0].frame.layout, 2).fragments(frames));
+     }},
     {"dicom_pmsct", [] { return In(Syntax::Explicit_Little, DICOM_Elscint("PMSCT_RLE1")); }},
 };
 

@@ -81,7 +81,7 @@ void JUSTFF_Add_Float(File_Builder& file, int tag, double value) {
     file.i16(End, tag).u8(End, 4).i32(End, 4).f32(End, value);
 }
 
-File_Builder JUSTFF_Fields() {
+File_Builder JUSTFF_Fields(bool placed) {
     File_Builder file = File_Builder(Big, 9).text(0, "JUSTFF");
     JUSTFF_Add(file, 1, 5, "DOE^JANE");
     JUSTFF_Add(file, 5, 5, "045Y");
@@ -92,7 +92,7 @@ File_Builder JUSTFF_Fields() {
     JUSTFF_Add(file, 112, 7, "19950314");
     JUSTFF_Add(file, 113, 8, "102005.25");
     for (const auto& [tag, value] : {std::pair{205, 6}, {206, 2}, {207, 10}, {208, -20}, {404, 30}}) {
-        JUSTFF_Add_Float(file, tag, value);
+        if (placed || tag < 207) JUSTFF_Add_Float(file, tag, value);
     }
     return file;
 }

@@ -21,7 +21,7 @@ File_Builder MRH1_File(const std::vector<uint8_t>& deltas);
 File_Builder QLAB_File(std::string_view keys, std::string_view rest);
 
 /// The fields of a 3 x 2 axial slice, to which more can be added before the pixels.
-File_Builder JUSTFF_Fields();
+File_Builder JUSTFF_Fields(bool placed = true);
 void JUSTFF_Add(File_Builder& file, int tag, int type, std::string_view value);
 void JUSTFF_Add_Float(File_Builder& file, int tag, double value);
 File_Builder JUSTFF_With_Pixels(File_Builder fields);

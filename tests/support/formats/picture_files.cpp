@@ -220,6 +220,7 @@ const Seed Seeds[] = {
     {"jpeg_ls", [] { return JPEG(Encode_JPEG_LS(Grey(12))); }},
     {"jpeg_2000_stream", [] { return JPEG(Encode_JPEG_2000(Grey(12))); }},
     {"jpeg_2000_file", [] { return JPEG(Encode_JPEG_2000(Colour(), true)); }},
+    {"jpeg_2000_high_throughput", [] { return JPEG(High_Throughput_Streams()[2].stream); }},
     {"tiff_strips", [] { return TIFF({TIFF_Page(Grey(16), Byte_Order::Little, 4)}); }},
     {"tiff_tiles", [] { return TIFF({TIFF_Tiled_Page(Grey(8))}); }},
     {"tiff_colour", [] { return TIFF({TIFF_Page(Colour())}); }},
