@@ -8,12 +8,14 @@
 #include "dicom/dictionary.h"
 #include "dicom/nesting.h"
 #include "dicom/value_source.h"
+#include "dicom_reader/functional_groups.h"
 #include "dicom_reader/start.h"
 #include "dicom_reader/value.h"
 #include "foundation/allocate.h"
 #include "foundation/format.h"
 #include "foundation/repeat_limit.h"
 #include "foundation/strings.h"
+#include "image/header_copy.h"
 #include "image/reader.h"
 
 namespace pelm {
@@ -70,6 +72,7 @@ private:
         int64_t start;                 ///< of its value
         Mode outer_mode{};             ///< of a sequence: the encoding around it
         bool holds_fragments = false;  ///< of a sequence: the items are pixel data
+        DICOM_Tag tag = 0;             ///< of a sequence
     };
     using Kind = Nesting_Level::Kind;
 
@@ -234,8 +237,8 @@ private:
         if (!input_.Seek(levels[level].end)) return false;
 
         while (flat_.back().element_offset >= sequence.start) flat_.pop_back();
-        Report_Warning(context_, "Unable to read the items of tag (%04x,%04x)", flat_.back().group,
-                       flat_.back().element);
+        Report_Warning(context_, "Unable to read the items of tag (%04x,%04x)", sequence.tag >> 16,
+                       sequence.tag & 0xFFFF);
         Close_To(level);
         set_.damage.clear();
         return true;
@@ -301,6 +304,10 @@ private:
     /// An item opens in the innermost sequence, if there is one.
     void Follow_Delimiter(const NEMA_Data_Element& header) {
         if (header.tag() == Item_Tag && Innermost_Sequence()) {
+            if (open_.size() == 1) {
+                passes_item_ = open_.front().tag == Per_Frame_Groups_Tag && ++items_ > room_;
+                keeps_group_ = false;
+            }
             Enter(Kind::Item,
                   header.length == Undefined_Length ? Nesting_Level::Delimited : input_.Position() + header.length,
                   {input_.Position()});
@@ -347,8 +354,12 @@ private:
     void Open(const DICOM_Attribute& record, VR vr_in_stream) {
         const int64_t end =
             record.length == Undefined_Length ? Nesting_Level::Delimited : input_.Position() + record.length;
-        if (open_.empty()) last_tag_ = record.tag();
-        Enter(Kind::Sequence, end, {input_.Position(), mode_, Is_Pixel_Data(record.tag())});
+        if (open_.empty()) {
+            last_tag_ = record.tag();
+            items_ = 0;
+        }
+        if (passes_item_ && open_.size() == 2) keeps_group_ = Is_Frame_Setting_Group(record.tag());
+        Enter(Kind::Sequence, end, {input_.Position(), mode_, Is_Pixel_Data(record.tag()), record.tag()});
         if (vr_in_stream != VR::UN) return;
 
         // Not every writer knows that the items of such a sequence are implicit.
@@ -396,7 +407,17 @@ private:
         if (record.is_deferred()) record.source = source_;
         if (open_.empty() && record.group < Delimiter_Group) last_tag_ = record.tag();
         nesting_.Placed(record.tag());
+        if (Is_Passed(record)) return true;
         return DICOM_Attribute_Insert(context_, cursor_, flat_, std::move(record)) != nullptr;
+    }
+
+    /// What the item of a frame past the room holds: it is read, for where it ends and what is damaged, but not kept,
+    /// for no record is made of that frame. Its item and delimiter stay, so that the frames keep their count, and so
+    /// do its settings, which decide whether all the frames are alike.
+    bool Is_Passed(const DICOM_Attribute& record) const {
+        if (!passes_item_ || open_.size() < 2) return false;
+        if (open_.size() > 2) return !keeps_group_;
+        return record.tag() != Item_Tag && !(keeps_group_ && record.tag() == Sequence_Delimiter_Tag);
     }
 
     /// Always false.
@@ -425,6 +446,10 @@ private:
     int damaged_icons_ = 0;
     bool seen_pixels_ = false;
     bool made_by_GE_ = false;
+    int64_t room_ = Image_Room::Current();
+    int64_t items_ = 0;         ///< of the sequence open at the top level
+    bool passes_item_ = false;  ///< the open item at the top level is that of a frame past the room
+    bool keeps_group_ = false;  ///< the group last opened in that item is a setting
 };
 
 void Settle_Start(Input& input, Image_Header& ima) {

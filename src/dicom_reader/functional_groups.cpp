@@ -16,7 +16,6 @@ namespace pelm {
 namespace {
 
 constexpr DICOM_Tag Shared_Groups_Tag = 0x52009229;
-constexpr DICOM_Tag Per_Frame_Groups_Tag = 0x52009230;
 constexpr DICOM_Tag Frame_Increment_Pointer_Tag = 0x00280009;
 constexpr DICOM_Tag Frame_Time_Vector_Tag = 0x00181065;
 constexpr DICOM_Tag Grid_Frame_Offset_Vector_Tag = 0x3004000C;
@@ -185,6 +184,11 @@ void Number_Frame(Image_Header& ima, size_t index) {
 }
 
 }  // namespace
+
+bool Is_Frame_Setting_Group(DICOM_Tag tag) {
+    const auto* group = std::ranges::find(Groups, tag, &Functional_Group::tag);
+    return group != std::end(Groups) && group->role == Role::Setting;
+}
 
 const DICOM_Attribute* Find_Differing_Frames(const Attribute_List& list, const Image_Header& ima) {
     const DICOM_Attribute* per_frame = DICOM_Attribute_Find(list, Per_Frame_Groups_Tag);

@@ -7,6 +7,11 @@
 
 namespace pelm {
 
+inline constexpr DICOM_Tag Per_Frame_Groups_Tag = 0x52009230;
+
+/// Whether a group of a frame's item is one of the settings that decide whether the frames differ.
+bool Is_Frame_Setting_Group(DICOM_Tag tag);
+
 void Map_Shared_Groups(Window_Handle context, const Attribute_List& list, Image_Header& ima);
 
 /// For a record of all the frames: gives it what the first has, and the position of each.

@@ -159,6 +159,11 @@ private:
             DICOM_Attribute_Stool(context_, cursor, set_.tree, Header_Dump_Level);
         }
         DICOM_Attribute_Remove(context_, set_.tree, Remove_Filter::Group_Lengths | Remove_Filter::Delimiters);
+        // A record of several frames is split, and the records of its frames keep what differs between them, but none
+        // of the items: they are let go before the pixels are read.
+        if (Image_Frame_Count(first) > 1)
+            std::erase_if(set_.tree,
+                          [](const DICOM_Attribute& attribute) { return attribute.tag() == Per_Frame_Groups_Tag; });
         first.DICOM_attributes = std::move(set_.tree);
         for (Image_Header& other : std::span(images).subspan(1)) {
             other.DICOM_attributes = first.DICOM_attributes.For_Copy(context_);

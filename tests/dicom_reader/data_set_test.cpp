@@ -251,6 +251,55 @@ TEST(DICOM_File, Counts_The_Images_Beyond_The_Room_And_Makes_No_Records_Of_Them)
     }
 }
 
+TEST(DICOM_File, Keeps_Of_The_Frames_Past_The_Room_Only_Their_Count_And_Settings_And_Of_The_Others_What_Differs) {
+    constexpr int Frames = 4, Room = 2;
+    const auto frame = [](int z, std::optional<double> window) {
+        DICOM_Builder item;
+        item.sequence(0x00209113, {DICOM_Builder().numbers(0x00200032, VR::DS, {0, 0, double(z)})});
+        if (window) item.sequence(0x00289132, {DICOM_Builder().numbers(0x00281050, VR::DS, {*window})});
+        return item;
+    };
+    // The settings of a frame past the room still decide whether each frame makes a record of its own.
+    const struct {
+        std::optional<double> last_window;
+        size_t records;
+    } cases[] = {{std::nullopt, 1}, {40, 1}, {50, Room}};
+    for (const auto& [last_window, records] : cases) {
+        for (const auto syntax : {Syntax::Implicit_Little, Syntax::Explicit_Big}) {
+            for (const Length length : {Length::Defined, Length::Undefined}) {
+                const std::optional<double> window = last_window ? std::optional(40.0) : std::nullopt;
+                std::vector<DICOM_Builder> items = {frame(0, window), frame(1, window), frame(2, window),
+                                                    frame(3, last_window)};
+                const File_Builder file = DICOM_Header(1, 1, Frames)
+                                              .pixel_words(std::vector<int>(Frames))
+                                              .sequence(0x52009230, std::move(items), length)
+                                              .File(syntax);
+                const Message_Log log;
+                const Image_Room room(Room);
+                const Header_List read = Pelm_Image_Header_Read(nullptr, file.bytes());
+                ASSERT_EQ(read.size(), records) << log.Text();
+                EXPECT_EQ(log.Count("Too many images (4), there is room for 2"), records == 1 ? 0 : 1) << log.Text();
+                EXPECT_EQ(log.Entries().size(), records == 1 ? 0U : 1U) << log.Text();
+
+                // A record of all the frames keeps what differs between them, and not the items.
+                const DICOM_Attribute* per_frame = DICOM_Attribute_Find(read[0].DICOM_attributes.list(), 0x52009230);
+                if (records == 1) {
+                    EXPECT_FALSE(per_frame);
+                    EXPECT_EQ(read[0].g1.org_vect.size(), Frames);
+                    continue;
+                }
+                ASSERT_TRUE(per_frame);
+                ASSERT_EQ(per_frame->items.size(), Frames);
+                for (size_t index = 0; index < Frames; ++index) {
+                    const Attribute_List& item = per_frame->items[index];
+                    EXPECT_EQ(First_Item(item, 0x00209113) != nullptr, index < Room) << index;
+                    EXPECT_TRUE(First_Item(item, 0x00289132)) << index;
+                }
+            }
+        }
+    }
+}
+
 TEST(DICOM_File, A_Second_Bare_Data_Set_Is_Mentioned) {
     const File_Builder one = ACR_NEMA_Grey().Data_Set(Mode::Implicit_Little);
     const Loaded loaded = Open(Joined(one, one));

@@ -69,9 +69,10 @@ const std::string& Enhanced_Path(int frames, bool differ = false) {
 
 void Load_Enhanced(benchmark::State& state) {
     const auto frames = static_cast<int>(state.range());
-    Measure_Load(state, Enhanced_Path(frames), frames);
+    Measure_Load(state, Enhanced_Path(frames), std::min(frames, 8000));
 }
-BENCHMARK(Load_Enhanced)->Arg(800)->Arg(8000)->Unit(benchmark::kMillisecond)->UseRealTime();
+/// 16000 frames show their first 8000, and should cost no more than they do.
+BENCHMARK(Load_Enhanced)->Arg(800)->Arg(8000)->Arg(16000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 /// Each frame read and measured by itself, as a record of its own: thousands of loops too small for the pool. Both
 /// loads then do the same work, so the bound leaves room for noise alone.
