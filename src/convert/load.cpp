@@ -12,6 +12,7 @@
 #include "convert/image_read.h"
 #include "convert/split.h"
 #include "dicom_reader/nema.h"
+#include "foundation/open_files.h"
 #include "foundation/parallel.h"
 #include "foundation/repeat_limit.h"
 #include "image/generic_read.h"
@@ -130,6 +131,7 @@ Header_List Load_Records(Window_Handle context, Header_List& records, int room) 
 template <class Source>
 Load_Result Load(Window_Handle context, const Source& source, const char* name, const Load_Options& options) {
     const Pool_Size_Scope pool;
+    const Open_Files files;  // each name that the load opens leads to one file throughout
     Load_Result result = {options.forced_format};
     if (result.format == Format_Code::None) {
         result.format = Catch_Memory_Error(context, "buffer", [&] { return Pelm_Image_Format_Get(context, source); });
@@ -140,6 +142,8 @@ Load_Result Load(Window_Handle context, const Source& source, const char* name, 
         Header_List records = Pelm_Image_Header_Read(context, source, result.format);
         result.images = Image_Load_Records(context, std::move(records), options.room);
     }
+    // A part read from a file that had changed would be shown with parts of the file before.
+    if (files.Changed()) result.images.clear();
     // Few of the reasons name the file, and a hook may give no reason at all.
     if (result.images.empty()) Report_Error(context, "No image loaded (" MARK_BLUE "%s" MARK_BLACK ")", name);
     return result;

@@ -75,10 +75,12 @@ private:
 
     int64_t Left() const { return end_ - input_.Position(); }
 
-    /// Up to `count` bytes at an offset, in the current byte order; the position stays.
+    /// Up to `count` bytes at an offset, in the current byte order; the position stays. A peek takes no field: what
+    /// the reader then takes, it reads.
     Bytes Peek_At(int64_t offset, int64_t count) {
         const int64_t position = input_.Position();
         if (offset >= end_) return {};
+        const Unmeasured_Reads peek(input_);
         const auto bytes = input_.Read_At(offset, std::min(count, end_ - offset), Byte_Order_Of(mode_));
         return input_.Seek(position) && bytes ? *bytes : Bytes();
     }

@@ -18,6 +18,7 @@ using Mode = NEMA_Transfer_Mode;
 using Compression = NEMA_Compression_Code;
 using Fragment = Storage_NEMA::Fragment;
 
+constexpr DICOM_Tag Planar_Configuration_Tag = 0x00280006;
 constexpr DICOM_Tag Frame_Count_Tag = 0x00280008;
 constexpr DICOM_Tag Plane_Count_Tag = 0x00280012;
 constexpr DICOM_Tag Compression_Code_Tag = 0x00280060;
@@ -217,6 +218,13 @@ bool Describe_Pixels(Window_Handle context, const Attribute_List& list, Image_He
     Image_Group_Pixel& g2 = ima.g2;
     if (g2.pix_plane == 0) g2.pix_plane = 1;
     if (g2.pix_store == 24 && g2.pix_plane == 3) Image_Set_Bits(ima, 8, 8, false);
+
+    // The planar configuration counts only beside several samples, which a file out of order may state after it.
+    const DICOM_Attribute* planar = DICOM_Attribute_Find(list, Planar_Configuration_Tag);
+    if (planar && g2.pix_plane > 1 && g2.pix_kind == Pixel_Kind::Interleaved &&
+        Element_Value(context, *planar).number().value_or(0) != 0) {
+        g2.pix_kind = Pixel_Kind::Planar;
+    }
 
     // For small samples the field would mean something else: the order of the colour channels.
     const bool is_big = Has(ima.NEMA_transfert, Mode::Big_Endian) || Quirk_Of(ima.NEMA_transfert) == Mode::GE_Private;

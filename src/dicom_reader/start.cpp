@@ -129,8 +129,14 @@ Bytes Read_Head(Input& input) { return input.Read_At(0, std::min(Head_Size, inpu
 std::optional<int32_t> Find_Marked_Start(Input& input, int64_t at) {
     for (const int64_t preamble : Preamble_Sizes) {
         if (!input.Has(at + preamble, Marker.size())) break;
-        const auto marker = input.Read_At(at + preamble, Marker.size());
-        if (marker && marker->matches(0, Marker)) return static_cast<int32_t>(input.Position());
+        bool found = false;
+        {
+            // Where no marker is, the look took nothing: those bytes may be anything, pixels too.
+            const Unmeasured_Reads look(input);
+            const auto marker = input.Read_At(at + preamble, Marker.size());
+            found = marker && marker->matches(0, Marker);
+        }
+        if (found && input.Read_At(at + preamble, Marker.size())) return static_cast<int32_t>(input.Position());
     }
     return std::nullopt;
 }

@@ -6,6 +6,7 @@
 #include "foundation/allocate.h"
 #include "foundation/error_text.h"
 #include "foundation/message.h"
+#include "foundation/open_files.h"
 #include "foundation/read_watch.h"
 #include "platform/memory.h"
 
@@ -30,7 +31,7 @@ Input::Input(Window_Handle context, Bytes memory, std::string name)
     Watch_Reads();
 }
 
-Input::Input(Window_Handle context, File file, std::string path)
+Input::Input(Window_Handle context, std::shared_ptr<const File> file, std::string path)
     : context_(context), name_(std::move(path)), file_(std::move(file)), size_(file_->Size()) {
     Watch_Reads();
 }
@@ -42,19 +43,33 @@ void Input::Watch_Reads() {
     ranges_ = watch_ ? &watch_->Ranges_For(name_, memory_) : nullptr;
 }
 
-std::optional<Input> Input::Try_Open(Window_Handle context, const std::string& path) {
-    auto file = File::Open(path, File::Mode::Read);
+std::optional<Input> Input::Open_File(Window_Handle context, const std::string& path, bool& reported) {
+    // Within a load, a name leads to the one file that it led to first.
+    Open_Files* const load = Open_Files::Innermost();
+    std::shared_ptr<const File> file;
+    if (load) {
+        file = load->Open(context, path);
+        reported = !file && errno == ESTALE && load->Changed();
+    } else if (auto opened = File::Open(path, File::Mode::Read)) {
+        file = std::make_shared<const File>(std::move(*opened));
+    }
     if (!file) return std::nullopt;
     if (file->Size() > Largest_File) {
         errno = EFBIG;
         return std::nullopt;
     }
-    return Input(context, std::move(*file), path);
+    return Input(context, std::move(file), path);
+}
+
+std::optional<Input> Input::Try_Open(Window_Handle context, const std::string& path) {
+    bool reported = false;
+    return Open_File(context, path, reported);
 }
 
 std::optional<Input> Input::Open(Window_Handle context, const std::string& path, Where where) {
-    auto input = Try_Open(context, path);
-    if (!input) {
+    bool reported = false;
+    auto input = Open_File(context, path, reported);
+    if (!input && !reported) {
         const int reason = errno;
         Trace_Source(context, where);
         Error_Fct(context, Level::Warning, ERROR_HEADING " Unable to open file");

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <source_location>
 #include <span>
@@ -90,7 +91,10 @@ public:
 private:
     friend class Unmeasured_Reads;
 
-    Input(Window_Handle context, File file, std::string path);
+    Input(Window_Handle context, std::shared_ptr<const File> file, std::string path);
+
+    /// `reported` says whether the failure has had its message.
+    static std::optional<Input> Open_File(Window_Handle context, const std::string& path, bool& reported);
 
     bool In_Window(int64_t count) const { return window_.has(position_ - window_start_, count); }
     bool Read_File(int64_t offset, std::span<uint8_t> target, Where where) const;
@@ -102,9 +106,9 @@ private:
 
     Window_Handle context_;
     std::string name_;
-    std::optional<File> file_;
-    Bytes window_;          ///< the part of a file read last, or the whole of a memory input
-    Buffer window_memory_;  ///< what `window_` of a file views, read into again once no view of it is left
+    std::shared_ptr<const File> file_;  ///< null for memory; shared with the other inputs of a load that name it
+    Bytes window_;                      ///< the part of a file read last, or the whole of a memory input
+    Buffer window_memory_;              ///< what `window_` of a file views, read into again once no view of it is left
     int64_t window_start_ = 0;
     int64_t size_;
     int64_t position_ = 0;

@@ -1,11 +1,13 @@
 #include "image/whole_file.h"
 
 #include <cerrno>
+#include <memory>
 
 #include "foundation/allocate.h"
 #include "foundation/error_text.h"
 #include "foundation/files.h"
 #include "foundation/message.h"
+#include "foundation/open_files.h"
 #include "platform/file.h"
 
 namespace pelm {
@@ -27,8 +29,13 @@ std::optional<Bytes> Conv_Get_File(Window_Handle context, const std::string& pat
     if (Get_File_Hook) return Get_File_Hook(context, path);
 
     const std::string found = File_Find(path).value_or(path);
-    const auto file = File::Open(found, File::Mode::Read);
+    Open_Files* const load = Open_Files::Innermost();
+    std::shared_ptr<const File> file = load ? load->Open(context, found) : nullptr;
+    if (!load) {
+        if (auto opened = File::Open(found, File::Mode::Read)) file = std::make_shared<const File>(std::move(*opened));
+    }
     if (!file && (errno == ENOENT || errno == ENOTDIR)) return std::nullopt;
+    if (!file && load && load->Changed()) return std::nullopt;  // said so
     if (!file) return Report_Failure(context, "Unable to open file", found, errno);
 
     auto buffer = Allocate_Buffer(context, "buf", {file->Size() + 1}, Buffer::Fill::None);

@@ -18,7 +18,20 @@ int Open_Flags(File::Mode mode) {
     return O_RDONLY | O_NONBLOCK;  // opening a pipe would otherwise wait for its writer
 }
 
+constexpr int64_t Nanoseconds_Per_Second = 1'000'000'000;
+
+File_Identity Identity_Of(const struct stat& status) {
+    return {
+        .device = static_cast<uint64_t>(status.st_dev),
+        .inode = static_cast<uint64_t>(status.st_ino),
+        .size = status.st_size,
+        .modified_nanoseconds = int64_t{status.st_mtim.tv_sec} * Nanoseconds_Per_Second + status.st_mtim.tv_nsec,
+    };
+}
+
 }  // namespace
+
+void (*File_Opened_Hook)(const std::string& path) = nullptr;
 
 std::optional<File> File::Open(const std::string& path, Mode mode) {
     // The system would end the name at a NUL and open another file.
@@ -34,12 +47,15 @@ std::optional<File> File::Open(const std::string& path, Mode mode) {
         return std::nullopt;
     }
     file.size_ = status.st_size;
+    file.identity_ = Identity_Of(status);
+    if (mode == Mode::Read && File_Opened_Hook) File_Opened_Hook(path);
     return file;
 }
 
 File& File::operator=(File&& other) noexcept {
     std::swap(descriptor_, other.descriptor_);
     std::swap(size_, other.size_);
+    std::swap(identity_, other.identity_);
     return *this;
 }
 
@@ -47,6 +63,12 @@ File::~File() {
     const int reason = errno;
     static_cast<void>(Close());
     errno = reason;
+}
+
+std::optional<File_Identity> File::Identity_Now() const {
+    struct stat status {};
+    if (::fstat(descriptor_, &status) != 0) return std::nullopt;
+    return Identity_Of(status);
 }
 
 std::optional<size_t> File::Read_At(int64_t offset, std::span<uint8_t> target) const {

@@ -6,6 +6,7 @@
 #include "convert/detect.h"
 #include "convert/guards.h"
 #include "convert/load.h"
+#include "foundation/open_files.h"
 #include "platform/file_system.h"
 
 namespace pelm {
@@ -28,6 +29,7 @@ File_Read Image_Read_File_Alone(Window_Handle context, const std::string& path, 
         Report_Error(context, "%s is a folder: open the files in it", File_Name_Of(name).c_str());
         return {Read_Outcome::Refused};
     }
+    const Open_Files files;  // the file detected is the file loaded
     const Format_Code format =
         Catch_Memory_Error(context, "buffer", [&] { return Pelm_Image_Format_Get(context, path); });
     switch (format) {

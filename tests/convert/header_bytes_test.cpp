@@ -1,11 +1,15 @@
 #include <gmock/gmock.h>
 
 #include <filesystem>
+#include <utility>
 
+#include "support/dicom_builder.h"
 #include "support/formats/analyze_files.h"
+#include "support/formats/dental_files.h"
 #include "support/formats/expect.h"
 #include "support/formats/ge_files.h"
 #include "support/formats/picker_iif_files.h"
+#include "support/formats/picker_iq_files.h"
 #include "support/formats/research_files.h"
 #include "support/formats/siemens_files.h"
 #include "support/formats/signa_files.h"
@@ -178,6 +182,89 @@ TEST(Header_Bytes, A_Named_Data_File_That_Is_The_Header_Holds_No_Pixels_At_Byte_
     const Loaded own = Load(Analyze_Files(analyze, Analyze_Pixels(Byte_Order::Little)));
     ASSERT_EQ(own.images.size(), 2U) << own.messages;
     EXPECT_THAT(Pixels(own.images[0]), testing::ElementsAre(4, 5, 6, 1, 2, 3));  // the bottom row is stored first
+}
+
+TEST(Header_Bytes, A_Block_Read_To_Find_A_Marker_Leaves_The_Pixels_Behind_The_Marker) {
+    // The pixels follow the marker's array header, inside the block that was read to find it.
+    const std::string keys = R"(<tfXGridSize value="0.5"/>)";
+    for (const int marker_at : {0, 1, 27, 600, 2047, JMorita_Last_Marker_At - 1, JMorita_Last_Marker_At}) {
+        SCOPED_TRACE(testing::Message() << "marker at " << marker_at);
+        const bool has_keys = std::cmp_greater_equal(marker_at, keys.size());
+        const File_Set set{{{"CT_0.vol", JMorita_Volume(has_keys ? keys : "", marker_at)}}};
+        for (const Loaded& loaded : {Load(set), Load_From_Memory(set)}) {
+            EXPECT_EQ(loaded.messages, "");
+            ASSERT_EQ(loaded.images.size(), 2U);
+            EXPECT_THAT(Pixels(loaded.images[0]), testing::ElementsAre(1, 2, 3, 4, 5, 6));
+            EXPECT_THAT(Pixels(loaded.images[1]), testing::ElementsAre(-1, -2, -3, -4, -5, -6));
+            EXPECT_EQ(loaded.images[0].g1.spacing.z == 0.5F, has_keys);
+        }
+    }
+}
+
+TEST(Header_Bytes, A_Block_Stated_Larger_Than_Its_Values_Leaves_The_Pixels_Behind_Them) {
+    // Four keywords, whose values end at 344; the block of values is stated to run on to 1228, over the pixels at 1024.
+    File_Builder file = Picker_Header({{"MODAL", "MR"}, {"RCNMTRX", "2"}, {"F_CMPRS", "0"}}).words(1024, {1, 2, 3, 4});
+    file.text(0, "Image\ndbrec recsz: 012 nrecs: 004\nrdb   recsz: 001 nrecs: 900\n").resize(1300);
+    const File_Set set{{{"image", file}}};
+    for (const Loaded& loaded : {Load(set), Load_From_Memory(set)}) {
+        ASSERT_EQ(loaded.images.size(), 1U) << loaded.messages;
+        EXPECT_THAT(Pixels(loaded.images[0]), testing::ElementsAre(1, 2, 3, 4));
+    }
+}
+
+/// The top-level elements of an explicit little-endian data set without sequences, each with its bytes.
+std::vector<std::vector<uint8_t>> Elements_Of(const std::vector<uint8_t>& data_set) {
+    const auto u16 = [&](size_t at) { return size_t{data_set.at(at)} | size_t{data_set.at(at + 1)} << 8; };
+    std::vector<std::vector<uint8_t>> elements;
+    for (size_t at = 0; at < data_set.size();) {
+        const std::string_view vr(reinterpret_cast<const char*>(&data_set.at(at + 4)), 2);
+        const bool is_long = vr == "OB" || vr == "OW" || vr == "UN" || vr == "UT";
+        const size_t size = is_long ? 12 + (u16(at + 8) | u16(at + 10) << 16) : 8 + u16(at + 6);
+        elements.emplace_back(data_set.begin() + static_cast<ptrdiff_t>(at),
+                              data_set.begin() + static_cast<ptrdiff_t>(at + size));
+        at += size;
+    }
+    return elements;
+}
+
+TEST(Header_Bytes, Elements_Out_Of_Order_Leave_The_Pixels_As_They_Are) {
+    // Each element before the pixels moves to each other place; the file keeps the pixels that it has sorted, and says
+    // that its tags are out of order. The pixels are long enough that any look a few elements ahead lands in them.
+    std::vector<int> words(256), bytes(48);
+    for (size_t i = 0; i < words.size(); ++i) words[i] = static_cast<int>(i * 37 % 2000) - 1000;
+    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<int>(i * 41 % 256);
+    const DICOM_Builder images[] = {
+        DICOM_Image(16, 16).pixel_words(words),
+        // Planar Configuration counts only beside Samples per Pixel, which may come after it.
+        DICOM_Image(4, 4).photometric("RGB", 3).bits(8, 8).us(0x00280006, 1).pixel_bytes(bytes),
+    };
+    const File_Builder head = DICOM_Builder().File();
+    for (const DICOM_Builder& image : images) {
+        const std::vector<std::vector<uint8_t>> sorted =
+            Elements_Of(image.Data_Set(NEMA_Transfer_Mode::Explicit_VR).content());
+        const Loaded original = Load_From_Memory({{{"sorted.dcm", image.File()}}});
+        ASSERT_EQ(original.images.size(), 1U) << original.messages;
+        const std::vector<int> values = Pixels(original.images[0]);
+        const size_t movable = sorted.size() - 1;  // the pixels stay last
+        for (size_t from = 0; from < movable; ++from) {
+            for (size_t to = 0; to < movable; ++to) {
+                if (from == to) continue;
+                std::vector<std::vector<uint8_t>> order = sorted;
+                const std::vector<uint8_t> moved = order[from];
+                order.erase(order.begin() + static_cast<ptrdiff_t>(from));
+                order.insert(order.begin() + static_cast<ptrdiff_t>(to), moved);
+                File_Builder file = head;
+                for (const std::vector<uint8_t>& element : order) file.raw(File_Builder::End, element);
+
+                SCOPED_TRACE(testing::Message() << "element " << from << " of " << movable << " moved to " << to);
+                const Loaded loaded = Load_From_Memory({{{"moved.dcm", file}}});
+                ASSERT_EQ(loaded.images.size(), 1U) << loaded.messages;
+                EXPECT_EQ(Pixels(loaded.images[0]), values);
+                EXPECT_THAT(loaded.messages, HasSubstr("tags should be sorted!"));
+            }
+        }
+    }
+    EXPECT_EQ(Pixels(Load_From_Memory({{{"sorted.dcm", images[0].File()}}}).images.at(0)), words);
 }
 
 TEST(Header_Bytes, Image_Data_At_The_Directory_Is_Refused) {

@@ -1,5 +1,7 @@
 #include "convert/load.h"
 
+#include <filesystem>
+
 #include "convert/detect.h"
 #include "convert/header_read.h"
 #include "convert/library.h"
@@ -7,6 +9,7 @@
 #include "dicom/module_tables.h"
 #include "foundation/allocate.h"
 #include "foundation/format.h"
+#include "foundation/open_files.h"
 #include "image/header_copy.h"
 #include "image/pixels.h"
 #include "records.h"
@@ -15,6 +18,7 @@
 #include "support/formats/camtronics_files.h"
 #include "support/formats/dicom_files.h"
 #include "support/formats/elscint_files.h"
+#include "support/formats/expect.h"
 #include "support/formats/fonar_files.h"
 #include "support/formats/ge_files.h"
 #include "support/formats/philips_files.h"
@@ -476,6 +480,78 @@ TEST_F(Loading, A_Small_Input_That_Claims_Huge_Images_Is_Refused_Before_Allocati
         EXPECT_EQ(log_.Count(reason), before + 1) << size;
     }
     EXPECT_EQ(log_.Count("memory error"), 0);
+}
+
+/// Puts another file in the place of `path` right after its `swap_after`-th open, as a copy renamed into place would.
+class Replaced_While_Loading {
+public:
+    Replaced_While_Loading(std::string path, std::string replacement, int swap_after)
+        : path_(std::move(path)), replacement_(std::move(replacement)), swap_after_(swap_after) {
+        current_ = this;
+        File_Opened_Hook = &Opened;
+    }
+    ~Replaced_While_Loading() {
+        File_Opened_Hook = nullptr;
+        current_ = nullptr;
+    }
+    Replaced_While_Loading(const Replaced_While_Loading&) = delete;
+    Replaced_While_Loading& operator=(const Replaced_While_Loading&) = delete;
+
+    int Opens() const { return opens_; }
+
+private:
+    static void Opened(const std::string& path) {
+        if (path != current_->path_) return;
+        if (++current_->opens_ == current_->swap_after_) std::filesystem::rename(current_->replacement_, path);
+    }
+
+    static inline Replaced_While_Loading* current_ = nullptr;
+    std::string path_;
+    std::string replacement_;
+    int swap_after_;
+    int opens_ = 0;
+};
+
+TEST(Load, Reads_One_File_Under_A_Name_That_Another_Takes_Meanwhile) {
+    const Temp_Dir folder;
+    const std::string path = folder.Path("scan.dcm"), replacement = folder.Path("copy.dcm");
+    const auto write = [&] {
+        folder.Write(
+            "scan.dcm",
+            DICOM_Image(3, 2).text(0x00100010, VR::PN, "FIRST").pixel_words({1, 2, 3, 4, 5, 6}).File().content());
+        folder.Write(
+            "copy.dcm",
+            DICOM_Image(3, 2).text(0x00100010, VR::PN, "SECOND").pixel_words({7, 8, 9, 9, 8, 7}).File().content());
+    };
+
+    // The load keeps the file that the name led to first, and reads its header and pixels from it.
+    write();
+    {
+        const Replaced_While_Loading swap(path, replacement, 1);
+        const Loaded loaded = Load_File(path);
+        ASSERT_EQ(loaded.images.size(), 1U) << loaded.messages;
+        EXPECT_EQ(Pixels(loaded.images[0]), (std::vector{1, 2, 3, 4, 5, 6}));
+        EXPECT_EQ(Pelm_Name_To_DICOM(loaded.images[0].g3.patient_name), "FIRST");
+    }
+    EXPECT_FALSE(std::filesystem::exists(replacement));  // it took the name before the header was read
+
+    // Past the files that it keeps open, it looks at each reopened one, whichever open the swap follows.
+    write();
+    int opens = 0;
+    {
+        const Open_Files keeps_none(0);
+        const Replaced_While_Loading count(path, replacement, 0);
+        ASSERT_EQ(Load_File(path).images.size(), 1U);
+        opens = count.Opens();
+    }
+    EXPECT_GE(opens, 3);  // to detect, to read the header, to read the pixels
+    for (int swap_after = 1; swap_after < opens; ++swap_after) {
+        SCOPED_TRACE(testing::Message() << "swapped after open " << swap_after);
+        write();
+        const Open_Files keeps_none(0);
+        const Replaced_While_Loading swap(path, replacement, swap_after);
+        Expect_Refused(Load_File(path), "The file changed while it was read");
+    }
 }
 
 TEST(Library, Gives_Its_Banner_Unless_Another_Version_Is_Required) {

@@ -197,7 +197,7 @@ TEST(Sample_Volumes, Have_Their_True_Size) {
         ASSERT_GT(images.size(), 1U) << file;
         for (size_t i = 1; i < images.size(); ++i) {
             const Image_Group_Study& g1 = images[i].g1;
-            const bool placed = g1.position.Length() != 0;
+            const bool placed = Is_Set(g1.position);
             const std::array<double, 3> found{g1.spacing.x, g1.spacing.y,
                                               placed ? g1.position.Distance(images[i - 1].g1.position) : g1.spacing.z};
             EXPECT_THAT(found, Pointwise(DoubleNear(0.001), size)) << file << ", slice " << i;

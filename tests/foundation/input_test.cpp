@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "foundation/open_files.h"
 #include "support/file_builder.h"
 #include "support/message_log.h"
 #include "support/temp_dir.h"
@@ -80,6 +81,30 @@ TEST(Input, Says_Why_A_File_Cannot_Be_Opened_Or_Read) {
     folder.Write("shrinking", "123");
     EXPECT_FALSE(shrinking->Read(8));
     EXPECT_THAT(log.Text(), HasSubstr("(3 /vs/ 8)"));
+}
+
+TEST(Input, Refuses_A_File_Written_To_While_A_Load_Reads_It) {
+    // Replaced by rename, it is read from the file kept open; written in place, it is refused at the next open, kept
+    // open or not.
+    for (const int kept : {Open_Files::Most_Kept, 0}) {
+        SCOPED_TRACE(testing::Message() << kept << " kept open");
+        const Temp_Dir folder;
+        const std::string path = folder.Write("data", "first");
+        const Message_Log log;
+        const Open_Files load(kept);
+        ASSERT_TRUE(Input::Open(nullptr, path));
+        {
+            const Open_Files inner;  // a step of the load that keeps files too
+            ASSERT_TRUE(Input::Open(nullptr, path));
+        }
+        EXPECT_FALSE(load.Changed());
+        folder.Write("data", "second, and longer");
+        EXPECT_FALSE(Input::Open(nullptr, path));
+        EXPECT_FALSE(Input::Try_Open(nullptr, path));
+        EXPECT_TRUE(load.Changed());
+        EXPECT_THAT(log.Text(), HasSubstr("The file changed while it was read"));
+        EXPECT_THAT(log.Text(), testing::Not(HasSubstr("Unable to open file")));
+    }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "formats/other/jmorita.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "formats/common/dump.h"
 #include "formats/common/fields.h"
@@ -85,14 +86,17 @@ void Read_Geometry(std::string_view text, Image_Header& ima) {
 
 /// The offset of the pixels from the start of the block. Without a marker it is 0 and the record gets no size.
 std::optional<int> JMorita_Read_Volume_Keys(Window_Handle context, const Bytes& block, Image_Header& ima) {
-    const std::string text = Before_Nul(block.chars());
+    // The keys stand before the marker; what follows its array header is pixels.
+    const size_t found = block.chars().find(Array_Marker);
+    const bool has_marker =
+        found != std::string_view::npos && std::cmp_less_equal(found + Array_Header_Size, block.size());
+    const std::string text = Before_Nul(block.chars().substr(0, has_marker ? found : block.chars().size()));
     Read_Integers(text, Bounds, ima);
     Read_Geometry(text, ima);
     Read_Integers(text, Settings, ima);
     if (const auto filter = XML_Value_Get(text, "strReconstructionFilterId")) ima.g4.filter = *filter;
 
-    const size_t found = block.chars().find(Array_Marker);
-    if (found > Key_Block_Size - Array_Header_Size) return 0;
+    if (!has_marker) return 0;
     const auto marker = static_cast<int>(found);
     const auto count = [&](int axis) {
         const int64_t at = marker + std::ssize(Array_Marker) + 8 * axis;
@@ -229,10 +233,12 @@ bool JMorita_Read_Header(Window_Handle context, Image_Header& ima) {
     Trace_Entry(context, Level::Trace_3);
     Set_Defaults(ima);
     auto input = Image_Open(context, ima);
-    const auto block = input ? input->Read_At(Key_Block_At, Key_Block_Size) : std::nullopt;
+    // The marker is looked for in a block of fixed size, which a small volume need not fill.
+    const auto block = input && input->Seek(Key_Block_At) ? input->Read_Up_To(Key_Block_Size) : std::nullopt;
     const auto pixels_at = block ? JMorita_Read_Volume_Keys(context, *block, ima) : std::nullopt;
     if (!pixels_at) return false;
     ima.ima_offset = Key_Block_At + *pixels_at;
+    if (!input->Seek(ima.ima_offset)) return false;  // the rest of the block was read only to find the marker
 
     if (ima.input_kind != Input_Kind::File) return true;  // no folder to look in
     return Read_Companion(context, "comment.dat", JMorita_Read_Comment, ima) &&

@@ -253,6 +253,9 @@ bool Read_Keywords(Window_Handle context, Input& input, State& state) {
     for (int at = 0; at < dbrec->size(); at += dbrec->record_size) {
         if (!Apply_Record(context, records->from(at), *values, state)) return false;
     }
+    // What the block holds behind the last value in use was read only with it, and may be pixels.
+    const int64_t used_end = std::max(state.header_end, state.values_at);
+    input.Count_As_Pixels(used_end, state.values_at + values->size() - used_end);
     Dump_Rule(context);
     return true;
 }

@@ -4,10 +4,10 @@
 
 namespace pelm::test {
 
-File_Builder JMorita_Volume(std::string_view keys) {
+File_Builder JMorita_Volume(std::string_view keys, int marker_at) {
     constexpr size_t End = File_Builder::End;
     File_Builder file = File_Builder().i32(0, 17).text(4, "JmVolumeVersion").text(25, keys);
-    file.text(25 + 4096 - 32, "CArray3D");  // as late as it may come
+    file.text(25 + static_cast<size_t>(marker_at), "CArray3D");
     for (const int bound : {-1, 0, 10, 11, -1, 1}) file.i32(End, bound);
     return file.words(End, {1, 2, 3, 4, 5, 6, -1, -2, -3, -4, -5, -6});
 }

@@ -4,8 +4,12 @@
 
 namespace pelm::test {
 
-/// Two slices of 3 x 2 pixels, 1 to 6 and -1 to -6, behind a key block that holds `keys`.
-File_Builder JMorita_Volume(std::string_view keys);
+/// As late in the key block as the marker may come.
+inline constexpr int JMorita_Last_Marker_At = 4096 - 32;
+
+/// Two slices of 3 x 2 pixels, 1 to 6 and -1 to -6, behind a key block that holds `keys`, with the marker at
+/// `marker_at` in it.
+File_Builder JMorita_Volume(std::string_view keys, int marker_at = JMorita_Last_Marker_At);
 
 /// A volume with all its keys, then "comment.dat" and "ver_ctrl.txt".
 File_Set JMorita_Files();
