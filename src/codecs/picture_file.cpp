@@ -14,15 +14,26 @@ namespace {
 /// Deflate packs 1032 bytes into one and a byte holds up to 8 pixels; the other formats pack less.
 constexpr int64_t Most_Pixels_Per_Byte = 1032 * 8;
 
+constexpr uint32_t BMP_Core_Header_Size = 12;
+
+bool Is_BMP_Run_Length_Coded(const Bytes& file) {
+    constexpr uint32_t RLE_8 = 1;
+    constexpr uint32_t RLE_4 = 2;
+    return file.u32(14) != BMP_Core_Header_Size && (file.u32(30) == RLE_8 || file.u32(30) == RLE_4);
+}
+
+/// Run-length coded rows have no defined layout top first: the platform's decoder would guess one.
+bool Is_Top_First_RLE(const Bytes& file) {
+    const Overrun_Watch watch;
+    return file.matches(0, "BM") && Is_BMP_Run_Length_Coded(file) && file.i32(22) < 0 && !watch.Tripped();
+}
+
 // The platform's decoders make up what a BMP or GIF file lacks, so a cut file is found here.
 
 bool BMP_Is_Whole(const Bytes& file) {
-    constexpr uint32_t Core_Header_Size = 12;
-    constexpr uint32_t RLE_8 = 1;
-    constexpr uint32_t RLE_4 = 2;
-    const bool core = file.u32(14) == Core_Header_Size;
+    const bool core = file.u32(14) == BMP_Core_Header_Size;
     const int64_t pixels_at = file.u32(10);
-    if (!core && (file.u32(30) == RLE_8 || file.u32(30) == RLE_4)) return file.has(pixels_at, file.u32(34));
+    if (Is_BMP_Run_Length_Coded(file)) return file.has(pixels_at, file.u32(34));
 
     const int64_t columns = core ? file.u16(18) : file.i32(18);
     const int64_t rows = std::abs(int64_t{core ? file.u16(20) : file.i32(22)});
@@ -63,6 +74,10 @@ std::optional<Bytes> Read_Picture(Window_Handle context, Input& input, Image_Hea
     const auto size = Picture_Measure(file->span());
     if (!size) {
         Report_Damaged(context, "picture", "no valid header");
+        return std::nullopt;
+    }
+    if (Is_Top_First_RLE(*file)) {
+        Report_Damaged(context, "picture", "its rows are run-length coded but said to be stored top first");
         return std::nullopt;
     }
     if (!Is_Whole(*file) || int64_t{size->columns} * size->rows / Most_Pixels_Per_Byte > file->size()) {

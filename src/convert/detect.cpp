@@ -97,6 +97,14 @@ bool Is_NIfTI_Pair(const Subject& s) {
     return s.head.with_order(Order).i32(0) == NIfTI_Header_Size && Has_NIfTI_Magic(s, NIfTI_Pair_Magic);
 }
 
+/// Writers leave Analyze's mark of a regular header out too: a header of its own size with 1 to 7 dimensions is one.
+template <Byte_Order Order>
+bool Is_Unmarked_Analyze(const Subject& s) {
+    constexpr int64_t Dimensions_At = 40;
+    const Bytes head = s.head.with_order(Order);
+    return head.i32(0) == NIfTI_Header_Size && Is_Analyze<Order>(s) && Is_Between(head.i16(Dimensions_At), 1, 7);
+}
+
 bool Is_NIfTI_Single(const Subject& s) {
     const bool sized =
         s.head.i32(0) == NIfTI_Header_Size || s.head.with_order(Byte_Order::Big).i32(0) == NIfTI_Header_Size;
@@ -231,6 +239,8 @@ constexpr Signature First_Signatures[] = {
     {None, 0, "", Is_NIfTI_Single, NIfTI_Header_Size, Refuse_NIfTI_Single},
     {Analyze_Big, 38, "r", Is_Analyze<Byte_Order::Big>},
     {Analyze_Little, 38, "r", Is_Analyze<Byte_Order::Little>},
+    {Analyze_Big, 0, "", Is_Unmarked_Analyze<Byte_Order::Big>, NIfTI_Header_Size},
+    {Analyze_Little, 0, "", Is_Unmarked_Analyze<Byte_Order::Little>, NIfTI_Header_Size},
     {.format = PQCT, .at = 0, .text = "\x05\0\0\0\x49\x06\0\0"sv, .notice = Notice_pQCT},
     {.format = PQCT, .at = 0, .text = "\x05\0\0\0\xF9\x05\0\0"sv, .notice = Notice_pQCT},
     {Siemens_RDA, 0, ">>> "},

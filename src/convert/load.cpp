@@ -33,6 +33,14 @@ public:
         for (const Image_Header& record : records) file_images_ += Image_Frame_Count(record);
     }
 
+    /// Drops the images past the room, which the last time point that was let in may bring.
+    void Trim(Window_Handle context, Header_List& images) const {
+        if (std::ssize(images) <= room_) return;
+        const auto room = static_cast<size_t>(room_);
+        for (size_t index = room; index < images.size(); ++index) Pelm_Image_Free_Header(context, images[index]);
+        images.resize(room);
+    }
+
     /// What the file brings that there is room for.
     int64_t Images_Kept() const { return std::min<int64_t>(file_images_, room_); }
 
@@ -43,9 +51,10 @@ public:
         // The pixel reader may have found more frames than the header gave.
         Warn(std::max(file_images_, static_cast<int64_t>(images) + frames));
         if (left <= 0) return false;
-        // Slices come first: whole time points while one fits, else slices of the first.
+        // Slices come first: the time points of which any slice fits, the split keeping those slices of the last,
+        // else slices of the first.
         if (record.t > 1 && record.z <= left) {
-            record.t = static_cast<uint16_t>(left / record.z);
+            record.t = static_cast<uint16_t>((left + record.z - 1) / record.z);
         } else {
             record.t = 1;
             record.z = static_cast<uint16_t>(std::min<int64_t>(left, record.z));
@@ -121,6 +130,7 @@ Header_List Load_Records(Window_Handle context, Header_List& records, int room) 
             std::move(records.begin(), records.begin() + static_cast<ptrdiff_t>(kept), std::back_inserter(images));
         }
         Append_2D_Images(context, record, images);
+        room_watch.Trim(context, images);
     }
     if (Load_Stopping()) return {};  // the last record's read may have been cut short
     if (!in_place) return images;

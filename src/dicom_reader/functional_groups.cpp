@@ -1,6 +1,7 @@
 #include "dicom_reader/functional_groups.h"
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <iterator>
 #include <utility>
@@ -9,6 +10,7 @@
 #include "dicom_reader/pixel_data.h"
 #include "dicom_reader/value.h"
 #include "image/header_copy.h"
+#include "image/orientation.h"
 
 namespace pelm {
 namespace {
@@ -17,6 +19,9 @@ constexpr DICOM_Tag Shared_Groups_Tag = 0x52009229;
 constexpr DICOM_Tag Per_Frame_Groups_Tag = 0x52009230;
 constexpr DICOM_Tag Frame_Increment_Pointer_Tag = 0x00280009;
 constexpr DICOM_Tag Frame_Time_Vector_Tag = 0x00181065;
+constexpr DICOM_Tag Grid_Frame_Offset_Vector_Tag = 0x3004000C;
+constexpr DICOM_Tag Image_Position_Tag = 0x00200032;
+constexpr DICOM_Tag Plane_Position_Tags[] = {0x00209113, 0x0020930E};  // in the patient, in a volume
 
 /// What a frame increment pointer may name that makes the frames time points rather than slices.
 constexpr DICOM_Tag Time_Tags[] = {
@@ -104,13 +109,29 @@ bool Have_Same_Settings(const Attribute_List& a, const Attribute_List& b) {
     return Settings_Recur(a, b) && Settings_Recur(b, a);
 }
 
+/// Whether the item has a group that gives a frame's place in space, not only its time.
+bool Gives_Position(const Attribute_List& item) {
+    return std::ranges::any_of(Plane_Position_Tags, [&](DICOM_Tag tag) { return First_Item(item, tag) != nullptr; });
+}
+
+/// A position in the shared groups places every frame that has none of its own, and so does one beside the groups
+/// where no frame has one: only a frame that the file places nowhere is stepped by the slice spacing.
+bool Steps_Frames(const Attribute_List& list, std::span<const Attribute_List> frames) {
+    const Attribute_List* shared = First_Item(list, Shared_Groups_Tag);
+    if (shared && Gives_Position(*shared)) return false;
+    return !DICOM_Attribute_Find(list, Image_Position_Tag) || std::ranges::any_of(frames, Gives_Position);
+}
+
+/// The unit normal, as the directions are not normalised yet.
+Vect Unit_Normal(const Image_Group_Study& g1) { return Vect_Cross(g1.direction_h, g1.direction_v).Normalize(); }
+
 /// Where the split would put a frame that has no position of its own: the first frame's, stepped by the slice
-/// spacing along the unit normal, as the directions are not normalised yet.
-Vect Stepped_Position(const Image_Header& ima, size_t index) {
+/// spacing along the unit normal where the file places it nowhere.
+Vect Stepped_Position(const Image_Header& ima, size_t index, bool step) {
     const Image_Group_Study& g1 = ima.g1;
     Vect position = g1.position;
-    if (Is_Set(position) && Is_Set(g1.spacing.z)) {
-        const Vect normal = Vect_Cross(g1.direction_h, g1.direction_v).Normalize();
+    if (step && Is_Set(position) && Is_Set(g1.spacing.z)) {
+        const Vect normal = Unit_Normal(g1);
         position += static_cast<float>(index) * g1.spacing.z * normal;
     }
     position.t = g1.position.t;
@@ -118,11 +139,11 @@ Vect Stepped_Position(const Image_Header& ima, size_t index) {
 }
 
 /// Places frame `index` of a record whose first frame `first` holds: where its item gives no place of its own, or
-/// no part of one, it takes the first frame's stepped by the slice spacing, as it would without any item. Nothing
-/// comes from the frame before it.
-void Place_Frame(Window_Handle context, const Attribute_List* item, const Image_Header& first, size_t index,
+/// no part of one, it takes the first frame's, stepped as it would be without any item. Nothing comes from the
+/// frame before it.
+void Place_Frame(Window_Handle context, const Attribute_List* item, const Image_Header& first, size_t index, bool step,
                  Image_Header& frame) {
-    frame.g1.position = Stepped_Position(first, index);
+    frame.g1.position = Stepped_Position(first, index, step);
     frame.g4.table_position = first.g4.table_position;
     if (item) Map_Groups_Placing(context, *item, true, frame);
 }
@@ -133,10 +154,12 @@ bool Is_Placed(const Attribute_List& item) {
     return is_placed;
 }
 
-/// Fills the per-image positions, if any frame has an item that places it.
-void Map_Positions(Window_Handle context, std::span<const Attribute_List> frames, Image_Header& ima) {
-    const size_t described = std::min<size_t>(frames.size(), ima.z);
-    if (std::ranges::none_of(frames.first(described), Is_Placed)) return;
+/// Fills the per-image positions, if any frame has an item that places it or the shared groups place them all.
+void Map_Positions(Window_Handle context, const Attribute_List& list, std::span<const Attribute_List> frames,
+                   Image_Header& ima) {
+    const auto described = frames.first(std::min<size_t>(frames.size(), ima.z));
+    const bool step = Steps_Frames(list, described);
+    if (step && std::ranges::none_of(described, Is_Placed)) return;
 
     Image_Header frame_record;
     std::vector<Vect> positions;
@@ -144,7 +167,7 @@ void Map_Positions(Window_Handle context, std::span<const Attribute_List> frames
     positions.reserve(ima.z);
     table_positions.reserve(ima.z);
     for (size_t index = 0; index < ima.z; ++index) {
-        Place_Frame(context, index < described ? &frames[index] : nullptr, ima, index, frame_record);
+        Place_Frame(context, index < described.size() ? &described[index] : nullptr, ima, index, step, frame_record);
         positions.push_back(frame_record.g1.position);
         table_positions.push_back(frame_record.g4.table_position);
     }
@@ -176,11 +199,36 @@ void Map_Shared_Groups(Window_Handle context, const Attribute_List& list, Image_
 
 void Map_Alike_Frames(Window_Handle context, const Attribute_List& list, Image_Header& ima) {
     const DICOM_Attribute* per_frame = DICOM_Attribute_Find(list, Per_Frame_Groups_Tag);
-    if (!per_frame || per_frame->items.empty()) return;
+    if (!per_frame || per_frame->items.empty()) {
+        if (First_Item(list, Shared_Groups_Tag)) Map_Positions(context, list, {}, ima);
+        return;
+    }
     Map_Groups(context, per_frame->items.front(), ima);
-    Map_Positions(context, per_frame->items, ima);
+    Map_Positions(context, list, per_frame->items, ima);
     if (per_frame->items.size() < ima.z) {
         Report_Warning(context, "Only %zu of %d frames are described", per_frame->items.size(), ima.z);
+    }
+}
+
+/// Each frame lies at its offset along the normal: from the image position where the first offset is 0, and
+/// otherwise at that coordinate on the normal.
+void Map_Grid_Frame_Offsets(Window_Handle context, const Attribute_List& list, Image_Header& ima) {
+    std::vector<double> offsets;
+    if (const DICOM_Attribute* vector = DICOM_Attribute_Find(list, Grid_Frame_Offset_Vector_Tag)) {
+        offsets = Element_Value(context, *vector).numbers();
+    }
+    const Vect normal = Unit_Normal(ima.g1);
+    const bool finite = std::ranges::all_of(offsets, [](double offset) { return std::isfinite(offset); });
+    if (std::ssize(offsets) < ima.z || !finite || Is_Zero(normal) || !Is_Set(ima.g1.position)) {
+        Report_Warning(context, "Grid Frame Offset Vector that places no frame: ignored");
+        return;
+    }
+    const Vect first = ima.g1.position;
+    const double start = offsets.front() == 0 ? 0 : Vect_Dot({first.x, first.y, first.z}, normal);
+    ima.g1.org_vect.resize(ima.z);
+    for (size_t frame = 0; frame < ima.z; ++frame) {
+        ima.g1.org_vect[frame] = first + static_cast<float>(offsets[frame] - start) * normal;
+        ima.g1.org_vect[frame].t = first.t;
     }
 }
 
@@ -188,6 +236,8 @@ void Map_Frame_Increments(Window_Handle context, const Attribute_List& list, Ima
     const DICOM_Attribute* pointer = DICOM_Attribute_Find(list, Frame_Increment_Pointer_Tag);
     if (!pointer || ima.z <= 1 || ima.t != 1 || !ima.g1.org_vect.empty()) return;
     const std::vector<double> tags = Element_Value(context, *pointer).numbers();
+    if (tags.size() == 1 && tags.front() == Grid_Frame_Offset_Vector_Tag)
+        return Map_Grid_Frame_Offsets(context, list, ima);
     const auto is_time = [](double tag) { return std::ranges::count(Time_Tags, tag) != 0; };
     if (tags.empty() || !std::ranges::all_of(tags, is_time)) return;
 
@@ -204,8 +254,10 @@ void Map_Frame_Increments(Window_Handle context, const Attribute_List& list, Ima
     ima.t = std::exchange(ima.z, 1);
 }
 
-bool Divide_Into_Frames(Window_Handle context, const DICOM_Attribute& per_frame, Header_List& images) {
+bool Divide_Into_Frames(Window_Handle context, const Attribute_List& list, const DICOM_Attribute& per_frame,
+                        Header_List& images) {
     Image_Header& whole = images.front();
+    const bool step = Steps_Frames(list, std::span(per_frame.items).first(whole.z));
 
     // Out of the record, or each frame would get a copy of what locates them all.
     const std::any storage = std::exchange(whole.g2.storage, {});
@@ -217,7 +269,7 @@ bool Divide_Into_Frames(Window_Handle context, const DICOM_Attribute& per_frame,
     if (!frames) return false;
     // The first frame is placed first, as the others may be stepped from it.
     for (size_t index = 0; index < frames->size(); ++index) {
-        Place_Frame(context, &per_frame.items[index], frames->front(), index, (*frames)[index]);
+        Place_Frame(context, &per_frame.items[index], frames->front(), index, step, (*frames)[index]);
     }
     frames->front().next_data_set = whole.next_data_set;
     std::move(images.begin() + 1, images.end(), std::back_inserter(*frames));

@@ -20,6 +20,7 @@ const DICOM_Attribute* Find_Differing_Frames(const Attribute_List& list, const I
 void Map_Frame_Increments(Window_Handle context, const Attribute_List& list, Image_Header& ima);
 
 /// Replaces the first record of `images`, whose pixels have been located, by one for each item of that sequence.
-[[nodiscard]] bool Divide_Into_Frames(Window_Handle context, const DICOM_Attribute& per_frame, Header_List& images);
+[[nodiscard]] bool Divide_Into_Frames(Window_Handle context, const Attribute_List& list,
+                                      const DICOM_Attribute& per_frame, Header_List& images);
 
 }  // namespace pelm

@@ -93,7 +93,7 @@ private:
         if (!set_.damage.empty()) Report_Warning(context_, "%s", std::exchange(set_.damage, {}).c_str());
         if (!Locate_Pixels(set_, list, *pixels, ima)) return false;
         if (!differing_frames) Map_Frame_Increments(context_, list, ima);
-        return !differing_frames || Divide_Into_Frames(context_, *differing_frames, images);
+        return !differing_frames || Divide_Into_Frames(context_, list, *differing_frames, images);
     }
 
     bool Do_Without_Pixel_Data(Header_List& images) const {

@@ -115,9 +115,11 @@ bool Has_16_Bit_Entries(const Pixel& g2) {
     });
 }
 
-/// The colour of every bit pattern that a pixel can have.
+/// The colour of every bit pattern that a pixel can have. An index is a stored value: its bits from the high bit
+/// down, shifted down by those below the bits stored.
 std::vector<std::array<uint8_t, 3>> Colours(const Pixel& g2) {
     const int bits = std::clamp<int>(g2.pix_size, 1, g2.pix_store);
+    const int shift = std::clamp<int>(g2.high_bit + 1 - bits, 0, g2.pix_store - bits);
     const int sign = g2.pix_signed ? 1 << (bits - 1) : 0;
     std::vector<std::array<uint8_t, 3>> colours(size_t{1} << g2.pix_store);
     for (size_t number = 0; number < Channels.size(); ++number) {
@@ -125,7 +127,7 @@ std::vector<std::array<uint8_t, 3>> Colours(const Pixel& g2) {
         const Words table = (g2.*channel.table).samples<uint16_t>();
         const int first = g2.pix_signed ? static_cast<int16_t>(g2.*channel.first) : g2.*channel.first;
         for (int pattern = 0; pattern < std::ssize(colours); ++pattern) {
-            const int value = ((pattern & ((1 << bits) - 1)) ^ sign) - sign;
+            const int value = (((pattern >> shift) & ((1 << bits) - 1)) ^ sign) - sign;
             const uint16_t entry = table[std::clamp<int64_t>(value - first, 0, std::ssize(table) - 1)];
             colours[pattern][number] = static_cast<uint8_t>(entry >> (g2.*channel.bits - 8));
         }

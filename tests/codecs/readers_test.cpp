@@ -105,6 +105,36 @@ TEST(Pictures, A_BMP_Opens_With_Its_Rows_Stored_Either_Way) {
     }
 }
 
+TEST(Pictures, A_Run_Length_Coded_BMP_Stored_Top_First_Is_Refused) {
+    for (const int compression : {1, 2}) {
+        for (const bool top_first : {false, true}) {
+            File_Builder file = BMP_Of(compression == 1 ? 8 : 4, {{0, 1}, {1, 0}}, top_first);
+            // One pixel after another by runs of one, a row at a time, then the end of the picture.
+            const int pixels_at = static_cast<int>(file.bytes().u32(10));
+            const std::vector<int> runs = compression == 1 ? std::vector{1, 0, 1, 1, 0, 0, 1, 1, 1, 0, 0, 0, 0, 1}
+                                                           : std::vector{2, 0x01, 0, 0, 2, 0x10, 0, 0, 0, 1};
+            file.resize(static_cast<size_t>(pixels_at) + runs.size());
+            for (size_t at = 0; at < runs.size(); ++at) file.u8(pixels_at + at, runs[at]);
+            file.i32(2, static_cast<int64_t>(file.size())).i32(30, compression).i32(34, std::ssize(runs));
+            const Loaded loaded = Load({{{"a.bmp", file}}});
+            EXPECT_EQ(loaded.images.size(), top_first ? 0U : 1U) << compression << loaded.messages;
+            EXPECT_EQ(loaded.messages.find("said to be stored top first") != std::string::npos, top_first);
+        }
+    }
+}
+
+TEST(Pictures, Pixels_That_The_Runs_Of_A_BMP_Leave_Unset_Take_The_First_Colour) {
+    File_Builder file = BMP_Of(8, {{1, 1}, {1, 1}}, false);
+    const int pixels_at = static_cast<int>(file.bytes().u32(10));
+    // The bottom row, then the end of the picture.
+    const std::vector<int> runs = {2, 1, 0, 0, 0, 1};
+    file.resize(static_cast<size_t>(pixels_at) + runs.size());
+    for (size_t at = 0; at < runs.size(); ++at) file.u8(pixels_at + at, runs[at]);
+    file.i32(2, static_cast<int64_t>(file.size())).i32(30, 1).i32(34, std::ssize(runs));
+    const Loaded loaded = Load({{{"a.bmp", file}}});
+    EXPECT_EQ(Colours(loaded), (std::vector{0xF04020, 0xF04020, 0x1080C0, 0x1080C0})) << loaded.messages;
+}
+
 TEST(JPEG_Files, Keep_Their_Depth_And_Sign) {
     const Test_Frame frame = Noisy_Frame({30, 20, 1, 16, 16}, 15);
     const Test_Frame signed_frame = Noisy_Frame({30, 20, 1, 16, 12, true}, 10);

@@ -170,7 +170,7 @@ TEST_F(Loading, A_File_Of_More_Images_Than_There_Is_Room_For_Shows_The_First_One
         File_Set file;
         int images;  ///< in the file
         int room;
-        int shown;  ///< whole time points, where there are several
+        int shown;  ///< as many as the warning says, also where the last time point is cut
     } cases[] = {
         {"classic, all fit", classic(8000), 8000, 8000, 8000},
         {"classic, one more", classic(8001), 8001, 8000, 8000},
@@ -179,7 +179,8 @@ TEST_F(Loading, A_File_Of_More_Images_Than_There_Is_Room_For_Shows_The_First_One
         {"enhanced", enhanced(8001), 8001, 8000, 8000},
         {"NRRD", nrrd(8001, 1), 8001, 8000, 8000},
         {"NRRD of time points", nrrd(100, 81), 8100, 8000, 8000},
-        {"NRRD of time points, beside others", nrrd(100, 81), 8100, 7996, 7900},
+        {"NRRD of time points, beside others", nrrd(100, 81), 8100, 7996, 7996},
+        {"NRRD of short time points", nrrd(3, 2700), 8100, 8000, 8000},
         {"NRRD of long time points", nrrd(8001, 2), 16002, 8000, 8000},
         {"Interfile", interfile(8001), 8001, 8000, 8000},
     };

@@ -376,6 +376,49 @@ TEST(DICOM_Functional_Groups, Too_Few_Items_Still_Show_All_Frames) {
     }
 }
 
+// A cine or a time series at one place, whose thickness or spacing would make slices of it: the shared position is
+// each frame's, whatever else the items hold, and frames that become records of their own keep it too.
+TEST(DICOM_Functional_Groups, A_Position_In_The_Shared_Groups_Places_Every_Frame) {
+    const auto timed = [](double offset, double slope) {
+        return DICOM_Frame_Groups(0, slope)
+            .erase(0x00209113)
+            .sequence(0x00209310, {Item(0x0020930D, VR::FD, {offset})});
+    };
+    const auto content = DICOM_Builder().sequence(0x00209111, {Item(0x00209128, VR::UL, {1})});
+    const std::vector<DICOM_Builder> per_frame[] = {
+        {DICOM_Builder(), DICOM_Builder(), DICOM_Builder()},
+        {content, content, content},
+        {timed(0, 0), timed(2, 0), timed(4, 0)},
+        {timed(0, 1), timed(2, 3), timed(4, 1)},
+    };
+    for (const uint32_t measure : {0x00180050U, 0x00180088U}) {  // a thickness, a spacing
+        for (const auto& frames : per_frame) {
+            const auto shared = DICOM_Builder()
+                                    .sequence(0x00289110, {Item(measure, VR::DS, {7.5})})
+                                    .sequence(0x00209113, {Item(0x00200032, VR::DS, {4, 5, 6})});
+            DICOM_Builder image = DICOM_Header(1, 1, 3).pixel_words({10, 20, 30});
+            image.sequence(0x52009229, {shared}).sequence(0x52009230, frames);
+            const Loaded loaded = Load(DICOM_Files(image.File()));
+            ASSERT_EQ(loaded.images.size(), 3U) << loaded.messages;
+            for (int frame = 0; frame < 3; ++frame) {
+                SCOPED_TRACE(testing::Message() << std::hex << measure << " frame " << frame);
+                EXPECT_THAT(XYZ(loaded.images[frame].g1.position), ElementsAre(4, 5, 6));
+                EXPECT_THAT(Pixels(loaded.images[frame]), ElementsAre(10 * (frame + 1)));
+            }
+            if (&frames >= &per_frame[2]) {
+                EXPECT_EQ(loaded.images[2].g1.position.t, 4) << "its own time offset";
+            }
+        }
+    }
+    // So does one beside the groups, where no frame has one of its own.
+    DICOM_Builder beside = DICOM_Header(1, 1, 3).pixel_words({10, 20, 30});
+    beside.sequence(0x52009229, {DICOM_Builder().sequence(0x00289110, {Item(0x00180050, VR::DS, {7.5})})})
+        .sequence(0x52009230, per_frame[1]);
+    const Loaded loaded = Load(DICOM_Files(beside.File()));
+    ASSERT_EQ(loaded.images.size(), 3U) << loaded.messages;
+    for (const Image_Header& ima : loaded.images) EXPECT_THAT(XYZ(ima.g1.position), ElementsAre(-10, -20, 30));
+}
+
 }  // namespace
 }  // namespace pelm::test
 
@@ -394,10 +437,11 @@ DICOM_Builder Cine(const std::vector<std::pair<int, int>>& pointed) {
     return image;
 }
 
-// Frames whose pointer names only times share the one position and count as time points; any other steps in space.
+// Frames whose pointer names only times share the one position and count as time points; grid frame offsets place
+// each frame; any other steps in space.
 TEST(DICOM_Frames, Are_Time_Points_Where_The_Increment_Pointer_Names_Only_Times) {
     constexpr std::pair Frame_Time{0x0018, 0x1063}, Time_Vector{0x0018, 0x1065}, Trigger{0x0018, 0x1060};
-    constexpr std::pair Slice_Location{0x0020, 0x1041}, Detector{0x0054, 0x0020};
+    constexpr std::pair Slice_Location{0x0020, 0x1041}, Detector{0x0054, 0x0020}, Grid_Frame_Offsets{0x3004, 0x000C};
     const std::array<float, 4> Stepped = {15, 23, 31, 39}, Fixed = {15, 15, 15, 15};
     const std::array<float, 4> Every_8 = {0, 8, 16, 24}, Vector = {0, 10, 30, 35};
     const struct {
@@ -412,6 +456,10 @@ TEST(DICOM_Frames, Are_Time_Points_Where_The_Increment_Pointer_Names_Only_Times)
         {Cine({Slice_Location}), Stepped, std::nullopt},
         {Cine({Detector, Frame_Time}), Stepped, std::nullopt},
         {Cine({}), Stepped, std::nullopt},
+        // Each frame at its own offset along the normal, from the position or, where the first is not 0, as is.
+        {Cine({Grid_Frame_Offsets}).numbers(0x3004000C, VR::DS, {0, 3, 7, 12}), {15, 18, 22, 27}, std::nullopt},
+        {Cine({Grid_Frame_Offsets}).numbers(0x3004000C, VR::DS, {-6, 9, 0, 3}), {-6, 9, 0, 3}, std::nullopt},
+        {Cine({Grid_Frame_Offsets}).numbers(0x3004000C, VR::DS, {0, 3}), Stepped, std::nullopt},
     };
     for (const auto& [image, z, times] : cases) {
         const Loaded loaded = Load(DICOM_Files(image.File()));

@@ -118,6 +118,12 @@ TEST(DICOM_Palette, Tables_Of_Every_Form_Become_RGB) {
         {"bytes said to be words", Palette_Image({2, 0, 16}, Tables, {5, 6}), {5, 6, 6, 6, 6, 6}},
         {"65536 entries", Palette_Image({0, 0, 16}, Tables, full), {7, 7, 7, 7, 7, 9}},
         {"signed", Palette_Image({3, 0xFFFF, 16}, Tables, {256, 512, 768}).bits(16, 16, true), {2, 3, 3, 3, 3, 3}},
+        {"indices below the high bit",
+         Palette_Image({3, 0, 16}, Tables, {0x0100, 0x02FF, 0x0300})
+             .bits(16, 12)
+             .us(0x00280102, 15)
+             .pixel_words({0x0000, 0x0010, 0x002F, 0x0030, 0x0040, 0xF005}),
+         {1, 2, 3, 3, 3, 3}},
         {"segments",
          Palette_Image({6, 0, 16}, Segments, {0, 1, 256, 1, 2, 1280, 0, 1, 2304, 2, 1, 6, 0}),
          {1, 3, 5, 9, 7, 5}},

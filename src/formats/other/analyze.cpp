@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cinttypes>
 #include <cmath>
 #include <string_view>
 
@@ -61,6 +62,7 @@ constexpr Datatype Datatypes[] = {
     {4, 16, true},
     {8, 32, true},
     {16, 32, false, 1, Pixel_Kind::Float_IEEE},
+    {64, 64, false, 1, Pixel_Kind::Float_IEEE},
     {128, 8, false, 3},
     {256, 8, true},  // this and those below are NIfTI-1's own
     {512, 16},
@@ -143,6 +145,7 @@ bool Set_Datatype(Window_Handle context, int code, Image_Header& ima) {
     ima.g2.pix_signed = type->is_signed;
     ima.g2.pix_plane = type->samples;
     ima.g2.pix_kind = type->kind;
+    if (type->bits == 64) ima.g2.pix_type = Pixel_Type::Double;
     if (type->bits == 8) ima.g2.pix_swap = Byte_Order::Little;  // or RGB would be taken for BGR
     return true;
 }
@@ -173,11 +176,38 @@ bool Analyze_Read_Header_Dimension(Window_Handle context, const Bytes& block, Im
     ima.g2.image_min_stored = block.i32(Glmin_At);
     ima.g2.image_max_stored = block.i32(Glmax_At);
 
-    const int dimensions = std::clamp(Dim(block, 0), 2, 4);
+    const int dimensions = std::clamp(Dim(block, 0), 2, Most_Dimensions);
     const auto size = [&](int axis) { return axis <= dimensions ? Dim(block, axis) : 1; };
-    for (int axis = 1; axis <= dimensions; ++axis) ima.g1.spacing[axis - 1] = Pixdim(block, axis);
+    // The axes past the fourth (components, echoes, ...) vary slowest: with the fourth they make the volumes, shown
+    // one after another in file order. Their step is then no time.
+    int64_t volumes = size(4);
+    bool more_than_time = false;
+    for (int axis = 5; axis <= dimensions; ++axis) {
+        const int extent = size(axis);
+        if (extent > 1) volumes *= extent;
+        if (extent < 0) volumes = extent;  // refused below
+        more_than_time |= extent > 1;
+    }
+    for (int axis = 1; axis <= std::min(dimensions, 4); ++axis) {
+        const float spacing = Pixdim(block, axis);
+        if (axis == 4 && more_than_time) continue;
+        // A spacing of zero is none, which matters only along an axis of several samples.
+        if (std::isfinite(spacing) && spacing != 0) {
+            ima.g1.spacing[axis - 1] = spacing;
+        } else if (axis < 4 && (size(axis) > 1 || !std::isfinite(spacing))) {
+            Report_Warning(context, "Analyze pixel dimension %d of %g: ignored", axis, spacing);
+        }
+    }
+    if (more_than_time && volumes > UINT16_MAX) {
+        return Report_Error(context, "%d-D image of %" PRId64 " volumes: no more than %d can be shown", dimensions,
+                            volumes, UINT16_MAX);
+    }
+    if (more_than_time) {
+        Report_Warning(context, "%d-D image: its %" PRId64 " volumes are shown one after another, in file order",
+                       dimensions, volumes);
+    }
 
-    return Image_Set_Size(context, ima, size(1), size(2), size(3), size(4)) &&
+    return Image_Set_Size(context, ima, size(1), size(2), size(3), volumes) &&
            Set_Datatype(context, block.i16(Datatype_At), ima) &&
            Set_Voxel_Offset(context, block.f32(Vox_Offset_At), ima);
 }

@@ -104,10 +104,11 @@ void Set_Study_Time(Entry& e) {
 }
 
 /// A byte order that the key names is stated, as the number format states the sign: each is believed without the other.
-/// Without the key the format's own default, big-endian, is stated.
+/// Without the key the format's own default, big-endian, is stated. Writers differ in the case of the value.
 void Set_Byte_Order(Entry& e) {
-    e.ima.g2.pix_swap = e.value == "LITTLEENDIAN" ? Byte_Order::Little : Byte_Order::Big;
-    if (e.value != "LITTLEENDIAN" && e.value != "BIGENDIAN") e.ima.image_flags &= ~Image_Flag::Stated_Order;
+    const bool is_little = Equal_No_Case(e.value, "LITTLEENDIAN");
+    e.ima.g2.pix_swap = is_little ? Byte_Order::Little : Byte_Order::Big;
+    if (!is_little && !Equal_No_Case(e.value, "BIGENDIAN")) e.ima.image_flags &= ~Image_Flag::Stated_Order;
 }
 
 void Set_Separation(Entry& e) { e.scan.separations.front() = e.Real(); }
@@ -179,9 +180,10 @@ void Set_Scaling_Factor(Entry& e) {
 
 /// A short float is IEEE's, of 4 bytes.
 void Set_Number_Format(Entry& e) {
-    const bool is_float = e.value == "short float";
-    e.ima.g2.pix_signed = e.value == "signed integer";
-    if (!e.ima.g2.pix_signed && !is_float && e.value != "unsigned integer") return Refuse(e, "pixel size");
+    const bool is_float = Equal_No_Case(e.value, "short float");
+    e.ima.g2.pix_signed = Equal_No_Case(e.value, "signed integer");
+    if (!e.ima.g2.pix_signed && !is_float && !Equal_No_Case(e.value, "unsigned integer"))
+        return Refuse(e, "pixel size");
     e.ima.g2.pix_kind = is_float ? Pixel_Kind::Float_IEEE : Pixel_Kind::Integer;
     e.ima.image_flags |= Image_Flag::Stated_Sign;
 }

@@ -32,7 +32,7 @@ struct FDF_Header {
     bool rank_3 = false;                     ///< then the file's first axis runs down the columns
     Vect scale{Millimetres_Per_Centimetre};  ///< millimetres per unit along the file's axes
     Vect origin = {};
-    Vect location = {};
+    std::optional<Vect> location = {};  ///< the centre of the slice, or of the slab for rank 3
     std::string storage = {};
     std::optional<int> bits = {};
 };
@@ -185,7 +185,7 @@ void Set_Location(FDF_Header& fdf, Text value) {
     const auto numbers = Numbers_In(value);
     if (numbers.size() < 3) return;
     const Vect at = fdf.rank_3 ? Vect(-numbers[1], -numbers[0], numbers[2]) : Vect(numbers[0], numbers[1], numbers[2]);
-    fdf.location = {at.x * fdf.scale.x, at.y * fdf.scale.y, at.z * fdf.scale.z};
+    fdf.location = Vect(at.x * fdf.scale.x, at.y * fdf.scale.y, at.z * fdf.scale.z);
 }
 
 /// From the axes of the magnet to those of the patient who lies in it.
@@ -205,9 +205,12 @@ Vect First_Pixel(const FDF_Header& fdf) {
         const float extent = fdf.ima.g1.image_extent[axis];
         return Is_Set(extent) ? extent : 0;
     };
-    const Vect& centre = fdf.location;
-    if (centre.x != 0 || centre.y != 0 || centre.z != 0) return centre - 0.5F * Vect(known(0), known(1), known(2));
-
+    // From the centre, the first pixel's centre lies (n - 1) / 2 pixels back along each axis.
+    if (const auto& centre = fdf.location) {
+        const Vect counts(std::max<int>(fdf.ima.x, 1), std::max<int>(fdf.ima.y, 1), std::max<int>(fdf.ima.z, 1));
+        const auto back = [&](int axis) { return known(axis) * (counts[axis] - 1) / (2 * counts[axis]); };
+        return *centre - Vect(back(0), back(1), back(2));
+    }
     // The origin is the first stored pixel, which for rank 3 becomes the last of its slice.
     return fdf.rank_3 ? fdf.origin - Vect(known(0), known(1), 0) : fdf.origin;
 }

@@ -184,8 +184,9 @@ bool Read_Series_Files(Window_Handle context, Image_Header& ima) {
     return true;
 }
 
-void Toshiba_PD_Read_Image_Block(Window_Handle context, const Bytes& block, Image_Header& ima) {
-    if (!block.matches(Time_At + 2, ":")) return;
+/// Whether the block describes an image.
+bool Toshiba_PD_Read_Image_Block(Window_Handle context, const Bytes& block, Image_Header& ima) {
+    if (!block.matches(Time_At + 2, ":")) return false;
     const std::string time = block.text(Time_At, Time_Size);
     Error_Fct(context, Header_Dump_Level, "==== %2d ===== %s", block.u16(Image_Number_At), time.c_str());
     Dump_Table(context, block, Image_Fields, Style);
@@ -199,6 +200,7 @@ void Toshiba_PD_Read_Image_Block(Window_Handle context, const Bytes& block, Imag
     if (ima.scan_type == Scan_Type::Sagittal) g1.position.x = position;
     if (ima.scan_type == Scan_Type::Coronal) g1.position.y = position;
     if (ima.scan_type == Scan_Type::Axial) g1.position.z = position;
+    return true;
 }
 
 bool Toshiba_PD_Read_Series_Block(Window_Handle context, Input& input, const Bytes& block, Image_Header& ima) {
@@ -221,11 +223,15 @@ bool Toshiba_PD_Read_Series_Block(Window_Handle context, Input& input, const Byt
     if (ima.z > Most_Images) {
         return Report_Error(context, "Invalid number of images (" MARK_BLUE "%d" MARK_BLACK ")", ima.z);
     }
+    // Each image block places its own image; the series lies where its first one does.
+    std::vector<Vect> positions;
     for (int i = 0; i < ima.z; ++i) {
         const auto image = Read_Block(input, block.u16(Image_Blocks_At + 2 * i));
         if (!image) return false;
-        Toshiba_PD_Read_Image_Block(context, *image, ima);
+        if (Toshiba_PD_Read_Image_Block(context, *image, ima)) positions.push_back(ima.g1.position);
     }
+    if (!positions.empty()) ima.g1.position = positions.front();
+    if (ima.z > 1 && std::ssize(positions) == ima.z) ima.g1.org_vect = std::move(positions);
     return true;
 }
 

@@ -86,7 +86,14 @@ Picture_Outcome Decode(std::span<const uint8_t> file, Picture_Size size, std::sp
     QImageReader::setAllocationLimit(static_cast<int>(rgba.size() >> 19) + 1);
     Remarks remarks;
     Reader reader(file);
-    const QImage image = reader->read().convertToFormat(QImage::Format_RGBA8888);
+    // The runs of a BMP may leave pixels unset, which the reader would leave as its memory held them.
+    QImage decoded;
+    if (const QImage::Format format = reader->imageFormat(); format != QImage::Format_Invalid) {
+        decoded = QImage(size.columns, size.rows, format);
+        decoded.fill(0);
+    }
+    if (!reader->read(&decoded)) decoded = QImage();
+    const QImage image = decoded.convertToFormat(QImage::Format_RGBA8888);
     const std::string remark = remarks.First();
     if (image.isNull()) return {false, remark.empty() ? reader->errorString().toStdString() : remark};
     if (remark.starts_with("Corrupt JPEG data")) return {false, remark};  // the decoder has made up pixels

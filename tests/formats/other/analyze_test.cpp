@@ -9,6 +9,7 @@
 namespace pelm::test {
 namespace {
 
+using testing::Contains;
 using testing::ElementsAre;
 using testing::HasSubstr;
 
@@ -37,11 +38,28 @@ TEST(Analyze, Opens_In_Both_Byte_Orders) {
     }
 }
 
+TEST(Analyze, Opens_Without_The_Mark_Of_A_Regular_Header) {
+    for (const Byte_Order order : {Byte_Order::Little, Big}) {
+        const Loaded loaded = Load(Analyze_Files(Analyze_Header(order).u8(38, 0), Analyze_Pixels(order)));
+        EXPECT_EQ(loaded.format, order == Big ? Format_Code::Analyze_Big : Format_Code::Analyze_Little);
+        ASSERT_EQ(loaded.images.size(), 2U);
+        EXPECT_THAT(Pixels(loaded.images[1]), ElementsAre(-4, -5, -6, -1, -2, -3));
+    }
+    // A file of that size is no header without a count of dimensions that Analyze can have.
+    EXPECT_EQ(Load(Analyze_Files(Analyze_Header(Big).u8(38, 0).i16(40, 0), Analyze_Pixels(Big))).images.size(), 0U);
+}
+
 TEST(Analyze, Reads_Big_Endian_Floats_And_Colour) {
     File_Builder floats(Big);
-    for (int i = 0; i < 6; ++i) floats.f32(File_Builder::End, 1.5 * i);
+    File_Builder doubles(Big);
+    for (int i = 0; i < 6; ++i) {
+        floats.f32(File_Builder::End, 1.5 * i);
+        doubles.f64(File_Builder::End, -2.25 * i);
+    }
     const Image_Header real = Load(Analyze_Files(Slice_Header(16), floats)).images.at(0);
     EXPECT_NEAR(Image_Pixel_Rescale(Pixels(real)[3], real.g2.pix_type, real.g2.intercept, real.g2.slope), 4.5, 0.01);
+    const Image_Header wide = Load(Analyze_Files(Slice_Header(64).i16(72, 64), doubles)).images.at(0);
+    EXPECT_NEAR(Image_Pixel_Rescale(Pixels(wide)[3], wide.g2.pix_type, wide.g2.intercept, wide.g2.slope), -6.75, 0.01);
 
     const Loaded colour = Load(Analyze_Files(Slice_Header(128), File_Builder(Big, 18).raw(0, {0x11, 0x22, 0x33})));
     EXPECT_EQ(Pixels(colour.images.at(0))[0] & 0xFFFFFF, 0x332211);
@@ -59,13 +77,27 @@ TEST(Analyze, Negative_Offset_Is_A_Gap_Before_Every_Frame) {
 TEST(Analyze, Takes_Only_The_Dimensions_And_Orientation_That_The_Header_Names) {
     File_Builder pixels(Big);
     for (int i = 0; i < 60; ++i) pixels.i16(File_Builder::End, i);
-    const std::pair<std::vector<int>, size_t> dimensions[] = {
-        {{2, 3, 2, 2}, 1},
-        {{3, 3, 2, 2, 7}, 2},
-        {{4, 3, 2, 1, 10}, 10},
+    // Past the fourth, the axes make volumes too: all are shown, in file order, and the step of the fourth is then
+    // no time.
+    const struct {
+        std::vector<int> dim;
+        size_t images;
+        const char* warning;
+    } dimensions[] = {
+        {{2, 3, 2, 2}, 1, ""},
+        {{3, 3, 2, 2, 7}, 2, ""},
+        {{4, 3, 2, 1, 10}, 10, ""},
+        {{5, 3, 2, 1, 2, 5}, 10, "5-D image: its 10 volumes are shown one after another, in file order"},
+        {{6, 3, 2, 2, 1, 1, 5}, 10, "6-D image: its 5 volumes"},
+        {{7, 3, 2, 1, 1, 2, 0, 5}, 10, "7-D image: its 10 volumes"},
+        {{5, 3, 2, 2, 5, 1}, 10, ""},
     };
-    for (const auto& [dim, images] : dimensions) {
-        EXPECT_EQ(Load(Analyze_Files(Analyze_Header(Big).words(40, dim), pixels)).images.size(), images) << dim[0];
+    for (const auto& [dim, images, warning] : dimensions) {
+        const Loaded loaded = Load(Analyze_Files(Analyze_Header(Big).words(40, dim).f32(92, 3), pixels));
+        ASSERT_EQ(loaded.images.size(), images) << dim[0];
+        EXPECT_THAT(Pixels(loaded.images.back()), Contains(6 * static_cast<int>(images) - 1)) << dim[0];
+        EXPECT_THAT(loaded.messages, HasSubstr(warning));
+        EXPECT_EQ(loaded.images.back().g1.spacing.t, dim[0] >= 4 && !*warning ? 3 : Unset) << dim[0];
     }
 
     const struct {
@@ -183,6 +215,14 @@ TEST(NIfTI_Pair, Scales_By_Its_Slope_And_Intercept_And_Not_By_The_Analyze_Fields
     EXPECT_FALSE(Has(plain.image_flags, Image_Flag::Directions_Given));
 }
 
+TEST(Analyze, Leaves_A_Pixel_Dimension_Of_Zero_Or_Not_A_Number_Unset) {
+    const Loaded loaded = Load(Analyze_Files(Analyze_Header(Big).f32(80, NAN).f32(84, 0), Analyze_Pixels(Big)));
+    ASSERT_EQ(loaded.images.size(), 2U);
+    EXPECT_THAT(XYZ(loaded.images[0].g1.spacing), ElementsAre(Unset, Unset, 2));
+    EXPECT_THAT(loaded.messages, HasSubstr("Analyze pixel dimension 1 of"));
+    EXPECT_THAT(loaded.messages, HasSubstr("Analyze pixel dimension 2 of 0: ignored"));
+}
+
 TEST(NIfTI_Pair, Is_Known_By_Its_Magic_Whatever_Byte_38_Holds) {
     for (const Byte_Order order : {Byte_Order::Little, Big}) {
         for (const int regular : {0, int{'r'}, int{' '}}) {
@@ -234,8 +274,9 @@ TEST(NIfTI_Single, Is_Refused_With_What_It_Is_And_What_To_Do) {
 TEST(Analyze, Says_Why_It_Refuses) {
     const auto changed = [](const File_Builder& header) { return Load(Analyze_Files(header, Analyze_Pixels(Big))); };
     const std::pair<Loaded, const char*> cases[] = {
-        {changed(Analyze_Header(Big).i16(Datatype_At, 64)), "Unsupported pixel data type! (val=64)"},
+        {changed(Analyze_Header(Big).i16(Datatype_At, 32)), "Unsupported pixel data type! (val=32)"},
         {changed(Analyze_Header(Big).i16(42, -3)), "Invalid image resolution"},
+        {changed(Analyze_Header(Big).words(40, {6, 3, 2, 1, 300, 1, 300})), "6-D image of 90000 volumes: no more than"},
         {changed(Analyze_Header(Big).f32(Vox_Offset_At, NAN)), "Invalid voxel offset"},
         {changed(Analyze_Header(Big).i32(0, 200).resize(200)), "End of File while reading: (52 /vs/ 200)"},
         {Load({{{"head.hdr", Analyze_Header(Big)}}}), "head.img"},

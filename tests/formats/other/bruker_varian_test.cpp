@@ -461,7 +461,9 @@ TEST(Varian, Places_A_Slice_In_Patient_Axes) {
         std::string lines;
         Vect h, position;
     } cases[] = {
-        {"float location[] = {1, 0, 2};\n", {1, 0, 0}, {-5, 10, -20}},
+        // The location is the slice's centre: the first pixel's centre lies half the span less a pixel from it.
+        {"float location[] = {1, 0, 2};\n", {1, 0, 0}, {0, 5, -20}},
+        {"float location[] = {0, 0, 0};\n", {1, 0, 0}, {-10, 5, 0}},
         {"", {1, 0, 0}, {-15, 10, 0}},  // the location of the file before is forgotten
         {"char *position1 = \"feet first\";\n", {-1, 0, 0}, {15, 10, 0}},
         {"char *position2 = \"prone\";\n", {-1, 0, 0}, {15, -10, 0}},

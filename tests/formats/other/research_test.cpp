@@ -304,6 +304,13 @@ TEST(Interfile, Reads_Big_Endian_Where_No_Key_Names_The_Byte_Order) {
         {unsigned_16 + "\nimagedata byte order := LITTLEENDIAN",
          File_Builder().words(0, {1, 0x1234, 0xFFFF, 0x8000}),
          {1, 0x1234, 0xFFFF, 0x8000}},
+        // Writers differ in the case of the values.
+        {unsigned_16 + "\nimagedata byte order := littleendian",
+         File_Builder().words(0, {16628, 4264, 149, 46637}),
+         {16628, 4264, 149, 46637}},
+        {"number format := Signed Integer\nnumber of bytes per pixel := 2\nimagedata byte order := bigendian",
+         File_Builder(Big).words(0, {15604, -31847, -27170, -12387}),
+         {15604, -31847, -27170, -12387}},
         // A misread that shows is mended still.
         {unsigned_16, File_Builder().words(0, {1, 2, 240, 100}), {1, 2, 240, 100}},
     };
@@ -326,15 +333,86 @@ TEST(Interfile, Reads_Big_Endian_Where_No_Key_Names_The_Byte_Order) {
 }
 
 TEST(NRRD, Reads_Geometry_And_Passes_Over_What_Is_Missing) {
-    const File_Set set = NRRD_File("spacings: 0.5 nan\nspace origin: (1, nan, 3)\nbyte skip: 0\nkey:\n# " +
+    const File_Set set = NRRD_File("spacings: 0.5 nan\nspace origin: (1, 2, 3)\nbyte skip: 0\nkey:\n# " +
                                    std::string(300, 'a') + "\ndimension: 4\nsizes: 3 2 1 2\n");
     const Image_Header record = Records(set).at(0);
     EXPECT_THAT(XYZ(record.g1.spacing), ElementsAre(0.5, Unset, Unset));
-    EXPECT_THAT(XYZ(record.g1.position), ElementsAre(1, 0, 3));
+    EXPECT_THAT(XYZ(record.g1.position), ElementsAre(1, 2, 3));
     EXPECT_THAT(XYZ(record.g1.direction_v), ElementsAre(0, -1, 0));
     EXPECT_EQ(record.t, 2);
     EXPECT_EQ(record.g1.series_num, 12);
     EXPECT_EQ(Load(set).messages, "WARNING: Problem with line[10] \"key\"\n");
+}
+
+// Each axis steps by its space direction, whose length is its spacing; the origin is the first sample's centre. A
+// patient space turns into ours (left, back, up) by the signs of its name, and a mirror among them reverses the normal.
+TEST(NRRD, Places_Each_Slice_By_The_Space_Directions) {
+    constexpr float Root_Half = 0.70710678F;
+    const struct {
+        std::string lines;
+        Vect h, v, spacing, second_slice;
+    } cases[] = {
+        {"space: right-anterior-superior\nspace directions: (0.5,0,0) (0,0.75,0) (0,0,2)\n",
+         {-1, 0, 0},
+         {0, -1, 0},
+         {0.5, 0.75, 2},
+         {-1, -2, 5}},
+        {"space: LPS\nspace directions: (0.5,0,0) (0,0.75,0) (0,0,2)\n",
+         {1, 0, 0},
+         {0, 1, 0},
+         {0.5, 0.75, 2},
+         {1, 2, 5}},
+        {"space: left-anterior-superior\nspace directions: (0.5,0,0) (0,0.75,0) (0,0,2)\n",
+         {1, 0, 0},
+         {0, -1, 0},
+         {0.5, 0.75, -2},
+         {1, -2, 5}},
+        {"space: LPS\nspace directions: (0.5,0,0) (0,0.75,0) (0,0.5,2)\n",  // a tilted gantry
+         {1, 0, 0},
+         {0, 1, 0},
+         {0.5, 0.75, 2},
+         {1, 2.5, 5}},
+        {"space: RAS\nspacings: nan nan nan\nspace directions: (0,0,-3) (1,1,0) (1,-1,0)\n",
+         {0, 0, -1},
+         {-Root_Half, -Root_Half, 0},
+         {3, std::sqrt(2.0F), std::sqrt(2.0F)},
+         {-2, -1, 3}},
+    };
+    for (const auto& [lines, h, v, spacing, second] : cases) {
+        const Loaded loaded = Load(NRRD_File(lines + "space origin: (1,2,3)\n"));
+        ASSERT_EQ(loaded.images.size(), 2U) << lines << loaded.messages;
+        EXPECT_EQ(loaded.messages, "") << lines;
+        const Image_Group_Study& g1 = loaded.images[1].g1;
+        EXPECT_THAT(g1.direction_h, Is_At(h.x, h.y, h.z)) << lines;
+        EXPECT_THAT(g1.direction_v, Is_At(v.x, v.y, v.z)) << lines;
+        EXPECT_THAT(g1.spacing, Is_At(spacing.x, spacing.y, spacing.z)) << lines;
+        EXPECT_THAT(g1.position, Is_At(second.x, second.y, second.z)) << lines;
+    }
+}
+
+TEST(NRRD, Leaves_Unplaced_What_It_Cannot_Place_And_Says_So) {
+    const std::string axial = "space directions: (0.5,0,0) (0,0.75,0) (0,0,2)\n";
+    const struct {
+        std::string lines;
+        Vect spacing;
+        const char* warning;
+    } cases[] = {
+        {"space: scanner-xyz\n" + axial, {0.5, 0.75, 2}, "space \"scanner-xyz\" is no patient frame"},
+        {"space: RAS\nspace directions: (1,0,0) (2,0,0) (0,0,2)\n", {Unset, Unset, Unset}, "no extent along a row"},
+        {"space: RAS\nspace directions: (1,0,0) (0,1,0) (0,nan,2)\n", {1, 1, Unset}, "direction that is not a vector"},
+        {"space: RAS\nspace directions: (1,0,0) (0,1,0) (1,1,0)\n", {1, 1, Unset}, "lies in the image plane"},
+        {"space: RAS\nspace directions: (1,0,0) (0,1,0)\n", {Unset, Unset, Unset}, "for 2 of 3 axes: ignored"},
+        {"spacings: 0 inf 2\n", {Unset, Unset, 2}, "NRRD spacing of 0: ignored"},
+    };
+    for (const auto& [lines, spacing, warning] : cases) {
+        const Image_Header record = Records(NRRD_File(lines + "space origin: (1,2,3)\n")).at(0);
+        EXPECT_THAT(XYZ(record.g1.spacing), ElementsAre(spacing.x, spacing.y, spacing.z)) << lines;
+        EXPECT_THAT(XYZ(record.g1.direction_v), ElementsAre(0, -1, 0)) << lines;
+        EXPECT_THAT(Load(NRRD_File(lines)).messages, HasSubstr(warning)) << lines;
+    }
+    const Loaded nan_origin = Load(NRRD_File("space origin: (1, nan, 3)\n"));
+    EXPECT_THAT(nan_origin.messages, HasSubstr("\"space origin\" that is not a point: ignored"));
+    EXPECT_EQ(Records(NRRD_File("space origin: (1, nan, 3)\n")).at(0).g1.position, Image_Header().g1.position);
 }
 
 TEST(Materialise, Reads_Keys_Up_To_A_Line_Without_One) {

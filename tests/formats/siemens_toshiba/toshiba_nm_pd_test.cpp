@@ -68,8 +68,9 @@ TEST(Toshiba_PD, Makes_A_Record_Of_Each_Series) {
     EXPECT_THAT(Pixels(loaded.images[1]), ElementsAre(7, 8, 9, 10, 11, 12));
     EXPECT_THAT(Pixels(coronal), ElementsAre(21, 22, 23, 24, 25, 26));
 
-    // The last image block of a series decides.
-    EXPECT_EQ(axial.g1.position.z, -40);
+    // Each image block places its own image; the last decides the rest.
+    EXPECT_EQ(axial.g1.position.z, -30);
+    EXPECT_EQ(loaded.images[1].g1.position.z, -40);
     EXPECT_EQ(axial.g1.image_time.second, 4);
     EXPECT_EQ(coronal.g1.position.y, -50);
     EXPECT_EQ(coronal.g1.direction_v.z, -1);
