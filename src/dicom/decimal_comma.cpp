@@ -21,12 +21,12 @@ std::optional<size_t> DS_Decimal_Comma(std::string_view value) {
     return comma;
 }
 
-double DS_To_Double(std::string_view value) {
+std::optional<double> DS_Parse(std::string_view value) {
     const auto comma = DS_Decimal_Comma(value);
-    if (!comma) return To_Double(value);
+    if (!comma) return Parse_Real(value);
     std::string number(value);
     number[*comma] = '.';
-    return To_Double(number);
+    return Parse_Real(number);
 }
 
 }  // namespace pelm

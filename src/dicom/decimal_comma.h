@@ -12,7 +12,10 @@ namespace pelm {
 /// other comma ("1,234,5", "0.5,0.7") may as well separate values, and is none.
 std::optional<size_t> DS_Decimal_Comma(std::string_view value);
 
+/// One DS value as a number, reading a decimal comma as the point; none for text such as "NaN", "Inf" or "".
+std::optional<double> DS_Parse(std::string_view value);
+
 /// One DS value as a number, reading a decimal comma as the point; 0 when it is none.
-double DS_To_Double(std::string_view value);
+inline double DS_To_Double(std::string_view value) { return DS_Parse(value).value_or(0); }
 
 }  // namespace pelm

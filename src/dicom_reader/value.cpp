@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "dicom/decimal_comma.h"
 #include "dicom/read_value.h"
 #include "dicom/value_source.h"
 #include "foundation/strings.h"
@@ -32,6 +33,12 @@ std::vector<std::string> Element_Value::texts() const {
 std::vector<double> Element_Value::numbers() const {
     const VR vr = attribute_.effective_vr();
     if (vr == VR::DS || vr == VR::FL || vr == VR::FD) {
+        // A text that is no number ("NaN", "Inf", none between two backslashes) states no value, so neither does
+        // the list: read as 0, it would place or scale an image where the file says nothing.
+        if (vr == VR::DS &&
+            !std::ranges::all_of(texts(), [](const std::string& t) { return DS_Parse(t).has_value(); })) {
+            return {};
+        }
         const std::vector<float> reals = NEMA_Read_Value_Float(context_, attribute_);
         if (!std::ranges::all_of(reals, [](float real) { return std::isfinite(real); })) return {};
         return {reals.begin(), reals.end()};

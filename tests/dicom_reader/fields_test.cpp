@@ -93,6 +93,23 @@ TEST(DICOM_Fields, Decimal_Commas_Are_Read_As_Points_With_A_Warning) {
     EXPECT_THAT(loaded.messages, HasSubstr("Decimal comma in \"-125,5\\-125,5\\40,0\""));
 }
 
+// A decimal string that is no number states nothing: read as 0, it would place or scale the image.
+TEST(DICOM_Fields, A_Decimal_String_That_Is_No_Number_Leaves_Its_Field_Unset) {
+    for (const char* text :
+         {"NaN\\0\\0", "0\\nan\\5", "Inf\\0\\0", "-inf\\1\\2", "abc\\1\\2", "\\1\\2", "1e999\\0\\0"}) {
+        SCOPED_TRACE(text);
+        const Message_Log log;
+        const Header_List images = Records(DICOM_Grey().text(0x00200032, VR::DS, text).text(0x00280030, VR::DS, text));
+        ASSERT_EQ(images.size(), 1U);
+        EXPECT_FALSE(Has_Any_Coordinate(images[0].g1.position));
+        EXPECT_FALSE(Is_Set(images[0].g1.spacing.x));
+        EXPECT_FALSE(Is_Set(images[0].g1.spacing.y));
+        EXPECT_EQ(log.Count("The image position is not three finite numbers: it is ignored"), 1);
+    }
+    const Header_List stated = Records(DICOM_Grey().text(0x00200032, VR::DS, "0\\-0.0\\+5e0 "));
+    EXPECT_THAT(XYZ(stated.at(0).g1.position), ElementsAre(0, 0, 5));
+}
+
 // In the sequences of an enhanced image, in an implicit syntax, and in the window and rescale fields alike.
 TEST(DICOM_Fields, Every_DS_Field_Reads_A_Decimal_Comma) {
     const auto measures = DICOM_Builder().text(0x00280030, VR::DS, "0,5\\0,25").text(0x00180050, VR::DS, "1,5");

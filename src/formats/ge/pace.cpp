@@ -5,6 +5,7 @@
 #include "formats/common/checks.h"
 #include "formats/common/dump.h"
 #include "formats/common/fields.h"
+#include "formats/common/geometry.h"
 #include "formats/common/patient.h"
 #include "formats/common/text_field.h"
 #include "formats/common/units.h"
@@ -399,7 +400,9 @@ void Set_Geometry(const Bytes& block, Image_Header& ima) {
 
     const Vect centre(block.f32(Slice_LR_At), -block.f32(Slice_AP_At), block.f32(Slice_HF_At));
     const Vect shift(block.f32(Recon_Centre_X_At), block.f32(Recon_Centre_Y_At), 0);
-    g1.position = centre - (g1.direction_h + g1.direction_v) * (fov / 2) + shift.Rotate(to_patient);
+    // The image's centre: half the field of view from it is the corner of the first pixel, not its centre.
+    g1.position = centre + shift.Rotate(to_patient);
+    ima.image_flags |= Position_Is_Centre;
 
     const std::string type = Image_Type.Raw(block);
     ima.scan_type = (type == "SC  " ? Scan_Type::Scout : Plane(type)) | Plane(Basic_Plane.Raw(block));

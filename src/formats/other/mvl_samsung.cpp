@@ -13,6 +13,7 @@
 #include "foundation/numbers.h"
 #include "foundation/strings.h"
 #include "image/header_copy.h"
+#include "image/orientation.h"
 
 // The container's allocation tables are not followed. The scanner writes its sectors in order, so one pass tells
 // directory, table and data blocks apart by their content, and the data blocks in a row are the mini stream.
@@ -419,7 +420,10 @@ bool MVL_Samsung_Read_Header_2(Input& input, Header_List& list) {
 }
 
 void Centre_On_Origin(Image_Header& ima) {
-    const auto start = [](int count, float spacing) { return Voxels_To_Length(-(count >> 1), spacing); };
+    // The volume's centre lies at the origin; without a spacing no first voxel can be placed from it.
+    const auto start = [](int count, float spacing) {
+        return Is_Set(spacing) ? -Image_Centre_Offset(std::max(count, 1)) * spacing : Unset;
+    };
     Image_Group_Study& g1 = ima.g1;
     g1.position = {start(ima.x, g1.spacing.x), start(ima.y, g1.spacing.y), start(ima.z, g1.spacing.z), g1.position.t};
 }

@@ -26,7 +26,8 @@ TEST(PACE, Opens_ACT_Slice) {
     const Image_Header image = Open(PACE_File().text(PACE_Image + 618, "@RM 45 @MC"));
     EXPECT_THAT(Pixels(image), ElementsAre(1, 2, 3, 4, 5, 6, 7, -8));
     EXPECT_THAT(XYZ(image.g1.voxel_size), ElementsAre(50, 100, 5));
-    EXPECT_THAT(XYZ(image.g1.position), ElementsAre(-98, -107, 30));
+    // The centre (0, -4, 30) moved by the reconstruction's (2, -3), less (n - 1) / 2 pixels of 50 and 100 mm.
+    EXPECT_THAT(XYZ(image.g1.position), ElementsAre(2 - 1.5 * 50, -4 - 3 - 0.5 * 100, 30));
     EXPECT_EQ(image.g4.slice_location, 4);
     EXPECT_EQ(image.g2.slope, 1);
 

@@ -176,10 +176,11 @@ TEST(MVL_Samsung, Centres_A_Cartesian_Volume) {
                                                           MVL_Voxels("Data")}));
     const Loaded loaded = Open(file, "a.mvl");
     Expect_Two_Slices(loaded, Format_Code::MVL_Samsung);
-    EXPECT_THAT(loaded.images.at(0).g1.position, Is_At(-0.5, -0.5, -0.5));
+    // 3 x 2 x 2 voxels of 0.5 mm: the centre lies (n - 1) / 2 voxels from the first, one and a half.
+    EXPECT_THAT(loaded.images.at(0).g1.position, Is_At(-0.5, -0.25, -0.25));
 
     const Header_List unsized = Records(MVL_Samsung_Read_Header, MVL_Samsung_File(MVL_Sized({MVL_Voxels("Data")})));
-    EXPECT_THAT(unsized[0].g1.position, Is_At(0, 0, 0));
+    EXPECT_FALSE(Has_Any_Coordinate(unsized[0].g1.position));
 }
 
 TEST(MVL_Samsung, Spreads_Angles_Over_The_Lines_Known_So_Far) {
