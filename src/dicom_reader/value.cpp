@@ -1,5 +1,6 @@
 #include "dicom_reader/value.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "dicom/decimal_comma.h"
@@ -34,10 +35,14 @@ std::vector<double> Element_Value::numbers() const {
     const VR vr = attribute_.effective_vr();
     if (vr == VR::DS || vr == VR::FL || vr == VR::FD) {
         // A text that is no number ("NaN", "Inf", none between two backslashes) states no value, so neither does
-        // the list: read as 0, it would place or scale an image where the file says nothing.
-        if (vr == VR::DS &&
-            !std::ranges::all_of(texts(), [](const std::string& t) { return DS_Parse(t).has_value(); })) {
-            return {};
+        // the list: read as 0, it would place or scale an image where the file says nothing. A backslash at the end
+        // is a writer's stray delimiter, read as before.
+        if (vr == VR::DS) {
+            const std::vector<std::string> parts = texts();
+            const size_t stated =
+                !parts.empty() && parts.size() > 1 && parts.back().empty() ? parts.size() - 1 : parts.size();
+            const auto is_number = [](const std::string& t) { return DS_Parse(t).has_value(); };
+            if (!std::all_of(parts.begin(), parts.begin() + static_cast<std::ptrdiff_t>(stated), is_number)) return {};
         }
         const std::vector<float> reals = NEMA_Read_Value_Float(context_, attribute_);
         if (!std::ranges::all_of(reals, [](float real) { return std::isfinite(real); })) return {};

@@ -108,6 +108,11 @@ TEST(DICOM_Fields, A_Decimal_String_That_Is_No_Number_Leaves_Its_Field_Unset) {
     }
     const Header_List stated = Records(DICOM_Grey().text(0x00200032, VR::DS, "0\\-0.0\\+5e0 "));
     EXPECT_THAT(XYZ(stated.at(0).g1.position), ElementsAre(0, 0, 5));
+    // A stray delimiter at the end leaves the values before it.
+    const Header_List trailing =
+        Records(DICOM_Grey().text(0x00200032, VR::DS, "1\\2\\3\\").text(0x00280030, VR::DS, "0.5\\0.25\\"));
+    EXPECT_THAT(XYZ(trailing.at(0).g1.position), ElementsAre(1, 2, 3));
+    EXPECT_FLOAT_EQ(trailing.at(0).g1.spacing.x, 0.25F);
 }
 
 // In the sequences of an enhanced image, in an implicit syntax, and in the window and rescale fields alike.
