@@ -542,6 +542,8 @@ bool Read_Byte_Order(Window_Handle context, Input& input, Image_Header& ima) {
         return false;
     }
     ima.g2.pix_swap = magic->matches(0, "VF") ? Byte_Order::Big : Byte_Order::Little;
+    // The signature states the byte order, of the pixels too.
+    ima.image_flags |= Image_Flag::Stated_Order;
     return true;
 }
 

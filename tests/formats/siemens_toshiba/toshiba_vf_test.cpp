@@ -44,6 +44,32 @@ TEST(Toshiba_VF, Opens_In_Both_Byte_Orders) {
     }
 }
 
+// "VF" or "FV" states the byte order, so words of any value keep it, however wide their range.
+TEST(Toshiba_VF, Words_Of_Every_Value_Keep_The_Stated_Byte_Order) {
+    std::vector<int> pixels(64);
+    uint32_t state = 12345;
+    for (int& pixel : pixels) {
+        state = state * 1103515245 + 12345;
+        pixel = static_cast<int>(state >> 16 & 0xFFFF) - 32768;
+    }
+    pixels[0] = -32768;
+    pixels[1] = 32767;
+    for (const Byte_Order order : {Big, Byte_Order::Little}) {
+        VF_Builder vf(order);
+        const int64_t block = vf.Block({vf.Integers(103, {8, 8}), vf.Image(pixels)});
+        const Loaded loaded = Load_As("R1234.150", vf.Root({vf.Links({block})}));
+        ASSERT_EQ(loaded.images.size(), 1U) << loaded.messages;
+        // Stored upside down and right to left. Only the order is stated: noise as wide as this may be read either
+        // sign.
+        std::vector<uint16_t> words;
+        for (const int32_t value : Pixels(loaded.images[0])) words.push_back(static_cast<uint16_t>(value));
+        std::vector<uint16_t> written;
+        for (auto pixel = pixels.rbegin(); pixel != pixels.rend(); ++pixel)
+            written.push_back(static_cast<uint16_t>(*pixel));
+        EXPECT_EQ(words, written);
+    }
+}
+
 TEST(Toshiba_VF, Places_The_Centre_Of_Each_Image) {
     const Temp_Dir folder;
     const Message_Log log;
