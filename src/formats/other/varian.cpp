@@ -1,6 +1,7 @@
 #include "formats/other/varian.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "formats/common/companion.h"
@@ -15,6 +16,7 @@
 #include "foundation/path.h"
 #include "foundation/program.h"
 #include "foundation/strings.h"
+#include "image/orientation.h"
 #include "image/reformat.h"
 
 namespace pelm {
@@ -205,10 +207,13 @@ Vect First_Pixel(const FDF_Header& fdf) {
         const float extent = fdf.ima.g1.image_extent[axis];
         return Is_Set(extent) ? extent : 0;
     };
-    // From the centre, the first pixel's centre lies (n - 1) / 2 pixels back along each axis.
+    // From the centre, to the first pixel's centre.
     if (const auto& centre = fdf.location) {
-        const Vect counts(std::max<int>(fdf.ima.x, 1), std::max<int>(fdf.ima.y, 1), std::max<int>(fdf.ima.z, 1));
-        const auto back = [&](int axis) { return known(axis) * (counts[axis] - 1) / (2 * counts[axis]); };
+        const std::array counts = {std::max<int>(fdf.ima.x, 1), std::max<int>(fdf.ima.y, 1),
+                                   std::max<int>(fdf.ima.z, 1)};
+        const auto back = [&](int axis) {
+            return Image_Centre_Offset(counts[axis]) * (known(axis) / static_cast<float>(counts[axis]));
+        };
         return *centre - Vect(back(0), back(1), back(2));
     }
     // The origin is the first stored pixel, which for rank 3 becomes the last of its slice.
