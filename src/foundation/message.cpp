@@ -109,7 +109,7 @@ bool Message_Capture::Hold(Window_Handle owner, Level level, std::string& text) 
     return capture != nullptr;
 }
 
-void Message_Replay(const std::vector<Held_Message>& held) {
+void Message_Replay(std::span<const Held_Message> held) {
     const int reason = errno;
     for (const Held_Message& message : held) Deliver(message.owner, message.level, message.text);
     errno = reason;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <source_location>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -111,7 +112,7 @@ private:
 };
 
 /// Sends held messages on as if they were sent now: through the repeat limits to the sink or the own output.
-void Message_Replay(const std::vector<Held_Message>& held);
+void Message_Replay(std::span<const Held_Message> held);
 
 /// Whether a message of this level would get anywhere, for callers whose text is costly to make.
 bool Message_Wanted(Level level);

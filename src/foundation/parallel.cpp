@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "foundation/message.h"
 #include "platform/memory.h"
 #include "platform/system.h"
 
@@ -196,6 +197,50 @@ void Parallel_For(size_t count, const std::function<void(size_t)>& task, const s
     Job job{.task = task, .count = count, .helpers = threads - 1, .share = std::max<size_t>(1, Pool_Threads() / count)};
     Pool::Get().Run(job, lead);
     if (job.failure) std::rethrow_exception(job.failure);
+}
+
+void Parallel_For_In_Order(size_t count, size_t run, const std::function<void(size_t)>& task,
+                           const std::function<void(size_t)>& before) {
+    run = std::max<size_t>(run, 1);
+    if (Task_Share != 0 || count <= run || Pool_Threads() <= 1) {
+        for (size_t item = 0; item < count; ++item) {
+            if (before) before(item);
+            task(item);
+        }
+        return;
+    }
+
+    // A capture for each run, not each item: most items send nothing, and the capture would cost more than they do.
+    struct Held_Run {
+        std::vector<Held_Message> messages;
+        std::vector<size_t> ends;  ///< of the messages of each item that ran
+        std::exception_ptr failure;
+    };
+    std::vector<Held_Run> runs((count + run - 1) / run);
+    Parallel_For(runs.size(), [&](size_t index) {
+        Held_Run& held = runs[index];
+        const size_t first = index * run;
+        const size_t end = std::min(count, first + run);
+        held.ends.reserve(end - first);
+        const Message_Capture capture(held.messages);
+        for (size_t item = first; item < end && !held.failure; ++item) {
+            try {
+                task(item);
+            } catch (...) {
+                held.failure = std::current_exception();
+            }
+            held.ends.push_back(held.messages.size());
+        }
+    });
+    for (size_t index = 0; index < runs.size(); ++index) {
+        const Held_Run& held = runs[index];
+        const std::span<const Held_Message> messages = held.messages;
+        for (size_t item = 0, from = 0; item < held.ends.size(); from = held.ends[item++]) {
+            if (before) before(index * run + item);
+            Message_Replay(messages.subspan(from, held.ends[item] - from));
+        }
+        if (held.failure) std::rethrow_exception(held.failure);
+    }
 }
 
 void Prefault_Shared(std::span<uint8_t> memory) {

@@ -48,6 +48,13 @@ void Parallel_For(size_t count, const std::function<void(size_t)>& task);
 /// on the calling thread and that the items need, such as reading their input. An item waits for its part of it.
 void Parallel_For(size_t count, const std::function<void(size_t)>& task, const std::function<void()>& lead);
 
+/// The same for items that send messages, in runs of `run` items, those of a run in order on one thread: what an item
+/// sends is held on the thread that runs it and comes out on the calling thread in the order of the items, each item's
+/// after `before(i)` there, as the plain loop `before(i); task(i);` would give it. An exception from an item leaves
+/// after its messages and those of the items before it; the items after it are not reported.
+void Parallel_For_In_Order(size_t count, size_t run, const std::function<void(size_t)>& task,
+                           const std::function<void(size_t)>& before = {});
+
 /// Splits `count` items into runs of `run` items, the last one shorter, and gives `part(first, size)` for each run, in
 /// the order of the runs; the runs share out over the pool's threads. For a pass over a whole volume whose parts
 /// combine, as extremes and sums do, into what one pass would give.

@@ -253,5 +253,47 @@ TEST(Message_Capture, Holds_Messages_Until_They_Are_Replayed_In_The_Order_Given)
     EXPECT_THAT(log.Entries()[40].text, testing::EndsWith("20 more messages like these are not shown"));
 }
 
+/// What `Parallel_For_In_Order` gives where item `failing` throws: before each item a line from the calling thread,
+/// then the item's own lines, as a plain loop would, up to the failure.
+TEST(Parallel_For_In_Order, Gives_What_Items_Send_In_Their_Order_Up_To_A_Failure) {
+    constexpr size_t Count = 100, Failing = 57;
+    std::vector<std::string> expected;
+    for (size_t item = 0; item <= Failing; ++item) {
+        expected.push_back("before " + std::to_string(item));
+        for (size_t line = 0; line < item % 3; ++line)
+            expected.push_back(std::to_string(item) + "." + std::to_string(line));
+    }
+    for (const size_t threads : {1, 3, 16}) {
+        for (const size_t run : {1, 7, 200}) {
+            SCOPED_TRACE(testing::Message() << threads << " threads, runs of " << run);
+            const Pool_Size size(threads);
+            const Message_Log log;
+            const auto caller = std::this_thread::get_id();
+            bool before_elsewhere = false;
+            std::string caught;
+            try {
+                Parallel_For_In_Order(
+                    Count, run,
+                    [](size_t item) {
+                        for (size_t line = 0; line < item % 3; ++line)
+                            Error_Fct(nullptr, Level::Warning, "%zu.%zu", item, line);
+                        if (item == Failing) throw std::runtime_error("item " + std::to_string(item));
+                    },
+                    [&](size_t item) {
+                        before_elsewhere |= std::this_thread::get_id() != caller;
+                        Error_Fct(nullptr, Level::Warning, "before %zu", item);
+                    });
+            } catch (const std::runtime_error& failure) {
+                caught = failure.what();
+            }
+            EXPECT_EQ(caught, "item 57");
+            EXPECT_FALSE(before_elsewhere);
+            std::vector<std::string> texts;
+            for (const Message_Log::Entry& entry : log.Entries()) texts.push_back(entry.text);
+            EXPECT_EQ(texts, expected);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace pelm::test
