@@ -260,8 +260,8 @@ Header_List Split_Record(Window_Handle context, Image_Header& source) {
     // Counted only now: reading the pixels can change the dimensions.
     if (!Ready_To_Split(context, source) || Image_Frame_Count(source) <= 1) return {};
     const Time_Numbers start = Start_Time(source);
+    // Each step writes only its own record.
     const auto finish = [&](Image_Header& ima, size_t index) {
-        Progress_Step(0.1F);
         const Frame frame = {source, static_cast<int64_t>(index)};
         Number_Frame(frame, ima);
         Place_Frame(frame, ima);
@@ -270,7 +270,8 @@ Header_List Split_Record(Window_Handle context, Image_Header& source) {
         if (ima.modality == Modality::NM && ima.g1.series_num == 0) Number_By_NM_Type(ima);
         Give_Pixels(context, frame, ima);
     };
-    auto images = Pelm_Image_Header_Copies(context, Common_Record(context, source), Image_Frame_Count(source), finish);
+    auto images = Pelm_Image_Header_Copies_Side_By_Side(context, Common_Record(context, source),
+                                                        Image_Frame_Count(source), finish, 0.1F);
     if (!images) {
         Error_Fct(context, Level::Trace_2, "--> error in Pelm_Image_Header_Copy()");
         return {};

@@ -11,7 +11,9 @@
 
 #include "foundation/allocate.h"
 #include "foundation/message.h"
+#include "foundation/parallel.h"
 #include "image/owned_fields.h"
+#include "image/reader.h"
 #include "platform/memory.h"
 
 namespace pelm {
@@ -108,8 +110,50 @@ bool Pelm_Image_Copy_Header(Window_Handle context, Image_Header& target, const I
     return true;
 }
 
-std::optional<Header_List> Pelm_Image_Header_Copies(Window_Handle context, const Image_Header& source, int64_t count,
-                                                    const Finish_Copy& finish) {
+namespace {
+
+/// The copies one by one on the calling thread. A record is as large as a small image, so thousands of them are worth
+/// what is done for pixels: the memory is had a large page at a time, so that the copies are written while what was
+/// just cleared is in the cache, and `finish` sees each copy as soon as it is made.
+Header_List Copies_In_Turn(Window_Handle context, const Image_Header& source, const Image_Header& model, size_t count,
+                           const Finish_Copy& finish) {
+    Header_List copies;
+    copies.reserve(count);
+    const std::span memory = std::as_writable_bytes(std::span(copies.data(), count));
+    Prefer_Large_Pages(memory);
+    for (size_t done = 0; done < count;) {
+        const size_t step = Records_Before_Step(memory, done);
+        Prefault_Memory(memory.subspan(done * sizeof(Image_Header), step * sizeof(Image_Header)));
+        for (const size_t end = done + step; done < end; ++done) {
+            Image_Header& copy = copies.emplace_back(model);
+            if (Image_Copy_Hook && !Image_Copy_Hook(context, copy, source)) return {};
+            if (finish) finish(copy, done);
+        }
+    }
+    return copies;
+}
+
+/// The copies made and finished on the pool's threads, a run of them at a time: the threads share the clearing of the
+/// memory, the copying and the finishing.
+Header_List Copies_Side_By_Side(const Image_Header& model, size_t count, const Finish_Copy& finish, float progress) {
+    constexpr size_t Copies_Per_Run = 32;
+    Header_List copies;
+    copies.reserve(count);
+    Prefault_Shared({reinterpret_cast<uint8_t*>(copies.data()), count * sizeof(Image_Header)});
+    copies.resize(count);
+    Parallel_For_In_Order(
+        count, Copies_Per_Run,
+        [&](size_t index) {
+            copies[index] = model;
+            finish(copies[index], index);
+        },
+        [progress](size_t) { Progress_Step(progress); });
+    return copies;
+}
+
+/// The copies, unless one of them fails (after its message); `progress` for finishing them side by side.
+std::optional<Header_List> Make_Copies(Window_Handle context, const Image_Header& source, int64_t count,
+                                       const Finish_Copy& finish, std::optional<float> progress) {
     // A file of more frames than can be shown still shows the first ones.
     const int64_t made = Images_That_Fit(context, count);
     const auto wanted = Checked_Count(context, "ima_out[k]", {made}, sizeof(Image_Header));
@@ -119,26 +163,33 @@ std::optional<Header_List> Pelm_Image_Header_Copies(Window_Handle context, const
         if (!Merge_Record(context, model, source)) return std::nullopt;
         if (!Image_Copy_Hook) model.memory_size = source.memory_size;
 
-        // A record is as large as a small image, so thousands of them are worth what is done for pixels. The memory is
-        // had a large page at a time, so that the copies are written while what was just cleared is in the cache.
-        Header_List copies;
-        copies.reserve(*wanted);
-        const std::span memory = std::as_writable_bytes(std::span(copies.data(), *wanted));
-        Prefer_Large_Pages(memory);
-        for (size_t done = 0; done < *wanted;) {
-            const size_t step = Records_Before_Step(memory, done);
-            Prefault_Memory(memory.subspan(done * sizeof(Image_Header), step * sizeof(Image_Header)));
-            for (const size_t end = done + step; done < end; ++done) {
-                Image_Header& copy = copies.emplace_back(model);
-                if (Image_Copy_Hook && !Image_Copy_Hook(context, copy, source)) return std::nullopt;
-                if (finish) finish(copy, done);
-            }
-        }
+        // The hook belongs to the embedding program, which may not expect it on other threads.
+        const bool side_by_side = progress && finish && !Image_Copy_Hook && Pool_Threads() > 1;
+        if (side_by_side) return Copies_Side_By_Side(model, *wanted, finish, *progress);
+        const auto finish_in_turn = [&](Image_Header& copy, size_t index) {
+            if (progress) Progress_Step(*progress);
+            if (finish) finish(copy, index);
+        };
+        Header_List copies = Copies_In_Turn(context, source, model, *wanted, finish_in_turn);
+        if (copies.size() < *wanted) return std::nullopt;
         return copies;
     } catch (const std::bad_alloc&) {
         Report_Memory_Error(context, "ima_out[k]", count, sizeof(Image_Header));
         return std::nullopt;
     }
+}
+
+}  // namespace
+
+std::optional<Header_List> Pelm_Image_Header_Copies(Window_Handle context, const Image_Header& source, int64_t count,
+                                                    const Finish_Copy& finish) {
+    return Make_Copies(context, source, count, finish, std::nullopt);
+}
+
+std::optional<Header_List> Pelm_Image_Header_Copies_Side_By_Side(Window_Handle context, const Image_Header& source,
+                                                                 int64_t count, const Finish_Copy& finish,
+                                                                 float progress) {
+    return Make_Copies(context, source, count, finish, progress);
 }
 
 void Pelm_Image_Free_Header(Window_Handle context, Image_Header& ima) {

@@ -29,6 +29,13 @@ using Finish_Copy = std::function<void(Image_Header& copy, size_t index)>;
 std::optional<Header_List> Pelm_Image_Header_Copies(Window_Handle context, const Image_Header& source, int64_t count,
                                                     const Finish_Copy& finish = {});
 
+/// The same with `finish` run side by side on the pool's threads, for a step that writes only its copy. What a step
+/// sends comes out on the calling thread in the order of the copies, each copy's after `progress` steps of progress
+/// there, as on one thread.
+std::optional<Header_List> Pelm_Image_Header_Copies_Side_By_Side(Window_Handle context, const Image_Header& source,
+                                                                 int64_t count, const Finish_Copy& finish,
+                                                                 float progress);
+
 /// Leaves a new record in its place.
 void Pelm_Image_Free_Header(Window_Handle context, Image_Header& ima);
 void Pelm_Image_Header_Free_List(Window_Handle context, Header_List& list);

@@ -2,8 +2,15 @@
 
 #include <gmock/gmock.h>
 
+#include <atomic>
+#include <string>
+#include <vector>
+
+#include "foundation/parallel.h"
+#include "image/reader.h"
 #include "image/records.h"
 #include "support/message_log.h"
+#include "support/scoped.h"
 
 namespace pelm::test {
 namespace {
@@ -118,6 +125,51 @@ TEST(Header_Copy, Many_Copies_Are_Whole_And_Each_Is_Finished_Once_In_Order) {
         ASSERT_EQ(copy.index_in_file, static_cast<int32_t>(index));
         ASSERT_EQ(copy.g4.manufacturer, source.g4.manufacturer);
         ASSERT_EQ(copy.g1.org_vect.size(), 1U);
+    }
+}
+
+/// Side by side, each copy is whole and finished once, and its progress and messages come out in the order of the
+/// copies, as on one thread.
+TEST(Header_Copy, Copies_Finished_Side_By_Side_Report_In_Their_Order) {
+    static std::vector<std::string>* lines;
+    Image_Header source;
+    source.g4.manufacturer = "a maker whose name is longer than a short text";
+    source.g1.org_vect = {{1, 2, 3}};
+    constexpr size_t Count = 1500;
+    for (const size_t threads : {1, 8}) {
+        SCOPED_TRACE(threads);
+        std::vector<std::string> shown;
+        lines = &shown;
+        Set_Pool_Threads(threads);
+        const Scoped progress(Progress_Hook, [](float steps) { lines->push_back("step " + std::to_string(steps)); });
+        const Scoped sink(Error_Fct_Hook, [](Window_Handle, Level, const std::string& text) {
+            lines->push_back(text);
+            return 1;
+        });
+        const Scoped warnings(Warning_Level, Level::Warning);
+        std::vector<std::atomic<int>> finished(Count);
+        const auto copies = Pelm_Image_Header_Copies_Side_By_Side(
+            {}, source, Count,
+            [&](Image_Header& copy, size_t index) {
+                ++finished[index];
+                copy.index_in_file = static_cast<int32_t>(index);
+                if (index % 100 == 3) Error_Fct(nullptr, Level::Warning, "copy %zu", index);
+            },
+            0.5F);
+        Set_Pool_Threads(0);
+        ASSERT_TRUE(copies.has_value());
+        ASSERT_EQ(copies->size(), Count);
+        std::vector<std::string> expected;
+        for (size_t index = 0; index < Count; ++index) {
+            expected.push_back("step " + std::to_string(0.5F));
+            if (index % 100 == 3) expected.push_back("copy " + std::to_string(index));
+            const Image_Header& copy = (*copies)[index];
+            ASSERT_EQ(finished[index], 1);
+            ASSERT_EQ(copy.index_in_file, static_cast<int32_t>(index));
+            ASSERT_EQ(copy.g4.manufacturer, source.g4.manufacturer);
+            ASSERT_EQ(copy.g1.org_vect.size(), 1U);
+        }
+        EXPECT_EQ(shown, expected);
     }
 }
 
