@@ -9,6 +9,7 @@
 #include "dicom_reader/fields.h"
 #include "dicom_reader/pixel_data.h"
 #include "dicom_reader/value.h"
+#include "foundation/parallel.h"
 #include "image/header_copy.h"
 #include "image/orientation.h"
 
@@ -153,6 +154,16 @@ bool Is_Placed(const Attribute_List& item) {
     return is_placed;
 }
 
+/// Whether a group that places the frame holds a value left in the file. Only the thread of the load may read it, for
+/// the load holds the file that it opened.
+bool Places_From_File(const Attribute_List& item) {
+    bool from_file = false;
+    For_Each_Group(item, [&](DICOM_Tag, Role role, const Attribute_List& group) {
+        from_file |= role == Role::Place && std::ranges::any_of(group, &DICOM_Attribute::is_deferred);
+    });
+    return from_file;
+}
+
 /// Fills the per-image positions, if any frame has an item that places it or the shared groups place them all.
 void Map_Positions(Window_Handle context, const Attribute_List& list, std::span<const Attribute_List> frames,
                    Image_Header& ima) {
@@ -160,16 +171,19 @@ void Map_Positions(Window_Handle context, const Attribute_List& list, std::span<
     const bool step = Steps_Frames(list, described);
     if (step && std::ranges::none_of(described, Is_Placed)) return;
 
-    Image_Header frame_record;
-    std::vector<Vect> positions;
-    std::vector<float> table_positions;
-    positions.reserve(ima.z);
-    table_positions.reserve(ima.z);
-    for (size_t index = 0; index < ima.z; ++index) {
+    // A frame's place comes from the first frame and its own item alone, so the frames are placed side by side, with a
+    // record for each run to map their groups into; in one run where a value is still in the file.
+    const auto count = static_cast<size_t>(ima.z);
+    const size_t run = std::ranges::any_of(described, Places_From_File) ? std::max<size_t>(count, 1) : 256;
+    std::vector<Vect> positions(count);
+    std::vector<float> table_positions(count);
+    std::vector<Image_Header> frame_records((count + run - 1) / run);
+    Parallel_For_In_Order(count, run, [&](size_t index) {
+        Image_Header& frame_record = frame_records[index / run];
         Place_Frame(context, index < described.size() ? &described[index] : nullptr, ima, index, step, frame_record);
-        positions.push_back(frame_record.g1.position);
-        table_positions.push_back(frame_record.g4.table_position);
-    }
+        positions[index] = frame_record.g1.position;
+        table_positions[index] = frame_record.g4.table_position;
+    });
     ima.g1.org_vect = std::move(positions);
     ima.g4.table_pos_vect = std::move(table_positions);
 }
