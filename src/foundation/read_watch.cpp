@@ -33,10 +33,19 @@ void Byte_Ranges::Remove(int64_t at, int64_t end) {
     auto last = first;
     while (last != ranges_.end() && last->at < end) ++last;
     if (first == last) return;
-    std::vector<Range> kept;
-    if (first->at < at) kept.push_back({first->at, at});
-    if (std::prev(last)->end > end) kept.push_back({end, std::prev(last)->end});
-    ranges_.insert(ranges_.erase(first, last), kept.begin(), kept.end());
+    // A header read a little ahead and then taken back: the range only gets shorter. This runs for each element.
+    const Range before = {first->at, at};
+    const Range after = {end, std::prev(last)->end};
+    const bool keeps_before = before.at < before.end;
+    const bool keeps_after = after.at < after.end;
+    if (keeps_before != keeps_after && std::next(first) == last) {
+        *first = keeps_before ? before : after;
+        return;
+    }
+    const Range kept[] = {before, after};
+    const auto from = kept + (keeps_before ? 0 : 1);
+    const auto to = kept + (keeps_after ? 2 : 1);
+    ranges_.insert(ranges_.erase(first, last), from, to);
 }
 
 std::optional<Byte_Ranges::Range> Byte_Ranges::Holding(int64_t offset) const {
