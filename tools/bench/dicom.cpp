@@ -13,6 +13,7 @@
 #include "dicom_reader/data_set.h"
 #include "foundation/parallel.h"
 #include "loading.h"
+#include "platform/file.h"
 #include "support/dicom_builder.h"
 #include "support/streams.h"
 #include "support/temp_dir.h"
@@ -85,6 +86,61 @@ void Load_Enhanced_Differing_One_Thread(benchmark::State& state) {
     Set_Pool_Threads(0);
 }
 BENCHMARK(Load_Enhanced_Differing_One_Thread)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+/// Frames as scanners write them: each with its own position, orientation and content, all alike otherwise.
+const std::string& Enhanced_Groups_Path() {
+    static const std::string path = [] {
+        constexpr int Frames = 8000;
+        std::vector<DICOM_Builder> groups(Frames);
+        for (int frame = 0; frame < Frames; ++frame) {
+            DICOM_Builder content;
+            content.text(0x00189074, VR::DT, "20260101101010." + std::to_string(100000 + frame))
+                .text(0x00209056, VR::SH, "1")
+                .numbers(0x00209057, VR::UL, {frame + 1.0})
+                .numbers(0x00209128, VR::UL, {1})
+                .numbers(0x00209156, VR::US, {frame + 1.0})
+                .numbers(0x00209157, VR::UL, {1, frame + 1.0});
+            groups[frame]
+                .sequence(0x00209111, {std::move(content)})
+                .sequence(0x00209113, {DICOM_Builder().numbers(0x00200032, VR::DS, {-120.5, -98.25, frame * 0.625})})
+                .sequence(0x00209116, {DICOM_Builder().numbers(0x00200037, VR::DS, {1, 0, 0, 0, 1, 0})});
+        }
+        std::vector<uint8_t> pixels = Volume_Pixels();
+        pixels.resize(sizeof(int16_t) * Enhanced_Side * Enhanced_Side * Frames);
+        const auto file = test::DICOM_Image(Enhanced_Side, Enhanced_Side, Frames)
+                              .sequence(0x52009230, std::move(groups))
+                              .raw(Pixel_Data_Tag, VR::OW, std::move(pixels))
+                              .File();
+        return Folder().Write("8000-groups.dcm", file.content());
+    }();
+    return path;
+}
+
+void Load_Enhanced_Groups(benchmark::State& state) {
+    Set_Pool_Threads(static_cast<size_t>(state.range(0)));
+    Measure_Load(state, Enhanced_Groups_Path(), 8000);
+    Set_Pool_Threads(0);
+}
+BENCHMARK(Load_Enhanced_Groups)->Arg(1)->Arg(8)->Arg(16)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+/// The least that any viewer must do with that file: read it into new memory and find the range of its values.
+void Read_And_Scan_Enhanced_Groups(benchmark::State& state) {
+    const std::string& path = Enhanced_Groups_Path();
+    for (auto _ : state) {
+        Start_With_New_Memory(state);
+        const File file = File::Open(path, File::Mode::Read).value();
+        Buffer buffer(file.Size(), Buffer::Fill::None);
+        if (file.Read_At(0, buffer.writable()) != buffer.size()) return state.SkipWithError("short read");
+        int16_t low = INT16_MAX;
+        int16_t high = INT16_MIN;
+        for (const int16_t value : buffer.samples<int16_t>()) {
+            low = std::min(low, value);
+            high = std::max(high, value);
+        }
+        benchmark::DoNotOptimize(high - low);
+    }
+}
+BENCHMARK(Read_And_Scan_Enhanced_Groups)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 /// The 8000 frames of the enhanced file compressed to RLE: many small frames, where waking the pool costs most.
 const std::string& Enhanced_RLE_Path() {
@@ -181,6 +237,10 @@ const Ratio Bounds[] = {
      "Load_Enhanced_RLE_One_Thread", 0.9},
     {"enhanced DICOM, frames that differ: load on all threads over one", "Load_Enhanced_Differing",
      "Load_Enhanced_Differing_One_Thread", 1.05},
+    {"enhanced DICOM, groups for each frame: load on one thread over read and scan", "Load_Enhanced_Groups/1",
+     "Read_And_Scan_Enhanced_Groups", 2},
+    {"enhanced DICOM, groups for each frame: load on all threads over read and scan", "Load_Enhanced_Groups/16",
+     "Read_And_Scan_Enhanced_Groups", 2},
     {"attributes: a sequence of 8000 items over 800", "Long_Sequence/8000", "Long_Sequence/800", 12},
 };
 const Counter_Bound Memory("DICOM volume: peak memory over its size", "Load_DICOM_Volume", "peak_over_pixels", 1.2);
