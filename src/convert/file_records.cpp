@@ -1,4 +1,4 @@
-#include "convert/header_read.h"
+#include "convert/file_records.h"
 
 #include <algorithm>
 #include <cinttypes>
@@ -7,7 +7,7 @@
 #include "convert/detect.h"
 #include "convert/format_table.h"
 #include "convert/guards.h"
-#include "convert/header_postproc.h"
+#include "convert/record_completion.h"
 #include "foundation/files.h"
 #include "foundation/path.h"
 #include "foundation/repeat_limit.h"
