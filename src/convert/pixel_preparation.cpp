@@ -1,4 +1,4 @@
-#include "convert/image_preproc.h"
+#include "convert/pixel_preparation.h"
 
 #include "convert/companion_pixels.h"
 #include "dicom_reader/storage.h"
