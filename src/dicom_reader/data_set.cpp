@@ -403,7 +403,7 @@ private:
         return NEMA_Skip(input_, record.length) && Append(std::move(record)) && !is_cut;
     }
 
-    bool Append(DICOM_Attribute record) {
+    bool Append(DICOM_Attribute&& record) {
         if (record.is_deferred()) record.source = source_;
         if (open_.empty() && record.group < Delimiter_Group) last_tag_ = record.tag();
         nesting_.Placed(record.tag());

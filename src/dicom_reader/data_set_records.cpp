@@ -158,12 +158,17 @@ private:
             DICOM_Sequence_Cursor cursor;
             DICOM_Attribute_Stool(context_, cursor, set_.tree, Header_Dump_Level);
         }
-        DICOM_Attribute_Remove(context_, set_.tree, Remove_Filter::Group_Lengths | Remove_Filter::Delimiters);
         // A record of several frames is split, and the records of its frames keep what differs between them, but none
-        // of the items: they are let go before the pixels are read.
-        if (Image_Frame_Count(first) > 1)
+        // of the items: they are let go before the pixels are read. Only the trace of what is removed from them needs
+        // them walked first.
+        const bool drops_items = Image_Frame_Count(first) > 1;
+        const auto drop_items = [this] {
             std::erase_if(set_.tree,
                           [](const DICOM_Attribute& attribute) { return attribute.tag() == Per_Frame_Groups_Tag; });
+        };
+        if (drops_items && !Message_Wanted(Level::Trace_3)) drop_items();
+        DICOM_Attribute_Remove(context_, set_.tree, Remove_Filter::Group_Lengths | Remove_Filter::Delimiters);
+        if (drops_items) drop_items();
         first.DICOM_attributes = std::move(set_.tree);
         for (Image_Header& other : std::span(images).subspan(1)) {
             other.DICOM_attributes = first.DICOM_attributes.For_Copy(context_);
