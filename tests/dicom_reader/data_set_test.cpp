@@ -4,6 +4,7 @@
 #include "dicom/module_tables.h"
 #include "dicom_reader/nema.h"
 #include "dicom_reader/value.h"
+#include "foundation/parallel.h"
 #include "image/header_copy.h"
 #include "support/formats/dicom_files.h"
 #include "support/message_log.h"
@@ -297,6 +298,45 @@ TEST(DICOM_File, Keeps_Of_The_Frames_Past_The_Room_Only_Their_Count_And_Settings
                 }
             }
         }
+    }
+}
+
+/// Frames are placed in runs on the pool's threads; each takes the position that its own item states, and a position
+/// that is no three numbers warns once for each frame that has it, whatever the threads.
+TEST(DICOM_File, Places_Many_Alike_Frames_By_Their_Own_Items_On_Any_Number_Of_Threads) {
+    constexpr int Frames = 700;
+    constexpr int Bad[] = {5, 300, 699};
+    std::vector<DICOM_Builder> items(Frames);
+    for (int z = 0; z < Frames; ++z) {
+        const bool bad = std::ranges::count(Bad, z) != 0;
+        const std::vector<double> position = bad ? std::vector<double>{1, 2} : std::vector<double>{-3, 4, z * 0.5};
+        items[z].sequence(0x00209113, {DICOM_Builder().numbers(0x00200032, VR::DS, position)});
+    }
+    const File_Builder file =
+        DICOM_Header(1, 1, Frames).pixel_words(std::vector<int>(Frames)).sequence(0x52009230, std::move(items)).File();
+    std::vector<Vect> on_one_thread;
+    for (const size_t threads : {1, 2, 16}) {
+        SCOPED_TRACE(threads);
+        Set_Pool_Threads(threads);
+        const Message_Log log;
+        const Header_List read = Pelm_Image_Header_Read(nullptr, file.bytes());
+        Set_Pool_Threads(0);
+        ASSERT_EQ(read.size(), 1U);
+        const std::vector<Vect>& positions = read[0].g1.org_vect;
+        ASSERT_EQ(positions.size(), size_t{Frames});
+        for (int z = 0; z < Frames; ++z) {
+            const Vect& at = positions[z];
+            if (std::ranges::count(Bad, z) == 0) {
+                ASSERT_TRUE(at.x == -3 && at.y == 4 && at.z == z * 0.5F) << z;
+            }
+        }
+        if (on_one_thread.empty()) on_one_thread = positions;
+        for (int z = 0; z < Frames; ++z) {
+            const Vect& at = positions[z];
+            const Vect& alone = on_one_thread[z];
+            ASSERT_TRUE(at.x == alone.x && at.y == alone.y && at.z == alone.z) << z;
+        }
+        EXPECT_EQ(log.Count("The image position is not three finite numbers"), std::ssize(Bad)) << log.Text();
     }
 }
 
