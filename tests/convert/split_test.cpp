@@ -1,7 +1,12 @@
 #include "convert/split.h"
 
+#include <numeric>
+#include <string>
+
 #include "convert/image_read.h"
+#include "foundation/parallel.h"
 #include "records.h"
+#include "support/scoped.h"
 
 namespace pelm::test {
 namespace {
@@ -53,6 +58,46 @@ TEST_F(Splitting, Numbers_Places_And_Times_Each_Image) {
     EXPECT_THAT(EACH(Split(volume_), time_num), ElementsAre(0, 0, 0));
     volume_.z = 1;
     EXPECT_EQ(Split(volume_).size(), 0U);
+}
+
+/// Made side by side, the images are the same, and their progress steps and traces come out in their order.
+TEST_F(Splitting, Many_Images_Made_On_Any_Number_Of_Threads_Report_In_Their_Order) {
+    static std::vector<std::string>* shown;
+    constexpr int Count = 300;
+    std::vector<int> values(Count);
+    std::iota(values.begin(), values.end(), 1000);
+    Image_Header volume = Post_Processed(Plain_Record(File_Builder().words(0, values), {1, 1, Count, 1}));
+    volume.g1.position = {0, 0, 5, 0};
+    volume.g1.spacing = {1, 1, 2, 0};
+    ASSERT_TRUE(Pelm_Image_Get_Image(Main_Window, volume));
+    std::vector<std::string> expected;
+    for (int index = 0; index < Count; ++index) {
+        expected.push_back("step");
+        expected.push_back("Split[" + std::to_string(index) + "] 1 x 2");
+    }
+    for (const size_t threads : {1, 8}) {
+        SCOPED_TRACE(threads);
+        std::vector<std::string> lines;
+        shown = &lines;
+        const Scoped trace(Trace_Level, int8_t{1});
+        const Scoped progress(Progress_Hook, [](float) { shown->push_back("step"); });
+        const Scoped sink(Error_Fct_Hook, [](Window_Handle, Level, const std::string& text) {
+            if (text.starts_with("Split[")) shown->push_back(text);
+            return 1;
+        });
+        Set_Pool_Threads(threads);
+        Image_Header source = volume;
+        const Header_List images = Pelm_Image_Image_Split(Main_Window, source);
+        Set_Pool_Threads(0);
+        ASSERT_EQ(images.size(), size_t{Count});
+        EXPECT_EQ(lines, expected);
+        for (int index = 0; index < Count; ++index) {
+            const Image_Header& image = images[index];
+            ASSERT_EQ(All_Pixels(image), std::vector<int32_t>{values[index]}) << index;
+            ASSERT_EQ(image.g1.position.z, 5 + 2 * index) << index;
+            ASSERT_EQ(image.g1.frame_num, index + 1) << index;
+        }
+    }
 }
 
 TEST_F(Splitting, A_Volume_Without_A_Position_Gives_Its_Images_None) {
