@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "foundation/bytes.h"
 #include "foundation/message.h"
 #include "platform/memory.h"
 #include "platform/system.h"
@@ -211,9 +212,13 @@ void Parallel_For_In_Order(size_t count, size_t run, const std::function<void(si
     }
 
     // A capture for each run, not each item: most items send nothing, and the capture would cost more than they do.
+    struct Item_Outcome {
+        size_t messages_end;
+        bool overran;
+    };
     struct Held_Run {
         std::vector<Held_Message> messages;
-        std::vector<size_t> ends;  ///< of the messages of each item that ran
+        std::vector<Item_Outcome> items;  ///< that ran
         std::exception_ptr failure;
     };
     std::vector<Held_Run> runs((count + run - 1) / run);
@@ -221,23 +226,28 @@ void Parallel_For_In_Order(size_t count, size_t run, const std::function<void(si
         Held_Run& held = runs[index];
         const size_t first = index * run;
         const size_t end = std::min(count, first + run);
-        held.ends.reserve(end - first);
+        held.items.reserve(end - first);
         const Message_Capture capture(held.messages);
         for (size_t item = first; item < end && !held.failure; ++item) {
+            const Overrun_Watch watch;
             try {
                 task(item);
             } catch (...) {
                 held.failure = std::current_exception();
             }
-            held.ends.push_back(held.messages.size());
+            held.items.push_back({held.messages.size(), watch.Tripped()});
         }
     });
     for (size_t index = 0; index < runs.size(); ++index) {
         const Held_Run& held = runs[index];
         const std::span<const Held_Message> messages = held.messages;
-        for (size_t item = 0, from = 0; item < held.ends.size(); from = held.ends[item++]) {
+        size_t from = 0;
+        for (size_t item = 0; item < held.items.size(); ++item) {
+            const Item_Outcome& outcome = held.items[item];
             if (before) before(index * run + item);
-            Message_Replay(messages.subspan(from, held.ends[item] - from));
+            Message_Replay(messages.subspan(from, outcome.messages_end - from));
+            if (outcome.overran) Overrun_Watch::Mark();
+            from = outcome.messages_end;
         }
         if (held.failure) std::rethrow_exception(held.failure);
     }

@@ -49,9 +49,10 @@ void Parallel_For(size_t count, const std::function<void(size_t)>& task);
 void Parallel_For(size_t count, const std::function<void(size_t)>& task, const std::function<void()>& lead);
 
 /// The same for items that send messages, in runs of `run` items, those of a run in order on one thread: what an item
-/// sends is held on the thread that runs it and comes out on the calling thread in the order of the items, each item's
-/// after `before(i)` there, as the plain loop `before(i); task(i);` would give it. An exception from an item leaves
-/// after its messages and those of the items before it; the items after it are not reported.
+/// sends, and its overrun mark, are held on the thread that runs it and come out on the calling thread in the order of
+/// the items, each item's after `before(i)` there, as the plain loop `before(i); task(i);` would give them. An
+/// exception from an item leaves after its messages and those of the items before it; the items after it are not
+/// reported.
 void Parallel_For_In_Order(size_t count, size_t run, const std::function<void(size_t)>& task,
                            const std::function<void(size_t)>& before = {});
 

@@ -16,6 +16,7 @@
 #include <string>
 #include <thread>
 
+#include "foundation/bytes.h"
 #include "foundation/message.h"
 #include "foundation/repeat_limit.h"
 #include "platform/system.h"
@@ -254,9 +255,9 @@ TEST(Message_Capture, Holds_Messages_Until_They_Are_Replayed_In_The_Order_Given)
 }
 
 /// What `Parallel_For_In_Order` gives where item `failing` throws: before each item a line from the calling thread,
-/// then the item's own lines, as a plain loop would, up to the failure.
+/// then the item's own lines, as a plain loop would, up to the failure; an item's overrun trips the caller's watch.
 TEST(Parallel_For_In_Order, Gives_What_Items_Send_In_Their_Order_Up_To_A_Failure) {
-    constexpr size_t Count = 100, Failing = 57;
+    constexpr size_t Count = 100, Overrunning = 40, Failing = 57;
     std::vector<std::string> expected;
     for (size_t item = 0; item <= Failing; ++item) {
         expected.push_back("before " + std::to_string(item));
@@ -271,12 +272,14 @@ TEST(Parallel_For_In_Order, Gives_What_Items_Send_In_Their_Order_Up_To_A_Failure
             const auto caller = std::this_thread::get_id();
             bool before_elsewhere = false;
             std::string caught;
+            const Overrun_Watch watch;
             try {
                 Parallel_For_In_Order(
                     Count, run,
                     [](size_t item) {
                         for (size_t line = 0; line < item % 3; ++line)
                             Error_Fct(nullptr, Level::Warning, "%zu.%zu", item, line);
+                        if (item == Overrunning) static_cast<void>(Bytes(std::vector<uint8_t>{1}).u32(0));
                         if (item == Failing) throw std::runtime_error("item " + std::to_string(item));
                     },
                     [&](size_t item) {
@@ -287,6 +290,7 @@ TEST(Parallel_For_In_Order, Gives_What_Items_Send_In_Their_Order_Up_To_A_Failure
                 caught = failure.what();
             }
             EXPECT_EQ(caught, "item 57");
+            EXPECT_TRUE(watch.Tripped());
             EXPECT_FALSE(before_elsewhere);
             std::vector<std::string> texts;
             for (const Message_Log::Entry& entry : log.Entries()) texts.push_back(entry.text);
