@@ -28,9 +28,6 @@ using Image_Reader_Fn = bool (*)(Window_Handle context, Image_Header& ima);
 /// The level at which readers list the headers that they read.
 extern Level Header_Dump_Level;
 
-/// Set once the first record of the input being read has been post-processed; the rules then give no more messages.
-extern bool First_Record_Processed;
-
 /// For a program that shows how far a load is. Before the pixels of each record are read it is told how many of the
 /// file's images came before, how many the record brings and how many the file brings; within that read, a loop that
 /// knows its count says how many steps it is about to make, and each step made is counted.

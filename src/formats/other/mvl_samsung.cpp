@@ -13,6 +13,7 @@
 #include "foundation/numbers.h"
 #include "foundation/strings.h"
 #include "image/header_copy.h"
+#include "image/load_scope.h"
 #include "image/orientation.h"
 
 // The container's allocation tables are not followed. The scanner writes its sectors in order, so one pass tells
@@ -353,7 +354,7 @@ bool Add_Volume(const Container& file, const Label& label, Volumes& volumes, Hea
     } else {
         index = static_cast<size_t>(n);
         // Each volume holds one image at least, so none beyond the room is shown.
-        if (index > 0 && std::cmp_greater_equal(index, Image_Room::Current())) {
+        if (index > 0 && std::cmp_greater_equal(index, Load_Scope::Room())) {
             ++volumes.left_out;
             list.front().g1.acquisitions_in_study = Saturate<uint16_t>(n);
             return true;
