@@ -96,7 +96,7 @@ Header_List Load_Records(Window_Handle context, Header_List& records) {
 template <class Source>
 Load_Result Load(Window_Handle context, const Source& source, const char* name, const Load_Options& options) {
     const Pool_Size_Scope pool;
-    const Open_Files files;  // each name that the load opens leads to one file throughout
+    const Open_Files files;               // each name that the load opens leads to one file throughout
     const Load_Scope load(options.room);  // readers that make a record for each image stop at the room too
     Load_Result result = {options.forced_format};
     if (result.format == Format_Code::None) {

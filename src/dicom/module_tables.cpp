@@ -241,9 +241,7 @@ Attribute_List Read_Private_Dictionary(Window_Handle context, std::string_view c
 
 }  // namespace
 
-const std::string& DICOM_Module_Set_Dir(std::string_view path) {
-    return DICOM_Module_Dir = path;
-}
+const std::string& DICOM_Module_Set_Dir(std::string_view path) { return DICOM_Module_Dir = path; }
 
 std::shared_ptr<const Attribute_List> Brovanter_Module_Read(Window_Handle context, std::string_view IOD_name) {
     const auto shared = [](const std::shared_ptr<Cached_Table>& table) {
@@ -310,9 +308,7 @@ bool DICOM_Module_Read_Private(Window_Handle context, std::string_view creator, 
     return true;
 }
 
-void DICOM_Module_Cleanup() {
-    Modality_List.clear();
-}
+void DICOM_Module_Cleanup() { Modality_List.clear(); }
 
 void DICOM_Module_Private_Cleanup() {
     Private_List.clear();

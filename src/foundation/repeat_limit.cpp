@@ -1,6 +1,5 @@
 #include "foundation/repeat_limit.h"
 
-
 namespace pelm {
 namespace {
 

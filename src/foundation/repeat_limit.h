@@ -11,9 +11,9 @@
 namespace pelm {
 
 /// While it lives (a `Thread_Scope`), a warning or report is given only a few times, and at its end one line counts the
-/// rest: a fault in each of a thousand frames is one fault. Texts that differ only in their numbers are repeats. A trace
-/// gets them all. A step of a load opens one for its own messages (the header read, a data set, the pixel reads), so
-/// it is no part of the load's scope: each gives its own count when it ends. Messages count on the thread that shows
+/// rest: a fault in each of a thousand frames is one fault. Texts that differ only in their numbers are repeats. A
+/// trace gets them all. A step of a load opens one for its own messages (the header read, a data set, the pixel reads),
+/// so it is no part of the load's scope: each gives its own count when it ends. Messages count on the thread that shows
 /// them, where the frame loop replays what its steps sent elsewhere.
 class Repeat_Limit {
 public:

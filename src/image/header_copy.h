@@ -24,8 +24,8 @@ extern void (*Image_Free_Hook)(Window_Handle context, Image_Header& ima);
 using Finish_Copy = std::function<void(Image_Header& copy, size_t index)>;
 
 /// That many copies, as they would be made into new records, but several times faster than one by one, and no more than
-/// there is room for (`Images_That_Fit`): beyond them a warning gives the count, and the first ones are made. `finish` sees each copy as soon
-/// as it is made, while it is still in the cache.
+/// there is room for (`Images_That_Fit`): beyond them a warning gives the count, and the first ones are made. `finish`
+/// sees each copy as soon as it is made, while it is still in the cache.
 std::optional<Header_List> Pelm_Image_Header_Copies(Window_Handle context, const Image_Header& source, int64_t count,
                                                     const Finish_Copy& finish = {});
 

@@ -20,9 +20,9 @@ Load_Scope::Load_Scope(int64_t room, Load_Scope* outer)
     : shared_(outer != nullptr ? outer->shared_ : own_), room_(std::max<int64_t>(room, 0)) {}
 
 Load_Scope::Load_Scope()
-    : Load_Scope(Thread_Scope<Load_Scope>::Innermost() != nullptr ? Thread_Scope<Load_Scope>::Innermost()->room_
-                                                                  : Most_Images,
-                 Thread_Scope<Load_Scope>::Innermost()) {}
+    : Load_Scope(
+          Thread_Scope<Load_Scope>::Innermost() != nullptr ? Thread_Scope<Load_Scope>::Innermost()->room_ : Most_Images,
+          Thread_Scope<Load_Scope>::Innermost()) {}
 
 Load_Scope::Load_Scope(int64_t room) : Load_Scope(room, Thread_Scope<Load_Scope>::Innermost()) {}
 

@@ -201,7 +201,7 @@ bool Scan_Blocks(Container& file) {
 std::optional<Bytes> MVL_Samsung_Get_Stream(const Container& file, const Label& label) {
     if (label.size >= Large_Stream) return std::nullopt;
     if (label.location + (label.size - 1) / Chunk_Size >= std::ssize(file.chunks)) {
-        static bool warned = false;
+        static bool warned = false;  // once in the program's run, not in each load
         if (!std::exchange(warned, true)) {
             Error_Fct(Main_Window, Warning_Level,
                       "    " MARK_BOLD MARK_YELLOW "Warning:" MARK_BLACK " Problem reading MVL file");
