@@ -10,9 +10,10 @@
 
 // The state of the load of one file, which the code that the load runs reaches without its being passed, and the policy
 // of the room that is part of it: how many of a file's images are made into records, and the one warning for a file of
-// more. Everything else that a load depends on is passed, is a setting of the program, or is a scope of its own that
-// lives within a step of the load (the files it opens, the pool's size, the repeat limit of messages, the watch of the
-// bytes that it reads).
+// more. Everything else that a load depends on is passed, is a setting of the program, or is a scope of the layer
+// below: one that the load opens beside this one, since `Input` and the pool reach it (the files that the load opens,
+// the pool's size), or one that lives within a step of the load (the repeat limit of messages, the watch of the bytes
+// that a reader reads).
 
 namespace pelm {
 
