@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "foundation/parallel.h"
+#include "image/load_scope.h"
 #include "image/reader.h"
 #include "image/records.h"
 #include "support/message_log.h"
@@ -219,7 +220,7 @@ TEST(Header_List, Growth_Stops_At_The_Room_After_One_Warning_With_The_Files_Coun
         SCOPED_TRACE(count);
         log.Clear();
         copies = 0;
-        const Image_Room scope(room);
+        const Load_Scope scope(room);
         Header_List list(1);
         EXPECT_TRUE(Pelm_Image_Header_Adjust_NbSlices(list, count));
         EXPECT_EQ(std::ssize(list), made);
