@@ -193,10 +193,10 @@ constexpr Variable Variables[] = {
     {"CT_TUBE_VOLTAGE", [](Image_Header& ima) { return Value::At(ima.g4.kvp); }},
     {"CT_TUBE_CURRENT", [](Image_Header& ima) { return Value::At(ima.g4.tube_current); }},
     {"CT_EXPOSURE", [](Image_Header& ima) { return Value::At(ima.g4.exposure); }},
-    {"MR_FIELD_STRENGTH", [](Image_Header& ima) { return Value::At(ima.g4.mr.field_strength); }},
-    {"MR_TR", [](Image_Header& ima) { return Value::At(ima.g4.mr.repetition_time); }},
-    {"MR_TE", [](Image_Header& ima) { return Value::At(ima.g4.mr.echo_time); }},
-    {"MR_TI", [](Image_Header& ima) { return Value::At(ima.g4.mr.inversion_time); }},
+    {"MR_FIELD_STRENGTH", [](Image_Header& ima) { return Value::At(ima.g4.mr.write().field_strength); }},
+    {"MR_TR", [](Image_Header& ima) { return Value::At(ima.g4.mr.write().repetition_time); }},
+    {"MR_TE", [](Image_Header& ima) { return Value::At(ima.g4.mr.write().echo_time); }},
+    {"MR_TI", [](Image_Header& ima) { return Value::At(ima.g4.mr.write().inversion_time); }},
 };
 
 std::optional<Value> Locate_In_Family(std::string_view token, std::string_view prefix, int base, auto& family) {

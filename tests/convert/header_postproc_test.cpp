@@ -237,21 +237,21 @@ TEST_F(PostProc, Mends_Vendors_Faults) {
 TEST_F(PostProc, Gives_Nuclear_Medicine_Its_Series_Type_And_Vectors) {
     ima_.modality = Modality::NM;
     ima_.z = 2;
-    Image_NM_Info nm = Post_Processed(ima_).g4.nm;
+    Image_NM_Info nm = *Post_Processed(ima_).g4.nm;
     EXPECT_EQ(nm.image_type_3, "RECON TOMO");
     EXPECT_THAT(nm.slice_vector, ElementsAre(1, 2));
 
     ima_.t = 3;
     ima_.g1.temporal_positions = 3;
     ima_.g1.frame_time_vector = {10, 30, 51};
-    nm = Post_Processed(ima_).g4.nm;
+    nm = *Post_Processed(ima_).g4.nm;
     EXPECT_EQ(nm.image_type_3, "DYNAMIC");
     EXPECT_THAT(nm.time_slice_vector, ElementsAre(1, 2, 3, 1, 1, 1));
     EXPECT_THAT(nm.nb_frame_in_phases, ElementsAre(3, 3));
     EXPECT_THAT(nm.frame_duration, ElementsAre(20, 0));
 
     ima_.z = ima_.t = 65535;
-    EXPECT_LE(Post_Processed(ima_).g4.nm.phase_vector.size(), 65535U);
+    EXPECT_LE(Post_Processed(ima_).g4.nm->phase_vector.size(), 65535U);
 }
 
 }  // namespace

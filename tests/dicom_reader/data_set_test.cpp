@@ -112,7 +112,7 @@ TEST(DICOM_Sequences, Of_Every_Kind_Keep_Their_Contents_From_The_Image) {
             const Loaded loaded = Open(image.File(syntax));
             ASSERT_NO_FATAL_FAILURE(Expect_Grey_Image(loaded));
             EXPECT_EQ(loaded.messages, "");
-            EXPECT_EQ(loaded.images[0].g4.nm.half_life, 6586);
+            EXPECT_EQ(loaded.images[0].g4.nm->half_life, 6586);
 
             const Attribute_List* item = First_Item(loaded.images[0].DICOM_attributes.list(), 0x00081110);
             ASSERT_TRUE(item && (item = First_Item(*item, 0x00081115)));

@@ -29,7 +29,7 @@ TEST(Header_Copy, Takes_The_Description_But_Not_The_Pixels) {
     source.next_data_set = 4000;
     source.memory_size = 6;
     source.g2.storage = std::vector<int>{7, 8};
-    source.g4.nm.energy_window_name = {"low", "high"};
+    source.g4.nm.write().energy_window_name = {"low", "high"};
 
     Image_Header copy;
     ASSERT_TRUE(Pelm_Image_Copy_Header({}, copy, source));
@@ -38,7 +38,7 @@ TEST(Header_Copy, Takes_The_Description_But_Not_The_Pixels) {
 
     EXPECT_EQ(copy.x, 3);
     EXPECT_EQ(copy.memory_size, 6);
-    EXPECT_THAT(copy.g4.nm.energy_window_name, ElementsAre("low", "high"));
+    EXPECT_THAT(copy.g4.nm->energy_window_name, ElementsAre("low", "high"));
     EXPECT_THAT(*Image_Storage<std::vector<int>>({}, copy), ElementsAre(7, 8));
     EXPECT_TRUE(copy.data.empty());
     EXPECT_TRUE(copy.data_aux.empty());
@@ -63,7 +63,7 @@ TEST(Header_Copy, Target_Keeps_What_The_Source_Lacks) {
     target.g1.series_num = 9;
     target.g1.study_ID = "old";
     target.g3.comments[9] = "kept";
-    target.g4.nm.radionuclide.original_name = "Tc-99m";
+    target.g4.nm.write().radionuclide.original_name = "Tc-99m";
     Make_Pelm_Name(target.g3.patient_name, "OLD", "ANN");
     Add_Attribute(target, 0x0008, 0x0060);
 
@@ -76,7 +76,7 @@ TEST(Header_Copy, Target_Keeps_What_The_Source_Lacks) {
     EXPECT_EQ(target.g1.series_num, 0);
     EXPECT_EQ(target.g1.study_ID, "new");
     EXPECT_EQ(target.g3.comments[9], "kept");
-    EXPECT_EQ(target.g4.nm.radionuclide.original_name, "Tc-99m");
+    EXPECT_EQ(target.g4.nm->radionuclide.original_name, "Tc-99m");
     EXPECT_EQ(Pelm_Name_To_DICOM(target.g3.patient_name), "NEW^ANN");
     EXPECT_EQ(target.DICOM_attributes.list().size(), 2U);
 }

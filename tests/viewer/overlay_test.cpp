@@ -24,7 +24,7 @@ TEST(Overlay, Pages_Show_Only_What_The_Header_Tells) {
     ima.g3.patient_ID = "  ";
     ima.g3.patient_weight = NAN;
     ima.g3.patient_position = static_cast<Patient_Position>(200);
-    ima.g4.mr.echo_time = 30;
+    ima.g4.mr.write().echo_time = 30;
     ima.g2.intercept = -5;
     ima.format = Format_Code::BMP;
     EXPECT_EQ(Page_Text(ima, Overlay_Page::Patient_Study), "Name: DOE, JANE; Date: 05 Mar 2019  10:20:05; ");

@@ -113,13 +113,13 @@ constexpr Key<Record> Scan_Keys[] = {
     {"scan_fov", [](Record& r, Value v) { r.g4.scan_diameter = From_Centimetres(v); }},
     {"landmark_name",
      [](Record& r, Value v) { Set_If_Empty(r.g4.anatomical_location, DICOM_Tag_Cleanup_Valid_CS(v)); }},
-    {"tracer_name", [](Record& r, Value v) { Set_Shared_Text(r.g4.nm.radiopharmaceutical.original_name, v); }},
-    {"radionuclide_name", [](Record& r, Value v) { Set_Shared_Text(r.g4.nm.radionuclide.original_name, v); }},
-    {"tracer_activity", [](Record& r, Value v) { r.g4.nm.specific_activity = To_Float(v); }},
-    {"post_inj_activity", [](Record& r, Value v) { r.g4.nm.specific_activity = To_Float(v); }},
-    {"pre_inj_volume", [](Record& r, Value v) { r.g4.nm.radiopharmaceutical_volume = To_Float(v); }},
-    {"half_life", [](Record& r, Value v) { r.g4.nm.half_life = To_Float(v); }},
-    {"positron_fraction", [](Record& r, Value v) { r.g4.nm.positron_fraction = To_Float(v); }},
+    {"tracer_name", [](Record& r, Value v) { Set_Shared_Text(r.g4.nm.write().radiopharmaceutical.original_name, v); }},
+    {"radionuclide_name", [](Record& r, Value v) { Set_Shared_Text(r.g4.nm.write().radionuclide.original_name, v); }},
+    {"tracer_activity", [](Record& r, Value v) { r.g4.nm.write().specific_activity = To_Float(v); }},
+    {"post_inj_activity", [](Record& r, Value v) { r.g4.nm.write().specific_activity = To_Float(v); }},
+    {"pre_inj_volume", [](Record& r, Value v) { r.g4.nm.write().radiopharmaceutical_volume = To_Float(v); }},
+    {"half_life", [](Record& r, Value v) { r.g4.nm.write().half_life = To_Float(v); }},
+    {"positron_fraction", [](Record& r, Value v) { r.g4.nm.write().positron_fraction = To_Float(v); }},
 };
 
 constexpr Key<Record> Imageset_Keys[] = {

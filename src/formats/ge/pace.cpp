@@ -468,7 +468,7 @@ float Averages(std::string_view text) {
 void Set_MR(const Bytes& block, Image_Header& ima) {
     ima.g4.scan_time = Seconds(Scan_Time.Raw(block));
 
-    Image_MR_Info& mr = ima.g4.mr;
+    Image_MR_Info& mr = ima.g4.mr.write();
     mr.echo_number = Echo_Number.Count(block);
     mr.echo_train_length = Echo_Count.Count(block);
     mr.averages = Averages(Excitations.Raw(block));

@@ -172,8 +172,8 @@ bool GE_SIGNA_3_Read_Header_Serie(Window_Handle context, const Bytes& block, Ima
     ima.g1.series_num = To_Int(block.text(Number_At, 3));
     Set_If_Empty(ima.g1.series_comment, block.trimmed(Description_At, 60));
     Set_If_Empty(ima.g3.comments[1], block.trimmed(Description_2_At, 60));
-    ima.g4.mr.receiving_coil = Coil_Text(block);
-    ima.g4.mr.field_strength = static_cast<float>(block.i16(Field_Strength_At)) / Gauss_Per_Tesla;
+    ima.g4.mr.write().receiving_coil = Coil_Text(block);
+    ima.g4.mr.write().field_strength = static_cast<float>(block.i16(Field_Strength_At)) / Gauss_Per_Tesla;
     Set_If_Empty(ima.g4.anatomical_reference, block.trimmed(Anatomical_Reference_At, 32));
 
     // Without corners that frame the image, the pipeline derives its directions from these three.
@@ -200,7 +200,7 @@ void GE_SIGNA_3_Read_Header_Image(Window_Handle context, const Bytes& block, Ima
     ima.g4.table_position = block.f32_ibm(Table_Position_At);
     ima.g4.scan_time = block.f32_ibm(Scan_Time_At);
 
-    Image_MR_Info& mr = ima.g4.mr;
+    Image_MR_Info& mr = ima.g4.mr.write();
     mr.repetition_time = block.f32_ibm(TR_At) / 1000;
     mr.echo_time = block.f32_ibm(TE_At) / 1000;
     mr.inversion_time = block.f32_ibm(TI_At) / 1000;

@@ -206,8 +206,8 @@ void GE_SIGNA_4_Header_Exam(Window_Handle context, const Bytes& block, Image_Hea
     if (ima.modality == Modality::CT) {
         Dump_Table(context, block, Detector_Fields, Style);
     } else {
-        ima.g4.mr.field_strength = Tesla_At(block, Magnet_At);
-        Dump_Value(context, Style, "Magnet Strength:", "%.2f Tesla", ima.g4.mr.field_strength);
+        ima.g4.mr.write().field_strength = Tesla_At(block, Magnet_At);
+        Dump_Value(context, Style, "Magnet Strength:", "%.2f Tesla", ima.g4.mr->field_strength);
     }
 
     ima.g1.study_num = block.i16(Number_At);
@@ -253,8 +253,8 @@ bool GE_SIGNA_4_Header_Image(Window_Handle context, const Bytes& block, Image_He
         Set_Contrast(ima, block, block.i16(Contrast_Mode_At), IV_Agent_At, Oral_Agent_At);
     } else {
         Dump_Table(context, block, MR_Fields, Style);
-        Set_MR_Times(ima.g4.mr, block, Times_At);
-        ima.g4.mr.echo_number = block.u16(Echo_Number_At);
+        Set_MR_Times(ima.g4.mr.write(), block, Times_At);
+        ima.g4.mr.write().echo_number = block.u16(Echo_Number_At);
     }
 
     ima.g1.image_num = block.i16(Number_At);

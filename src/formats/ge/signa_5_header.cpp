@@ -95,7 +95,7 @@ Bytes Without_Padding(const Bytes& block, std::span<const Stretch> stretches) {
 void Set_Exam(const Bytes& block, Image_Header& ima) {
     using namespace exam;
     ima.modality = Modality_At(block, Type_At);
-    if (ima.modality != Modality::CT) ima.g4.mr.field_strength = Tesla_At(block, Magnet_At);
+    if (ima.modality != Modality::CT) ima.g4.mr.write().field_strength = Tesla_At(block, Magnet_At);
     ima.g1.study_num = block.i16(Number_At);
     Set_Instant(ima.g1.study_date, ima.g1.study_time, block.i32(Date_At));
     Set_If_Empty(ima.g1.study_comment, block.trimmed(Description_At, 23));
@@ -158,9 +158,9 @@ void Decode_CT(Window_Handle context, const Bytes& block, Image_Header& ima) {
 
 void Decode_MR(Window_Handle context, const Bytes& block, Image_Header& ima) {
     genesis::Dump_Image_MR(context, block);
-    Set_MR_Times(ima.g4.mr, block, image::Times_At);
-    ima.g4.mr.echo_train_length = block.u16(image::Echoes_At);
-    ima.g4.mr.echo_number = block.u16(image::Echo_Number_At);
+    Set_MR_Times(ima.g4.mr.write(), block, image::Times_At);
+    ima.g4.mr.write().echo_train_length = block.u16(image::Echoes_At);
+    ima.g4.mr.write().echo_number = block.u16(image::Echo_Number_At);
 }
 
 void GE_SIGNA_5_Header_Image_CT(Window_Handle context, const Bytes& block, Image_Header& ima) {

@@ -179,10 +179,10 @@ constexpr auto Set_Image_Moment = Set_Moment<&Image_Group_Study::image_date, &Im
 // ---- What several files set ----
 
 void Set_Study_Comment(Image_Header& ima, Text text) { Set_If_Empty(ima.g1.study_comment, text); }
-void Set_Nucleus(Image_Header& ima, Text text) { Set_If_Empty(ima.g4.mr.imaging_nucleus, text); }
-void Set_Echo_Time(Image_Header& ima, float time) { ima.g4.mr.echo_time = time; }
-void Set_Repetition_Time(Image_Header& ima, float time) { ima.g4.mr.repetition_time = time; }
-void Set_Inversion_Time(Image_Header& ima, float time) { ima.g4.mr.inversion_time = time; }
+void Set_Nucleus(Image_Header& ima, Text text) { Set_If_Empty(ima.g4.mr.write().imaging_nucleus, text); }
+void Set_Echo_Time(Image_Header& ima, float time) { ima.g4.mr.write().echo_time = time; }
+void Set_Repetition_Time(Image_Header& ima, float time) { ima.g4.mr.write().repetition_time = time; }
+void Set_Inversion_Time(Image_Header& ima, float time) { ima.g4.mr.write().inversion_time = time; }
 
 // The thickness and gap of a volume are those of its whole slab.
 void Set_Thickness(Image_Header& ima, float slab) { ima.g1.voxel_size.z = slab / static_cast<float>(Slices_Of(ima)); }
@@ -299,7 +299,7 @@ void Read_Matrix(Data_Set& set, std::span<const float> numbers) {
 }
 
 void Read_Frequency(Data_Set& set, std::span<const float> numbers) {
-    for (Image_Header& ima : set.list) ima.g4.mr.imaging_frequency = numbers[0];
+    for (Image_Header& ima : set.list) ima.g4.mr.write().imaging_frequency = numbers[0];
 }
 
 /// As for the spacing: a new record holds none, and 0 is none too.
@@ -370,7 +370,7 @@ constexpr Numbers_Key Imnd_Numbers[] = {
 
 template <uint16_t Image_MR_Info::*Field>
 void Set_Count(Image_Header& ima, float count) {
-    ima.g4.mr.*Field = Saturate<uint16_t>(count);
+    ima.g4.mr.write().*Field = Saturate<uint16_t>(count);
 }
 
 /// These grow the list until each number has a record.
@@ -379,7 +379,7 @@ constexpr Array_Key Imnd_Arrays[] = {
     {"imnd_pulse_length", Set_Count<&Image_MR_Info::echo_train_length>},
     {"imndq_recov_time", Set_Repetition_Time},
     {"acq_inversion_time", Set_Inversion_Time},
-    {"imnd_n_averages", [](Image_Header& ima, float count) { ima.g4.mr.averages = count; }},
+    {"imnd_n_averages", [](Image_Header& ima, float count) { ima.g4.mr.write().averages = count; }},
     {"imnd_n_echo_images", Set_Count<&Image_MR_Info::phase_encoding_steps>},
     {"imnd_n_echoes", Set_Count<&Image_MR_Info::echo_number>},
     {"imnd_slice_sepn", [](Image_Header&, float) {}},
@@ -399,8 +399,9 @@ void Set_Contrast_Agent(Image_Header& ima, Text text) {
 
 constexpr Text_Key Acqp_Texts[] = {
     {"acq_scan_name", [](Image_Header& ima, Text text) { Set_If_Empty(ima.g1.series_comment, text); }},
-    {"acq_transmitter_coil", [](Image_Header& ima, Text text) { Set_If_Empty(ima.g4.mr.transmitting_coil, text); }},
-    {"acq_receiver_coil", [](Image_Header& ima, Text text) { Set_If_Empty(ima.g4.mr.receiving_coil, text); }},
+    {"acq_transmitter_coil",
+     [](Image_Header& ima, Text text) { Set_If_Empty(ima.g4.mr.write().transmitting_coil, text); }},
+    {"acq_receiver_coil", [](Image_Header& ima, Text text) { Set_If_Empty(ima.g4.mr.write().receiving_coil, text); }},
     {"acq_contrast_agent", Set_Contrast_Agent},
     {"acq_operator", [](Image_Header& ima, Text text) { Make_Pelm_Name_From_Str(ima.g3.radiologist_name, text); }},
     {"acq_institution", [](Image_Header& ima, Text text) { Set_If_Empty(ima.g3.hospital_name, text); }},

@@ -151,7 +151,7 @@ void Set_Energy_Window_Count(Entry& e) {
     e.Require(Charge(e.context, e.scan, count * Cost_Per_Text));
     if (e.refused) return;
 
-    Image_NM_Info& nm = e.ima.g4.nm;
+    Image_NM_Info& nm = e.ima.g4.nm.write();
     nm.energy_window_count = count;
     nm.energy_window_name.assign(count, {});
     nm.energy_window_lower_limit.assign(count, 0);
@@ -164,7 +164,7 @@ void Set_Indexed(const Entry& e, std::vector<T>& windows, const Value& value) {
 }
 
 void Add_Correction(Entry& e, const char* term) {
-    if (e.value.starts_with('Y')) e.ima.g4.nm.image_correction.emplace_back(term);
+    if (e.value.starts_with('Y')) e.ima.g4.nm.write().image_correction.emplace_back(term);
 }
 
 bool Is_Axis(int32_t index) { return index >= 1 && index <= 3; }
@@ -200,7 +200,7 @@ void Make_Dynamic(Entry& e) {
     e.Require(Charge(e.context, e.scan, ima.t * Cost_Per_Image));
     if (e.refused) return;
 
-    Image_NM_Info& nm = ima.g4.nm;
+    Image_NM_Info& nm = ima.g4.nm.write();
     nm.image_type_3 = "DYNAMIC";
     ima.g1.temporal_positions = ima.t;
     const auto all_in_first = [&](std::vector<uint16_t>& per_image, uint16_t& count) {
@@ -220,7 +220,7 @@ void Make_Dynamic(Entry& e) {
 void Set_Image_Duration(Entry& e) {
     const double milliseconds = To_Double(e.value) * 1000;
     e.ima.g1.frame_time = static_cast<float>(milliseconds);
-    e.ima.g4.nm.frame_duration = {Saturate<int32_t>(std::round(milliseconds))};
+    e.ima.g4.nm.write().frame_duration = {Saturate<int32_t>(std::round(milliseconds))};
 }
 
 void Set_Pause_Between_Images(Entry& e) {
@@ -254,11 +254,11 @@ void Choose_Frame_Group(Entry& e) {
 
 constexpr Key Frame_Group_Keys[] = {
     {"number of energy windows", Set_Energy_Window_Count},
-    {"energy window []", [](Entry& e) { Set_Indexed(e, e.ima.g4.nm.energy_window_name, e.value); }},
-    {"energy window lower level []", [](Entry& e) { Set_Indexed(e, e.ima.g4.nm.energy_window_lower_limit, e.Int()); },
-     Even_Empty},
-    {"energy window upper level []", [](Entry& e) { Set_Indexed(e, e.ima.g4.nm.energy_window_upper_limit, e.Int()); },
-     Even_Empty},
+    {"energy window []", [](Entry& e) { Set_Indexed(e, e.ima.g4.nm.write().energy_window_name, e.value); }},
+    {"energy window lower level []",
+     [](Entry& e) { Set_Indexed(e, e.ima.g4.nm.write().energy_window_lower_limit, e.Int()); }, Even_Empty},
+    {"energy window upper level []",
+     [](Entry& e) { Set_Indexed(e, e.ima.g4.nm.write().energy_window_upper_limit, e.Int()); }, Even_Empty},
     {"flood corrected", [](Entry& e) { Add_Correction(e, "UNIF"); }},
     {"decay corrected", [](Entry& e) { Add_Correction(e, "DECY"); }},
     {"frame group number", Choose_Frame_Group, Even_Empty},
@@ -275,7 +275,7 @@ constexpr Key Frame_Group_Keys[] = {
 // ---- The list ----
 
 int64_t Cost_Of_Copy(const Image_Header& ima) {
-    const Image_NM_Info& nm = ima.g4.nm;
+    const Image_NM_Info& nm = *ima.g4.nm;
     const int64_t images = Saturate<uint16_t>(Image_Frame_Count(ima)) + std::ssize(nm.time_slice_vector) +
                            std::ssize(ima.g1.frame_time_vector);
     const int64_t texts = std::ssize(nm.energy_window_name) + std::ssize(nm.image_correction);

@@ -258,7 +258,7 @@ void Parser::Apply_File_Type(const Record& record) {
     const char* name = Code_Name(File_Types, code, nullptr);
     if (!name) return List(record, "file type:", String_Format("Unknown (elem=%04x)", code));
     List(record, "file type:", name);
-    ima_.g4.us.technique = name;
+    ima_.g4.us.write().technique = name;
 }
 
 bool Parser::Apply_Compression(const Record& record) {

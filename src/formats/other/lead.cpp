@@ -158,8 +158,8 @@ bool Lead_Read_Header(Window_Handle context, Image_Header& ima) {
     ima.z = ima.t = 1;
     ima.g2.pix_swap = Byte_Order::Little;
     ima.modality = Modality::SC;
-    Set_If_Empty(ima.g4.sc.manufacturer, "LEAD Technologies");
-    ima.g4.sc.conversion_type = Conversion_Type::SI;
+    Set_If_Empty(ima.g4.sc.write().manufacturer, "LEAD Technologies");
+    ima.g4.sc.write().conversion_type = Conversion_Type::SI;
 
     auto input = Image_Open(context, ima);
     if (!input || !Lead_Read_Header_2(context, *input, ima) || !Analyse_JPEG_Data_File(context, ima)) return false;
@@ -167,7 +167,7 @@ bool Lead_Read_Header(Window_Handle context, Image_Header& ima) {
     // The scanner signs its JPEG files with a comment that ends in its version.
     const Text comment = ima.g1.image_comment;
     if (const size_t at = comment.find('V'); at != Text::npos) {
-        Set_If_Empty(ima.g4.sc.software_version, comment.substr(at));
+        Set_If_Empty(ima.g4.sc.write().software_version, comment.substr(at));
     }
     return true;
 }

@@ -293,7 +293,7 @@ bool Optimed_XA_Compressed_Read_Header(Window_Handle context, Header_List& list)
     ima.modality = Modality::XA;
     Set_If_Empty(ima.g4.manufacturer, "Optimed");
     Set_If_Empty(ima.g4.pixel_int_relationship, "LN");
-    Set_If_Empty(ima.g4.cr.radiation_setting, "GR");
+    Set_If_Empty(ima.g4.cr.write().radiation_setting, "GR");
     std::optional<int> stated_frames;
     if (!Require_File_Input(context, ima) || !Describe_Run(context, ima, stated_frames)) return false;
 

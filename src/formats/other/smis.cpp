@@ -83,7 +83,7 @@ constexpr double Radians_Per_Angle_Unit = 0.1 * 0.017453292;
 struct Entry {
     Window_Handle context;
     Image_Header& ima;
-    Image_MR_Info& mr = ima.g4.mr;
+    Image_MR_Info& mr = ima.g4.mr.write();
     std::vector<std::string_view> words = {};  ///< the key, then at least as many as its row asks for
 
     int32_t samples = 0;

@@ -231,8 +231,8 @@ constexpr Parameter_Key Parameter_Keys[] = {
     {"studyid_", [](Image_Header& ima, Text v) { return Fill(ima.g1.study_ID, v); }},
     {"operator_", [](Image_Header& ima, Text v) { return Fill(ima.g3.operator_name, v); }},
     {"investigator", [](Image_Header& ima, Text v) { return Fill(ima.g3.referring_physician, v); }},
-    {"rfcoil", [](Image_Header& ima, Text v) { return Fill(ima.g4.mr.transmitting_coil, v); }},
-    {"rcvcoil", [](Image_Header& ima, Text v) { return Fill(ima.g4.mr.receiving_coil, v); }},
+    {"rfcoil", [](Image_Header& ima, Text v) { return Fill(ima.g4.mr.write().transmitting_coil, v); }},
+    {"rcvcoil", [](Image_Header& ima, Text v) { return Fill(ima.g4.mr.write().receiving_coil, v); }},
 };
 
 }  // namespace

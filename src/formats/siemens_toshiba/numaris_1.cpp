@@ -178,7 +178,7 @@ bool NUMARIS_1_Measurement(Window_Handle context, const Bytes& section, Image_He
     Dump_Heading(context, "---- NUMARIS-1 measurement info ----");
     Dump_Table(context, section, Measurement_Fields, Style);
 
-    Image_MR_Info& mr = ima.g4.mr;
+    Image_MR_Info& mr = ima.g4.mr.write();
     mr.phase_encoding_steps = Saturate<uint16_t>(section.i16(Echoes_Per_Slice_At));
     mr.averages = section.i16(Averages_At);
     mr.repetition_time = section.f32_vax(TR_At);

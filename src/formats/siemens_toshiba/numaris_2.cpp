@@ -427,7 +427,7 @@ bool NUMARIS_2_Measurement(Window_Handle context, const Bytes& section, Image_He
     Take_Real(ima.g4.table_position, section, Slice_Position_At);
     Take_Real(ima.g4.recon_diameter, section, section.has(Coil_FOV_At, F32_VAX.size) ? Coil_FOV_At : FOV_At);
 
-    Image_MR_Info& mr = ima.g4.mr;
+    Image_MR_Info& mr = ima.g4.mr.write();
     Take_Real(mr.inversion_time, section, TI_At);
     Take_Real(mr.repetition_time, section, TR_At);
     Take_Real(mr.echo_time, section, TE_At);

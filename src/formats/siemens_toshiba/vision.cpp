@@ -229,7 +229,7 @@ void Siemens_Vision_Read_Header_2(Window_Handle context, const Bytes& header, Im
     Dump_Fields(context, header, study, ima.modality);
 
     Set_Patient(header, ima);
-    if (ima.modality == Modality::MR) Set_MR(header, ima.g4.mr);
+    if (ima.modality == Modality::MR) Set_MR(header, ima.g4.mr.write());
     Read_Annotations(context, header, ima);
     ima.g2.pix_plane = 1;
     Image_Set_Bits(ima, 16, 12, false);

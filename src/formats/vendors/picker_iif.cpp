@@ -282,7 +282,7 @@ Outcome Read_Series_Comment(Tail& tail, const Field& field, Image_Header& ima) {
 }
 
 Outcome Read_Sequence(Tail& tail, const Field& field, Image_Header& ima) {
-    ima.g1.series_comment = ima.g4.mr.pulse_seq = Read_Text(tail, field).value_or("");
+    ima.g1.series_comment = ima.g4.mr.write().pulse_seq = Read_Text(tail, field).value_or("");
     return Outcome::Go_On;
 }
 
@@ -447,13 +447,14 @@ constexpr Field Fields[] = {
     {191, "Sex:", Text_Field<+[](Image_Header& ima, Text text) { ima.g3.patient_sex = text[0]; }>},
     {395, "Birth date:", Read_Birth_Date},
     {26, "Receiving coil:",
-     Text_Field<+[](Image_Header& ima, Text text) { Set_If_Empty(ima.g4.mr.receiving_coil, text); }>},
+     Text_Field<+[](Image_Header& ima, Text text) { Set_If_Empty(ima.g4.mr.write().receiving_coil, text); }>},
     {256, "Study comment:", Text_Field<Set_Study_Comment>},
     {512, "Study comment:", Text_Field<Set_Study_Comment>},
     {50, "Study comment:", Text_Field<Set_Study_Comment>},
     {22, "Averages:",
-     Number_Field<+[](Image_Header& ima, int32_t number) { ima.g4.mr.averages = static_cast<float>(number); }>},
-    {24, "Nucleus:", Text_Field<+[](Image_Header& ima, Text text) { Set_If_Empty(ima.g4.mr.imaging_nucleus, text); }>},
+     Number_Field<+[](Image_Header& ima, int32_t number) { ima.g4.mr.write().averages = static_cast<float>(number); }>},
+    {24, "Nucleus:",
+     Text_Field<+[](Image_Header& ima, Text text) { Set_If_Empty(ima.g4.mr.write().imaging_nucleus, text); }>},
     {175, "Contrast:", Text_Field<Set_Contrast>},
     {51, "Scan time:", Read_Scan_Time},
     {18, "Slice thickness:",

@@ -50,7 +50,7 @@ TEST(PACE, Opens_An_MR_Slice) {
     auto file = PACE_File().u8(6, 2).text(PACE_Image + 144, "02:30").text(PACE_Image + 264, ".8 2000");
     const Image_Header image = Open(file.text(PACE_Image + 80, "COR "));
     EXPECT_EQ(image.scan_type, Scan_Type::Axial | Scan_Type::Coronal);
-    EXPECT_THAT((std::array{image.g4.scan_time, image.g4.mr.averages, image.g4.mr.repetition_time}),
+    EXPECT_THAT((std::array{image.g4.scan_time, image.g4.mr->averages, image.g4.mr->repetition_time}),
                 ElementsAre(150, 0.75, 2000));
     EXPECT_FALSE(Is_Set(image.g4.table_height));
 }

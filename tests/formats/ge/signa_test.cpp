@@ -49,7 +49,7 @@ TEST(Signa_3, Opens) {
     EXPECT_EQ(image.g3.patient_sex, 'F');
     EXPECT_EQ(image.g3.patient_position, Patient_Position::Prone);
     EXPECT_EQ(image.g3.patient_entry, Patient_Entry::Feet_First);
-    const Image_MR_Info& mr = image.g4.mr;
+    const Image_MR_Info& mr = *image.g4.mr;
     EXPECT_EQ(mr.receiving_coil, "body QUAD            ");
     EXPECT_THAT((std::array{mr.field_strength, mr.repetition_time, mr.echo_time}), ElementsAre(1.5, 500, 15));
 }
@@ -177,7 +177,7 @@ TEST(Genesis, Every_Family_Gives_The_Values_Of_Its_Modality) {
     for (const auto family : Families) {
         SCOPED_TRACE(static_cast<int>(family));
         const Image_Header MR = Image_Of(Genesis(family));
-        const Image_MR_Info& mr = MR.g4.mr;
+        const Image_MR_Info& mr = *MR.g4.mr;
         EXPECT_EQ(MR.modality, Modality::MR);
         EXPECT_THAT(
             (std::array{mr.field_strength, mr.repetition_time, mr.inversion_time, mr.echo_time, MR.g4.scan_time}),
@@ -223,7 +223,7 @@ TEST(Genesis, Finds_The_Blocks_In_Every_Layout) {
         const Loaded loaded = Open(Changed(Genesis().Stored_As(2), change));
         ASSERT_EQ(loaded.messages, "");
         EXPECT_THAT(Pixels(loaded.images.at(0)), ElementsAre(9, 0x102, 2, 9, 3, 4, 5, 9));
-        EXPECT_EQ(loaded.images[0].g4.mr.echo_time, 15.5);
+        EXPECT_EQ(loaded.images[0].g4.mr->echo_time, 15.5);
     }
 }
 

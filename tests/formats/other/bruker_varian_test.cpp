@@ -52,8 +52,8 @@ TEST(Bruker, Opens_With_The_Fields_Of_All_Its_Files) {
     EXPECT_EQ(image.g1.image_num, 3);
     EXPECT_THAT(image.g1.spacing, Is_At(0.5, 1.5, 1.5));
     EXPECT_FALSE(Is_Set(image.g1.position));  // nothing says where the slices lie
-    EXPECT_EQ(image.g4.mr.echo_time, 30);
-    EXPECT_EQ(image.g4.mr.repetition_time, 3);
+    EXPECT_EQ(image.g4.mr->echo_time, 30);
+    EXPECT_EQ(image.g4.mr->repetition_time, 3);
     EXPECT_EQ(image.g4.scan_time, 3750);
     EXPECT_FALSE(Is_Set(image.g1.series_date));
     EXPECT_EQ(image.g1.series_comment, "scan (b)");
@@ -400,8 +400,8 @@ TEST(Varian, Opens_With_Its_Parameter_Files) {
     EXPECT_EQ(image.g1.image_num, 5);
     EXPECT_EQ(image.g1.study_ID, "s 1");
     EXPECT_EQ(image.g1.image_time.minute, 30);
-    EXPECT_EQ(image.g4.mr.echo_time, 12.5);
-    EXPECT_EQ(image.g4.mr.imaging_nucleus, "H1");
+    EXPECT_EQ(image.g4.mr->echo_time, 12.5);
+    EXPECT_EQ(image.g4.mr->imaging_nucleus, "H1");
     EXPECT_EQ(image.g4.model, "first");
     EXPECT_EQ(image.g4.scan_time, 150);
     EXPECT_EQ(image.g4.anatomical_location, "left knee");

@@ -42,8 +42,8 @@ TEST(Lumisys, Opens_By_Its_Field_Table) {
     EXPECT_EQ(image.g2.window_width, 400);
     EXPECT_EQ(image.g1.image_num, 3);
     EXPECT_EQ(image.g3.comments[0], "IMG00012");
-    EXPECT_EQ(image.g4.sc.model, "LS-75");
-    EXPECT_EQ(image.g4.sc.date.year, 2017);
+    EXPECT_EQ(image.g4.sc->model, "LS-75");
+    EXPECT_EQ(image.g4.sc->date.year, 2017);
     EXPECT_EQ(image.g1.study_ID, "chest");
 
     const std::string dump = Dump(Scanner_File(Lumisys_File()));
@@ -209,7 +209,7 @@ TEST(Lead, Reads_Its_Three_Tables_And_The_JPEG_Header) {
     EXPECT_EQ(record.g1.study_date.day, 15);
     EXPECT_EQ(record.g1.image_num, 7);
     EXPECT_EQ(record.x, 8);
-    EXPECT_EQ(record.g4.sc.software_version, "V2.3 build 7");
+    EXPECT_EQ(record.g4.sc->software_version, "V2.3 build 7");
     EXPECT_THAT(Dump(Lead_Files()), HasSubstr("[04] priority:              0  (0=normal,1=stat)\n"));
 }
 

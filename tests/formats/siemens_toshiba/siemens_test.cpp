@@ -142,10 +142,10 @@ TEST(ECAT, Combines_Main_Header_And_Subheader) {
     EXPECT_EQ(ima.g3.patient_entry, Patient_Entry::Head_First);
     EXPECT_EQ(ima.g3.patient_position, Patient_Position::Supine);
     EXPECT_EQ(ima.g4.scan_time, 1.5);
-    EXPECT_EQ(ima.g4.nm.total_dose, 74);
-    EXPECT_EQ(ima.g4.nm.image_type_4, "EMISSION");
-    EXPECT_THAT(ima.g4.nm.image_correction, ElementsAre("DECY"));
-    EXPECT_THAT(ima.g4.nm.energy_window_upper_limit, ElementsAre(650));
+    EXPECT_EQ(ima.g4.nm->total_dose, 74);
+    EXPECT_EQ(ima.g4.nm->image_type_4, "EMISSION");
+    EXPECT_THAT(ima.g4.nm->image_correction, ElementsAre("DECY"));
+    EXPECT_THAT(ima.g4.nm->energy_window_upper_limit, ElementsAre(650));
 
     EXPECT_EQ(Load({{{"P_7_1A_X.v", ECAT_File()}}}).images.at(0).g1.series_num, 26);
     EXPECT_EQ(Load({{{"P_7_1A.v", ECAT_File()}}}).images.at(0).g1.series_num, 0);
@@ -206,15 +206,15 @@ TEST(Vision, Reads_Geometry_And_The_Fields_Of_Its_Modality) {
     EXPECT_EQ(MR.g1.study_ID, "1234");
     EXPECT_EQ(MR.g1.image_num, 7);
     EXPECT_EQ(MR.g3.age_years, 45);
-    EXPECT_EQ(MR.g4.mr.echo_number, 2);
+    EXPECT_EQ(MR.g4.mr->echo_number, 2);
     EXPECT_EQ(MR.g4.kvp, 0);
 
     const Image_Header CT = Load({{{"12A-5.ima", Vision_File("SOMATOM AR")}}}).images.at(0);
     EXPECT_EQ(CT.g4.kvp, 137);
-    EXPECT_EQ(CT.g4.mr.repetition_time, 0);
+    EXPECT_EQ(CT.g4.mr->repetition_time, 0);
     EXPECT_EQ(CT.g1.study_ID, "");
 
-    EXPECT_EQ(Header(Vision_File().text(5752, " ")).g4.mr.echo_number, 0);
+    EXPECT_EQ(Header(Vision_File().text(5752, " ")).g4.mr->echo_number, 0);
     EXPECT_EQ(Header(Vision_File().f64(3744, 270).f64(5000, 270.0 / 448).resize(9000)).x, 448);
 }
 
@@ -231,10 +231,10 @@ TEST(NUMARIS_1, Reads_Its_Sections) {
     EXPECT_EQ(ima.g3.patient_entry, Patient_Entry::Feet_First);
     EXPECT_EQ(ima.g3.patient_position, Patient_Position::Decubitus_Right);
     EXPECT_EQ(ima.g4.scan_time, 150);
-    EXPECT_EQ(ima.g4.mr.echo_time, 90);
+    EXPECT_EQ(ima.g4.mr->echo_time, 90);
 
     for (const int echo : {0, -1, 1000}) {
-        EXPECT_EQ(Header(NUMARIS_1_File().i16(1024 + 222, echo), NUMARIS_1).g4.mr.echo_time, 0);
+        EXPECT_EQ(Header(NUMARIS_1_File().i16(1024 + 222, echo), NUMARIS_1).g4.mr->echo_time, 0);
     }
     EXPECT_EQ(Header(NUMARIS_1_File().i16(640 + 24, -2), NUMARIS_1).g2.high_bit, 15);
 }
@@ -314,7 +314,7 @@ TEST(NUMARIS_2, Completes_The_DICOM_File_That_Carries_It) {
     DICOM_Builder file = With_Native_Header("MAGNETOM", NUMARIS_2_File().i16(0, -1).resize(5632));
     const Image_Header image = Open(file.File()).images.at(0);
     EXPECT_EQ(Pixels(image), Six);
-    EXPECT_EQ(image.g4.mr.repetition_time, 600);
+    EXPECT_EQ(image.g4.mr->repetition_time, 600);
 
     // A header that the decoder does not take is no error in a file that opens without it.
     const Loaded foreign = Open(With_Native_Header("MAGNETOM", NUMARIS_2_File().i16(0, 0x0100).resize(5632)).File());
@@ -369,9 +369,9 @@ TEST(RDA, Reads_Values_Behind_Their_Blank_And_The_Spectrum) {
     EXPECT_EQ(ima.g3.patient_entry, Patient_Entry::Feet_First);
     EXPECT_EQ(ima.g3.patient_position, Patient_Position::Prone);
     EXPECT_EQ(ima.g3.age_years, 45);
-    EXPECT_EQ(ima.g4.spectro.dwell_time, 0.5);
+    EXPECT_EQ(ima.g4.spectro->dwell_time, 0.5);
 
-    const Spectro_Data& signal = ima.g4.spectro.data.at(0);
+    const Spectro_Data& signal = ima.g4.spectro->data.at(0);
     EXPECT_THAT(signal.x, ElementsAre(0, 1));
     EXPECT_THAT(signal.y, ElementsAre(1.5, 3.5));
     EXPECT_THAT(signal.i, ElementsAre(-2.5, -4.5));
@@ -383,7 +383,7 @@ TEST(RDA, Reads_A_Real_Export) {
     Image_Header ima = Pelm_Image_Header_Read({}, path).at(0);
     EXPECT_EQ(ima.g3.patient_sex, 'O');
     EXPECT_EQ(Text(ima.g1.study_date), "20160429");
-    EXPECT_EQ(ima.g4.spectro.data.at(0).n(), 1024U);
+    EXPECT_EQ(ima.g4.spectro->data.at(0).n(), 1024U);
 }
 
 TEST(SPF, Keeps_Interleaved_Keys_Apart_And_Stops_At_An_Empty_Line) {

@@ -100,7 +100,7 @@ TEST(Esteen, Gathers_An_Image_From_Its_Six_Files) {
     EXPECT_EQ(Pelm_Date_Time_To_DICOM(image.g3.birth_date, {}), "19601224");
     EXPECT_EQ(image.g3.patient_position, Patient_Position::Prone);
     EXPECT_EQ(image.g3.patient_entry, Patient_Entry::Feet_First);
-    EXPECT_EQ(image.g4.mr.repetition_time, 500);
+    EXPECT_EQ(image.g4.mr->repetition_time, 500);
     EXPECT_THAT(Dump(Esteen_Files()), HasSubstr("     repetition_time: 500 (TR)\n"));
 }
 

@@ -47,7 +47,7 @@ TEST(HDL1, Opens_An_Angled_MR_Slice) {
     EXPECT_EQ(image.g4.model, "AIRIS");
     EXPECT_EQ(image.g4.scanning_sequence, "SE");
     EXPECT_EQ(image.g1.series_comment, "Protocol: 3=SE, 7=Other");
-    EXPECT_FLOAT_EQ(image.g4.mr.field_strength, 0.3F);
+    EXPECT_FLOAT_EQ(image.g4.mr->field_strength, 0.3F);
 
     const std::string dump = Dump(Philips_File(file));
     EXPECT_THAT(dump, HasSubstr("TR:                      2000\n"));
