@@ -19,6 +19,7 @@
 #include "foundation/repeat_limit.h"
 #include "image/header_copy.h"
 #include "image/reader.h"
+#include "platform/memory.h"
 
 namespace pelm {
 namespace {
@@ -161,9 +162,10 @@ private:
         DICOM_Attribute_Remove(context_, set_.tree, Remove_Filter::Group_Lengths | Remove_Filter::Delimiters);
         // A record of several frames is split, and the records of its frames keep what differs between them, but none
         // of the items: they are let go before the pixels are read.
-        if (Image_Frame_Count(first) > 1)
-            std::erase_if(set_.tree,
-                          [](const DICOM_Attribute& attribute) { return attribute.tag() == Per_Frame_Groups_Tag; });
+        if (Image_Frame_Count(first) > 1 && std::erase_if(set_.tree, [](const DICOM_Attribute& attribute) {
+                return attribute.tag() == Per_Frame_Groups_Tag;
+            }))
+            Return_Free_Memory();
         first.DICOM_attributes = std::move(set_.tree);
         for (Image_Header& other : std::span(images).subspan(1)) {
             other.DICOM_attributes = first.DICOM_attributes.For_Copy(context_);
