@@ -22,7 +22,7 @@ void Apply_Defaults(Image_Header& ima) {
     if (ima.t == 0) ima.t = 1;
     if (ima.modality == Modality::None) ima.modality = Modality::OT;
     if (ima.modality == Modality::CT && ima.g2.pix_units.empty()) ima.g2.pix_units = "HU";
-    ima.g3.patient_ID = String_Trim(ima.g3.patient_ID);
+    ima.g3.write().patient_ID = String_Trim(ima.g3.write().patient_ID);
 }
 
 // ---- Vendors' faults ----
@@ -224,7 +224,7 @@ void Check_Dates_And_Times(Window_Handle context, Image_Header& ima) {
     warn("Series Time", Pelm_Time_Check(ima.g1.series_time));
     warn("Aqu. Time", Pelm_Time_Check(ima.g1.acquisition_time));
     warn("Image Time", Pelm_Time_Check(ima.g1.image_time));
-    warn("DoB", Pelm_Date_Check(ima.g3.birth_date, Date_Kind::Birth));
+    warn("DoB", Pelm_Date_Check(ima.g3.write().birth_date, Date_Kind::Birth));
     warn("Contrast start", Pelm_Time_Check(ima.g4.contrast_start));
     warn("Contrast end", Pelm_Time_Check(ima.g4.contrast_stop));
     // One that was never set is left alone, and so is the part that holds it, which the frames may share.

@@ -26,7 +26,7 @@ using SC = Image_SC_Info;
 template <class T> T& Field(Image_Header& ima, T Image_Header::*member) { return ima.*member; }
 template <class T> T& Field(Image_Header& ima, T Study::*member) { return ima.g1.*member; }
 template <class T> T& Field(Image_Header& ima, T Pixel::*member) { return ima.g2.*member; }
-template <class T> T& Field(Image_Header& ima, T Patient::*member) { return ima.g3.*member; }
+template <class T> T& Field(Image_Header& ima, T Patient::*member) { return ima.g3.write().*member; }
 template <class T> T& Field(Image_Header& ima, T Equipment::*member) { return ima.g4.*member; }
 template <class T> T& Field(Image_Header& ima, T CR::*member) { return ima.g4.cr.write().*member; }
 template <class T> T& Field(Image_Header& ima, T MR::*member) { return ima.g4.mr.write().*member; }
@@ -47,7 +47,7 @@ template <size_t Number, auto... Members>
 void Comment(Value value, Image_Header& ima) {
     const std::string text = value.text();
     if (text.empty()) return;
-    ima.g3.comments[Number] = text;
+    ima.g3.write().comments[Number] = text;
     ((Field(ima, Members) = text), ...);
 }
 
@@ -113,13 +113,13 @@ void Store_Conversion_Type(Value value, Image_Header& ima) {
 }
 
 void Store_Sex(Value value, Image_Header& ima) {
-    if (const std::string text = value.text(); !text.empty()) ima.g3.patient_sex = text.front();
+    if (const std::string text = value.text(); !text.empty()) ima.g3.write().patient_sex = text.front();
 }
 
 void Store_Age(Value value, Image_Header& ima) {
     const std::string text = value.text();
     if (text.empty()) return;
-    ima.g3.age_years = ima.g3.age_months = ima.g3.age_days = 0;
+    ima.g3.write().age_years = ima.g3.write().age_months = ima.g3.write().age_days = 0;
     Image_Header_Set_Age(ima, text);
 }
 
@@ -158,8 +158,8 @@ void Store_Patient_Position(Value value, Image_Header& ima) {
         {"S", Supine}, {"P", Prone}, {"DL", Decubitus_Left}, {"DR", Decubitus_Right}};
     const std::string text = value.text();
     if (text.size() < 3) return;
-    Store_Term(text.substr(0, 2), Entries, ima.g3.patient_entry);
-    Store_Term(text.substr(2), Postures, ima.g3.patient_position);
+    Store_Term(text.substr(0, 2), Entries, ima.g3.write().patient_entry);
+    Store_Term(text.substr(2), Postures, ima.g3.write().patient_position);
 }
 
 /// The tag is in milliseconds and the spacing in seconds.

@@ -81,7 +81,7 @@ std::string Posture(const Image_Group_Patient& g3) {
 }
 
 Overlay_Block Patient(const Image_Header& ima) {
-    const Image_Group_Patient& g3 = ima.g3;
+    const Image_Group_Patient& g3 = *ima.g3;
     return Block(
         "Patient",
         {{"Name", Pelm_Name_To_Str(g3.patient_name)},
@@ -99,8 +99,8 @@ Overlay_Block Study(const Image_Header& ima) {
                            {"Date", When(g1.study_date, g1.study_time)},
                            {"ID", g1.study_ID.empty() ? Count(g1.study_num) : g1.study_ID},
                            {"Accession", g1.accession_num},
-                           {"Institution", ima.g3.hospital_name},
-                           {"Referred by", Pelm_Name_To_Str(ima.g3.referring_physician)}});
+                           {"Institution", ima.g3->hospital_name},
+                           {"Referred by", Pelm_Name_To_Str(ima.g3->referring_physician)}});
 }
 
 /// The split leaves each time point its own time, where the file gives one.
@@ -133,7 +133,7 @@ Overlay_Block Geometry(const Image_Header& ima) {
     const Image_Group_Study& g1 = ima.g1;
     const bool scaled = Has_Scale(ima), oriented = Has(ima.image_flags, Image_Flag::Direction_H_Given);
     return Block("Geometry", {{"Plane", ima.scan_type != Scan_Type::None ? Image_Type_Text(ima.scan_type) : ""},
-                              {"Posture", Posture(ima.g3)},
+                              {"Posture", Posture(*ima.g3)},
                               {"Pixel size", scaled ? Lengths(g1.spacing.x, g1.spacing.y) : ""},
                               {"Field of view", scaled ? Lengths(g1.spacing.x * ima.x, g1.spacing.y * ima.y) : ""},
                               {"Thickness", Size(ima, g1.voxel_size.z, Image_Flag::Thickness_Derived)},

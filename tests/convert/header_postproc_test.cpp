@@ -86,7 +86,7 @@ TEST_F(PostProc, A_Negative_Spacing_Turns_Its_Direction_Round) {
 
 TEST_F(PostProc, Places_Along_The_Normal_Only_Without_A_Position) {
     ima_.scan_type = Scan_Type::Axial;
-    ima_.g3.patient_entry = Patient_Entry::Head_First;
+    ima_.g3.write().patient_entry = Patient_Entry::Head_First;
     ima_.g4.table_position = 12;
     ima_.g4.slice_location = 34;
     ima_.image_flags = Image_Flag::Directions_Given;
@@ -138,9 +138,9 @@ TEST_F(PostProc, Settles_The_Bit_Layout) {
 }
 
 TEST_F(PostProc, Converts_Dates_And_Warns_Of_Impossible_Ones) {
-    Pelm_Date_Set_Str(ima_.g3.birth_date, "19310204", "yyyymmdd");
+    Pelm_Date_Set_Str(ima_.g3.write().birth_date, "19310204", "yyyymmdd");
     Pelm_Date_Set(ima_.g1.acquisition_date, 2001, 14, 40);
-    EXPECT_EQ(Post_Processed(ima_).g3.birth_date.year, 1931);
+    EXPECT_EQ(Post_Processed(ima_).g3->birth_date.year, 1931);
     EXPECT_THAT(log_.Text(), testing::StartsWith("    WARNING: Aqu. Date: "));
 }
 

@@ -53,14 +53,14 @@ TEST(DICOM_Fields, Are_The_Same_In_Every_Encoding) {
         EXPECT_EQ(Pelm_Date_Time_To_Str(ima.g1.study_date, ima.g1.study_time), "05 Mar 2019  10:20:05");
         EXPECT_EQ(Pelm_Date_Time_To_DICOM(ima.g1.acquisition_date, ima.g1.acquisition_time), "20190306111213.500000");
         EXPECT_EQ(ima.g4.sc->conversion_type, Conversion_Type::WSD);
-        EXPECT_EQ(ima.g1.study_comment + ima.g3.comments[0], "ChestChest");
-        EXPECT_EQ(Pelm_Name_To_DICOM(ima.g3.operator_name), "FIRST^ONE");
-        EXPECT_EQ(Pelm_Name_To_DICOM(ima.g3.patient_name), "YAMADA^TARO");
-        EXPECT_EQ(ima.g3.birth_date.year, 1947);
-        EXPECT_EQ(ima.g3.patient_sex, 'M');
-        EXPECT_EQ(ima.g3.age_years, 72);
-        EXPECT_EQ(ima.g3.patient_entry, Patient_Entry::Feet_First);
-        EXPECT_EQ(ima.g3.patient_position, Patient_Position::Decubitus_Left);
+        EXPECT_EQ(ima.g1.study_comment + ima.g3->comments[0], "ChestChest");
+        EXPECT_EQ(Pelm_Name_To_DICOM(ima.g3->operator_name), "FIRST^ONE");
+        EXPECT_EQ(Pelm_Name_To_DICOM(ima.g3->patient_name), "YAMADA^TARO");
+        EXPECT_EQ(ima.g3->birth_date.year, 1947);
+        EXPECT_EQ(ima.g3->patient_sex, 'M');
+        EXPECT_EQ(ima.g3->age_years, 72);
+        EXPECT_EQ(ima.g3->patient_entry, Patient_Entry::Feet_First);
+        EXPECT_EQ(ima.g3->patient_position, Patient_Position::Decubitus_Left);
         EXPECT_EQ(ima.g4.contrast_route, Contrast_Route::Given | Contrast_Route::Intravenous | Contrast_Route::Oral);
         EXPECT_THAT(ima.g4.mr->acquisition_matrix, ElementsAre(0, 256, 192, 0));
         EXPECT_EQ(ima.g4.scan_time, 12.5);
@@ -188,8 +188,8 @@ TEST(DICOM_Fields, Texts_Are_Read_In_The_Declared_Character_Set) {
                                                  .text(0x00100010, VR::PN, c.name),
                                              syntax)
                                          .at(0);
-            EXPECT_EQ(ima.g3.patient_name.family, c.family);
-            EXPECT_EQ(ima.g3.patient_name.given, c.given);
+            EXPECT_EQ(ima.g3->patient_name.family, c.family);
+            EXPECT_EQ(ima.g3->patient_name.given, c.given);
             EXPECT_EQ(ima.g1.study_comment, c.shown);
             EXPECT_EQ(log.Text().find("Unknown Specific Character Set") != std::string::npos,
                       std::string_view(c.declared) == "ISO_IR 999");

@@ -100,7 +100,7 @@ void Set_Exam(const Bytes& block, Image_Header& ima) {
     Set_Instant(ima.g1.study_date, ima.g1.study_time, block.i32(Date_At));
     Set_If_Empty(ima.g1.study_comment, block.trimmed(Description_At, 23));
 
-    Image_Group_Patient& g3 = ima.g3;
+    Image_Group_Patient& g3 = ima.g3.write();
     Set_If_Empty(g3.hospital_name, block.trimmed(Hospital_At, 33));
     Set_If_Empty(g3.patient_ID, block.trimmed(Patient_ID_At, 13));
     Set_Name(g3.patient_name, block, Patient_Name_At, 25);
@@ -118,15 +118,15 @@ void Decode_Serie(Window_Handle context, const Bytes& block, Image_Header& ima) 
     ima.g1.series_num = block.i16(Number_At);
     Set_If_Empty(ima.g1.series_comment, block.trimmed(Description_At, 30));
     Set_If_Empty(ima.g4.anatomical_reference, block.trimmed(Anatomical_Reference_At, 3));
-    Set_If_Empty(ima.g3.comments[0], block.trimmed(Protocol_At, 25));
+    Set_If_Empty(ima.g3.write().comments[0], block.trimmed(Protocol_At, 25));
 
     // A valid code that says nothing leaves the field alone; an invalid one clears it.
     if (const int code = block.u16(Position_At);
         code > Last_Position || Position_Of(code) != Patient_Position::Unknown) {
-        ima.g3.patient_position = Position_Of(code);
+        ima.g3.write().patient_position = Position_Of(code);
     }
     if (const int code = block.u16(Entry_At); code > Last_Entry || Entry_Of(code) != Patient_Entry::Unknown) {
-        ima.g3.patient_entry = Entry_Of(code);
+        ima.g3.write().patient_entry = Entry_Of(code);
     }
 }
 

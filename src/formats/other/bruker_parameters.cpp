@@ -217,28 +217,29 @@ Byte_Order Big_If(bool is_big) { return is_big ? Byte_Order::Big : Byte_Order::L
 
 // ---- subject ----
 
-void Set_Patient_Name(Image_Header& ima, Text text) { Set_Name_Parts(ima.g3.patient_name, text); }
+void Set_Patient_Name(Image_Header& ima, Text text) { Set_Name_Parts(ima.g3.write().patient_name, text); }
 
 void Set_Birth_Date(Image_Header& ima, Text text) {
     constexpr std::string_view Form = "dd/mm/yyyy";
-    if (text.size() >= Form.size()) Pelm_Date_Set_Str(ima.g3.birth_date, text, Form);
+    if (text.size() >= Form.size()) Pelm_Date_Set_Str(ima.g3.write().birth_date, text, Form);
 }
 
 void Set_Patient_Entry(Image_Header& ima, Text text) {
-    if (text.starts_with("SUBJ_ENTRY_FeetFir")) ima.g3.patient_entry = Patient_Entry::Feet_First;
-    if (text.starts_with("SUBJ_ENTRY_HeadFir")) ima.g3.patient_entry = Patient_Entry::Head_First;
+    if (text.starts_with("SUBJ_ENTRY_FeetFir")) ima.g3.write().patient_entry = Patient_Entry::Feet_First;
+    if (text.starts_with("SUBJ_ENTRY_HeadFir")) ima.g3.write().patient_entry = Patient_Entry::Head_First;
 }
 
 void Set_Patient_Position(Image_Header& ima, Text text) {
-    if (text.starts_with("SUBJ_POS_Pro")) ima.g3.patient_position = Patient_Position::Prone;
-    if (text.starts_with("SUBJ_POS_Sup")) ima.g3.patient_position = Patient_Position::Supine;
+    if (text.starts_with("SUBJ_POS_Pro")) ima.g3.write().patient_position = Patient_Position::Prone;
+    if (text.starts_with("SUBJ_POS_Sup")) ima.g3.write().patient_position = Patient_Position::Supine;
 }
 
 constexpr Text_Key Subject_Texts[] = {
-    {"subject_id", [](Image_Header& ima, Text text) { Set_If_Empty(ima.g3.patient_ID, text); }},
+    {"subject_id", [](Image_Header& ima, Text text) { Set_If_Empty(ima.g3.write().patient_ID, text); }},
     {"subject_name_string", Set_Patient_Name},
     {"subject_dbirth", Set_Birth_Date},
-    {"subject_sex", [](Image_Header& ima, Text text) { ima.g3.patient_sex = text.empty() ? '\0' : text.front(); }},
+    {"subject_sex",
+     [](Image_Header& ima, Text text) { ima.g3.write().patient_sex = text.empty() ? '\0' : text.front(); }},
     {"subject_study_name", Set_Study_Comment},
     {"subject_entry", Set_Patient_Entry},
     {"subject_position", Set_Patient_Position},
@@ -347,7 +348,7 @@ void Read_Directions(Data_Set& set, std::span<const float> numbers) {
 }
 
 constexpr Text_Key Imnd_Texts[] = {
-    {"owner", [](Image_Header& ima, Text text) { Make_Pelm_Name_From_Str(ima.g3.physician_name, text); }},
+    {"owner", [](Image_Header& ima, Text text) { Make_Pelm_Name_From_Str(ima.g3.write().physician_name, text); }},
     {"imnd_method_display_name", Set_Study_Comment},
     {"imnd_total_time", Set_Total_Time},
     {"imnd_contrast_agent", Set_Contrast_Flag},
@@ -403,8 +404,9 @@ constexpr Text_Key Acqp_Texts[] = {
      [](Image_Header& ima, Text text) { Set_If_Empty(ima.g4.mr.write().transmitting_coil, text); }},
     {"acq_receiver_coil", [](Image_Header& ima, Text text) { Set_If_Empty(ima.g4.mr.write().receiving_coil, text); }},
     {"acq_contrast_agent", Set_Contrast_Agent},
-    {"acq_operator", [](Image_Header& ima, Text text) { Make_Pelm_Name_From_Str(ima.g3.radiologist_name, text); }},
-    {"acq_institution", [](Image_Header& ima, Text text) { Set_If_Empty(ima.g3.hospital_name, text); }},
+    {"acq_operator",
+     [](Image_Header& ima, Text text) { Make_Pelm_Name_From_Str(ima.g3.write().radiologist_name, text); }},
+    {"acq_institution", [](Image_Header& ima, Text text) { Set_If_Empty(ima.g3.write().hospital_name, text); }},
     {"acq_station", [](Image_Header& ima, Text text) { Set_If_Empty(ima.g4.station, text); }},
     {"blip_epi", [](Image_Header& ima, Text) { ima.g2.pix_swap = Byte_Order::Big; }},
     {"nucleus", Set_Nucleus},

@@ -37,7 +37,7 @@ void Set_File_Name(Image_Header& ima, const Value& value) {
         if (const int32_t number = To_Int(name.substr(name.size() - 3)); number != 0) ima.g1.image_num = number;
         name.remove_suffix(4);
     }
-    Set_If_Empty(ima.g3.comments[0], name);
+    Set_If_Empty(ima.g3.write().comments[0], name);
 }
 
 struct Key {

@@ -224,8 +224,10 @@ void Set_Orientation(FDF_Header& fdf, Text value) {
     const auto o = Numbers_In(value);
     if (o.size() < 6) return;
     Image_Group_Study& g1 = fdf.ima.g1;
-    g1.direction_h = In_Patient_Axes(fdf.rank_3 ? Vect(o[4], o[3], o[5]) : Vect(o[0], -o[1], -o[2]), fdf.ima.g3);
-    g1.direction_v = In_Patient_Axes(fdf.rank_3 ? Vect(-o[1], -o[0], -o[2]) : Vect(o[3], -o[4], -o[5]), fdf.ima.g3);
+    g1.direction_h =
+        In_Patient_Axes(fdf.rank_3 ? Vect(o[4], o[3], o[5]) : Vect(o[0], -o[1], -o[2]), fdf.ima.g3.write());
+    g1.direction_v =
+        In_Patient_Axes(fdf.rank_3 ? Vect(-o[1], -o[0], -o[2]) : Vect(o[3], -o[4], -o[5]), fdf.ima.g3.write());
     g1.direction_n.Set_Direction(Vect_Cross(g1.direction_h, g1.direction_v));
     fdf.ima.image_flags |= Image_Flag::Directions_Given;
 
@@ -242,7 +244,7 @@ Outcome Fill(std::string& field, Text text) {
 }
 
 Outcome Read_File_Name(FDF_Header& fdf, Text value) {
-    Pelm_Name& patient = fdf.ima.g3.patient_name;
+    Pelm_Name& patient = fdf.ima.g3.write().patient_name;
     if (patient.defined) return Outcome::Unused;
     Make_Pelm_Name_From_Str(patient, Path_Split(Quoted_Text(value)).name);
     return Outcome::Used;

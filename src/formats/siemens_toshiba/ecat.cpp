@@ -370,7 +370,7 @@ int Siemens_ECAT_Main_Header(Window_Handle context, const Bytes& block, Image_He
     Dump_Main_Header(context, block);
     if (const File_Type* type = Row_Of(File_Types, block.i16(File_Type_At))) ima.scan_type = type->scan_type;
     Set_Study(block, ima);
-    Set_Patient(block, ima.g3);
+    Set_Patient(block, ima.g3.write());
     Set_Tracer_And_Detector(block, ima.g4.nm.write());
     return std::max<int>(block.i16(Frames_At), 1) * std::max<int>(block.i16(Gates_At), 1);
 }

@@ -29,32 +29,32 @@ void Set_Date(Pelm_Date& date, Value value) { Pelm_Date_Set_Str(date, value, "yy
 void Set_Time(Pelm_Time& time, Value value) { Pelm_Time_Set_Str(time, value, "hhmmss.ffffff"); }
 
 void Set_Patient_Name(Record ima, Value value) {
-    Pelm_Name_Free(ima.g3.patient_name);
-    Make_Pelm_Name_From_Str(ima.g3.patient_name, value);
+    Pelm_Name_Free(ima.g3.write().patient_name);
+    Make_Pelm_Name_From_Str(ima.g3.write().patient_name, value);
 }
 
 /// "HFS", "FFP" and the like.
 void Set_Patient_Position(Record ima, Value value) {
-    ima.g3.patient_entry = value.starts_with('F') ? Patient_Entry::Feet_First : Patient_Entry::Head_First;
-    Set_Posture_From_Letter(ima.g3, Letter(value, 2));
+    ima.g3.write().patient_entry = value.starts_with('F') ? Patient_Entry::Feet_First : Patient_Entry::Head_First;
+    Set_Posture_From_Letter(ima.g3.write(), Letter(value, 2));
 }
 
 constexpr Keyword<Record, Value> Keywords[] = {
     {"PatientName", Set_Patient_Name},
-    {"PatientID", [](Record r, Value v) { r.g3.patient_ID = v; }},
-    {"PatientSex", [](Record r, Value v) { r.g3.patient_sex = Letter(v, 0); }},
-    {"PatientBirthDate", [](Record r, Value v) { Set_Date(r.g3.birth_date, v); }},
+    {"PatientID", [](Record r, Value v) { r.g3.write().patient_ID = v; }},
+    {"PatientSex", [](Record r, Value v) { r.g3.write().patient_sex = Letter(v, 0); }},
+    {"PatientBirthDate", [](Record r, Value v) { Set_Date(r.g3.write().birth_date, v); }},
     {"StudyDate", [](Record r, Value v) { Set_Date(r.g1.study_date, v); }},
     {"StudyTime", [](Record r, Value v) { Set_Time(r.g1.study_time, v); }},
     {"StudyDescription", [](Record r, Value v) { r.g1.study_comment = v; }},
-    {"PatientAge", [](Record r, Value v) { Set_Age(r.g3, To_Int(v), Letter(v, 3)); }},
-    {"PatientWeight", [](Record r, Value v) { r.g3.patient_weight = To_Float(v); }},
+    {"PatientAge", [](Record r, Value v) { Set_Age(r.g3.write(), To_Int(v), Letter(v, 3)); }},
+    {"PatientWeight", [](Record r, Value v) { r.g3.write().patient_weight = To_Float(v); }},
     {"SeriesDate", [](Record r, Value v) { Set_Date(r.g1.series_date, v); }},
     {"SeriesTime", [](Record r, Value v) { Set_Time(r.g1.series_time, v); }},
     {"SeriesDescription", [](Record r, Value v) { r.g1.series_comment = r.g4.spectro.write().name = v; }},
     {"PatientPosition", Set_Patient_Position},
     {"SeriesNumber", [](Record r, Value v) { r.g1.series_num = To_Int(v); }},
-    {"InstitutionName", [](Record r, Value v) { r.g3.hospital_name = v; }},
+    {"InstitutionName", [](Record r, Value v) { r.g3.write().hospital_name = v; }},
     {"ModelName", [](Record r, Value v) { r.g4.model = v; }},
     {"SoftwareVersion", [](Record r, Value v) { r.g4.software_version = v; }},
     {"InstanceDate", [](Record r, Value v) { Set_Date(r.g1.image_date, v); }},

@@ -203,7 +203,7 @@ int32_t Series_Number(std::string text) {
 }
 
 void Map_Patient(const Entry& entry, Image_Header& ima) {
-    Image_Group_Patient& g3 = ima.g3;
+    Image_Group_Patient& g3 = ima.g3.write();
     Image_NM_Info& nm = ima.g4.nm.write();
     const std::string& text = entry.text;
     switch (entry.key) {
@@ -370,10 +370,10 @@ void Describe_Frames(const Acquisition& scan, Image_Header& ima) {
 }
 
 void Describe_Rotation(const Acquisition& scan, Image_Header& ima) {
-    const float start = scan.start_angle - (ima.g3.patient_position == Patient_Position::Supine ? 90.0F : 0.0F);
+    const float start = scan.start_angle - (ima.g3->patient_position == Patient_Position::Supine ? 90.0F : 0.0F);
     const float angle = start * Radians_Per_Degree;
     ima.g1.direction_h = {-std::sin(angle), std::cos(angle), 0};
-    ima.g1.direction_v = {0, 0, ima.g3.patient_entry == Patient_Entry::Head_First ? 1 : -1};
+    ima.g1.direction_v = {0, 0, ima.g3->patient_entry == Patient_Entry::Head_First ? 1 : -1};
 
     Image_NM_Info& nm = ima.g4.nm.write();
     nm.rotation_count = 1;
@@ -397,7 +397,7 @@ void Describe_Acquisition(const Acquisition& scan, Image_Header& ima) {
     if (nm.RR_interval_count != 0) nm.frame_time = {ima.g4.scan_time};
     nm.counts_accumulated = Saturate<int32_t>(std::max<int64_t>(scan.first_count, scan.count_sum));
     ima.g1.images_in_acquisition = Saturate<uint16_t>(Image_Frame_Count(ima));
-    ima.g4.rotation_direction = ima.g3.patient_entry == Patient_Entry::Head_First
+    ima.g4.rotation_direction = ima.g3->patient_entry == Patient_Entry::Head_First
                                     ? Rotation_Direction::Clockwise
                                     : Rotation_Direction::Counter_Clockwise;
 }

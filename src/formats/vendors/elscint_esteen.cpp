@@ -140,13 +140,13 @@ void Set_First_Cosine(Image_Header& ima, const Line& line) {
 }
 
 void Set_Posture(Image_Header& ima, const Line& line) {
-    if (line.text() == "supine") ima.g3.patient_position = Patient_Position::Supine;
-    if (line.text() == "prone") ima.g3.patient_position = Patient_Position::Prone;
+    if (line.text() == "supine") ima.g3.write().patient_position = Patient_Position::Supine;
+    if (line.text() == "prone") ima.g3.write().patient_position = Patient_Position::Prone;
 }
 
 void Set_Entry(Image_Header& ima, const Line& line) {
-    if (line.text() == "head_first") ima.g3.patient_entry = Patient_Entry::Head_First;
-    if (line.text() == "feet_first") ima.g3.patient_entry = Patient_Entry::Feet_First;
+    if (line.text() == "head_first") ima.g3.write().patient_entry = Patient_Entry::Head_First;
+    if (line.text() == "feet_first") ima.g3.write().patient_entry = Patient_Entry::Feet_First;
 }
 
 template <class Number>
@@ -164,13 +164,13 @@ void Set_If_Positive(Number& field, const Line& line) {
 void Move_Position(Image_Header& ima, const Vect& offset) { ima.g1.position = Origin_If_Unset(ima.g1.position) + offset; }
 
 constexpr Keyword<Image_Header&, const Line&> Keywords[] = {
-    {"weight", [](auto& ima, auto& line) { ima.g3.patient_weight = line.real(); }},
-    {"sex", [](auto& ima, auto& line) { ima.g3.patient_sex = String_Unquote(line.text())[0]; }},
+    {"weight", [](auto& ima, auto& line) { ima.g3.write().patient_weight = line.real(); }},
+    {"sex", [](auto& ima, auto& line) { ima.g3.write().patient_sex = String_Unquote(line.text())[0]; }},
     {"bdate", [](auto& ima, auto& line) {
-        Pelm_Date_Set_Str(ima.g3.birth_date, String_Unquote(line.text()), "dd/mm/yyyy");
+        Pelm_Date_Set_Str(ima.g3.write().birth_date, String_Unquote(line.text()), "dd/mm/yyyy");
     }},
     {"patient_id", [](auto& ima, auto& line) {
-        Make_Pelm_Name_From_Str(ima.g3.patient_name, String_Unquote(line.text()));
+        Make_Pelm_Name_From_Str(ima.g3.write().patient_name, String_Unquote(line.text()));
     }},
     {"bits", Set_Bits},
     {"scale_factor", Set_Scale},

@@ -81,22 +81,26 @@ struct Series_Text {
     void (*set)(Image_Header& ima, const std::string& text) = nullptr;
 };
 
-void Set_Patient(Image_Header& ima, const std::string& text) { Make_Pelm_Name_From_Str(ima.g3.patient_name, text); }
-void Set_Physician(Image_Header& ima, const std::string& text) { Make_Pelm_Name_From_Str(ima.g3.physician_name, text); }
-void Set_Examiner(Image_Header& ima, const std::string& text) {
-    Make_Pelm_Name_From_Str(ima.g3.radiologist_name, text);
+void Set_Patient(Image_Header& ima, const std::string& text) {
+    Make_Pelm_Name_From_Str(ima.g3.write().patient_name, text);
 }
-void Set_ID(Image_Header& ima, const std::string& text) { Set_If_Empty(ima.g3.patient_ID, text); }
-void Set_Sex(Image_Header& ima, const std::string& text) { ima.g3.patient_sex = text[0]; }
+void Set_Physician(Image_Header& ima, const std::string& text) {
+    Make_Pelm_Name_From_Str(ima.g3.write().physician_name, text);
+}
+void Set_Examiner(Image_Header& ima, const std::string& text) {
+    Make_Pelm_Name_From_Str(ima.g3.write().radiologist_name, text);
+}
+void Set_ID(Image_Header& ima, const std::string& text) { Set_If_Empty(ima.g3.write().patient_ID, text); }
+void Set_Sex(Image_Header& ima, const std::string& text) { ima.g3.write().patient_sex = text[0]; }
 void Set_Study_Comment(Image_Header& ima, const std::string& text) { Set_If_Empty(ima.g1.study_comment, text); }
-void Set_Hospital(Image_Header& ima, const std::string& text) { Set_If_Empty(ima.g3.hospital_name, text); }
+void Set_Hospital(Image_Header& ima, const std::string& text) { Set_If_Empty(ima.g3.write().hospital_name, text); }
 void Set_Model(Image_Header& ima, const std::string& text) { Set_If_Empty(ima.g4.model, text); }
 void Set_Sequence(Image_Header& ima, const std::string& text) { Set_If_Empty(ima.g4.mr.write().pulse_seq, text); }
 void Set_Series_Comment(Image_Header& ima, const std::string& text) { Set_If_Empty(ima.g1.series_comment, text); }
 void Set_Coil(Image_Header& ima, const std::string& text) { Set_If_Empty(ima.g4.mr.write().receiving_coil, text); }
 
 void Set_Birth_Date(Image_Header& ima, const std::string& text, const char* layout) {
-    Set_If_Empty(ima.g3.birth_date, text, layout);
+    Set_If_Empty(ima.g3.write().birth_date, text, layout);
 }
 
 /// "01:30 PM" is 13:30, and "12:30 AM" is 00:30.

@@ -359,7 +359,7 @@ Vect Centre_To_First_Pixel(int pixels, float pixel_size, const Vect& direction) 
 
 void Place_CT(Window_Handle context, const Bytes& header, Image_Header& ima) {
     Image_Group_Study& g1 = ima.g1;
-    const float inward = ima.g3.patient_entry == Patient_Entry::Feet_First ? -1 : 1;
+    const float inward = ima.g3->patient_entry == Patient_Entry::Feet_First ? -1 : 1;
 
     // The table moves along the normal as it is before the gantry tilts.
     Complete_Directions(context, ima);
@@ -419,7 +419,7 @@ void Philips_HDL1_Read_Header_2(Window_Handle context, const Bytes& header, Imag
     ima.modality = Modality_Of(context, header);
     Dump_Fields(context, header, ima.modality);
 
-    Read_Patient(header, ima.g3);
+    Read_Patient(header, ima.g3.write());
     Read_Image_Fields(header, ima);
 
     // A pilot is placed by its real size, but the record keeps the header's until the pixels are read.

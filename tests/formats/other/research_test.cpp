@@ -167,10 +167,10 @@ TEST(Raw, Reads_Words_Comments_And_Gaps) {
     EXPECT_TRUE(Has(image.image_flags, Image_Flag::Directions_Given));
     EXPECT_EQ(image.scan_type, Scan_Type::Sagittal);
     EXPECT_EQ(image.modality, Modality::CT);
-    EXPECT_EQ(image.g3.patient_name.given, "JANE");
-    EXPECT_EQ(image.g3.patient_sex, 'O');
-    EXPECT_EQ(image.g3.patient_position, Patient_Position::Decubitus_Left);
-    EXPECT_EQ(image.g3.comments[9], "note 9 x:99");
+    EXPECT_EQ(image.g3->patient_name.given, "JANE");
+    EXPECT_EQ(image.g3->patient_sex, 'O');
+    EXPECT_EQ(image.g3->patient_position, Patient_Position::Decubitus_Left);
+    EXPECT_EQ(image.g3->comments[9], "note 9 x:99");
 }
 
 TEST(Raw, Colour_Of_16_Bits_Keeps_Red_Green_Blue_In_Either_Byte_Order) {
@@ -210,7 +210,7 @@ TEST(Interfile, Reads_General_Keys_And_Energy_Windows) {
         EXPECT_EQ(loaded.messages, "");
         const Image_Header& image = loaded.images.at(1);
         EXPECT_EQ(image.modality, Modality::NM);
-        EXPECT_EQ(image.g3.patient_ID, "1234");
+        EXPECT_EQ(image.g3->patient_ID, "1234");
         EXPECT_EQ(Pelm_Time_Seconds(image.g1.study_time), 14 * 3600 + 5 * 60 + 30);
         EXPECT_THAT(image.g4.nm->image_correction, ElementsAre("UNIF"));
     }
@@ -423,8 +423,8 @@ TEST(Materialise, Reads_Keys_Up_To_A_Line_Without_One) {
     EXPECT_THAT(Pixels(image), ElementsAre(1, 2, 3, 4, 5, 6));
     EXPECT_EQ(image.g1.spacing.y, 0.5);
     EXPECT_EQ(image.g1.position.z, -20);
-    EXPECT_EQ(image.g3.patient_name.family, "DOE");
-    EXPECT_EQ(image.g3.hospital_name, "St_Mary");
+    EXPECT_EQ(image.g3->patient_name.family, "DOE");
+    EXPECT_EQ(image.g3->hospital_name, "St_Mary");
 }
 
 TEST(IGB, Reads_Labelled_Comments) {
@@ -436,10 +436,10 @@ TEST(IGB, Reads_Labelled_Comments) {
     EXPECT_EQ(image.group_key, 0xABCDEF01);
     EXPECT_EQ(image.g1.spacing.x, 0.5);
     EXPECT_EQ(image.g1.series_num, 42);
-    EXPECT_TRUE(Equal_No_Case(image.g3.patient_name.family, "Doe"));
+    EXPECT_TRUE(Equal_No_Case(image.g3->patient_name.family, "Doe"));
     EXPECT_EQ(image.g1.series_comment, "Head");
-    EXPECT_EQ(image.g3.comments[1], "Hospital");
-    EXPECT_EQ(image.g3.patient_sex, 0);
+    EXPECT_EQ(image.g3->comments[1], "Hospital");
+    EXPECT_EQ(image.g3->patient_sex, 0);
 }
 
 TEST(IGB, Counts_Its_Lines_And_Repeats_Positions_For_Each_Time) {
@@ -480,10 +480,10 @@ TEST(SMIS, Reads_The_Clinical_Extension) {
                        2, File_Builder().i16(0, 5000)))
             .images.at(0);
     EXPECT_EQ(image.g1.image_comment, "A knee");
-    EXPECT_EQ(image.g3.patient_name.given, "JANE");
+    EXPECT_EQ(image.g3->patient_name.given, "JANE");
     EXPECT_EQ(Pelm_Date_Time_To_DICOM(image.g1.study_date, {}), "19980305");
-    EXPECT_EQ(image.g3.patient_entry, Patient_Entry::Feet_First);
-    EXPECT_EQ(image.g3.patient_position, Patient_Position::Prone);
+    EXPECT_EQ(image.g3->patient_entry, Patient_Entry::Feet_First);
+    EXPECT_EQ(image.g3->patient_position, Patient_Position::Prone);
     EXPECT_EQ(image.g4.mr->receiving_coil, "Joint");
     EXPECT_EQ(image.g4.scan_time, 3723.5);
     EXPECT_EQ(image.scan_type, Scan_Type::Derived);

@@ -21,7 +21,7 @@ TEST(ADAC, Opens_With_Either_Pixel_Depth) {
         const Image_Header& image = loaded.images[1];
         EXPECT_THAT(Pixels(image), ElementsAre(7, 8, 9, 10, 11, 12));
         EXPECT_EQ(image.modality, Modality::NM);
-        EXPECT_EQ(image.g3.patient_name.given, "JANE");
+        EXPECT_EQ(image.g3->patient_name.given, "JANE");
         EXPECT_EQ(image.g1.series_num, 45);
         EXPECT_EQ(image.g1.spacing.x, 6.4F);
         EXPECT_NEAR(image.g1.direction_h.x, -1, 1e-5);

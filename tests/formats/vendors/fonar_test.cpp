@@ -33,9 +33,9 @@ TEST(Fonar, Opens_Both_Versions_Of_Its_Records) {
         EXPECT_EQ(image.g1.study_num, 12345);
         EXPECT_EQ(image.g1.series_num, 207);
         EXPECT_EQ(Pelm_Date_Time_To_DICOM(image.g1.series_date, {}), "19950305");
-        EXPECT_EQ(image.g3.patient_name.given, "JANE");
-        EXPECT_EQ(image.g3.patient_ID, "P42");
-        EXPECT_EQ(Pelm_Date_Time_To_DICOM(image.g3.birth_date, {}), "19601224");
+        EXPECT_EQ(image.g3->patient_name.given, "JANE");
+        EXPECT_EQ(image.g3->patient_ID, "P42");
+        EXPECT_EQ(Pelm_Date_Time_To_DICOM(image.g3->birth_date, {}), "19601224");
         EXPECT_EQ(image.g4.software_version, "4.1");
         EXPECT_EQ(image.g4.mr->pulse_seq, "SE");
         EXPECT_EQ(image.g4.mr->repetition_time, 500);
