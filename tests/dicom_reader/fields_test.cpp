@@ -1,7 +1,8 @@
 #include <gmock/gmock.h>
 
-#include "convert/header_read.h"
+#include "convert/file_records.h"
 #include "image/header_copy.h"
+#include "image/load_scope.h"
 #include "support/formats/dicom_files.h"
 #include "support/message_log.h"
 

@@ -12,6 +12,7 @@
 #include "foundation/numbers.h"
 #include "foundation/strings.h"
 #include "image/header_copy.h"
+#include "image/load_scope.h"
 #include "image/reformat.h"
 
 namespace pelm {
@@ -468,7 +469,7 @@ bool Read_Matrix(Window_Handle context, Input& input, int32_t first_block, bool 
 /// the subheaders of the others only count their planes.
 bool Read_Matrices(Window_Handle context, Input& input, std::span<const int32_t> matrices, bool is_image,
                    Header_List& list) {
-    const int64_t room = Image_Room::Current();
+    const int64_t room = Load_Scope::Room();
     Header_List records;
     int64_t taken = 0, images = 0, file_images = 0;
     for (const int32_t first_block : matrices) {
@@ -517,5 +518,22 @@ bool Siemens_ECAT_Read_Header(Window_Handle context, Header_List& list) {
     const std::vector<int32_t> matrices = Read_Directory(context, *input, expected);
     return !matrices.empty() && Read_Matrices(context, *input, matrices, type != nullptr, list);
 }
+
+namespace {
+
+using enum Format_Code;
+using namespace std::string_view_literals;
+
+constexpr Format_Row Siemens_ECAT_Rows[] = {
+    {Siemens_ECAT, Siemens_ECAT_Read_Header},
+};
+
+constexpr Signature Siemens_ECAT_Signatures[] = {
+    {Head::Short, Siemens_ECAT, 0, "MATRIX7"},
+};
+
+}  // namespace
+
+constexpr Format_Entry Siemens_ECAT_Format = {Siemens_ECAT_Rows, Siemens_ECAT_Signatures};
 
 }  // namespace pelm

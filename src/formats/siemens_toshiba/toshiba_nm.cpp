@@ -7,6 +7,7 @@
 #include "formats/common/checks.h"
 #include "formats/common/companion.h"
 #include "image/header_copy.h"
+#include "image/load_scope.h"
 #include "image/reformat.h"
 
 namespace pelm {
@@ -122,5 +123,18 @@ bool Toshiba_NM_Read_Header(Window_Handle context, Header_List& list) {
     list = std::move(records);
     return true;
 }
+
+namespace {
+
+using enum Format_Code;
+using namespace std::string_view_literals;
+
+constexpr Format_Row Toshiba_NM_Rows[] = {
+    {Toshiba_NM, Toshiba_NM_Read_Header, nullptr, DICOM_Read_Pixels},
+};
+
+}  // namespace
+
+constexpr Format_Entry Toshiba_NM_Format = {Toshiba_NM_Rows};
 
 }  // namespace pelm

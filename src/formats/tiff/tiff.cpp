@@ -8,8 +8,10 @@
 #include "codecs/picture_file.h"
 #include "codecs/tiff_file.h"
 #include "foundation/allocate.h"
+#include "foundation/files.h"
 #include "foundation/strings.h"
 #include "image/header_copy.h"
+#include "image/load_scope.h"
 #include "image/reader.h"
 #include "image/reformat.h"
 
@@ -250,11 +252,11 @@ bool TIFF_Read_Header_Uncompressed(Window_Handle context, Header_List& list) {
         Storage_TIFF storage{file.Page_Offset(), Plain_Strips(file)};
         if (!storage.strips.empty() && TIFFIsBigEndian(file.Handle())) page.g2.pix_swap = Byte_Order::Big;
         page.g2.storage = std::move(storage);
-    } while (pages.size() < Most_Pages && std::ssize(pages) < Image_Room::Current() && file.Next_Page());
+    } while (pages.size() < Most_Pages && std::ssize(pages) < Load_Scope::Room() && file.Next_Page());
 
     // The pages beyond the room are only counted, for the warning, and make no records.
     size_t counted = pages.size();
-    while (counted < Most_Pages && std::ssize(pages) == Image_Room::Current() && file.Next_Page()) ++counted;
+    while (counted < Most_Pages && std::ssize(pages) == Load_Scope::Room() && file.Next_Page()) ++counted;
     if (counted > pages.size()) static_cast<void>(Images_That_Fit(context, static_cast<int64_t>(counted)));
 
     if (pages.empty()) return false;
@@ -281,5 +283,36 @@ bool TIFF_Read_Image_Uncompressed(Window_Handle context, Image_Header& ima) {
 std::any TIFF_Copy_Compression(Window_Handle, const Image_Header& source) { return source.g2.storage; }
 
 void TIFF_Free_Header(Window_Handle, Image_Header& ima) { ima.g2.storage.reset(); }
+
+namespace {
+
+using enum Format_Code;
+using namespace std::string_view_literals;
+
+constexpr Format_Row TIFF_Rows[] = {
+    {TIFF, TIFF_Read_Header, TIFF_PreProc, TIFF_Read_Image},
+    {DEFF, TIFF_Read_Header, TIFF_PreProc, TIFF_Read_Image},
+    {DSR, TIFF_Read_Header, TIFF_PreProc, TIFF_Read_Image},
+    {Siemens_US, TIFF_Read_Header, TIFF_PreProc, TIFF_Read_Image},
+    {TIFF_Picture, TIFF_Read_Header, Nothing_To_Prepare, GDI_Read_Image},
+    {TIFF_Uncompressed, TIFF_Read_Header_Uncompressed, Nothing_To_Prepare, TIFF_Read_Image_Uncompressed},
+};
+
+}  // namespace
+
+constexpr Format_Entry TIFF_Format = {TIFF_Rows};
+
+Format_Verdict TIFF_Detect(const Detect_Subject& subject) {
+    const Format_Code format = TIFF_Get_Format(subject.input.Context(), subject.input);
+    if (format == Format_Code::None) return std::nullopt;
+
+    // A Siemens ultrasound export is a plain TIFF with a calibration beside it and a study file one folder up.
+    const Path_Parts& file = subject.file;
+    if (format == Format_Code::TIFF && !file.name.empty() && File_Find(file.directory + file.name + ".cal") &&
+        File_Find(file.directory + "../study.dat")) {
+        return Format_Code::Siemens_US;
+    }
+    return format;
+}
 
 }  // namespace pelm

@@ -12,6 +12,7 @@
 #include "foundation/numbers.h"
 #include "foundation/strings.h"
 #include "image/header_copy.h"
+#include "image/load_scope.h"
 #include "image/whole_file.h"
 
 namespace pelm {
@@ -304,7 +305,7 @@ bool Scan_Frames(Window_Handle context, Input& input, const Image_Header& run, H
             break;
         }
         // Beyond the room the frames are only counted, for the warning, and make no records.
-        if (std::ssize(records) < Image_Room::Current()) {
+        if (std::ssize(records) < Load_Scope::Room()) {
             if (!Read_Frame(context, input, start, length, number, run, records)) return false;
         } else if (input.Has(start, length)) {
             ++beyond;
@@ -359,5 +360,31 @@ bool Camtronics_XA_Read_Image(Window_Handle context, Image_Header& ima) {
               head->u32(Frame_Study_At), Saturate<int>(size), head->u32(Frame_Flag_At));
     return input->Skip(size) && Report_Error(context, "Unable to read JPEG image");
 }
+
+namespace {
+
+using enum Format_Code;
+using namespace std::string_view_literals;
+
+constexpr auto Camtronics_Start = "\0\0\0\0\x01\x30\x91\x94\0\0\0\0\0\0\0\0"sv;
+
+/// The index of a run, which names its images and holds none.
+bool Is_Camtronics_Index(const Detect_Subject& s) {
+    constexpr int64_t Index_Size = 1050072;
+    return s.input.Size() == Index_Size || Equal_No_Case(s.file.name, "header");
+}
+
+constexpr Format_Row Camtronics_XA_Rows[] = {
+    {Camtronics_XA, Camtronics_XA_Read_Header, Nothing_To_Prepare, Camtronics_XA_Read_Image},
+};
+
+constexpr Signature Camtronics_XA_Signatures[] = {
+    {Head::Short, Not_An_Image, 0, Camtronics_Start, Is_Camtronics_Index},
+    {Head::Short, Camtronics_XA, 0, Camtronics_Start},
+};
+
+}  // namespace
+
+constexpr Format_Entry Camtronics_XA_Format = {Camtronics_XA_Rows, Camtronics_XA_Signatures};
 
 }  // namespace pelm

@@ -1,4 +1,4 @@
-#include "convert/header_read.h"
+#include "convert/file_records.h"
 
 #include <algorithm>
 #include <cinttypes>
@@ -7,11 +7,12 @@
 #include "convert/detect.h"
 #include "convert/format_table.h"
 #include "convert/guards.h"
-#include "convert/header_postproc.h"
+#include "convert/record_completion.h"
 #include "foundation/files.h"
 #include "foundation/path.h"
 #include "foundation/repeat_limit.h"
 #include "image/header_copy.h"
+#include "image/load_scope.h"
 #include "image/reader.h"
 
 namespace pelm {
@@ -121,7 +122,7 @@ std::optional<File> Open_List_File(const Image_Header& ima) {
 }
 
 /// Runs the reader with the list file open, if one is kept.
-bool Read_Records(Window_Handle context, Header_List& list, const Format_Row& row) {
+bool Read_With_List_File(Window_Handle context, Header_List& list, const Format_Row& row) {
     std::optional<File> list_file = Open_List_File(list.front());
     File* const open_list_file = list_file ? &*list_file : nullptr;
     list.front().list_file = open_list_file;
@@ -169,7 +170,7 @@ bool Complete_Records(Window_Handle context, Header_List& list, const Format_Row
     int64_t owned_bytes = 0;
     for (Image_Header& ima : list) {
         if (row.extra != Header_Extra::Reader_Post_Processes && !Image_Header_PostProc(context, ima)) return false;
-        First_Record_Processed = true;
+        Load_Scope::Set_First_Record_Processed(true);
         owned_bytes += Image_Header_Owned_Bytes(ima);  // the NM defaults are as long as the header's counts say
         if (!Require_Plausible_Headers(context, owned_bytes)) return false;
         if (ima.group_key == 0) ima.group_key = Group_Key(ima);
@@ -201,13 +202,14 @@ Header_List Pelm_Image_Header_Read(Window_Handle context, const Bytes& memory, F
 }
 
 Header_List Pelm_Image_Header_Read(Window_Handle context, Image_Header first, const Format_Row& row) {
-    First_Record_Processed = false;
+    const Load_Scope load;  // of the load that reads the file, or of its own
+    Load_Scope::Set_First_Record_Processed(false);
     first.format = row.format;
 
     Header_List list;
     const bool read = Catch_Memory_Error(context, "head_list", [&] {
         list.push_back(std::move(first));
-        return Read_Records(context, list, row) &&
+        return Read_With_List_File(context, list, row) &&
                (Is_Without_Pixels(list.front().format) || Complete_Records(context, list, row));
     });
     if (!read) Pelm_Image_Header_Free_List(context, list);
