@@ -124,8 +124,8 @@ std::string Describe(const Image_Header& ima) {
         {"direction_v", JSON_Vector(ima.g1.direction_v)},
         {"series_num", std::to_string(ima.g1.series_num)},
         {"image_num", std::to_string(ima.g1.image_num)},
-        {"patient_name", JSON_Text(Pelm_Name_To_Str(ima.g3.patient_name))},
-        {"patient_ID", JSON_Text(ima.g3.patient_ID)},
+        {"patient_name", JSON_Text(Pelm_Name_To_Str(ima.g3->patient_name))},
+        {"patient_ID", JSON_Text(ima.g3->patient_ID)},
     };
     std::string json;
     for (const auto& [key, value] : members) {

@@ -147,7 +147,7 @@ uint32_t Text_Key(std::string_view text, size_t first_shift) {
 uint32_t Group_Key(const Image_Header& ima) {
     const Image_Group_Study& g1 = ima.g1;
     uint32_t key = uint32_t{To_Number(ima.format)} << 24;
-    key += Text_Key(Pelm_Name_To_Str(ima.g3.patient_name), 16) + Text_Key(ima.g3.patient_ID, 0);
+    key += Text_Key(Pelm_Name_To_Str(ima.g3->patient_name), 16) + Text_Key(ima.g3->patient_ID, 0);
     key += std::max<uint32_t>(g1.acquisition_num, g1.temporal_position) + g1.frame_num;
     for (const int32_t number : {g1.study_num, g1.series_num, g1.image_num}) key += number;
     if (Is_Set(g1.position)) {

@@ -22,7 +22,7 @@ void Apply_Defaults(Image_Header& ima) {
     if (ima.t == 0) ima.t = 1;
     if (ima.modality == Modality::None) ima.modality = Modality::OT;
     if (ima.modality == Modality::CT && ima.g2.pix_units.empty()) ima.g2.pix_units = "HU";
-    ima.g3.patient_ID = String_Trim(ima.g3.patient_ID);
+    ima.g3.write().patient_ID = String_Trim(ima.g3.write().patient_ID);
 }
 
 // ---- Vendors' faults ----
@@ -224,13 +224,16 @@ void Check_Dates_And_Times(Window_Handle context, Image_Header& ima) {
     warn("Series Time", Pelm_Time_Check(ima.g1.series_time));
     warn("Aqu. Time", Pelm_Time_Check(ima.g1.acquisition_time));
     warn("Image Time", Pelm_Time_Check(ima.g1.image_time));
-    warn("DoB", Pelm_Date_Check(ima.g3.birth_date, Date_Kind::Birth));
+    warn("DoB", Pelm_Date_Check(ima.g3.write().birth_date, Date_Kind::Birth));
     warn("Contrast start", Pelm_Time_Check(ima.g4.contrast_start));
     warn("Contrast end", Pelm_Time_Check(ima.g4.contrast_stop));
-    warn("start", Pelm_Time_Check(ima.g4.nm.radiopharmaceutical_start));
-    warn("stop", Pelm_Time_Check(ima.g4.nm.radiopharmaceutical_stop));
-    warn("Capture date", Pelm_Date_Check(ima.g4.sc.date));
-    warn("Capture time", Pelm_Time_Check(ima.g4.sc.time));
+    // One that was never set is left alone, and so is the part that holds it, which the frames may share.
+    if (Is_Set(ima.g4.nm->radiopharmaceutical_start))
+        warn("start", Pelm_Time_Check(ima.g4.nm.write().radiopharmaceutical_start));
+    if (Is_Set(ima.g4.nm->radiopharmaceutical_stop))
+        warn("stop", Pelm_Time_Check(ima.g4.nm.write().radiopharmaceutical_stop));
+    if (Is_Set(ima.g4.sc->date)) warn("Capture date", Pelm_Date_Check(ima.g4.sc.write().date));
+    if (Is_Set(ima.g4.sc->time)) warn("Capture time", Pelm_Time_Check(ima.g4.sc.write().time));
 }
 
 /// A per-image vector of 1 to `count`, then ones. The split takes a missing entry as 1 too, so a header that claims
@@ -242,7 +245,7 @@ std::vector<uint16_t> Numbered_Vector(const Image_Header& ima, uint16_t count) {
 }
 
 void Default_NM_Series(Image_Header& ima) {
-    Image_NM_Info& nm = ima.g4.nm;
+    Image_NM_Info& nm = ima.g4.nm.write();
     if (ima.t == 1) {
         nm.image_type_3 = "RECON TOMO";
         nm.slice_vector = Numbered_Vector(ima, ima.z);
@@ -270,7 +273,7 @@ int32_t Frame_Duration(const Image_Header& ima, size_t phase) {
 }
 
 void Complete_NM(Image_Header& ima) {
-    Image_NM_Info& nm = ima.g4.nm;
+    Image_NM_Info& nm = ima.g4.nm.write();
     if (nm.image_type_3.empty()) Default_NM_Series(ima);
     if (nm.nb_frame_in_phases.empty()) nm.nb_frame_in_phases.assign(nm.phase_count, ima.t);
     if (nm.phase_delay.empty()) nm.phase_delay.resize(nm.phase_count);

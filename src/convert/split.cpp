@@ -109,13 +109,13 @@ Image_Header Common_Record(Window_Handle context, const Image_Header& source) {
     ima.g1.dim_vect.clear();
     ima.g1.frame_time_vector.clear();
     ima.g4.table_pos_vect.clear();
-    Drop_Unused_Phases(ima.g4.nm);
+    if (ima.g4.nm.is_set()) Drop_Unused_Phases(ima.g4.nm.write());
     if (!source.data.empty() || Is_Plain(source.g2.storage_kind)) ima.g2.storage.reset();  // no reader will ask
 
     ima.DICOM_attributes = source.DICOM_attributes.For_Copy(context);
     for (const DICOM_Tag tag : Whole_Set_Tags) Delete_Attribute(context, ima, tag);
     for (const auto& [vector, tag] : NM_Vectors) {
-        (ima.g4.nm.*vector).clear();
+        if (ima.g4.nm.is_set()) (ima.g4.nm.write().*vector).clear();
         if (source.modality == Modality::NM) Delete_Attribute(context, ima, tag);
     }
     return ima;
@@ -208,14 +208,14 @@ void Time_Frame(const Frame& frame, const Time_Numbers& at, Image_Header& ima) {
 
 void Take_NM_Entries(const Frame& frame, Image_Header& ima) {
     for (const Per_Image_NM& per_image : NM_Vectors) {
-        const std::vector<uint16_t>& all = frame.source.g4.nm.*per_image.vector;
+        const std::vector<uint16_t>& all = (*frame.source.g4.nm).*per_image.vector;
         if (!all.empty())
-            ima.g4.nm.*per_image.vector = {frame.index < std::ssize(all) ? all[frame.index] : uint16_t{1}};
+            ima.g4.nm.write().*per_image.vector = {frame.index < std::ssize(all) ? all[frame.index] : uint16_t{1}};
     }
 }
 
 void Number_By_NM_Type(Image_Header& ima) {
-    const NM& nm = ima.g4.nm;
+    const NM& nm = *ima.g4.nm;
     const auto* numbering = std::ranges::find(NM_Numberings, nm.image_type_3, &NM_Numbering::series_type);
     if (numbering == std::end(NM_Numberings)) return;
 

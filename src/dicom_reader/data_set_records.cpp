@@ -20,6 +20,7 @@
 #include "image/header_copy.h"
 #include "image/load_scope.h"
 #include "image/reader.h"
+#include "platform/memory.h"
 
 namespace pelm {
 namespace {
@@ -163,13 +164,16 @@ private:
         // of the items: they are let go before the pixels are read. Only the trace of what is removed from them needs
         // them walked first.
         const bool drops_items = Image_Frame_Count(first) > 1;
-        const auto drop_items = [this] {
-            std::erase_if(set_.tree,
-                          [](const DICOM_Attribute& attribute) { return attribute.tag() == Per_Frame_Groups_Tag; });
+        bool dropped = false;
+        const auto drop_items = [&] {
+            dropped |= std::erase_if(set_.tree, [](const DICOM_Attribute& attribute) {
+                           return attribute.tag() == Per_Frame_Groups_Tag;
+                       }) != 0;
         };
         if (drops_items && !Message_Wanted(Level::Trace_3)) drop_items();
         DICOM_Attribute_Remove(context_, set_.tree, Remove_Filter::Group_Lengths | Remove_Filter::Delimiters);
         if (drops_items) drop_items();
+        if (dropped) Return_Free_Memory();
         first.DICOM_attributes = std::move(set_.tree);
         for (Image_Header& other : std::span(images).subspan(1)) {
             other.DICOM_attributes = first.DICOM_attributes.For_Copy(context_);

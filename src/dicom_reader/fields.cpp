@@ -26,12 +26,12 @@ using SC = Image_SC_Info;
 template <class T> T& Field(Image_Header& ima, T Image_Header::*member) { return ima.*member; }
 template <class T> T& Field(Image_Header& ima, T Study::*member) { return ima.g1.*member; }
 template <class T> T& Field(Image_Header& ima, T Pixel::*member) { return ima.g2.*member; }
-template <class T> T& Field(Image_Header& ima, T Patient::*member) { return ima.g3.*member; }
+template <class T> T& Field(Image_Header& ima, T Patient::*member) { return ima.g3.write().*member; }
 template <class T> T& Field(Image_Header& ima, T Equipment::*member) { return ima.g4.*member; }
-template <class T> T& Field(Image_Header& ima, T CR::*member) { return ima.g4.cr.*member; }
-template <class T> T& Field(Image_Header& ima, T MR::*member) { return ima.g4.mr.*member; }
-template <class T> T& Field(Image_Header& ima, T NM::*member) { return ima.g4.nm.*member; }
-template <class T> T& Field(Image_Header& ima, T SC::*member) { return ima.g4.sc.*member; }
+template <class T> T& Field(Image_Header& ima, T CR::*member) { return ima.g4.cr.write().*member; }
+template <class T> T& Field(Image_Header& ima, T MR::*member) { return ima.g4.mr.write().*member; }
+template <class T> T& Field(Image_Header& ima, T NM::*member) { return ima.g4.nm.write().*member; }
+template <class T> T& Field(Image_Header& ima, T SC::*member) { return ima.g4.sc.write().*member; }
 // clang-format on
 
 // ---- Ways to store a value that many tags share ----
@@ -47,7 +47,7 @@ template <size_t Number, auto... Members>
 void Comment(Value value, Image_Header& ima) {
     const std::string text = value.text();
     if (text.empty()) return;
-    ima.g3.comments[Number] = text;
+    ima.g3.write().comments[Number] = text;
     ((Field(ima, Members) = text), ...);
 }
 
@@ -101,25 +101,25 @@ void Store_Modality(Value value, Image_Header& ima) {
 void Store_Image_Type(Value value, Image_Header& ima) {
     value.store(ima.DICOM_type);
     const std::vector<std::string> parts = value.texts();
-    if (parts.size() > 2) ima.g4.nm.image_type_3 = parts[2];
-    if (parts.size() > 3) ima.g4.nm.image_type_4 = parts[3];
+    if (parts.size() > 2) ima.g4.nm.write().image_type_3 = parts[2];
+    if (parts.size() > 3) ima.g4.nm.write().image_type_4 = parts[3];
 }
 
 void Store_Conversion_Type(Value value, Image_Header& ima) {
     using enum Conversion_Type;
     constexpr Term<Conversion_Type> Terms[] = {{"DV", DV}, {"DI", DI}, {"DF", DF},   {"WSD", WSD},
                                                {"SD", SD}, {"SI", SI}, {"DRW", DRW}, {"SYN", SYN}};
-    Store_Term(value.text(), Terms, ima.g4.sc.conversion_type);
+    Store_Term(value.text(), Terms, ima.g4.sc.write().conversion_type);
 }
 
 void Store_Sex(Value value, Image_Header& ima) {
-    if (const std::string text = value.text(); !text.empty()) ima.g3.patient_sex = text.front();
+    if (const std::string text = value.text(); !text.empty()) ima.g3.write().patient_sex = text.front();
 }
 
 void Store_Age(Value value, Image_Header& ima) {
     const std::string text = value.text();
     if (text.empty()) return;
-    ima.g3.age_years = ima.g3.age_months = ima.g3.age_days = 0;
+    ima.g3.write().age_years = ima.g3.write().age_months = ima.g3.write().age_days = 0;
     Image_Header_Set_Age(ima, text);
 }
 
@@ -158,8 +158,8 @@ void Store_Patient_Position(Value value, Image_Header& ima) {
         {"S", Supine}, {"P", Prone}, {"DL", Decubitus_Left}, {"DR", Decubitus_Right}};
     const std::string text = value.text();
     if (text.size() < 3) return;
-    Store_Term(text.substr(0, 2), Entries, ima.g3.patient_entry);
-    Store_Term(text.substr(2), Postures, ima.g3.patient_position);
+    Store_Term(text.substr(0, 2), Entries, ima.g3.write().patient_entry);
+    Store_Term(text.substr(2), Postures, ima.g3.write().patient_position);
 }
 
 /// The tag is in milliseconds and the spacing in seconds.
@@ -185,7 +185,7 @@ void Store_Spacing(Value value, Image_Header& ima) {
 }
 
 void Store_Imager_Spacing(Value value, Image_Header& ima) {
-    value.store(ima.g4.cr.imager_pixel_spacing);
+    value.store(ima.g4.cr.write().imager_pixel_spacing);
     Store_Spacing(value, ima);
 }
 
@@ -259,7 +259,7 @@ void Store_Detectors(Value value, Image_Header& ima) {
     constexpr DICOM_Tag Collimator_Tag = 0x00181180;
     if (value.items().empty()) return;
     Store_From(value.context(), value.items().front(), Collimator_Tag, ima.g4.collimator_name);
-    if (value.items().size() == 1 || ima.g4.nm.image_type_3.starts_with("RECON")) First_Item_Too(value, ima);
+    if (value.items().size() == 1 || ima.g4.nm->image_type_3.starts_with("RECON")) First_Item_Too(value, ima);
 }
 
 // ---- Pixels ----
@@ -281,11 +281,11 @@ void Store_Lossy(Value value, Image_Header& ima) { ima.g4.lossy_compression = To
 
 void Store_Corrections(Value value, Image_Header& ima) {
     value.store(ima.g4.image_correction);
-    value.store(ima.g4.nm.image_correction);
+    value.store(ima.g4.nm.write().image_correction);
 }
 
 void Store_Patient_Orientation_Code(Value value, Image_Header& ima) {
-    value.store(ima.g4.nm.patient_orientation);
+    value.store(ima.g4.nm.write().patient_orientation);
     First_Item_Too(value, ima);
 }
 

@@ -56,7 +56,7 @@ void Store_Column(const Element_Value& sequence, DICOM_Tag tag, std::vector<Entr
 }  // namespace
 
 void Store_US_Regions(const Element_Value& sequence, Image_Header& ima) {
-    std::vector<US_Region>& regions = ima.g4.us.region;
+    std::vector<US_Region>& regions = ima.g4.us.write().region;
     regions.clear();
     for (const Attribute_List& item : sequence.items()) regions.push_back(Read_Region(sequence.context(), item));
 
@@ -67,14 +67,14 @@ void Store_US_Regions(const Element_Value& sequence, Image_Header& ima) {
 }
 
 void Store_Energy_Windows(const Element_Value& sequence, Image_Header& ima) {
-    Image_NM_Info& nm = ima.g4.nm;
+    Image_NM_Info& nm = ima.g4.nm.write();
     Store_Column(sequence, 0x00540014, nm.energy_window_lower_limit, Energy_Window_Range_Tag);
     Store_Column(sequence, 0x00540015, nm.energy_window_upper_limit, Energy_Window_Range_Tag);
     Store_Column(sequence, 0x00540018, nm.energy_window_name);
 }
 
 void Store_Phases(const Element_Value& sequence, Image_Header& ima) {
-    Image_NM_Info& nm = ima.g4.nm;
+    Image_NM_Info& nm = ima.g4.nm.write();
     Store_Column(sequence, 0x00181242, nm.frame_duration);
     Store_Column(sequence, 0x00540033, nm.nb_frame_in_phases);
     Store_Column(sequence, 0x00540036, nm.phase_delay);
@@ -82,7 +82,7 @@ void Store_Phases(const Element_Value& sequence, Image_Header& ima) {
 }
 
 void Store_Rotations(const Element_Value& sequence, Image_Header& ima) {
-    Image_NM_Info& nm = ima.g4.nm;
+    Image_NM_Info& nm = ima.g4.nm.write();
     Store_Column(sequence, 0x00181130, nm.table_height);
     Store_Column(sequence, 0x00181131, nm.table_pos);
     Store_Column(sequence, 0x00181143, nm.scan_arc);
@@ -93,7 +93,7 @@ void Store_Rotations(const Element_Value& sequence, Image_Header& ima) {
 }
 
 void Store_Gating(const Element_Value& sequence, Image_Header& ima) {
-    Image_NM_Info& nm = ima.g4.nm;
+    Image_NM_Info& nm = ima.g4.nm.write();
     Store_Column(sequence, 0x00181062, nm.nominal_interval, Data_Information_Tag);
     Store_Column(sequence, 0x00181063, nm.frame_time, Data_Information_Tag);
     Store_Column(sequence, 0x00181081, nm.low_RR_value, Data_Information_Tag);

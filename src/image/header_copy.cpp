@@ -30,7 +30,10 @@ constexpr int64_t Most_Owned_Bytes = 256 << 20;
 /// Gives a fresh copy of a source value what it lacks, from the value that it is about to replace.
 template <class Value>
 void Fill_In(Value& copy, const Value& old) {
-    if constexpr (Has_Fields<Value>) {
+    if constexpr (Is_Shared<Value>) {
+        // Filling a part in from itself or from a default one changes nothing, and keeps it shared.
+        if (old.is_set() && !copy.shares(old)) Fill_In(copy.write(), *old);
+    } else if constexpr (Has_Fields<Value>) {
         std::apply([&](auto... fields) { (Fill_In(copy.*fields, old.*fields), ...); }, Owned_Fields(copy));
     } else if constexpr (std::same_as<Value, decltype(Image_Group_Patient::comments)>) {
         for (size_t index = 0; index < copy.size(); ++index) Fill_In(copy[index], old[index]);
@@ -47,7 +50,10 @@ void Fill_In(Value& copy, const Value& old) {
 /// What a copy of the value allocates. Buffers are shared, and names are short.
 template <class Value>
 int64_t Owned_Bytes(const Value& value) {
-    if constexpr (Has_Fields<Value>) {
+    if constexpr (Is_Shared<Value>) {
+        // Counted as if each record had its own, so that the bound does not depend on how they share.
+        return Owned_Bytes(*value);
+    } else if constexpr (Has_Fields<Value>) {
         return std::apply([&](auto... fields) { return (Owned_Bytes(value.*fields) + ...); }, Owned_Fields(value));
     } else if constexpr (std::same_as<Value, Buffer> || std::same_as<Value, Pelm_Name>) {
         return 0;

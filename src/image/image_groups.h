@@ -10,6 +10,7 @@
 #include "foundation/date_time.h"
 #include "foundation/matrix.h"
 #include "foundation/name.h"
+#include "foundation/shared.h"
 #include "foundation/vect.h"
 #include "image/codes.h"
 #include "image/modality_info.h"
@@ -204,12 +205,13 @@ struct Image_Group_Equipment {
     std::string convolution_kernel;
     std::string image_correction;
 
-    Image_US_Info us;
-    Image_CR_Info cr;
-    Image_MR_Info mr;
-    Image_NM_Info nm;
-    Image_SC_Info sc;
-    Image_Spectro_Info spectro;
+    // Most records fill one of these at most, and the frames of a file share it: `write()` to change one.
+    Shared<Image_US_Info> us;
+    Shared<Image_CR_Info> cr;
+    Shared<Image_MR_Info> mr;
+    Shared<Image_NM_Info> nm;
+    Shared<Image_SC_Info> sc;
+    Shared<Image_Spectro_Info> spectro;
 };
 
 }  // namespace pelm

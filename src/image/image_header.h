@@ -9,6 +9,7 @@
 #include "foundation/buffer.h"
 #include "foundation/bytes.h"
 #include "foundation/read_watch.h"
+#include "foundation/shared.h"
 #include "image/codes.h"
 #include "image/format_code.h"
 #include "image/image_groups.h"
@@ -81,7 +82,7 @@ struct Image_Header {
 
     Image_Group_Study g1;
     Image_Group_Pixel g2;
-    Image_Group_Patient g3;
+    Shared<Image_Group_Patient> g3;  ///< which all the frames of a file have alike: `write()` to change it
     Image_Group_Equipment g4;
 
     int32_t next_data_set = 0;  ///< the offset of a further DICOM data set in the same input

@@ -315,10 +315,10 @@ void Image_Header_Set_Age(Image_Header& ima, std::string_view text) {
     constexpr int Days_Per_Week = 7;
     const int64_t number = To_Int(text);
     switch (text.empty() ? 'y' : String_Lower(text).back()) {
-        case 'd': ima.g3.age_days = static_cast<uint16_t>(number); break;
-        case 'w': ima.g3.age_days = static_cast<uint16_t>(number * Days_Per_Week); break;
-        case 'm': ima.g3.age_months = static_cast<uint16_t>(number); break;
-        default: ima.g3.age_years = static_cast<uint16_t>(number); break;
+        case 'd': ima.g3.write().age_days = static_cast<uint16_t>(number); break;
+        case 'w': ima.g3.write().age_days = static_cast<uint16_t>(number * Days_Per_Week); break;
+        case 'm': ima.g3.write().age_months = static_cast<uint16_t>(number); break;
+        default: ima.g3.write().age_years = static_cast<uint16_t>(number); break;
     }
 }
 

@@ -85,8 +85,8 @@ struct Directions {
 
 /// Sets the directions of the plane that the scan type or the record's normal names, if there is one.
 bool Set_From_Plane(const Image_Header& ima, Directions& directions) {
-    const Posture posture = Posture_Of(ima.g3.patient_position);
-    const bool head_first = ima.g3.patient_entry == Patient_Entry::Head_First;
+    const Posture posture = Posture_Of(ima.g3->patient_position);
+    const bool head_first = ima.g3->patient_entry == Patient_Entry::Head_First;
     const Vect normal = ima.g1.direction_n;
     const Scan_Type type = ima.scan_type;
 

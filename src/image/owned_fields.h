@@ -152,6 +152,11 @@ inline auto Owned_Fields(const Image_Header&) {
 }
 
 template <class Value>
+inline constexpr bool Is_Shared = false;
+template <class Part>
+inline constexpr bool Is_Shared<Shared<Part>> = true;
+
+template <class Value>
 concept Has_Fields = requires(const Value& value) {
     Owned_Fields(value);
 };

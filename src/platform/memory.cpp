@@ -1,5 +1,6 @@
 #include "platform/memory.h"
 
+#include <malloc.h>
 #include <sys/mman.h>
 
 #include <memory>
@@ -37,6 +38,12 @@ void Populate_Memory(std::span<std::byte> memory) {
 void Prefault_Memory(std::span<std::byte> memory) {
     Prefer_Large_Pages(memory);
     Populate_Memory(memory);
+}
+
+void Return_Free_Memory() {
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
 }
 
 std::span<std::byte> To_Next_Large_Page(std::span<std::byte> memory) {

@@ -20,6 +20,10 @@ void Prefer_Large_Pages(std::span<std::byte> memory);
 /// The second half alone, for such a part. The first half would hold every other thread's faults while it runs.
 void Populate_Memory(std::span<std::byte> memory);
 
+/// Gives the system back the free memory of the heap, as after a large tree of small parts is let go. Without that
+/// it stays in the process, where nothing of the same size may come to reuse it.
+void Return_Free_Memory();
+
 /// The start of the memory up to the first boundary of a large page after its first byte, or all of it if it ends
 /// first: the part to prefault next, when memory is filled a large page at a time.
 std::span<std::byte> To_Next_Large_Page(std::span<std::byte> memory);

@@ -81,7 +81,7 @@ std::string Posture(const Image_Group_Patient& g3) {
 }
 
 Overlay_Block Patient(const Image_Header& ima) {
-    const Image_Group_Patient& g3 = ima.g3;
+    const Image_Group_Patient& g3 = *ima.g3;
     return Block(
         "Patient",
         {{"Name", Pelm_Name_To_Str(g3.patient_name)},
@@ -99,8 +99,8 @@ Overlay_Block Study(const Image_Header& ima) {
                            {"Date", When(g1.study_date, g1.study_time)},
                            {"ID", g1.study_ID.empty() ? Count(g1.study_num) : g1.study_ID},
                            {"Accession", g1.accession_num},
-                           {"Institution", ima.g3.hospital_name},
-                           {"Referred by", Pelm_Name_To_Str(ima.g3.referring_physician)}});
+                           {"Institution", ima.g3->hospital_name},
+                           {"Referred by", Pelm_Name_To_Str(ima.g3->referring_physician)}});
 }
 
 /// The split leaves each time point its own time, where the file gives one.
@@ -133,7 +133,7 @@ Overlay_Block Geometry(const Image_Header& ima) {
     const Image_Group_Study& g1 = ima.g1;
     const bool scaled = Has_Scale(ima), oriented = Has(ima.image_flags, Image_Flag::Direction_H_Given);
     return Block("Geometry", {{"Plane", ima.scan_type != Scan_Type::None ? Image_Type_Text(ima.scan_type) : ""},
-                              {"Posture", Posture(ima.g3)},
+                              {"Posture", Posture(*ima.g3)},
                               {"Pixel size", scaled ? Lengths(g1.spacing.x, g1.spacing.y) : ""},
                               {"Field of view", scaled ? Lengths(g1.spacing.x * ima.x, g1.spacing.y * ima.y) : ""},
                               {"Thickness", Size(ima, g1.voxel_size.z, Image_Flag::Thickness_Derived)},
@@ -151,31 +151,31 @@ Overlay_Block Equipment(const Image_Header& ima) {
                                {"Station", g4.station},
                                {"Serial number", g4.serial_number},
                                {"Software", g4.software_version},
-                               {"Field", Quantity(g4.mr.field_strength, " T")},
-                               {"Coil", g4.mr.receiving_coil}});
+                               {"Field", Quantity(g4.mr->field_strength, " T")},
+                               {"Coil", g4.mr->receiving_coil}});
 }
 
 Overlay_Block Acquisition(const Image_Header& ima) {
     const Image_Group_Equipment& g4 = ima.g4;
     const auto named = [](const char* name, const std::string& value) { return value.empty() ? value : name + value; };
     const std::string timing =
-        Joined({named("TR ", Quantity(g4.mr.repetition_time, " ms")), named("TE ", Quantity(g4.mr.echo_time, " ms")),
-                named("TI ", Quantity(g4.mr.inversion_time, " ms"))},
+        Joined({named("TR ", Quantity(g4.mr->repetition_time, " ms")), named("TE ", Quantity(g4.mr->echo_time, " ms")),
+                named("TI ", Quantity(g4.mr->inversion_time, " ms"))},
                ", ");
     const std::string tube =
         Joined({Quantity(g4.kvp, " kV"), Quantity(g4.tube_current, " mA"), Quantity(g4.exposure, " mAs")}, ", ");
-    const Coded_Entry& tracer = g4.nm.radiopharmaceutical;
+    const Coded_Entry& tracer = g4.nm->radiopharmaceutical;
     return Block("Acquisition", {{"Protocol", g4.scan_protocol},
                                  {"Date", When(ima.g1.acquisition_date, ima.g1.acquisition_time)},
                                  {"Number", Count(ima.g1.acquisition_num)},
                                  {"Tube", tube},
                                  {"Kernel", g4.convolution_kernel},
-                                 {"Sequence", Joined({g4.scanning_sequence, g4.mr.pulse_seq}, ", ")},
+                                 {"Sequence", Joined({g4.scanning_sequence, g4.mr->pulse_seq}, ", ")},
                                  {"Timing", timing},
-                                 {"Flip angle", Quantity(g4.mr.flip_angle, Degrees)},
-                                 {"Averages", Quantity(g4.mr.averages)},
+                                 {"Flip angle", Quantity(g4.mr->flip_angle, Degrees)},
+                                 {"Averages", Quantity(g4.mr->averages)},
                                  {"Tracer", tracer.original_name.empty() ? tracer.code_meaning : tracer.original_name},
-                                 {"Mode", g4.us.acq_mode},
+                                 {"Mode", g4.us->acq_mode},
                                  {"Frame time", Quantity(ima.g1.frame_time, " ms")},
                                  {"Contrast", g4.contrast_str}});
 }

@@ -29,8 +29,8 @@ Image_Slots::~Image_Slots() {
 int Image_Slots::Room() const { return Image_Slot_Count - static_cast<int>(slots_.size()); }
 
 Image_Slots::Series_Key Image_Slots::Series_Key_Of(const Image_Header& ima, int file) {
-    Series_Key key = {.patient_name = To_Upper(Pelm_Name_To_DICOM(ima.g3.patient_name)),
-                      .patient_ID = ima.g3.patient_ID,
+    Series_Key key = {.patient_name = To_Upper(Pelm_Name_To_DICOM(ima.g3->patient_name)),
+                      .patient_ID = ima.g3->patient_ID,
                       .study_date = Pelm_Date_Key(ima.g1.study_date),
                       .study_ID = ima.g1.study_ID,
                       .study_num = ima.g1.study_num,

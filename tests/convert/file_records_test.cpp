@@ -86,8 +86,8 @@ TEST_F(Header_Read, The_Group_Key_Sums_Up_The_Identity) {
     const Header_List list = Read(
         five_, +[](Window_Handle context, Header_List& records) {
             if (!Read_Three_Records(context, records)) return false;
-            Make_Pelm_Name(records[0].g3.patient_name, "AB");
-            records[0].g3.patient_ID = " 12 ";
+            Make_Pelm_Name(records[0].g3.write().patient_name, "AB");
+            records[0].g3.write().patient_ID = " 12 ";
             records[0].g1.series_num = 7;
             records[0].g1.acquisition_num = 2;
             records[0].g1.temporal_position = 3;

@@ -533,7 +533,7 @@ TEST(Load, Reads_One_File_Under_A_Name_That_Another_Takes_Meanwhile) {
         const Loaded loaded = Load_File(path);
         ASSERT_EQ(loaded.images.size(), 1U) << loaded.messages;
         EXPECT_EQ(Pixels(loaded.images[0]), (std::vector{1, 2, 3, 4, 5, 6}));
-        EXPECT_EQ(Pelm_Name_To_DICOM(loaded.images[0].g3.patient_name), "FIRST");
+        EXPECT_EQ(Pelm_Name_To_DICOM(loaded.images[0].g3->patient_name), "FIRST");
     }
     EXPECT_FALSE(std::filesystem::exists(replacement));  // it took the name before the header was read
 

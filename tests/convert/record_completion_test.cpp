@@ -86,7 +86,7 @@ TEST_F(PostProc, A_Negative_Spacing_Turns_Its_Direction_Round) {
 
 TEST_F(PostProc, Places_Along_The_Normal_Only_Without_A_Position) {
     ima_.scan_type = Scan_Type::Axial;
-    ima_.g3.patient_entry = Patient_Entry::Head_First;
+    ima_.g3.write().patient_entry = Patient_Entry::Head_First;
     ima_.g4.table_position = 12;
     ima_.g4.slice_location = 34;
     ima_.image_flags = Image_Flag::Directions_Given;
@@ -138,9 +138,9 @@ TEST_F(PostProc, Settles_The_Bit_Layout) {
 }
 
 TEST_F(PostProc, Converts_Dates_And_Warns_Of_Impossible_Ones) {
-    Pelm_Date_Set_Str(ima_.g3.birth_date, "19310204", "yyyymmdd");
+    Pelm_Date_Set_Str(ima_.g3.write().birth_date, "19310204", "yyyymmdd");
     Pelm_Date_Set(ima_.g1.acquisition_date, 2001, 14, 40);
-    EXPECT_EQ(Post_Processed(ima_).g3.birth_date.year, 1931);
+    EXPECT_EQ(Post_Processed(ima_).g3->birth_date.year, 1931);
     EXPECT_THAT(log_.Text(), testing::StartsWith("    WARNING: Aqu. Date: "));
 }
 
@@ -237,21 +237,21 @@ TEST_F(PostProc, Mends_Vendors_Faults) {
 TEST_F(PostProc, Gives_Nuclear_Medicine_Its_Series_Type_And_Vectors) {
     ima_.modality = Modality::NM;
     ima_.z = 2;
-    Image_NM_Info nm = Post_Processed(ima_).g4.nm;
+    Image_NM_Info nm = *Post_Processed(ima_).g4.nm;
     EXPECT_EQ(nm.image_type_3, "RECON TOMO");
     EXPECT_THAT(nm.slice_vector, ElementsAre(1, 2));
 
     ima_.t = 3;
     ima_.g1.temporal_positions = 3;
     ima_.g1.frame_time_vector = {10, 30, 51};
-    nm = Post_Processed(ima_).g4.nm;
+    nm = *Post_Processed(ima_).g4.nm;
     EXPECT_EQ(nm.image_type_3, "DYNAMIC");
     EXPECT_THAT(nm.time_slice_vector, ElementsAre(1, 2, 3, 1, 1, 1));
     EXPECT_THAT(nm.nb_frame_in_phases, ElementsAre(3, 3));
     EXPECT_THAT(nm.frame_duration, ElementsAre(20, 0));
 
     ima_.z = ima_.t = 65535;
-    EXPECT_LE(Post_Processed(ima_).g4.nm.phase_vector.size(), 65535U);
+    EXPECT_LE(Post_Processed(ima_).g4.nm->phase_vector.size(), 65535U);
 }
 
 }  // namespace

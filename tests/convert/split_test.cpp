@@ -165,7 +165,7 @@ TEST_F(Splitting, A_Source_That_Must_Be_Read_Is_Described_As_It_Is_Afterwards) {
 
 TEST_F(Splitting, Nuclear_Medicine_Images_Are_Numbered_By_Their_Series_Type) {
     volume_.modality = Modality::NM;
-    Image_NM_Info& nm = volume_.g4.nm;
+    Image_NM_Info& nm = volume_.g4.nm.write();
     nm.energy_window_vector = {11};
     nm.detector_vector = {12};
     nm.phase_vector = {13, 23};
@@ -191,14 +191,14 @@ TEST_F(Splitting, Nuclear_Medicine_Images_Are_Numbered_By_Their_Series_Type) {
 TEST_F(Splitting, What_Each_Image_Copies_Stays_Small) {
     Image_Header dynamic = Plain_Record(words_, {1, 1, 500, 2});
     dynamic.modality = Modality::NM;
-    EXPECT_THAT(Split(dynamic).at(999).g4.nm.nb_frame_in_phases, ElementsAre(2));
+    EXPECT_THAT(Split(dynamic).at(999).g4.nm->nb_frame_in_phases, ElementsAre(2));
 
-    dynamic.g4.nm.image_type_3 = "DYNAMIC";
-    dynamic.g4.nm.phase_vector = {2, 1};
-    dynamic.g4.nm.frame_duration = {10, 20, 30};
-    EXPECT_THAT(Split(dynamic).at(1).g4.nm.frame_duration, ElementsAre(10, 20));
+    dynamic.g4.nm.write().image_type_3 = "DYNAMIC";
+    dynamic.g4.nm.write().phase_vector = {2, 1};
+    dynamic.g4.nm.write().frame_duration = {10, 20, 30};
+    EXPECT_THAT(Split(dynamic).at(1).g4.nm->frame_duration, ElementsAre(10, 20));
 
-    dynamic.g4.nm.energy_window_name = {std::string(1 << 20, 'x')};
+    dynamic.g4.nm.write().energy_window_name = {std::string(1 << 20, 'x')};
     EXPECT_THAT(Split(dynamic), IsEmpty());
     EXPECT_EQ(log_.Count("headers are too large"), 1);
 }

@@ -42,7 +42,7 @@ File_Builder With_Swapped_Bytes(const File_Builder& file) {
 void Expect_Grey_Image(const Loaded& loaded) {
     ASSERT_EQ(loaded.images.size(), 1U) << loaded.messages;
     EXPECT_EQ(Pixels(loaded.images[0]), DICOM_Grey_Pixels);
-    EXPECT_EQ(loaded.images[0].g3.patient_ID, "ID-42");
+    EXPECT_EQ(loaded.images[0].g3->patient_ID, "ID-42");
     EXPECT_EQ(loaded.images[0].g1.spacing.x, 0.5);
 }
 
@@ -114,7 +114,7 @@ TEST(DICOM_Sequences, Of_Every_Kind_Keep_Their_Contents_From_The_Image) {
             const Loaded loaded = Open(image.File(syntax));
             ASSERT_NO_FATAL_FAILURE(Expect_Grey_Image(loaded));
             EXPECT_EQ(loaded.messages, "");
-            EXPECT_EQ(loaded.images[0].g4.nm.half_life, 6586);
+            EXPECT_EQ(loaded.images[0].g4.nm->half_life, 6586);
 
             const Attribute_List* item = First_Item(loaded.images[0].DICOM_attributes.list(), 0x00081110);
             ASSERT_TRUE(item && (item = First_Item(*item, 0x00081115)));
@@ -216,7 +216,7 @@ TEST(DICOM_Elements, Long_Values_Are_Fetched_From_Their_Own_Source) {
         const Loaded loaded = Load_From_Memory(DICOM_Files(image.File(syntax)));
         Open(DICOM_Grey().File());
         ASSERT_EQ(loaded.images.size(), 1U);
-        EXPECT_EQ(loaded.images[0].g3.patient_history, history);
+        EXPECT_EQ(loaded.images[0].g3->patient_history, history);
 
         std::string later;
         Store_From(nullptr, loaded.images[0].DICOM_attributes.list(), 0x00324000, later);
@@ -423,8 +423,8 @@ TEST(DICOM_Embedded, Toshiba_Blocks_Replace_What_An_Earlier_One_Left) {
 
     ASSERT_EQ(list.size(), 1U);
     EXPECT_THAT((std::array{ima.x, ima.y, ima.z}), ElementsAre(5, 6, 7));
-    EXPECT_EQ(Pelm_Name_To_DICOM(ima.g3.patient_name), "ROE");
-    EXPECT_EQ(ima.g3.patient_ID, "ID-42");
+    EXPECT_EQ(Pelm_Name_To_DICOM(ima.g3->patient_name), "ROE");
+    EXPECT_EQ(ima.g3->patient_ID, "ID-42");
     EXPECT_EQ(ima.format, Toshiba_NM);
     EXPECT_EQ(ima.g2.storage_kind, Storage_Kind::Plain);
     EXPECT_EQ(ima.g2.pix_swap, Byte_Order::Big);
@@ -441,8 +441,8 @@ TEST(DICOM_Embedded, A_Data_Set_Without_An_Image_Ends_At_The_Records_File_Size) 
     list[0].file_size = static_cast<int32_t>(patient.size());
     ASSERT_TRUE(NEMA_Read_Header(nullptr, list));
     EXPECT_EQ(list[0].format, NEMA_2);
-    EXPECT_EQ(list[0].g3.patient_ID, "ID-42");
-    EXPECT_EQ(list[0].g3.patient_sex, 0);
+    EXPECT_EQ(list[0].g3->patient_ID, "ID-42");
+    EXPECT_EQ(list[0].g3->patient_sex, 0);
 }
 
 /// Each leaves its name and the first bytes it was given in the record.
@@ -496,7 +496,7 @@ TEST(DICOM_Private, A_Kretz_Volume_Is_A_Second_Record) {
     const Header_List list = with_volume(DICOM_Grey(), "good");
     ASSERT_EQ(list.size(), 2U);
     EXPECT_EQ(list[0].x, 3);
-    EXPECT_EQ(list[1].g3.patient_ID, "ID-42");
+    EXPECT_EQ(list[1].g3->patient_ID, "ID-42");
     EXPECT_EQ(list[1].g2.pix_store, 8);
     EXPECT_EQ(list[1].ima_offset, list[1].file_size - 4);
 

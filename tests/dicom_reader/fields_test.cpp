@@ -53,17 +53,17 @@ TEST(DICOM_Fields, Are_The_Same_In_Every_Encoding) {
         EXPECT_EQ(ima.DICOM_type, "ORIGINAL\\PRIMARY\\AXIAL");
         EXPECT_EQ(Pelm_Date_Time_To_Str(ima.g1.study_date, ima.g1.study_time), "05 Mar 2019  10:20:05");
         EXPECT_EQ(Pelm_Date_Time_To_DICOM(ima.g1.acquisition_date, ima.g1.acquisition_time), "20190306111213.500000");
-        EXPECT_EQ(ima.g4.sc.conversion_type, Conversion_Type::WSD);
-        EXPECT_EQ(ima.g1.study_comment + ima.g3.comments[0], "ChestChest");
-        EXPECT_EQ(Pelm_Name_To_DICOM(ima.g3.operator_name), "FIRST^ONE");
-        EXPECT_EQ(Pelm_Name_To_DICOM(ima.g3.patient_name), "YAMADA^TARO");
-        EXPECT_EQ(ima.g3.birth_date.year, 1947);
-        EXPECT_EQ(ima.g3.patient_sex, 'M');
-        EXPECT_EQ(ima.g3.age_years, 72);
-        EXPECT_EQ(ima.g3.patient_entry, Patient_Entry::Feet_First);
-        EXPECT_EQ(ima.g3.patient_position, Patient_Position::Decubitus_Left);
+        EXPECT_EQ(ima.g4.sc->conversion_type, Conversion_Type::WSD);
+        EXPECT_EQ(ima.g1.study_comment + ima.g3->comments[0], "ChestChest");
+        EXPECT_EQ(Pelm_Name_To_DICOM(ima.g3->operator_name), "FIRST^ONE");
+        EXPECT_EQ(Pelm_Name_To_DICOM(ima.g3->patient_name), "YAMADA^TARO");
+        EXPECT_EQ(ima.g3->birth_date.year, 1947);
+        EXPECT_EQ(ima.g3->patient_sex, 'M');
+        EXPECT_EQ(ima.g3->age_years, 72);
+        EXPECT_EQ(ima.g3->patient_entry, Patient_Entry::Feet_First);
+        EXPECT_EQ(ima.g3->patient_position, Patient_Position::Decubitus_Left);
         EXPECT_EQ(ima.g4.contrast_route, Contrast_Route::Given | Contrast_Route::Intravenous | Contrast_Route::Oral);
-        EXPECT_THAT(ima.g4.mr.acquisition_matrix, ElementsAre(0, 256, 192, 0));
+        EXPECT_THAT(ima.g4.mr->acquisition_matrix, ElementsAre(0, 256, 192, 0));
         EXPECT_EQ(ima.g4.scan_time, 12.5);
         EXPECT_TRUE(ima.g4.lossy_compression);
 
@@ -189,8 +189,8 @@ TEST(DICOM_Fields, Texts_Are_Read_In_The_Declared_Character_Set) {
                                                  .text(0x00100010, VR::PN, c.name),
                                              syntax)
                                          .at(0);
-            EXPECT_EQ(ima.g3.patient_name.family, c.family);
-            EXPECT_EQ(ima.g3.patient_name.given, c.given);
+            EXPECT_EQ(ima.g3->patient_name.family, c.family);
+            EXPECT_EQ(ima.g3->patient_name.given, c.given);
             EXPECT_EQ(ima.g1.study_comment, c.shown);
             EXPECT_EQ(log.Text().find("Unknown Specific Character Set") != std::string::npos,
                       std::string_view(c.declared) == "ISO_IR 999");
@@ -227,8 +227,8 @@ TEST(DICOM_Fields, Ultrasound_Is_Calibrated_By_Its_Anatomical_Region) {
     };
     const auto image = DICOM_Grey().erase(0x00280030).sequence(0x00186011, {region(2, 4, 1), region(1, 3, 0.025)});
     const Image_Header ima = Records(image).at(0);
-    ASSERT_EQ(ima.g4.us.region_count(), 2U);
-    EXPECT_EQ(ima.g4.us.region[1].max_x1, 639U);
+    ASSERT_EQ(ima.g4.us->region_count(), 2U);
+    EXPECT_EQ(ima.g4.us->region[1].max_x1, 639U);
     EXPECT_FLOAT_EQ(ima.g1.spacing.x, 0.25);
     EXPECT_FLOAT_EQ(ima.g1.spacing.y, 0.5);
 }
@@ -254,7 +254,7 @@ TEST(DICOM_Fields, Nuclear_Medicine_Fills_Its_Vectors_And_Is_Placed_By_Its_Detec
             .pixel_words({1, 2});
     const Loaded loaded = Load(DICOM_Files(image.File()));
     ASSERT_EQ(loaded.images.size(), 2U) << loaded.messages;
-    const Image_NM_Info& nm = loaded.images[1].g4.nm;
+    const Image_NM_Info& nm = *loaded.images[1].g4.nm;
     EXPECT_EQ(nm.image_type_4, "EMISSION");
     EXPECT_THAT(nm.slice_vector, ElementsAre(9));
     EXPECT_THAT(nm.energy_window_lower_limit, ElementsAre(126, 0, 108));

@@ -37,7 +37,7 @@ TEST(Header_Copy, Takes_The_Description_But_Not_The_Pixels) {
     source.next_data_set = 4000;
     source.memory_size = 6;
     source.g2.storage = std::vector<int>{7, 8};
-    source.g4.nm.energy_window_name = {"low", "high"};
+    source.g4.nm.write().energy_window_name = {"low", "high"};
 
     Image_Header copy;
     ASSERT_TRUE(Pelm_Image_Copy_Header({}, copy, source));
@@ -46,46 +46,56 @@ TEST(Header_Copy, Takes_The_Description_But_Not_The_Pixels) {
 
     EXPECT_EQ(copy.x, 3);
     EXPECT_EQ(copy.memory_size, 6);
-    EXPECT_THAT(copy.g4.nm.energy_window_name, ElementsAre("low", "high"));
+    EXPECT_THAT(copy.g4.nm->energy_window_name, ElementsAre("low", "high"));
     EXPECT_THAT(*Image_Storage<std::vector<int>>({}, copy), ElementsAre(7, 8));
     EXPECT_TRUE(copy.data.empty());
     EXPECT_TRUE(copy.data_aux.empty());
     EXPECT_EQ(copy.next_data_set, 0);
 }
 
-TEST(Header_Copy, Copies_Share_Attributes_And_Palettes_Until_One_Changes) {
+TEST(Header_Copy, Copies_Share_Attributes_Palettes_And_Parts_Until_One_Changes) {
     Header_List list(1);
     Add_Attribute(list[0], 0x0010, 0x0020);
     list[0].g2.palette_red = Buffer(2 * 65536);
+    list[0].g3.write().patient_ID = "a patient whose identifier is long";
+    list[0].g4.mr.write().echo_time = 12;
     ASSERT_TRUE(Pelm_Image_Header_Adjust_NbSlices(list, 3));
     EXPECT_EQ(&list[1].DICOM_attributes.list(), &list[2].DICOM_attributes.list());
     EXPECT_EQ(list[0].g2.palette_red.samples().data(), list[2].g2.palette_red.samples().data());
+    EXPECT_TRUE(list[1].g3.shares(list[2].g3));
+    EXPECT_TRUE(list[1].g4.mr.shares(list[2].g4.mr));
+    EXPECT_FALSE(list[1].g4.nm.is_set()) << "a part that the source never set costs the copies nothing";
 
     Add_Attribute(list[1], 0x0010, 0x0030);
+    list[1].g3.write().patient_ID = "another";
+    list[1].g4.mr.write().echo_time = 20;
     EXPECT_EQ(list[0].DICOM_attributes.list().size(), 1U);
     EXPECT_EQ(list[2].DICOM_attributes.list().size(), 1U);
+    EXPECT_EQ(list[2].g3->patient_ID, "a patient whose identifier is long");
+    EXPECT_EQ(list[0].g4.mr->echo_time, 12);
+    EXPECT_EQ(list[2].g4.mr->echo_time, 12);
 }
 
 TEST(Header_Copy, Target_Keeps_What_The_Source_Lacks) {
     Image_Header target;
     target.g1.series_num = 9;
     target.g1.study_ID = "old";
-    target.g3.comments[9] = "kept";
-    target.g4.nm.radionuclide.original_name = "Tc-99m";
-    Make_Pelm_Name(target.g3.patient_name, "OLD", "ANN");
+    target.g3.write().comments[9] = "kept";
+    target.g4.nm.write().radionuclide.original_name = "Tc-99m";
+    Make_Pelm_Name(target.g3.write().patient_name, "OLD", "ANN");
     Add_Attribute(target, 0x0008, 0x0060);
 
     Image_Header source;
     source.g1.study_ID = "new";
-    Make_Pelm_Name(source.g3.patient_name, "NEW");
+    Make_Pelm_Name(source.g3.write().patient_name, "NEW");
     Add_Attribute(source, 0x0010, 0x0020);
 
     ASSERT_TRUE(Pelm_Image_Copy_Header({}, target, source));
     EXPECT_EQ(target.g1.series_num, 0);
     EXPECT_EQ(target.g1.study_ID, "new");
-    EXPECT_EQ(target.g3.comments[9], "kept");
-    EXPECT_EQ(target.g4.nm.radionuclide.original_name, "Tc-99m");
-    EXPECT_EQ(Pelm_Name_To_DICOM(target.g3.patient_name), "NEW^ANN");
+    EXPECT_EQ(target.g3->comments[9], "kept");
+    EXPECT_EQ(target.g4.nm->radionuclide.original_name, "Tc-99m");
+    EXPECT_EQ(Pelm_Name_To_DICOM(target.g3->patient_name), "NEW^ANN");
     EXPECT_EQ(target.DICOM_attributes.list().size(), 2U);
 }
 

@@ -96,7 +96,7 @@ TEST(Names, Ages_Go_To_The_Field_Of_Their_Unit) {
     for (const auto& [text, expected] : cases) {
         Image_Header ima;
         Image_Header_Set_Age(ima, text);
-        EXPECT_EQ((std::array<int, 3>{ima.g3.age_years, ima.g3.age_months, ima.g3.age_days}), expected) << text;
+        EXPECT_EQ((std::array<int, 3>{ima.g3->age_years, ima.g3->age_months, ima.g3->age_days}), expected) << text;
     }
 }
 

@@ -83,8 +83,8 @@ TEST(Orientation, Directions_Are_Derived_From_Plane_And_Posture) {
         Image_Header ima;
         ima.scan_type = c.type;
         ima.g1.direction_n = c.normal;
-        ima.g3.patient_position = c.position;
-        ima.g3.patient_entry = c.entry;
+        ima.g3.write().patient_position = c.position;
+        ima.g3.write().patient_entry = c.entry;
         EXPECT_EQ(Complete(ima), Orientation_Source::Derived);
         EXPECT_THAT(ima.g1.direction_h, Near(c.h));
         EXPECT_THAT(ima.g1.direction_v, Near(c.v));
@@ -94,8 +94,8 @@ TEST(Orientation, Directions_Are_Derived_From_Plane_And_Posture) {
     Image_Header ima;
     ima.scan_type = Scout | Derived;
     ima.g1.direction_n = {0.8, 0, 0.6};
-    ima.g3.patient_position = Prone;
-    ima.g3.patient_entry = Feet;
+    ima.g3.write().patient_position = Prone;
+    ima.g3.write().patient_entry = Feet;
     EXPECT_EQ(Complete(ima), Orientation_Source::Defaulted);
     EXPECT_THAT(ima.g1.direction_h, Near(X));
     EXPECT_THAT(ima.g1.direction_v, Near(Y));

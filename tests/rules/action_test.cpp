@@ -161,7 +161,7 @@ TEST_F(Rules_Action, Warns_With_Its_Line_And_The_Body_Goes_On) {
         EXPECT_THAT(log.Text(), testing::EndsWith("WARNING: "s + warning + "\nnext 0 0.0000\n")) << action;
     }
     EXPECT_EQ(ima.format, Format_Code::Analyze_Big);
-    EXPECT_EQ(ima.g3.patient_ID + Value_Of(0x00080070) + Value_Of(0x00281201), "0012345ACME\1\2");
+    EXPECT_EQ(ima.g3->patient_ID + Value_Of(0x00080070) + Value_Of(0x00281201), "0012345ACME\1\2");
 }
 
 TEST_F(Rules_Action, Swaps_And_Deletes) {
@@ -207,11 +207,11 @@ TEST_F(Rules_Action, A_Tag_With_FFFF_Stands_For_Itself_Alone) {
 
 TEST_F(Rules_Action, Changing_A_Part_Of_A_Name_Counts_Its_Parts_Again) {
     Do("OPERATOR_NAME_FAMILY = \"DOE\"\nSWAP PATIENT_NAME_MIDDLE PHYSICIAN_NAME_GIVEN");
-    EXPECT_EQ(ima.g3.operator_name.defined, 1);
-    EXPECT_EQ(ima.g3.patient_name.defined, 2);
-    EXPECT_EQ(ima.g3.physician_name.defined, 1);
+    EXPECT_EQ(ima.g3->operator_name.defined, 1);
+    EXPECT_EQ(ima.g3->patient_name.defined, 2);
+    EXPECT_EQ(ima.g3->physician_name.defined, 1);
     Do("DELETE OPERATOR_NAME_FAMILY");
-    EXPECT_EQ(ima.g3.operator_name.defined, 0);
+    EXPECT_EQ(ima.g3->operator_name.defined, 0);
 }
 
 TEST_F(Rules_Action, Attributes_Exchange_Their_True_Values) {

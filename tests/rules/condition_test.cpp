@@ -52,7 +52,7 @@ TEST_F(Rules_Condition, Dates_Times_And_Names_Compare_On_Converted_Copies) {
                    "STUDY_DATE_TIME == 3190443604"});
     EXPECT_EQ(ima.g1.study_date, before.g1.study_date);
     EXPECT_EQ(ima.g1.study_time, before.g1.study_time);
-    EXPECT_EQ(ima.g3.birth_date, before.g3.birth_date);
+    EXPECT_EQ(ima.g3->birth_date, before.g3->birth_date);
 }
 
 TEST_F(Rules_Condition, Integers_Are_Exact_And_Floats_Single) {

@@ -25,13 +25,13 @@ TEST_F(Rules_Manual, Examples_Do_What_They_Say) {
         }
     }
 
-    ima.g3.patient_ID = "PHANTOM 2";
+    ima.g3.write().patient_ID = "PHANTOM 2";
     EXPECT_EQ(Apply(examples), Record_Rejected);
     EXPECT_EQ(log.Text(), "    WARNING: Thick slices: 7.5 mm\n    ERROR: Test image of 05 Mar 1999 is not opened\n");
     EXPECT_EQ(ima.g2.window_center, 40);
     EXPECT_EQ(ima.g2.window_width, 400);
     EXPECT_EQ(ima.image_flags, Image_Flag::Trusted_Pixels | Image_Flag::Mirror_Rows);
-    EXPECT_EQ(Pelm_Name_To_DICOM(ima.g3.patient_name), "JOHN^SMITH^A");
+    EXPECT_EQ(Pelm_Name_To_DICOM(ima.g3->patient_name), "JOHN^SMITH^A");
     EXPECT_EQ(ima.g1.spacing.y, 5);
     EXPECT_EQ(ima.g1.series_comment, "Computed Tomography, series 7");
 }
@@ -91,7 +91,7 @@ TEST_F(Rules_Loading, Tags_Read_And_Change_Alike_In_Every_Encoding) {
         const Loaded loaded = Load(DICOM_Files(image.File(syntax)));
         ASSERT_EQ(loaded.images.size(), 1U) << loaded.messages;
         EXPECT_EQ(loaded.images[0].g1.series_num, 300) << syntax;
-        EXPECT_EQ(loaded.images[0].g3.patient_ID, "3x2 2") << syntax;
+        EXPECT_EQ(loaded.images[0].g3->patient_ID, "3x2 2") << syntax;
         EXPECT_EQ(Pixels(loaded.images[0]), DICOM_Grey_Pixels) << syntax;
     }
 }

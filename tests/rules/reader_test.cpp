@@ -84,7 +84,7 @@ TEST_F(Rules_Reader, Stops_At_The_First_Bad_Line_And_Keeps_The_Rules_Above) {
 TEST_F(Rules_Reader, Reads_Long_Lines_Whole) {
     Do("#" + Repeated("x", 5000) + "\nHOSPITAL = \"" + Repeated("y", 600) + "\"\nMODEL = \"cut;here\"");
     EXPECT_EQ(log.Text(), "");
-    EXPECT_EQ(ima.g3.hospital_name, Repeated("y", 600));
+    EXPECT_EQ(ima.g3->hospital_name, Repeated("y", 600));
     EXPECT_EQ(ima.g4.model, "cut");
 }
 

@@ -25,14 +25,14 @@ protected:
         ima.y = 256;
         ima.g1.series_num = 7;
         ima.g1.spacing.x = 0.5F;
-        ima.g3.patient_ID = "0012345";
-        ima.g3.patient_sex = 'M';
+        ima.g3.write().patient_ID = "0012345";
+        ima.g3.write().patient_sex = 'M';
         ima.g4.manufacturer = "ACME Medical";
         ima.g4.model = "Scan 200";
-        Make_Pelm_Name_From_Str(ima.g3.patient_name, "SMITH^JOHN^A");
+        Make_Pelm_Name_From_Str(ima.g3.write().patient_name, "SMITH^JOHN^A");
         Pelm_Date_Set_Str(ima.g1.study_date, "19990305", "yyyymmdd");
         Pelm_Time_Set_Str(ima.g1.study_time, "102005", "hhmmss");
-        Pelm_Date_Set_Str(ima.g3.birth_date, "300607", "yymmdd");
+        Pelm_Date_Set_Str(ima.g3.write().birth_date, "300607", "yymmdd");
         Add(0x00080070, VR::LO, "ACME");
         Add(0x00180050, VR::DS, "7.5 ");
     }

@@ -18,13 +18,13 @@ std::string Page_Text(const Image_Header& ima, Overlay_Page page) {
 
 TEST(Overlay, Pages_Show_Only_What_The_Header_Tells) {
     Image_Header ima = Row_Image<int16_t>({0, 10});
-    Make_Pelm_Name(ima.g3.patient_name, "DOE", "JANE");
+    Make_Pelm_Name(ima.g3.write().patient_name, "DOE", "JANE");
     Pelm_Date_Set(ima.g1.study_date, 2019, 3, 5);
     Pelm_Time_Set_Float(ima.g1.study_time, 10, 20, 5.25F);
-    ima.g3.patient_ID = "  ";
-    ima.g3.patient_weight = NAN;
-    ima.g3.patient_position = static_cast<Patient_Position>(200);
-    ima.g4.mr.echo_time = 30;
+    ima.g3.write().patient_ID = "  ";
+    ima.g3.write().patient_weight = NAN;
+    ima.g3.write().patient_position = static_cast<Patient_Position>(200);
+    ima.g4.mr.write().echo_time = 30;
     ima.g2.intercept = -5;
     ima.format = Format_Code::BMP;
     EXPECT_EQ(Page_Text(ima, Overlay_Page::Patient_Study), "Name: DOE, JANE; Date: 05 Mar 2019  10:20:05; ");

@@ -13,7 +13,7 @@ namespace {
 
 Image_Header Member(const char* patient, int series, int number, const std::vector<int16_t>& pixels = {0, 1}) {
     Image_Header ima = Row_Image(pixels);
-    ima.g3.patient_ID = patient;
+    ima.g3.write().patient_ID = patient;
     ima.g1.series_num = series;
     ima.g1.image_num = number;
     return ima;

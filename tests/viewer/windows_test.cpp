@@ -306,7 +306,7 @@ Image_Header Hostile_Image(float number, bool upright) {
     Pelm_Date_Set(g1.study_date, Whole::max(), Whole::max(), Whole::min());
     Pelm_Time_Set_Float(g1.study_time, Whole::max(), Whole::min(), number);
     ima.g2.window_center = ima.g2.window_width = upright ? Whole::max() : Whole::min();
-    ima.g2.pix_units = ima.g3.patient_ID = std::string(100'000, '\xC3');
+    ima.g2.pix_units = ima.g3.write().patient_ID = std::string(100'000, '\xC3');
     ima.image_flags = Image_Flag::Direction_H_Given;
     return ima;
 }

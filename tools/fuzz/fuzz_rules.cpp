@@ -16,12 +16,12 @@ Image_Header Filled_Record() {
     Image_Header ima;
     ima.format = Format_Code::DICOM;
     ima.modality = Modality::CT;
-    ima.g3.patient_ID = "0012345";
+    ima.g3.write().patient_ID = "0012345";
     ima.g4.manufacturer = "ACME";
-    Make_Pelm_Name_From_Str(ima.g3.patient_name, "SMITH^JOHN");
+    Make_Pelm_Name_From_Str(ima.g3.write().patient_name, "SMITH^JOHN");
     Pelm_Date_Set_Str(ima.g1.study_date, "19990305", "yyyymmdd");
     Pelm_Time_Set_Str(ima.g1.study_time, "102005", "hhmmss");
-    Pelm_Date_Set(ima.g3.birth_date, 1950, 6, 7);
+    Pelm_Date_Set(ima.g3.write().birth_date, 1950, 6, 7);
 
     DICOM_Sequence_Cursor cursor;
     const auto add = [&](uint16_t group, uint16_t element, VR vr, const DICOM_Values& values) {

@@ -110,8 +110,8 @@ Commented_Line Take_Comment(Window_Handle context, std::string_view line, std::s
 }
 
 void Add_Comment(Image_Header& ima, size_t& places_used, std::string_view comment) {
-    if (comment.empty() || places_used >= ima.g3.comments.size()) return;
-    ima.g3.comments[places_used++] = Trim(comment.substr(1, Longest_Comment), " ");
+    if (comment.empty() || places_used >= ima.g3->comments.size()) return;
+    ima.g3.write().comments[places_used++] = Trim(comment.substr(1, Longest_Comment), " ");
 }
 
 const Header_Keyword* Find_Geometry_Keyword(std::string_view key) { return Find_Keyword(Geometry_Keywords, key); }

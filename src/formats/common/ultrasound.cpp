@@ -41,7 +41,7 @@ void Set_Ultrasound_Region(Image_Header& ima) {
         region.delta_y = spacing.y / Millimetres_Per_Centimetre;
         region.reference_value_y = origin.y / Millimetres_Per_Centimetre + spacing.y / (2 * Millimetres_Per_Centimetre);
     }
-    ima.g4.us.region = {region};
+    ima.g4.us.write().region = {region};
 }
 
 void Confine_Voxels(Image_Header& ima, int64_t size) {

@@ -142,10 +142,10 @@ bool GE_CT9800_Read_Exam_Header(Window_Handle context, const Bytes& block, Image
     Dump_Table(context, block, Detector_Fields, Style);
 
     ima.g1.study_num = block.i16(Exam_Number_At);
-    Set_If_Empty(ima.g3.patient_ID, block.trimmed(Patient_ID_At, 12));
-    Set_Name(ima.g3.patient_name, block, Patient_Name_At, 30);
-    Set_Name(ima.g3.physician_name, block, Physician_At, 30);
-    Set_If_Empty(ima.g3.hospital_name, block.trimmed(Hospital_At, 24));
+    Set_If_Empty(ima.g3.write().patient_ID, block.trimmed(Patient_ID_At, 12));
+    Set_Name(ima.g3.write().patient_name, block, Patient_Name_At, 30);
+    Set_Name(ima.g3.write().physician_name, block, Physician_At, 30);
+    Set_If_Empty(ima.g3.write().hospital_name, block.trimmed(Hospital_At, 24));
     Set_If_Empty(ima.g1.study_comment, block.trimmed(Exam_Description_At, 80));
     ima.g4.distance_source_detector = block.f32_ibm(Source_Detector_At);
     ima.g4.distance_source_patient = block.f32_ibm(Source_Centre_At);
@@ -343,7 +343,7 @@ bool GE_CT9800_Read_Image_Header(Window_Handle context, const Bytes& block, Imag
     Set_Calendar(context, "Image Creation date:", Read_Calendar(context, block, Image_Created_At), ima.g1.image_date,
                  ima.g1.image_time);
     Dump_Table(context, block, Reconstruction_Fields, Style);
-    Set_Posture(context, block, ima.g3);
+    Set_Posture(context, block, ima.g3.write());
     Set_Scan_Type(context, block, ima);
     Dump_Rule(context);
 

@@ -252,8 +252,8 @@ void Set_Frame_Fields(Image_Header& ima, const GEMS_PET_Frame& frame, size_t ind
     ima.g1.series_num = Saturate<int32_t>(ima.g1.series_num + static_cast<int64_t>(index));
     ima.g1.acquisition_num = Saturate<int32_t>(index + 1);
     ima.g4.table_height = frame.table_height;
-    ima.g4.nm.slices_in_frame = frame.slice_count;
-    ima.g4.nm.slice_count = Saturate<uint16_t>(frame.slots.size());
+    ima.g4.nm.write().slices_in_frame = frame.slice_count;
+    ima.g4.nm.write().slice_count = Saturate<uint16_t>(frame.slots.size());
 }
 
 bool Set_Image_Fields(Window_Handle context, Image_Header& ima, const GEMS_PET_Image& image) {
@@ -265,7 +265,7 @@ bool Set_Image_Fields(Window_Handle context, Image_Header& ima, const GEMS_PET_I
     ima.g1.spacing.y = image.pixel_height;
     ima.g1.position = image.position;
     ima.g4.scan_time = image.duration;
-    ima.g4.nm.counts_accumulated = image.total_counts;
+    ima.g4.nm.write().counts_accumulated = image.total_counts;
 
     ima.g2.pix_store = Saturate<uint16_t>(image.depth);
     ima.g2.image_min_stored = Saturate<int32_t>(image.minimum);
@@ -292,8 +292,8 @@ bool GE_GEMS_PET_Read_Header_2(Window_Handle context, std::string_view text, Hea
     if (count == 0) return Report_Error(context, "The file holds no image");
 
     Image_Header& first = list.front();
-    first.g4.nm.image_type_3 = "WHOLE BODY";
-    first.g4.nm.detector_count = first.g1.acquisitions_in_study = Saturate<uint16_t>(frames->size());
+    first.g4.nm.write().image_type_3 = "WHOLE BODY";
+    first.g4.nm.write().detector_count = first.g1.acquisitions_in_study = Saturate<uint16_t>(frames->size());
     first.g1.images_in_acquisition = Saturate<uint16_t>(count);
     // The list holds the images that there is room for, the first ones.
     if (!Pelm_Image_Header_Adjust_NbSlices(list, count)) return false;

@@ -58,7 +58,7 @@ void Set_If_Given(float& field, Value text, float divisor = 1) {
 float From_Centimetres(Value text) { return To_Float(text) * Millimetres_Per_Centimetre; }
 
 void Set_Sex(Record& ima, Value code) {
-    if (!code.empty()) ima.g3.patient_sex = code.starts_with('1') ? 'F' : 'M';
+    if (!code.empty()) ima.g3.write().patient_sex = code.starts_with('1') ? 'F' : 'M';
 }
 
 // Elements of group 0020.
@@ -84,9 +84,9 @@ void Set_Image_Set(Record& ima, Value uid) {
 }
 
 constexpr Key<Record> Patient_Keys[] = {
-    {"patient_name", [](Record& r, Value v) { Set_Person(r.g3.patient_name, v); }},
-    {"patient_identifier", [](Record& r, Value v) { Set_Shared_Text(r.g3.patient_ID, v); }},
-    {"birthdate", [](Record& r, Value v) { GE_GEMS_PET_Date(r.g3.birth_date, v); }},
+    {"patient_name", [](Record& r, Value v) { Set_Person(r.g3.write().patient_name, v); }},
+    {"patient_identifier", [](Record& r, Value v) { Set_Shared_Text(r.g3.write().patient_ID, v); }},
+    {"birthdate", [](Record& r, Value v) { GE_GEMS_PET_Date(r.g3.write().birth_date, v); }},
     {"sex", Set_Sex},
 };
 
@@ -97,14 +97,14 @@ constexpr Key<Record> Exam_Keys[] = {
     {"scanner_desc", [](Record& r, Value v) { Set_Shared_Text(r.g4.model, v); }},
     {"manufacturer", [](Record& r, Value v) { Set_Shared_Text(r.g4.manufacturer, v); }},
     {"software_version", [](Record& r, Value v) { Set_Shared_Text(r.g4.software_version, v); }},
-    {"hospital_name", [](Record& r, Value v) { Set_Shared_Text(r.g3.hospital_name, v); }},
-    {"operator", [](Record& r, Value v) { Set_Person(r.g3.operator_name, v); }},
-    {"ref_physician", [](Record& r, Value v) { Set_Person(r.g3.referring_physician, v); }},
-    {"diagnostician", [](Record& r, Value v) { Set_Person(r.g3.radiologist_name, v); }},
+    {"hospital_name", [](Record& r, Value v) { Set_Shared_Text(r.g3.write().hospital_name, v); }},
+    {"operator", [](Record& r, Value v) { Set_Person(r.g3.write().operator_name, v); }},
+    {"ref_physician", [](Record& r, Value v) { Set_Person(r.g3.write().referring_physician, v); }},
+    {"diagnostician", [](Record& r, Value v) { Set_Person(r.g3.write().radiologist_name, v); }},
     {"patient_id", [](Record& r, Value v) { Set_Shared_Text(r.g1.study_ID, v); }},
-    {"patient_history", [](Record& r, Value v) { Set_Shared_Text(r.g3.patient_history, v); }},
-    {"patient_ht", [](Record& r, Value v) { Set_If_Given(r.g3.patient_size, v, 100); }},
-    {"patient_wt", [](Record& r, Value v) { Set_If_Given(r.g3.patient_weight, v); }},
+    {"patient_history", [](Record& r, Value v) { Set_Shared_Text(r.g3.write().patient_history, v); }},
+    {"patient_ht", [](Record& r, Value v) { Set_If_Given(r.g3.write().patient_size, v, 100); }},
+    {"patient_wt", [](Record& r, Value v) { Set_If_Given(r.g3.write().patient_weight, v); }},
 };
 
 constexpr Key<Record> Scan_Keys[] = {
@@ -113,13 +113,13 @@ constexpr Key<Record> Scan_Keys[] = {
     {"scan_fov", [](Record& r, Value v) { r.g4.scan_diameter = From_Centimetres(v); }},
     {"landmark_name",
      [](Record& r, Value v) { Set_If_Empty(r.g4.anatomical_location, DICOM_Tag_Cleanup_Valid_CS(v)); }},
-    {"tracer_name", [](Record& r, Value v) { Set_Shared_Text(r.g4.nm.radiopharmaceutical.original_name, v); }},
-    {"radionuclide_name", [](Record& r, Value v) { Set_Shared_Text(r.g4.nm.radionuclide.original_name, v); }},
-    {"tracer_activity", [](Record& r, Value v) { r.g4.nm.specific_activity = To_Float(v); }},
-    {"post_inj_activity", [](Record& r, Value v) { r.g4.nm.specific_activity = To_Float(v); }},
-    {"pre_inj_volume", [](Record& r, Value v) { r.g4.nm.radiopharmaceutical_volume = To_Float(v); }},
-    {"half_life", [](Record& r, Value v) { r.g4.nm.half_life = To_Float(v); }},
-    {"positron_fraction", [](Record& r, Value v) { r.g4.nm.positron_fraction = To_Float(v); }},
+    {"tracer_name", [](Record& r, Value v) { Set_Shared_Text(r.g4.nm.write().radiopharmaceutical.original_name, v); }},
+    {"radionuclide_name", [](Record& r, Value v) { Set_Shared_Text(r.g4.nm.write().radionuclide.original_name, v); }},
+    {"tracer_activity", [](Record& r, Value v) { r.g4.nm.write().specific_activity = To_Float(v); }},
+    {"post_inj_activity", [](Record& r, Value v) { r.g4.nm.write().specific_activity = To_Float(v); }},
+    {"pre_inj_volume", [](Record& r, Value v) { r.g4.nm.write().radiopharmaceutical_volume = To_Float(v); }},
+    {"half_life", [](Record& r, Value v) { r.g4.nm.write().half_life = To_Float(v); }},
+    {"positron_fraction", [](Record& r, Value v) { r.g4.nm.write().positron_fraction = To_Float(v); }},
 };
 
 constexpr Key<Record> Imageset_Keys[] = {

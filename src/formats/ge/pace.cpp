@@ -108,7 +108,7 @@ bool GE_PACE_Read_Header_Study(Window_Handle context, const Bytes& block, Image_
     Dump_Table(context, block, Study_Fields, Style);
     Dump_Value(context, Style, "Study Descript.:", "%s", description.c_str());
 
-    Set_Patient(block, ima.g3);
+    Set_Patient(block, ima.g3.write());
     Pelm_Date_Set_Str(ima.g1.study_date, Study_Date.Raw(block), Date_Template);
     Pelm_Time_Set_Str(ima.g1.study_time, Study_Time.Raw(block), Time_Template);
     Set_If_Empty(ima.g1.study_comment, description);
@@ -392,7 +392,7 @@ void Set_Geometry(const Bytes& block, Image_Header& ima) {
     g1.voxel_size.y = g1.spacing.y = fov / static_cast<float>(ima.y);
     g1.voxel_size.z = Thickness.Real(block);
 
-    const Matrix to_patient = Patient_Matrix(ima.g3);
+    const Matrix to_patient = Patient_Matrix(ima.g3.write());
     g1.direction_h = Vect_At(block, Horizontal_At).Rotate(to_patient);
     g1.direction_v = (Vect() - Vect_At(block, Vertical_At)).Rotate(to_patient);
     g1.orient_code = Orient_Code::None;
@@ -468,7 +468,7 @@ float Averages(std::string_view text) {
 void Set_MR(const Bytes& block, Image_Header& ima) {
     ima.g4.scan_time = Seconds(Scan_Time.Raw(block));
 
-    Image_MR_Info& mr = ima.g4.mr;
+    Image_MR_Info& mr = ima.g4.mr.write();
     mr.echo_number = Echo_Number.Count(block);
     mr.echo_train_length = Echo_Count.Count(block);
     mr.averages = Averages(Excitations.Raw(block));
@@ -510,7 +510,7 @@ bool GE_PACE_Read_Header_Image(Window_Handle context, const Bytes& block, Image_
     if (!Require_Nonzero_Size(context, ima)) return false;
 
     Set_Identity(block, ima.g1);
-    Set_Posture(block, ima.g3);
+    Set_Posture(block, ima.g3.write());
     Set_Geometry(block, ima);
     Set_Anatomy(block, ima.g4);
     Set_Contrast(block, ima.g4);

@@ -154,14 +154,14 @@ void GE_SIGNA_3_Read_Header_Study(Window_Handle context, const Bytes& block, Ima
     Dump_Block(context, "Study", block, Study_Fields);
 
     ima.g1.study_num = To_Int(block.text(Number_At, 5));
-    Set_Name(ima.g3.patient_name, block, Patient_Name_At, 32);
-    Set_If_Empty(ima.g3.patient_ID, block.trimmed(Patient_ID_At, 12));
+    Set_Name(ima.g3.write().patient_name, block, Patient_Name_At, 32);
+    Set_If_Empty(ima.g3.write().patient_ID, block.trimmed(Patient_ID_At, 12));
     Image_Header_Set_Age(ima, block.text(Age_At, 3));
-    ima.g3.patient_sex = To_Upper(block.get<char>(Sex_At));
+    ima.g3.write().patient_sex = To_Upper(block.get<char>(Sex_At));
     Pelm_Date_Set(ima.g1.image_date, block.i16(Year_At) + 1900, block.i16(Month_At), block.i16(Day_At));
     Pelm_Time_Set(ima.g1.image_time, block.i16(Hour_At), block.i16(Minute_At), block.i16(Second_At));
     Set_If_Empty(ima.g1.study_comment, block.trimmed(Description_At, 60));
-    Set_If_Empty(ima.g3.comments[0], block.trimmed(Comment_At, 120));
+    Set_If_Empty(ima.g3.write().comments[0], block.trimmed(Comment_At, 120));
 }
 
 bool GE_SIGNA_3_Read_Header_Serie(Window_Handle context, const Bytes& block, Image_Header& ima) {
@@ -171,15 +171,15 @@ bool GE_SIGNA_3_Read_Header_Serie(Window_Handle context, const Bytes& block, Ima
 
     ima.g1.series_num = To_Int(block.text(Number_At, 3));
     Set_If_Empty(ima.g1.series_comment, block.trimmed(Description_At, 60));
-    Set_If_Empty(ima.g3.comments[1], block.trimmed(Description_2_At, 60));
-    ima.g4.mr.receiving_coil = Coil_Text(block);
-    ima.g4.mr.field_strength = static_cast<float>(block.i16(Field_Strength_At)) / Gauss_Per_Tesla;
+    Set_If_Empty(ima.g3.write().comments[1], block.trimmed(Description_2_At, 60));
+    ima.g4.mr.write().receiving_coil = Coil_Text(block);
+    ima.g4.mr.write().field_strength = static_cast<float>(block.i16(Field_Strength_At)) / Gauss_Per_Tesla;
     Set_If_Empty(ima.g4.anatomical_reference, block.trimmed(Anatomical_Reference_At, 32));
 
     // Without corners that frame the image, the pipeline derives its directions from these three.
     Set_From_Code(ima.scan_type, Scan_Types, block.u16(Plane_At));
-    Set_From_Code(ima.g3.patient_entry, Patient_Entries, block.u16(Position_At));
-    Set_From_Code(ima.g3.patient_position, Patient_Positions, block.u16(Orientation_At));
+    Set_From_Code(ima.g3.write().patient_entry, Patient_Entries, block.u16(Position_At));
+    Set_From_Code(ima.g3.write().patient_position, Patient_Positions, block.u16(Orientation_At));
 
     ima.g1.position.x = block.f32_ibm(Center_R_At);
     ima.g1.position.y = block.f32_ibm(Center_A_At);
@@ -200,7 +200,7 @@ void GE_SIGNA_3_Read_Header_Image(Window_Handle context, const Bytes& block, Ima
     ima.g4.table_position = block.f32_ibm(Table_Position_At);
     ima.g4.scan_time = block.f32_ibm(Scan_Time_At);
 
-    Image_MR_Info& mr = ima.g4.mr;
+    Image_MR_Info& mr = ima.g4.mr.write();
     mr.repetition_time = block.f32_ibm(TR_At) / 1000;
     mr.echo_time = block.f32_ibm(TE_At) / 1000;
     mr.inversion_time = block.f32_ibm(TI_At) / 1000;

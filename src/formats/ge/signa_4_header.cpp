@@ -206,18 +206,18 @@ void GE_SIGNA_4_Header_Exam(Window_Handle context, const Bytes& block, Image_Hea
     if (ima.modality == Modality::CT) {
         Dump_Table(context, block, Detector_Fields, Style);
     } else {
-        ima.g4.mr.field_strength = Tesla_At(block, Magnet_At);
-        Dump_Value(context, Style, "Magnet Strength:", "%.2f Tesla", ima.g4.mr.field_strength);
+        ima.g4.mr.write().field_strength = Tesla_At(block, Magnet_At);
+        Dump_Value(context, Style, "Magnet Strength:", "%.2f Tesla", ima.g4.mr->field_strength);
     }
 
     ima.g1.study_num = block.i16(Number_At);
     Set_If_Empty(ima.g1.study_comment, block.trimmed(Description_At, 22));
-    Set_If_Empty(ima.g3.hospital_name, block.trimmed(Hospital_At, 32));
-    Set_If_Empty(ima.g3.patient_ID, block.trimmed(Patient_ID_At, 12));
-    Set_Name(ima.g3.patient_name, block, Patient_Name_At, 25);
-    Set_Name(ima.g3.physician_name, block, Physician_At, 32);
-    Set_Name(ima.g3.radiologist_name, block, Radiologist_At, 32);
-    Set_Age_And_Sex(ima.g3, block, Age_At);
+    Set_If_Empty(ima.g3.write().hospital_name, block.trimmed(Hospital_At, 32));
+    Set_If_Empty(ima.g3.write().patient_ID, block.trimmed(Patient_ID_At, 12));
+    Set_Name(ima.g3.write().patient_name, block, Patient_Name_At, 25);
+    Set_Name(ima.g3.write().physician_name, block, Physician_At, 32);
+    Set_Name(ima.g3.write().radiologist_name, block, Radiologist_At, 32);
+    Set_Age_And_Sex(ima.g3.write(), block, Age_At);
 }
 
 void GE_SIGNA_4_Header_Serie(Window_Handle context, const Bytes& block, Image_Header& ima) {
@@ -227,15 +227,15 @@ void GE_SIGNA_4_Header_Serie(Window_Handle context, const Bytes& block, Image_He
 
     ima.g1.series_num = block.i16(Number_At);
     Set_If_Empty(ima.g1.series_comment, block.trimmed(Description_At, 29));
-    Set_If_Empty(ima.g3.comments[0], block.trimmed(Protocol_At, 25));
+    Set_If_Empty(ima.g3.write().comments[0], block.trimmed(Protocol_At, 25));
     Set_If_Empty(ima.g4.anatomical_reference, block.trimmed(Anatomical_Reference_At, 3));
     Set_Instant(ima.g1.series_date, ima.g1.series_time, block.i32(Date_At));
     Replace_Scan_Type(ima, block.i16(Scan_Type_At));
 
-    ima.g3.patient_position = Position_Of(block.i32(Position_At));
-    if (ima.g3.patient_position == Patient_Position::Unknown) Warn_Bad_Position(context, block.i32(Position_At));
-    ima.g3.patient_entry = Entry_Of(block.i32(Entry_At));
-    if (ima.g3.patient_entry == Patient_Entry::Unknown) Warn_Bad_Position(context, block.i32(Entry_At));
+    ima.g3.write().patient_position = Position_Of(block.i32(Position_At));
+    if (ima.g3->patient_position == Patient_Position::Unknown) Warn_Bad_Position(context, block.i32(Position_At));
+    ima.g3.write().patient_entry = Entry_Of(block.i32(Entry_At));
+    if (ima.g3->patient_entry == Patient_Entry::Unknown) Warn_Bad_Position(context, block.i32(Entry_At));
 }
 
 bool GE_SIGNA_4_Header_Image(Window_Handle context, const Bytes& block, Image_Header& ima) {
@@ -253,8 +253,8 @@ bool GE_SIGNA_4_Header_Image(Window_Handle context, const Bytes& block, Image_He
         Set_Contrast(ima, block, block.i16(Contrast_Mode_At), IV_Agent_At, Oral_Agent_At);
     } else {
         Dump_Table(context, block, MR_Fields, Style);
-        Set_MR_Times(ima.g4.mr, block, Times_At);
-        ima.g4.mr.echo_number = block.u16(Echo_Number_At);
+        Set_MR_Times(ima.g4.mr.write(), block, Times_At);
+        ima.g4.mr.write().echo_number = block.u16(Echo_Number_At);
     }
 
     ima.g1.image_num = block.i16(Number_At);

@@ -349,7 +349,7 @@ void Dump_Exam(Window_Handle context, const Bytes& block, const Image_Header& im
     if (ima.modality == Modality::CT) {
         Dump_Table(context, block, Detector_Fields, Exam_Style);
     } else {
-        Dump_Value(context, Exam_Style, "Magnet Strength:", "%.2f Tesla", ima.g4.mr.field_strength);
+        Dump_Value(context, Exam_Style, "Magnet Strength:", "%.2f Tesla", ima.g4.mr->field_strength);
     }
     Dump_Table(context, block, Scanner_Fields, Exam_Style);
     Dump_Table(context, block, Patient_Fields, Exam_Style);

@@ -95,12 +95,12 @@ Bytes Without_Padding(const Bytes& block, std::span<const Stretch> stretches) {
 void Set_Exam(const Bytes& block, Image_Header& ima) {
     using namespace exam;
     ima.modality = Modality_At(block, Type_At);
-    if (ima.modality != Modality::CT) ima.g4.mr.field_strength = Tesla_At(block, Magnet_At);
+    if (ima.modality != Modality::CT) ima.g4.mr.write().field_strength = Tesla_At(block, Magnet_At);
     ima.g1.study_num = block.i16(Number_At);
     Set_Instant(ima.g1.study_date, ima.g1.study_time, block.i32(Date_At));
     Set_If_Empty(ima.g1.study_comment, block.trimmed(Description_At, 23));
 
-    Image_Group_Patient& g3 = ima.g3;
+    Image_Group_Patient& g3 = ima.g3.write();
     Set_If_Empty(g3.hospital_name, block.trimmed(Hospital_At, 33));
     Set_If_Empty(g3.patient_ID, block.trimmed(Patient_ID_At, 13));
     Set_Name(g3.patient_name, block, Patient_Name_At, 25);
@@ -118,15 +118,15 @@ void Decode_Serie(Window_Handle context, const Bytes& block, Image_Header& ima) 
     ima.g1.series_num = block.i16(Number_At);
     Set_If_Empty(ima.g1.series_comment, block.trimmed(Description_At, 30));
     Set_If_Empty(ima.g4.anatomical_reference, block.trimmed(Anatomical_Reference_At, 3));
-    Set_If_Empty(ima.g3.comments[0], block.trimmed(Protocol_At, 25));
+    Set_If_Empty(ima.g3.write().comments[0], block.trimmed(Protocol_At, 25));
 
     // A valid code that says nothing leaves the field alone; an invalid one clears it.
     if (const int code = block.u16(Position_At);
         code > Last_Position || Position_Of(code) != Patient_Position::Unknown) {
-        ima.g3.patient_position = Position_Of(code);
+        ima.g3.write().patient_position = Position_Of(code);
     }
     if (const int code = block.u16(Entry_At); code > Last_Entry || Entry_Of(code) != Patient_Entry::Unknown) {
-        ima.g3.patient_entry = Entry_Of(code);
+        ima.g3.write().patient_entry = Entry_Of(code);
     }
 }
 
@@ -158,9 +158,9 @@ void Decode_CT(Window_Handle context, const Bytes& block, Image_Header& ima) {
 
 void Decode_MR(Window_Handle context, const Bytes& block, Image_Header& ima) {
     genesis::Dump_Image_MR(context, block);
-    Set_MR_Times(ima.g4.mr, block, image::Times_At);
-    ima.g4.mr.echo_train_length = block.u16(image::Echoes_At);
-    ima.g4.mr.echo_number = block.u16(image::Echo_Number_At);
+    Set_MR_Times(ima.g4.mr.write(), block, image::Times_At);
+    ima.g4.mr.write().echo_train_length = block.u16(image::Echoes_At);
+    ima.g4.mr.write().echo_number = block.u16(image::Echo_Number_At);
 }
 
 void GE_SIGNA_5_Header_Image_CT(Window_Handle context, const Bytes& block, Image_Header& ima) {

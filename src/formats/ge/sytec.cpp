@@ -107,9 +107,9 @@ void Dump_Header(Window_Handle context, const Bytes& header) {
 
 void Set_Identity(const Bytes& header, Image_Header& ima) {
     Image_Group_Study& g1 = ima.g1;
-    Set_If_Empty(ima.g3.hospital_name, header.trimmed(Hospital_At, 32));
-    Set_Name(ima.g3.patient_name, header, Patient_Name_At, 24);
-    Set_If_Empty(ima.g3.patient_ID, header.trimmed(Patient_ID_At, 12));
+    Set_If_Empty(ima.g3.write().hospital_name, header.trimmed(Hospital_At, 32));
+    Set_Name(ima.g3.write().patient_name, header, Patient_Name_At, 24);
+    Set_If_Empty(ima.g3.write().patient_ID, header.trimmed(Patient_ID_At, 12));
     Set_If_Empty(g1.study_comment, header.trimmed(Study_Description_At, 40));
     Set_If_Empty(g1.series_comment, header.trimmed(Series_Description_At, 40));
     Set_If_Empty(ima.g4.anatomical_reference, header.trimmed(Reference_At, 40));
@@ -141,8 +141,8 @@ void Set_Geometry(const Bytes& header, Image_Header& ima) {
     g1.direction_v = Edge_Direction(header, Corner_C_At);
     ima.image_flags |= Image_Flag::Directions_Given;
 
-    ima.g3.patient_position = Patient_Position::Supine;
-    ima.g3.patient_entry = Patient_Entry::Head_First;
+    ima.g3.write().patient_position = Patient_Position::Supine;
+    ima.g3.write().patient_entry = Patient_Entry::Head_First;
     if (header.i16(Scan_Type_At) == Axial_Scan) ima.scan_type = Scan_Type::Axial;
     if (header.i16(Scan_Type_At) == Scout_Scan) ima.scan_type = Scan_Type::Scout;
 }

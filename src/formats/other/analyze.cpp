@@ -229,8 +229,8 @@ bool Analyze_Read_Header_History(Window_Handle context, const Bytes& block, Imag
         ima.image_flags |= orientation->flags;
     }
     Set_If_Empty(ima.g1.study_comment, block.text(Descrip_At, 80));
-    Set_Name(ima.g3.physician_name, block, Originator_At, 10);
-    Set_If_Empty(ima.g3.patient_ID, block.text(Patient_ID_At, 10));
+    Set_Name(ima.g3.write().physician_name, block, Originator_At, 10);
+    Set_If_Empty(ima.g3.write().patient_ID, block.text(Patient_ID_At, 10));
     return true;
 }
 

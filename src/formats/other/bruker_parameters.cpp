@@ -180,10 +180,10 @@ constexpr auto Set_Image_Moment = Set_Moment<&Image_Group_Study::image_date, &Im
 // ---- What several files set ----
 
 void Set_Study_Comment(Image_Header& ima, Text text) { Set_If_Empty(ima.g1.study_comment, text); }
-void Set_Nucleus(Image_Header& ima, Text text) { Set_If_Empty(ima.g4.mr.imaging_nucleus, text); }
-void Set_Echo_Time(Image_Header& ima, float time) { ima.g4.mr.echo_time = time; }
-void Set_Repetition_Time(Image_Header& ima, float time) { ima.g4.mr.repetition_time = time; }
-void Set_Inversion_Time(Image_Header& ima, float time) { ima.g4.mr.inversion_time = time; }
+void Set_Nucleus(Image_Header& ima, Text text) { Set_If_Empty(ima.g4.mr.write().imaging_nucleus, text); }
+void Set_Echo_Time(Image_Header& ima, float time) { ima.g4.mr.write().echo_time = time; }
+void Set_Repetition_Time(Image_Header& ima, float time) { ima.g4.mr.write().repetition_time = time; }
+void Set_Inversion_Time(Image_Header& ima, float time) { ima.g4.mr.write().inversion_time = time; }
 
 // The thickness and gap of a volume are those of its whole slab.
 void Set_Thickness(Image_Header& ima, float slab) { ima.g1.voxel_size.z = slab / static_cast<float>(Slices_Of(ima)); }
@@ -218,28 +218,29 @@ Byte_Order Big_If(bool is_big) { return is_big ? Byte_Order::Big : Byte_Order::L
 
 // ---- subject ----
 
-void Set_Patient_Name(Image_Header& ima, Text text) { Set_Name_Parts(ima.g3.patient_name, text); }
+void Set_Patient_Name(Image_Header& ima, Text text) { Set_Name_Parts(ima.g3.write().patient_name, text); }
 
 void Set_Birth_Date(Image_Header& ima, Text text) {
     constexpr std::string_view Form = "dd/mm/yyyy";
-    if (text.size() >= Form.size()) Pelm_Date_Set_Str(ima.g3.birth_date, text, Form);
+    if (text.size() >= Form.size()) Pelm_Date_Set_Str(ima.g3.write().birth_date, text, Form);
 }
 
 void Set_Patient_Entry(Image_Header& ima, Text text) {
-    if (text.starts_with("SUBJ_ENTRY_FeetFir")) ima.g3.patient_entry = Patient_Entry::Feet_First;
-    if (text.starts_with("SUBJ_ENTRY_HeadFir")) ima.g3.patient_entry = Patient_Entry::Head_First;
+    if (text.starts_with("SUBJ_ENTRY_FeetFir")) ima.g3.write().patient_entry = Patient_Entry::Feet_First;
+    if (text.starts_with("SUBJ_ENTRY_HeadFir")) ima.g3.write().patient_entry = Patient_Entry::Head_First;
 }
 
 void Set_Patient_Position(Image_Header& ima, Text text) {
-    if (text.starts_with("SUBJ_POS_Pro")) ima.g3.patient_position = Patient_Position::Prone;
-    if (text.starts_with("SUBJ_POS_Sup")) ima.g3.patient_position = Patient_Position::Supine;
+    if (text.starts_with("SUBJ_POS_Pro")) ima.g3.write().patient_position = Patient_Position::Prone;
+    if (text.starts_with("SUBJ_POS_Sup")) ima.g3.write().patient_position = Patient_Position::Supine;
 }
 
 constexpr Text_Key Subject_Texts[] = {
-    {"subject_id", [](Image_Header& ima, Text text) { Set_If_Empty(ima.g3.patient_ID, text); }},
+    {"subject_id", [](Image_Header& ima, Text text) { Set_If_Empty(ima.g3.write().patient_ID, text); }},
     {"subject_name_string", Set_Patient_Name},
     {"subject_dbirth", Set_Birth_Date},
-    {"subject_sex", [](Image_Header& ima, Text text) { ima.g3.patient_sex = text.empty() ? '\0' : text.front(); }},
+    {"subject_sex",
+     [](Image_Header& ima, Text text) { ima.g3.write().patient_sex = text.empty() ? '\0' : text.front(); }},
     {"subject_study_name", Set_Study_Comment},
     {"subject_entry", Set_Patient_Entry},
     {"subject_position", Set_Patient_Position},
@@ -300,7 +301,7 @@ void Read_Matrix(Data_Set& set, std::span<const float> numbers) {
 }
 
 void Read_Frequency(Data_Set& set, std::span<const float> numbers) {
-    for (Image_Header& ima : set.list) ima.g4.mr.imaging_frequency = numbers[0];
+    for (Image_Header& ima : set.list) ima.g4.mr.write().imaging_frequency = numbers[0];
 }
 
 /// As for the spacing: a new record holds none, and 0 is none too.
@@ -348,7 +349,7 @@ void Read_Directions(Data_Set& set, std::span<const float> numbers) {
 }
 
 constexpr Text_Key Imnd_Texts[] = {
-    {"owner", [](Image_Header& ima, Text text) { Make_Pelm_Name_From_Str(ima.g3.physician_name, text); }},
+    {"owner", [](Image_Header& ima, Text text) { Make_Pelm_Name_From_Str(ima.g3.write().physician_name, text); }},
     {"imnd_method_display_name", Set_Study_Comment},
     {"imnd_total_time", Set_Total_Time},
     {"imnd_contrast_agent", Set_Contrast_Flag},
@@ -371,7 +372,7 @@ constexpr Numbers_Key Imnd_Numbers[] = {
 
 template <uint16_t Image_MR_Info::*Field>
 void Set_Count(Image_Header& ima, float count) {
-    ima.g4.mr.*Field = Saturate<uint16_t>(count);
+    ima.g4.mr.write().*Field = Saturate<uint16_t>(count);
 }
 
 /// These grow the list until each number has a record.
@@ -380,7 +381,7 @@ constexpr Array_Key Imnd_Arrays[] = {
     {"imnd_pulse_length", Set_Count<&Image_MR_Info::echo_train_length>},
     {"imndq_recov_time", Set_Repetition_Time},
     {"acq_inversion_time", Set_Inversion_Time},
-    {"imnd_n_averages", [](Image_Header& ima, float count) { ima.g4.mr.averages = count; }},
+    {"imnd_n_averages", [](Image_Header& ima, float count) { ima.g4.mr.write().averages = count; }},
     {"imnd_n_echo_images", Set_Count<&Image_MR_Info::phase_encoding_steps>},
     {"imnd_n_echoes", Set_Count<&Image_MR_Info::echo_number>},
     {"imnd_slice_sepn", [](Image_Header&, float) {}},
@@ -400,11 +401,13 @@ void Set_Contrast_Agent(Image_Header& ima, Text text) {
 
 constexpr Text_Key Acqp_Texts[] = {
     {"acq_scan_name", [](Image_Header& ima, Text text) { Set_If_Empty(ima.g1.series_comment, text); }},
-    {"acq_transmitter_coil", [](Image_Header& ima, Text text) { Set_If_Empty(ima.g4.mr.transmitting_coil, text); }},
-    {"acq_receiver_coil", [](Image_Header& ima, Text text) { Set_If_Empty(ima.g4.mr.receiving_coil, text); }},
+    {"acq_transmitter_coil",
+     [](Image_Header& ima, Text text) { Set_If_Empty(ima.g4.mr.write().transmitting_coil, text); }},
+    {"acq_receiver_coil", [](Image_Header& ima, Text text) { Set_If_Empty(ima.g4.mr.write().receiving_coil, text); }},
     {"acq_contrast_agent", Set_Contrast_Agent},
-    {"acq_operator", [](Image_Header& ima, Text text) { Make_Pelm_Name_From_Str(ima.g3.radiologist_name, text); }},
-    {"acq_institution", [](Image_Header& ima, Text text) { Set_If_Empty(ima.g3.hospital_name, text); }},
+    {"acq_operator",
+     [](Image_Header& ima, Text text) { Make_Pelm_Name_From_Str(ima.g3.write().radiologist_name, text); }},
+    {"acq_institution", [](Image_Header& ima, Text text) { Set_If_Empty(ima.g3.write().hospital_name, text); }},
     {"acq_station", [](Image_Header& ima, Text text) { Set_If_Empty(ima.g4.station, text); }},
     {"blip_epi", [](Image_Header& ima, Text) { ima.g2.pix_swap = Byte_Order::Big; }},
     {"nucleus", Set_Nucleus},

@@ -113,7 +113,7 @@ constexpr size_t Description_Width = 62;
 std::string_view Text(const Entry& e, size_t width) { return Trim(e.value.substr(0, width), " "); }
 
 void Set_Sex(Entry& e) {
-    if (!e.value.empty()) e.ima.g3.patient_sex = e.Int() == 1 ? 'M' : 'F';
+    if (!e.value.empty()) e.ima.g3.write().patient_sex = e.Int() == 1 ? 'M' : 'F';
 }
 
 void Set_Series_Description(Entry& e) {
@@ -123,9 +123,9 @@ void Set_Series_Description(Entry& e) {
 
 /// Each key is as much of its label as is compared.
 constexpr Keyword<Entry&> Labels[] = {
-    {"Hospi", [](Entry& e) { e.ima.g3.hospital_name = Text(e, Name_Width); }},
-    {"Patient Na", [](Entry& e) { Make_Pelm_Name_From_Field(e.ima.g3.patient_name, Name_Width, e.value); }},
-    {"Patient ID", [](Entry& e) { e.ima.g3.patient_ID = Text(e, Name_Width); }},
+    {"Hospi", [](Entry& e) { e.ima.g3.write().hospital_name = Text(e, Name_Width); }},
+    {"Patient Na", [](Entry& e) { Make_Pelm_Name_From_Field(e.ima.g3.write().patient_name, Name_Width, e.value); }},
+    {"Patient ID", [](Entry& e) { e.ima.g3.write().patient_ID = Text(e, Name_Width); }},
     {"Series num", [](Entry& e) { e.ima.g1.series_num = e.Int(); }},
     {"Image numb", [](Entry& e) { e.ima.g1.image_num = e.Int(); }},
     {"Patient se", Set_Sex},

@@ -164,13 +164,13 @@ void Set_Contrast(Image_Header& ima, const Entry& entry) {
 
 template <Pelm_Name Image_Group_Patient::*Person>
 void Set_Person(Image_Header& ima, const Entry& entry) {
-    Make_Pelm_Name_From_Str(ima.g3.*Person, entry.text());
+    Make_Pelm_Name_From_Str(ima.g3.write().*Person, entry.text());
 }
 
 constexpr Key<Image_Header> File_Keys[] = {
     {"IADATE", Text, Set_Acquisition_Date},
     {"IATIME", Text, Set_Acquisition_Time},
-    {"IPATID", Text, [](Image_Header& ima, const Entry& e) { Set_If_Empty(ima.g3.patient_ID, e.text()); }},
+    {"IPATID", Text, [](Image_Header& ima, const Entry& e) { Set_If_Empty(ima.g3.write().patient_ID, e.text()); }},
     {"IPATNA", Text, Set_Person<&Image_Group_Patient::patient_name>},
     {"ISTUDY", Integer, Set_Study_Type},
     {"ICONTR", Text, Set_Contrast},
@@ -178,9 +178,9 @@ constexpr Key<Image_Header> File_Keys[] = {
     {"IRPHYS", Text, Set_Person<&Image_Group_Patient::physician_name>},
     {"IRADIO", Text, Set_Person<&Image_Group_Patient::radiologist_name>},
     {"ITECH", Text, Set_Person<&Image_Group_Patient::operator_name>},
-    {"IBDATE", Text, [](Image_Header& ima, const Entry& e) { Set_Date(ima.g3.birth_date, e); }},
+    {"IBDATE", Text, [](Image_Header& ima, const Entry& e) { Set_Date(ima.g3.write().birth_date, e); }},
     {"IDIAG", Text, [](Image_Header& ima, const Entry& e) { Set_If_Empty(ima.g1.patient_comment, e.text()); }},
-    {"IHOSP", Text, [](Image_Header& ima, const Entry& e) { Set_If_Empty(ima.g3.hospital_name, e.text()); }},
+    {"IHOSP", Text, [](Image_Header& ima, const Entry& e) { Set_If_Empty(ima.g3.write().hospital_name, e.text()); }},
     {"PIXLEN", Real, [](Image_Header& ima, const Entry& e) { ima.g1.voxel_size.x = ima.g1.voxel_size.y = e.real(); }},
     {"NLEVEL", Integer, [](Image_Header& ima, const Entry& e) { ima.z = static_cast<uint16_t>(e.integer()); }},
     {"IDATYP", Integer, Set_Pixel_Format},
@@ -198,8 +198,9 @@ void Set_Patient_Position(Image_Header& ima, const Entry& entry) {
 
     const int code = entry.integer();
     if (code == 0 || code > Head_First_Prone_Right || code < -2 * Posture_Count) return;
-    ima.g3.patient_entry = code > 0 ? Patient_Entry::Head_First : Patient_Entry::Feet_First;
-    ima.g3.patient_position = code == Head_First_Prone_Right ? Prone : Postures[(std::abs(code) - 1) % Posture_Count];
+    ima.g3.write().patient_entry = code > 0 ? Patient_Entry::Head_First : Patient_Entry::Feet_First;
+    ima.g3.write().patient_position =
+        code == Head_First_Prone_Right ? Prone : Postures[(std::abs(code) - 1) % Posture_Count];
     if (std::abs(code) > Posture_Count) ima.image_flags |= Image_Flag::SLICE_ORG_RIGHT;
 }
 

@@ -117,16 +117,16 @@ void Set_Separation(Entry& e) { e.scan.separations.front() = e.Real(); }
 constexpr Key General_Keys[] = {
     {"imaging modality", [](Entry& e) { Set_Named_Value(e.ima.modality, Modalities, e.value); }},
     {"originating system", [](Entry& e) { Set_If_Empty(e.ima.g4.model, e.value); }},
-    {"original institution", [](Entry& e) { Set_If_Empty(e.ima.g3.hospital_name, e.value); }},
-    {"contact person", [](Entry& e) { Make_Pelm_Name_From_Str(e.ima.g3.radiologist_name, e.value); }},
-    {"data description", [](Entry& e) { Set_If_Empty(e.ima.g3.comments[0], e.value); }},
+    {"original institution", [](Entry& e) { Set_If_Empty(e.ima.g3.write().hospital_name, e.value); }},
+    {"contact person", [](Entry& e) { Make_Pelm_Name_From_Str(e.ima.g3.write().radiologist_name, e.value); }},
+    {"data description", [](Entry& e) { Set_If_Empty(e.ima.g3.write().comments[0], e.value); }},
     {"data starting block", [](Entry& e) { e.Set_Offset(e.ima.ima_offset, Block_Size); }},
     {"data offset in bytes", [](Entry& e) { e.Set_Offset(e.ima.ima_offset); }},
     {"name of data file", [](Entry& e) { e.Require(Image_Set_Named_Data_File(e.context, e.ima, e.value)); }},
-    {"patient name", [](Entry& e) { Make_Pelm_Name_From_Str(e.ima.g3.patient_name, e.value); }},
-    {"patient id", [](Entry& e) { Set_If_Empty(e.ima.g3.patient_ID, e.value); }},
-    {"patient dob", [](Entry& e) { Pelm_Date_Set_Str(e.ima.g3.birth_date, e.value, Date_Template); }},
-    {"patient sex", [](Entry& e) { e.ima.g3.patient_sex = Sex_From_Text(e.value); }},
+    {"patient name", [](Entry& e) { Make_Pelm_Name_From_Str(e.ima.g3.write().patient_name, e.value); }},
+    {"patient id", [](Entry& e) { Set_If_Empty(e.ima.g3.write().patient_ID, e.value); }},
+    {"patient dob", [](Entry& e) { Pelm_Date_Set_Str(e.ima.g3.write().birth_date, e.value, Date_Template); }},
+    {"patient sex", [](Entry& e) { e.ima.g3.write().patient_sex = Sex_From_Text(e.value); }},
     {"study id", [](Entry& e) { Set_If_Empty(e.ima.g1.study_ID, e.value); }},
     {"exam type", [](Entry& e) { Set_If_Empty(e.ima.g1.study_comment, e.value); }},
     {"data compression", Check_Compression},
@@ -136,8 +136,8 @@ constexpr Key General_Keys[] = {
     {"study time", Set_Study_Time},
     {"imagedata byte order", Set_Byte_Order, Even_Empty},
     {"study duration (sec)", [](Entry& e) { e.ima.g4.scan_time = e.Real(); }, Even_Empty},
-    {"patient orientation", [](Entry& e) { Set_Named_Value(e.ima.g3.patient_entry, Entries, e.value); }},
-    {"patient rotation", [](Entry& e) { Set_Named_Value(e.ima.g3.patient_position, Postures, e.value); }},
+    {"patient orientation", [](Entry& e) { Set_Named_Value(e.ima.g3.write().patient_entry, Entries, e.value); }},
+    {"patient rotation", [](Entry& e) { Set_Named_Value(e.ima.g3.write().patient_position, Postures, e.value); }},
     {"filter name", [](Entry& e) { Set_If_Empty(e.ima.g4.filter, e.value); }},
     {"slice orientation", [](Entry& e) { Set_Named_Value(e.ima.scan_type, Planes, e.value); }},
     {"slice thickness (pixels)", [](Entry& e) { e.ima.g1.voxel_size.z = e.Real(); }, Even_Empty},
@@ -152,7 +152,7 @@ void Set_Energy_Window_Count(Entry& e) {
     e.Require(Charge(e.context, e.scan, count * Cost_Per_Text));
     if (e.refused) return;
 
-    Image_NM_Info& nm = e.ima.g4.nm;
+    Image_NM_Info& nm = e.ima.g4.nm.write();
     nm.energy_window_count = count;
     nm.energy_window_name.assign(count, {});
     nm.energy_window_lower_limit.assign(count, 0);
@@ -165,7 +165,7 @@ void Set_Indexed(const Entry& e, std::vector<T>& windows, const Value& value) {
 }
 
 void Add_Correction(Entry& e, const char* term) {
-    if (e.value.starts_with('Y')) e.ima.g4.nm.image_correction.emplace_back(term);
+    if (e.value.starts_with('Y')) e.ima.g4.nm.write().image_correction.emplace_back(term);
 }
 
 bool Is_Axis(int32_t index) { return index >= 1 && index <= 3; }
@@ -201,7 +201,7 @@ void Make_Dynamic(Entry& e) {
     e.Require(Charge(e.context, e.scan, ima.t * Cost_Per_Image));
     if (e.refused) return;
 
-    Image_NM_Info& nm = ima.g4.nm;
+    Image_NM_Info& nm = ima.g4.nm.write();
     nm.image_type_3 = "DYNAMIC";
     ima.g1.temporal_positions = ima.t;
     const auto all_in_first = [&](std::vector<uint16_t>& per_image, uint16_t& count) {
@@ -221,7 +221,7 @@ void Make_Dynamic(Entry& e) {
 void Set_Image_Duration(Entry& e) {
     const double milliseconds = To_Double(e.value) * 1000;
     e.ima.g1.frame_time = static_cast<float>(milliseconds);
-    e.ima.g4.nm.frame_duration = {Saturate<int32_t>(std::round(milliseconds))};
+    e.ima.g4.nm.write().frame_duration = {Saturate<int32_t>(std::round(milliseconds))};
 }
 
 void Set_Pause_Between_Images(Entry& e) {
@@ -255,11 +255,11 @@ void Choose_Frame_Group(Entry& e) {
 
 constexpr Key Frame_Group_Keys[] = {
     {"number of energy windows", Set_Energy_Window_Count},
-    {"energy window []", [](Entry& e) { Set_Indexed(e, e.ima.g4.nm.energy_window_name, e.value); }},
-    {"energy window lower level []", [](Entry& e) { Set_Indexed(e, e.ima.g4.nm.energy_window_lower_limit, e.Int()); },
-     Even_Empty},
-    {"energy window upper level []", [](Entry& e) { Set_Indexed(e, e.ima.g4.nm.energy_window_upper_limit, e.Int()); },
-     Even_Empty},
+    {"energy window []", [](Entry& e) { Set_Indexed(e, e.ima.g4.nm.write().energy_window_name, e.value); }},
+    {"energy window lower level []",
+     [](Entry& e) { Set_Indexed(e, e.ima.g4.nm.write().energy_window_lower_limit, e.Int()); }, Even_Empty},
+    {"energy window upper level []",
+     [](Entry& e) { Set_Indexed(e, e.ima.g4.nm.write().energy_window_upper_limit, e.Int()); }, Even_Empty},
     {"flood corrected", [](Entry& e) { Add_Correction(e, "UNIF"); }},
     {"decay corrected", [](Entry& e) { Add_Correction(e, "DECY"); }},
     {"frame group number", Choose_Frame_Group, Even_Empty},
@@ -276,7 +276,7 @@ constexpr Key Frame_Group_Keys[] = {
 // ---- The list ----
 
 int64_t Cost_Of_Copy(const Image_Header& ima) {
-    const Image_NM_Info& nm = ima.g4.nm;
+    const Image_NM_Info& nm = *ima.g4.nm;
     const int64_t images = Saturate<uint16_t>(Image_Frame_Count(ima)) + std::ssize(nm.time_slice_vector) +
                            std::ssize(ima.g1.frame_time_vector);
     const int64_t texts = std::ssize(nm.energy_window_name) + std::ssize(nm.image_correction);

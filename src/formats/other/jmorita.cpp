@@ -133,11 +133,12 @@ struct Quoted_Item {
 };
 constexpr Quoted_Item Quoted_Items[] = {
     {"Ver = ", "Version", [](Image_Header& ima, std::string_view v) { Set_If_Empty(ima.g4.software_version, v); }},
-    {"PatientID = ", "Patient ID", [](Image_Header& ima, std::string_view v) { Set_If_Empty(ima.g3.patient_ID, v); }},
+    {"PatientID = ", "Patient ID",
+     [](Image_Header& ima, std::string_view v) { Set_If_Empty(ima.g3.write().patient_ID, v); }},
     {"PatientStdFamilyName = ", "Family name",
-     [](Image_Header& ima, std::string_view v) { Make_Pelm_Name(ima.g3.patient_name, v); }},
+     [](Image_Header& ima, std::string_view v) { Make_Pelm_Name(ima.g3.write().patient_name, v); }},
     {"PatientStdGivenName = ", "Given name",
-     [](Image_Header& ima, std::string_view v) { Make_Pelm_Name(ima.g3.patient_name, {}, v); }},
+     [](Image_Header& ima, std::string_view v) { Make_Pelm_Name(ima.g3.write().patient_name, {}, v); }},
 };
 
 /// What stands between the quotes behind `prefix`, if the item begins with that.
@@ -222,8 +223,8 @@ void Set_Defaults(Image_Header& ima) {
     ima.g1.direction_v = {0, 1, 0};
     Image_Set_Bits(ima, 16, 16, true);
     ima.g2.pix_fill = Fill_Value;
-    ima.g3.patient_position = Patient_Position::Supine;
-    ima.g3.patient_entry = Patient_Entry::Head_First;
+    ima.g3.write().patient_position = Patient_Position::Supine;
+    ima.g3.write().patient_entry = Patient_Entry::Head_First;
     Set_If_Empty(ima.g4.manufacturer, "J.Morita");
 }
 

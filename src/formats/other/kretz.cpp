@@ -258,7 +258,7 @@ void Parser::Apply_File_Type(const Record& record) {
     const char* name = Code_Name(File_Types, code, nullptr);
     if (!name) return List(record, "file type:", String_Format("Unknown (elem=%04x)", code));
     List(record, "file type:", name);
-    ima_.g4.us.technique = name;
+    ima_.g4.us.write().technique = name;
 }
 
 bool Parser::Apply_Compression(const Record& record) {
@@ -272,12 +272,16 @@ bool Parser::Apply_Compression(const Record& record) {
 void Parser::Apply_Description(const Record& record) {
     const std::string text = Before_Nul(record.value.chars());
     switch (record.tag()) {
-        case Patient_ID: Set_If_Empty(ima_.g3.patient_ID, text); return List(record, "Patient ID", text);
+        case Patient_ID: Set_If_Empty(ima_.g3.write().patient_ID, text); return List(record, "Patient ID", text);
         case Patient_Name:
-            Make_Pelm_Name_From_Str(ima_.g3.patient_name, text);
+            Make_Pelm_Name_From_Str(ima_.g3.write().patient_name, text);
             return List(record, "Patient Name", text);
-        case Birth_Date: Set_If_Empty(ima_.g3.birth_date, text, "yyyymmdd"); return List(record, "Patient DoB", text);
-        case Hospital_Name: Set_If_Empty(ima_.g3.hospital_name, text); return List(record, "Hospital name", text);
+        case Birth_Date:
+            Set_If_Empty(ima_.g3.write().birth_date, text, "yyyymmdd");
+            return List(record, "Patient DoB", text);
+        case Hospital_Name:
+            Set_If_Empty(ima_.g3.write().hospital_name, text);
+            return List(record, "Hospital name", text);
         case Series_Description:
             Set_If_Empty(ima_.g1.series_comment, text);
             return List(record, "Series Description", text);

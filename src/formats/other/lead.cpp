@@ -25,25 +25,27 @@ struct Field {
 
 void Set_History(Image_Header& ima, Text text) {
     Set_If_Empty(ima.g1.patient_comment, text);
-    Set_If_Empty(ima.g3.patient_history, text);
+    Set_If_Empty(ima.g3.write().patient_history, text);
 }
 
-void Set_Phone(Image_Header& ima, Text text) { Set_If_Empty(ima.g3.referring_physician_phone, text); }
+void Set_Phone(Image_Header& ima, Text text) { Set_If_Empty(ima.g3.write().referring_physician_phone, text); }
 
 constexpr Field Patient_Fields[] = {
-    {"Patient ID:", [](Image_Header& ima, Text t) { Set_If_Empty(ima.g3.patient_ID, t); }},
-    {"Patient last name:", [](Image_Header& ima, Text t) { Make_Pelm_Name(ima.g3.patient_name, t); }},
-    {"Patient first name:", [](Image_Header& ima, Text t) { Make_Pelm_Name(ima.g3.patient_name, {}, t); }},
-    {"Patient mid. initials:", [](Image_Header& ima, Text t) { Make_Pelm_Name(ima.g3.patient_name, {}, {}, t); }},
+    {"Patient ID:", [](Image_Header& ima, Text t) { Set_If_Empty(ima.g3.write().patient_ID, t); }},
+    {"Patient last name:", [](Image_Header& ima, Text t) { Make_Pelm_Name(ima.g3.write().patient_name, t); }},
+    {"Patient first name:", [](Image_Header& ima, Text t) { Make_Pelm_Name(ima.g3.write().patient_name, {}, t); }},
+    {"Patient mid. initials:",
+     [](Image_Header& ima, Text t) { Make_Pelm_Name(ima.g3.write().patient_name, {}, {}, t); }},
     {"priority:", nullptr, "  (0=normal,1=stat)"},
-    {"sex:", [](Image_Header& ima, Text t) { ima.g3.patient_sex = t.front(); }},
-    {"SSN:", [](Image_Header& ima, Text t) { Set_If_Empty(ima.g3.patient_other_ID, t); }},
-    {"Doctor's name:", [](Image_Header& ima, Text t) { Make_Pelm_Name(ima.g3.referring_physician, t); }},
+    {"sex:", [](Image_Header& ima, Text t) { ima.g3.write().patient_sex = t.front(); }},
+    {"SSN:", [](Image_Header& ima, Text t) { Set_If_Empty(ima.g3.write().patient_other_ID, t); }},
+    {"Doctor's name:", [](Image_Header& ima, Text t) { Make_Pelm_Name(ima.g3.write().referring_physician, t); }},
     {"Doctor's phone num.:", Set_Phone},
     {"Patient's history:", Set_History},
-    {"Patient date of birth:", [](Image_Header& ima, Text t) { Pelm_Date_Set_Str(ima.g3.birth_date, t, "mmddyyyy"); }},
+    {"Patient date of birth:",
+     [](Image_Header& ima, Text t) { Pelm_Date_Set_Str(ima.g3.write().birth_date, t, "mmddyyyy"); }},
     {"Hospital's phone num.:"},
-    {"Hospital:", [](Image_Header& ima, Text t) { Set_If_Empty(ima.g3.hospital_name, t); }},
+    {"Hospital:", [](Image_Header& ima, Text t) { Set_If_Empty(ima.g3.write().hospital_name, t); }},
 };
 
 constexpr Field Exam_Fields[] = {
@@ -51,11 +53,12 @@ constexpr Field Exam_Fields[] = {
     {"Exam type:", [](Image_Header& ima, Text t) { Set_If_Empty(ima.g1.study_comment, t); }},
     {"Exam date:", [](Image_Header& ima, Text t) { Pelm_Date_Set_Str(ima.g1.study_date, t, "mmddyy"); }},
     {"Exam time:", [](Image_Header& ima, Text t) { Pelm_Time_Set_Str(ima.g1.study_time, t, "hhmmss"); }},
-    {"Technician's name:", [](Image_Header& ima, Text t) { Make_Pelm_Name_From_Str(ima.g3.operator_name, t); }},
+    {"Technician's name:", [](Image_Header& ima, Text t) { Make_Pelm_Name_From_Str(ima.g3.write().operator_name, t); }},
     {},
-    {"Ordering doctor:", [](Image_Header& ima, Text t) { Make_Pelm_Name_From_Str(ima.g3.referring_physician, t); }},
+    {"Ordering doctor:",
+     [](Image_Header& ima, Text t) { Make_Pelm_Name_From_Str(ima.g3.write().referring_physician, t); }},
     {"Ordering doc's phone:", Set_Phone},
-    {"Disagnosis:", [](Image_Header& ima, Text t) { Set_If_Empty(ima.g3.diagnostic, t); }},
+    {"Disagnosis:", [](Image_Header& ima, Text t) { Set_If_Empty(ima.g3.write().diagnostic, t); }},
     {"Status:"},
     {"Patient ID:"},
     {"Image Path:"},
@@ -158,8 +161,8 @@ bool Lead_Read_Header(Window_Handle context, Image_Header& ima) {
     ima.z = ima.t = 1;
     ima.g2.pix_swap = Byte_Order::Little;
     ima.modality = Modality::SC;
-    Set_If_Empty(ima.g4.sc.manufacturer, "LEAD Technologies");
-    ima.g4.sc.conversion_type = Conversion_Type::SI;
+    Set_If_Empty(ima.g4.sc.write().manufacturer, "LEAD Technologies");
+    ima.g4.sc.write().conversion_type = Conversion_Type::SI;
 
     auto input = Image_Open(context, ima);
     if (!input || !Lead_Read_Header_2(context, *input, ima) || !Analyse_JPEG_Data_File(context, ima)) return false;
@@ -167,7 +170,7 @@ bool Lead_Read_Header(Window_Handle context, Image_Header& ima) {
     // The scanner signs its JPEG files with a comment that ends in its version.
     const Text comment = ima.g1.image_comment;
     if (const size_t at = comment.find('V'); at != Text::npos) {
-        Set_If_Empty(ima.g4.sc.software_version, comment.substr(at));
+        Set_If_Empty(ima.g4.sc.write().software_version, comment.substr(at));
     }
     return true;
 }

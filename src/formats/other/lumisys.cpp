@@ -37,7 +37,7 @@ void Set_File_Name(Image_Header& ima, const Value& value) {
         if (const int32_t number = To_Int(name.substr(name.size() - 3)); number != 0) ima.g1.image_num = number;
         name.remove_suffix(4);
     }
-    Set_If_Empty(ima.g3.comments[0], name);
+    Set_If_Empty(ima.g3.write().comments[0], name);
 }
 
 struct Key {
@@ -55,8 +55,8 @@ constexpr Key Keys[] = {
     {"deflvl", Number, [](Image_Header& ima, const Value& v) { ima.g2.window_center = v.number; }},
     {"filename", Text, Set_File_Name},
     {"file_time", Instant,
-     [](Image_Header& ima, const Value& v) { Set_Instant(ima.g4.sc.date, ima.g4.sc.time, v.number); }},
-    {"sour", Text, [](Image_Header& ima, const Value& v) { Set_If_Empty(ima.g4.sc.model, v.text); }},
+     [](Image_Header& ima, const Value& v) { Set_Instant(ima.g4.sc.write().date, ima.g4.sc.write().time, v.number); }},
+    {"sour", Text, [](Image_Header& ima, const Value& v) { Set_If_Empty(ima.g4.sc.write().model, v.text); }},
     {"desc", Text, [](Image_Header& ima, const Value& v) { Set_If_Empty(ima.g1.study_ID, v.text); }},
 };
 
@@ -125,8 +125,8 @@ bool Lumisys_Read_Header(Window_Handle context, Image_Header& ima) {
     ima.z = ima.t = 1;
     ima.g2.pix_swap = Byte_Order::Little;
     ima.modality = Modality::SC;
-    Set_If_Empty(ima.g4.sc.manufacturer, "Lumisys");
-    ima.g4.sc.conversion_type = Conversion_Type::SI;
+    Set_If_Empty(ima.g4.sc.write().manufacturer, "Lumisys");
+    ima.g4.sc.write().conversion_type = Conversion_Type::SI;
 
     const auto header = Read_Fixed_Header(context, ima, Header_Size, Byte_Order::Big);
     if (!header) return false;

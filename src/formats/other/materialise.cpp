@@ -41,9 +41,9 @@ constexpr Header_Keyword Keywords[] = {
     {"PIXEL_SIZE", [](Entry& e) { e.ima.g1.spacing.x = e.ima.g1.spacing.y = e.Real(); }},
     {"GANTRY_TILT", [](Entry& e) { e.ima.g4.gantry_tilt = e.Real(); }},
     {"SLICE_POS", [](Entry& e) { e.ima.g1.position.z = e.Real(); }},
-    {"PATIENT_NAME", [](Entry& e) { Make_Pelm_Name_From_Str(e.ima.g3.patient_name, e.value); }},
+    {"PATIENT_NAME", [](Entry& e) { Make_Pelm_Name_From_Str(e.ima.g3.write().patient_name, e.value); }},
     {"IMAGE_NAME", [](Entry& e) { Set_If_Empty(e.ima.g1.image_comment, String_Trim(e.value)); }},
-    {"INSTITUTE", [](Entry& e) { Set_If_Empty(e.ima.g3.hospital_name, String_Trim(e.value)); }},
+    {"INSTITUTE", [](Entry& e) { Set_If_Empty(e.ima.g3.write().hospital_name, String_Trim(e.value)); }},
 };
 
 /// Whether the line read last ran into the end of the input.

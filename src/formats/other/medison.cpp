@@ -80,8 +80,9 @@ bool Medison_Read_Header_2(Window_Handle context, const Bytes& header, Image_Hea
     Set_Ultrasound_Defaults(ima);
     Set_Ultrasound_Directions(ima);
 
-    Make_Pelm_Name_From_Str(ima.g3.patient_name, Joined_Text(header, Name_1_At, Name_2_At, Name_Width));
-    Set_If_Empty(ima.g3.hospital_name, String_Trim(Joined_Text(header, Hospital_1_At, Hospital_2_At, Hospital_Width)));
+    Make_Pelm_Name_From_Str(ima.g3.write().patient_name, Joined_Text(header, Name_1_At, Name_2_At, Name_Width));
+    Set_If_Empty(ima.g3.write().hospital_name,
+                 String_Trim(Joined_Text(header, Hospital_1_At, Hospital_2_At, Hospital_Width)));
 
     const auto millimetres = [&](int at) { return static_cast<float>(header.i32(at)) / 1e6F; };
     ima.g1.spacing = {millimetres(Pixel_X_At), millimetres(Pixel_Y_At), millimetres(Pixel_Z_At), ima.g1.spacing.t};

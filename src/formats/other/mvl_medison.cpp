@@ -153,7 +153,7 @@ bool Read_Texts(Input& input, int code, Image_Header& ima) {
     if (!texts) return false;
     Dump_Table(input.Context(), *texts, Text_Fields);
     ima.g1.study_ID = texts->text(Study_ID_At, Text_Width);
-    Set_Name(ima.g3.patient_name, *texts, Patient_Name_At, Text_Width);
+    Set_Name(ima.g3.write().patient_name, *texts, Patient_Name_At, Text_Width);
     ima.g1.study_comment = texts->text(Description_At, Text_Width);
     Pelm_Date_Set_Str(ima.g1.study_date, texts->text(Scan_Date_At, 8), "yyyymmdd");
     Pelm_Time_Set_Str(ima.g1.study_time, texts->text(Scan_Time_At, 6), "hhmmss");

@@ -108,18 +108,18 @@ void Dump_Archive(Window_Handle context, const std::string& version, const Bytes
 }
 
 void Set_Study(Image_Header& ima, const Bytes& record) {
-    Set_Name(ima.g3.patient_name, record, Name_At, 30);
-    Set_If_Empty(ima.g3.patient_ID, record.text(Patient_ID_At, 15));
+    Set_Name(ima.g3.write().patient_name, record, Name_At, 30);
+    Set_If_Empty(ima.g3.write().patient_ID, record.text(Patient_ID_At, 15));
     Pelm_Date_Set_Str(ima.g1.study_date, record.text(Date_At, 9), "yyyymmdd");
     Pelm_Time_Set_Str(ima.g1.study_time, record.text(Time_At, 7), "hhmmss");
-    Pelm_Date_Set_Str(ima.g3.birth_date, record.text(Birth_Date_At, 9), "yyyymmdd");
-    if (const char sex = record.get<char>(Sex_At); sex != '\0') ima.g3.patient_sex = sex;
-    Set_Name(ima.g3.physician_name, record, Physician_At, 30);
+    Pelm_Date_Set_Str(ima.g3.write().birth_date, record.text(Birth_Date_At, 9), "yyyymmdd");
+    if (const char sex = record.get<char>(Sex_At); sex != '\0') ima.g3.write().patient_sex = sex;
+    Set_Name(ima.g3.write().physician_name, record, Physician_At, 30);
     ima.g1.series_in_study = record.u8(Injections_At);
     ima.x = record.u16(Width_At);
     ima.y = record.u16(Height_At);
     Set_If_Empty(ima.g1.study_comment, record.text(Comments_At, 62));
-    Set_If_Empty(ima.g3.hospital_name, record.text(Hospital_At, 3));
+    Set_If_Empty(ima.g3.write().hospital_name, record.text(Hospital_At, 3));
 }
 
 void Set_Run(Image_Header& ima, const Bytes& run) {
@@ -295,7 +295,7 @@ bool Optimed_XA_Compressed_Read_Header(Window_Handle context, Header_List& list)
     ima.modality = Modality::XA;
     Set_If_Empty(ima.g4.manufacturer, "Optimed");
     Set_If_Empty(ima.g4.pixel_int_relationship, "LN");
-    Set_If_Empty(ima.g4.cr.radiation_setting, "GR");
+    Set_If_Empty(ima.g4.cr.write().radiation_setting, "GR");
     std::optional<int> stated_frames;
     if (!Require_File_Input(context, ima) || !Describe_Run(context, ima, stated_frames)) return false;
 

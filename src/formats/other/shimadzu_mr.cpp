@@ -155,8 +155,8 @@ bool Shimadzu_MR_Read_Header_2(Window_Handle context, Input& input, Image_Header
     Image_Set_Bits(ima, 16, 16, true);
     ima.g2.pix_swap = Byte_Order::Little;  // not known: the coherence repair settles it
 
-    Set_If_Empty(ima.g3.hospital_name, header->trimmed(Hospital_At, 18));
-    ima.g3.patient_sex = header->get<char>(Sex_At);
+    Set_If_Empty(ima.g3.write().hospital_name, header->trimmed(Hospital_At, 18));
+    ima.g3.write().patient_sex = header->get<char>(Sex_At);
     Pelm_Date_Set_Str(ima.g1.image_date, header->text(Date_At, 8), "yy-mm-dd");
     Pelm_Time_Set_Str(ima.g1.image_time, header->text(Time_At, 8), "hh:mm:ss");
     return Locate_Images(context, input, ima);

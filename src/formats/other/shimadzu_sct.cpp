@@ -272,7 +272,7 @@ bool Shimadzu_Read_Header_2(Window_Handle context, const Bytes& header, Image_He
         ima.g2.window_width = header.i16(Window_Width_At);
     }
 
-    Set_Patient(context, header, ima.g3);
+    Set_Patient(context, header, ima.g3.write());
     Set_Geometry(header, ima);
     Set_Acquisition(context, header, ima);
     Set_Image_Type(context, header, ima);

@@ -87,7 +87,7 @@ bool Sirona_Read_Vol_Header(Window_Handle context, std::string_view text, Image_
     const auto element = [&](std::string_view name) { return Element(context, xml, name); };
     Image_Group_Study& g1 = ima.g1;
     Read_Exposure(context, xml, ima);
-    if (const Value name = element("Name")) Make_Pelm_Name_From_Str(ima.g3.patient_name, *name);
+    if (const Value name = element("Name")) Make_Pelm_Name_From_Str(ima.g3.write().patient_name, *name);
 
     const Value x = element("VolSizeX");
     const Value y = element("VolSizeY");
@@ -157,8 +157,8 @@ void Set_Defaults(Image_Header& ima) {
     ima.g2.intercept = -1024;
     ima.g2.window_width = 4096;
     ima.g2.window_center = 2048;
-    ima.g3.patient_position = Patient_Position::Supine;
-    ima.g3.patient_entry = Patient_Entry::Head_First;
+    ima.g3.write().patient_position = Patient_Position::Supine;
+    ima.g3.write().patient_entry = Patient_Entry::Head_First;
     Set_If_Empty(ima.g4.manufacturer, "Sirona");
 }
 

@@ -83,7 +83,7 @@ constexpr double Radians_Per_Angle_Unit = 0.1 * 0.017453292;
 struct Entry {
     Window_Handle context;
     Image_Header& ima;
-    Image_MR_Info& mr = ima.g4.mr;
+    Image_MR_Info& mr = ima.g4.mr.write();
     std::vector<std::string_view> words = {};  ///< the key, then at least as many as its row asks for
 
     int32_t samples = 0;
@@ -149,7 +149,7 @@ void Set_Variable(Entry& e) {
 
 void Set_Birth_Date(Entry& e) {
     Error_Fct(e.context, Report_Level, "PA_AGE -> (%s)", std::string(e.words[1]).c_str());
-    Pelm_Date_Set_Str(e.ima.g3.birth_date, e.Text(), Date_Template);
+    Pelm_Date_Set_Str(e.ima.g3.write().birth_date, e.Text(), Date_Template);
 }
 
 constexpr Named_Value<Patient_Entry> Entries[] = {{"Hd", Patient_Entry::Head_First}, {"Ft", Patient_Entry::Feet_First}};
@@ -163,8 +163,8 @@ constexpr Named_Value<Patient_Position> Postures[] = {
 void Set_Patient_Position(Entry& e) {
     const std::string text = e.Text();
     const auto parts = Split(text, '/');
-    Set_Named_Value(e.ima.g3.patient_entry, Entries, parts[0]);
-    if (parts.size() > 1) Set_Named_Value(e.ima.g3.patient_position, Postures, parts[1]);
+    Set_Named_Value(e.ima.g3.write().patient_entry, Entries, parts[0]);
+    if (parts.size() > 1) Set_Named_Value(e.ima.g3.write().patient_position, Postures, parts[1]);
 }
 
 constexpr Named_Value<const char*> Coils[] = {
@@ -230,12 +230,12 @@ constexpr Parameter Parameters[] = {
     {":IM_ORIENTATION", 3, Set_Orientation},
     {":VAR", 2, Set_Variable},
 
-    {":SY_NAME", 1, [](Entry& e) { e.ima.g3.hospital_name = e.Text(); }},
+    {":SY_NAME", 1, [](Entry& e) { e.ima.g3.write().hospital_name = e.Text(); }},
     {":SY_ID", 1, [](Entry& e) { e.ima.g4.station = e.Text(); }},
-    {":PA_NAME", 1, [](Entry& e) { Make_Pelm_Name_From_Str(e.ima.g3.patient_name, e.Text()); }},
+    {":PA_NAME", 1, [](Entry& e) { Make_Pelm_Name_From_Str(e.ima.g3.write().patient_name, e.Text()); }},
     {":PA_AGE", 1, Set_Birth_Date},
-    {":PA_ID", 1, [](Entry& e) { e.ima.g3.patient_ID = e.Text(); }},
-    {":PA_WEIGHT", 1, [](Entry& e) { e.ima.g3.patient_weight = To_Float(e.Text()); }},
+    {":PA_ID", 1, [](Entry& e) { e.ima.g3.write().patient_ID = e.Text(); }},
+    {":PA_WEIGHT", 1, [](Entry& e) { e.ima.g3.write().patient_weight = To_Float(e.Text()); }},
     {":EX_DATE", 1, [](Entry& e) { Pelm_Date_Set_Str(e.ima.g1.study_date, e.Text(), Date_Template); }},
     {":EX_NUM", 1, [](Entry& e) { e.ima.g1.study_num = To_Int(e.Text()); }},
     {":EX_BODY", 1, [](Entry& e) { e.ima.g1.study_comment = e.Text(); }},

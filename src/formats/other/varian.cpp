@@ -224,8 +224,10 @@ void Set_Orientation(FDF_Header& fdf, Text value) {
     const auto o = Numbers_In(value);
     if (o.size() < 6) return;
     Image_Group_Study& g1 = fdf.ima.g1;
-    g1.direction_h = In_Patient_Axes(fdf.rank_3 ? Vect(o[4], o[3], o[5]) : Vect(o[0], -o[1], -o[2]), fdf.ima.g3);
-    g1.direction_v = In_Patient_Axes(fdf.rank_3 ? Vect(-o[1], -o[0], -o[2]) : Vect(o[3], -o[4], -o[5]), fdf.ima.g3);
+    g1.direction_h =
+        In_Patient_Axes(fdf.rank_3 ? Vect(o[4], o[3], o[5]) : Vect(o[0], -o[1], -o[2]), fdf.ima.g3.write());
+    g1.direction_v =
+        In_Patient_Axes(fdf.rank_3 ? Vect(-o[1], -o[0], -o[2]) : Vect(o[3], -o[4], -o[5]), fdf.ima.g3.write());
     g1.direction_n.Set_Direction(Vect_Cross(g1.direction_h, g1.direction_v));
     fdf.ima.image_flags |= Image_Flag::Directions_Given;
 
@@ -242,7 +244,7 @@ Outcome Fill(std::string& field, Text text) {
 }
 
 Outcome Read_File_Name(FDF_Header& fdf, Text value) {
-    Pelm_Name& patient = fdf.ima.g3.patient_name;
+    Pelm_Name& patient = fdf.ima.g3.write().patient_name;
     if (patient.defined) return Outcome::Unused;
     Make_Pelm_Name_From_Str(patient, Path_Split(Quoted_Text(value)).name);
     return Outcome::Used;
@@ -256,7 +258,7 @@ Outcome Read_Posture(FDF_Header& fdf, Text value) {
 
 void Set_Frequency(FDF_Header& fdf, Text value) {
     const auto numbers = Numbers_In(value);
-    if (!numbers.empty()) fdf.ima.g4.mr.imaging_frequency = numbers.front();
+    if (!numbers.empty()) fdf.ima.g4.mr.write().imaging_frequency = numbers.front();
 }
 
 // ---- Lines ----
@@ -281,12 +283,12 @@ constexpr Keyword<FDF_Header&, Text> Plain_Keys[] = {
     {"slice_no", [](FDF_Header& f, Text v) { f.ima.g1.image_num = To_Int(v); }},
     {"display_order", [](FDF_Header& f, Text v) { f.ima.g1.image_num = Saturate<int32_t>(To_Int(v) + int64_t{1}); }},
     {"slices", [](FDF_Header& f, Text v) { f.ima.g1.images_in_acquisition = To_Count(v); }},
-    {"echoes", [](FDF_Header& f, Text v) { f.ima.g4.mr.echo_count = To_Count(v); }},
-    {"echo_no", [](FDF_Header& f, Text v) { f.ima.g4.mr.echo_number = To_Count(v); }},
+    {"echoes", [](FDF_Header& f, Text v) { f.ima.g4.mr.write().echo_count = To_Count(v); }},
+    {"echo_no", [](FDF_Header& f, Text v) { f.ima.g4.mr.write().echo_number = To_Count(v); }},
     {"nucfreq", Set_Frequency},
-    {"TE", [](FDF_Header& f, Text v) { f.ima.g4.mr.echo_time = To_Float(v); }},
-    {"TR", [](FDF_Header& f, Text v) { f.ima.g4.mr.repetition_time = To_Float(v); }},
-    {"TI", [](FDF_Header& f, Text v) { f.ima.g4.mr.inversion_time = To_Float(v); }},
+    {"TE", [](FDF_Header& f, Text v) { f.ima.g4.mr.write().echo_time = To_Float(v); }},
+    {"TR", [](FDF_Header& f, Text v) { f.ima.g4.mr.write().repetition_time = To_Float(v); }},
+    {"TI", [](FDF_Header& f, Text v) { f.ima.g4.mr.write().inversion_time = To_Float(v); }},
 };
 
 struct Checked_Key {
@@ -296,8 +298,8 @@ struct Checked_Key {
 constexpr Checked_Key Checked_Keys[] = {
     {"matrix", Read_Matrix},
     {"bits", Read_Bits},
-    {"nucleus", [](FDF_Header& f, Text v) { return Fill(f.ima.g4.mr.imaging_nucleus, First_Word(v)); }},
-    {"sequence", [](FDF_Header& f, Text v) { return Fill(f.ima.g4.mr.pulse_seq, First_Word(v)); }},
+    {"nucleus", [](FDF_Header& f, Text v) { return Fill(f.ima.g4.mr.write().imaging_nucleus, First_Word(v)); }},
+    {"sequence", [](FDF_Header& f, Text v) { return Fill(f.ima.g4.mr.write().pulse_seq, First_Word(v)); }},
     {"studyid", [](FDF_Header& f, Text v) { return Fill(f.ima.g1.study_ID, Quoted_Text(v)); }},
     {"file", Read_File_Name},
     {"position1", Read_Posture<Varian_Set_Patient_Entry>},

@@ -200,10 +200,10 @@ float Seconds_In(Text duration) {
     return seconds;
 }
 
-void Set_Birth_Date(Image_Header& ima, Text value) { Pelm_Date_Set_Str(ima.g3.birth_date, value, "yyyymmdd"); }
-void Set_Patient_Age(Image_Header& ima, Text value) { ima.g3.age_years = To_Count(value); }
+void Set_Birth_Date(Image_Header& ima, Text value) { Pelm_Date_Set_Str(ima.g3.write().birth_date, value, "yyyymmdd"); }
+void Set_Patient_Age(Image_Header& ima, Text value) { ima.g3.write().age_years = To_Count(value); }
 void Set_Sex(Image_Header& ima, Text value) {
-    ima.g3.patient_sex = value.starts_with('m') ? 'M' : value.starts_with('f') ? 'F' : 'O';
+    ima.g3.write().patient_sex = value.starts_with('m') ? 'M' : value.starts_with('f') ? 'F' : 'O';
 }
 
 struct Parameter_Key {
@@ -212,27 +212,27 @@ struct Parameter_Key {
 };
 constexpr Parameter_Key Parameter_Keys[] = {
     {"anatomy", [](Image_Header& ima, Text v) { return Fill(ima.g4.anatomical_location, v); }},
-    {"comment", [](Image_Header& ima, Text v) { return Fill(ima.g3.comments[0], v); }},
+    {"comment", [](Image_Header& ima, Text v) { return Fill(ima.g3.write().comments[0], v); }},
     {"console", [](Image_Header& ima, Text v) { return Fill(ima.g4.model, v); }},
     {"serialnumber", [](Image_Header& ima, Text v) { return Fill(ima.g4.serial_number, v); }},
     {"software", [](Image_Header& ima, Text v) { return Fill(ima.g4.software_version, v); }},
     {"orient", Always<Set_Plane>},
     {"time_run", Always<Set_Run_Time>},
     {"scantime", [](Image_Header& ima, Text v) { return Fill(ima.g4.scan_time, Seconds_In(v)); }},
-    {"name", [](Image_Header& ima, Text v) { return Fill(ima.g3.patient_name, v); }},
-    {"ident", [](Image_Header& ima, Text v) { return Fill(ima.g3.patient_ID, v); }},
-    {"weight", [](Image_Header& ima, Text v) { return Fill(ima.g3.patient_weight, To_Float(v) / 1000); }},
-    {"height", [](Image_Header& ima, Text v) { return Fill(ima.g3.patient_size, To_Float(v) / 100); }},
+    {"name", [](Image_Header& ima, Text v) { return Fill(ima.g3.write().patient_name, v); }},
+    {"ident", [](Image_Header& ima, Text v) { return Fill(ima.g3.write().patient_ID, v); }},
+    {"weight", [](Image_Header& ima, Text v) { return Fill(ima.g3.write().patient_weight, To_Float(v) / 1000); }},
+    {"height", [](Image_Header& ima, Text v) { return Fill(ima.g3.write().patient_size, To_Float(v) / 100); }},
     {"birthday", Always<Set_Birth_Date, false>},
     {"age", Always<Set_Patient_Age, false>},
     {"gender", Always<Set_Sex, false>},
     {"position1", Always<Varian_Set_Patient_Entry>},
     {"position2", Always<Varian_Set_Patient_Position>},
     {"studyid_", [](Image_Header& ima, Text v) { return Fill(ima.g1.study_ID, v); }},
-    {"operator_", [](Image_Header& ima, Text v) { return Fill(ima.g3.operator_name, v); }},
-    {"investigator", [](Image_Header& ima, Text v) { return Fill(ima.g3.referring_physician, v); }},
-    {"rfcoil", [](Image_Header& ima, Text v) { return Fill(ima.g4.mr.transmitting_coil, v); }},
-    {"rcvcoil", [](Image_Header& ima, Text v) { return Fill(ima.g4.mr.receiving_coil, v); }},
+    {"operator_", [](Image_Header& ima, Text v) { return Fill(ima.g3.write().operator_name, v); }},
+    {"investigator", [](Image_Header& ima, Text v) { return Fill(ima.g3.write().referring_physician, v); }},
+    {"rfcoil", [](Image_Header& ima, Text v) { return Fill(ima.g4.mr.write().transmitting_coil, v); }},
+    {"rcvcoil", [](Image_Header& ima, Text v) { return Fill(ima.g4.mr.write().receiving_coil, v); }},
 };
 
 }  // namespace
@@ -294,15 +294,15 @@ void Varian_Set_Variables(Window_Handle context, const Varian_Names& names, std:
 }
 
 void Varian_Set_Patient_Entry(Image_Header& ima, std::string_view text) {
-    if (text.starts_with("head")) ima.g3.patient_entry = Patient_Entry::Head_First;
-    if (text.starts_with("feet")) ima.g3.patient_entry = Patient_Entry::Feet_First;
+    if (text.starts_with("head")) ima.g3.write().patient_entry = Patient_Entry::Head_First;
+    if (text.starts_with("feet")) ima.g3.write().patient_entry = Patient_Entry::Feet_First;
 }
 
 void Varian_Set_Patient_Position(Image_Header& ima, std::string_view text) {
-    if (text.starts_with("supi")) ima.g3.patient_position = Patient_Position::Supine;
-    if (text.starts_with("pron")) ima.g3.patient_position = Patient_Position::Prone;
-    if (text.starts_with("left")) ima.g3.patient_position = Patient_Position::Decubitus_Left;
-    if (text.starts_with("righ")) ima.g3.patient_position = Patient_Position::Decubitus_Right;
+    if (text.starts_with("supi")) ima.g3.write().patient_position = Patient_Position::Supine;
+    if (text.starts_with("pron")) ima.g3.write().patient_position = Patient_Position::Prone;
+    if (text.starts_with("left")) ima.g3.write().patient_position = Patient_Position::Decubitus_Left;
+    if (text.starts_with("righ")) ima.g3.write().patient_position = Patient_Position::Decubitus_Right;
 }
 
 void Varian_Dump_Line(Window_Handle context, bool used, const std::string& text) {

@@ -371,8 +371,8 @@ int Siemens_ECAT_Main_Header(Window_Handle context, const Bytes& block, Image_He
     Dump_Main_Header(context, block);
     if (const File_Type* type = Row_Of(File_Types, block.i16(File_Type_At))) ima.scan_type = type->scan_type;
     Set_Study(block, ima);
-    Set_Patient(block, ima.g3);
-    Set_Tracer_And_Detector(block, ima.g4.nm);
+    Set_Patient(block, ima.g3.write());
+    Set_Tracer_And_Detector(block, ima.g4.nm.write());
     return std::max<int>(block.i16(Frames_At), 1) * std::max<int>(block.i16(Gates_At), 1);
 }
 
@@ -450,7 +450,7 @@ bool Siemens_ECAT_Image_Subheader(Window_Handle context, const Bytes& block, Ima
     // The stored integers times the scale factor are the values; an unset or unusable factor leaves them as stored.
     if (const float scale = block.f32(Scale_Factor_At); std::isnormal(scale)) ima.g2.slope = scale;
     ima.g4.scan_time = static_cast<float>(block.i32(Frame_Duration_At)) / 1000;
-    if (block.f32(Decay_Factor_At) > 1) ima.g4.nm.image_correction.assign(1, "DECY");
+    if (block.f32(Decay_Factor_At) > 1) ima.g4.nm.write().image_correction.assign(1, "DECY");
 
     return Image_Set_Size(context, ima, block.i16(Columns_At), block.i16(Rows_At), block.i16(Planes_At)) &&
            Set_Data_Type(context, block.i16(Data_Type_At), ima);

@@ -167,7 +167,7 @@ bool NUMARIS_1_Installation(Window_Handle context, const Bytes& section, Image_H
     ima.g2.image_min_stored = data.i16(Pixel_Min_At);
     ima.g2.image_max_stored = data.i16(Pixel_Max_At);
     const bool feet_first = data.i16(Patient_Entry_At) == Feet_First;
-    ima.g3.patient_entry = feet_first ? Patient_Entry::Feet_First : Patient_Entry::Head_First;
+    ima.g3.write().patient_entry = feet_first ? Patient_Entry::Feet_First : Patient_Entry::Head_First;
     Set_Posture(ima, data.i16(Posture_At));
     return Image_Set_Size(context, ima, ima.x != 0 ? ima.x : data.i16(Columns_At),
                           ima.y != 0 ? ima.y : data.i16(Rows_At));
@@ -178,7 +178,7 @@ bool NUMARIS_1_Measurement(Window_Handle context, const Bytes& section, Image_He
     Dump_Heading(context, "---- NUMARIS-1 measurement info ----");
     Dump_Table(context, section, Measurement_Fields, Style);
 
-    Image_MR_Info& mr = ima.g4.mr;
+    Image_MR_Info& mr = ima.g4.mr.write();
     mr.phase_encoding_steps = Saturate<uint16_t>(section.i16(Echoes_Per_Slice_At));
     mr.averages = section.i16(Averages_At);
     mr.repetition_time = section.f32_vax(TR_At);
@@ -203,9 +203,9 @@ bool NUMARIS_1_Image_Text(Window_Handle context, const Bytes& section, Image_Hea
     Trace_Entry(context, Level::Trace_4);
     Dump_Screen(context, "NUMARIS-1", section, Screen_Lines);
 
-    Set_If_Empty(ima.g3.hospital_name, section.trimmed(Hospital_At, 25));
-    Set_Name(ima.g3.patient_name, section, Patient_Name_At, 25);
-    Set_If_Empty(ima.g3.patient_ID, section.trimmed(Patient_ID_At, 12));
+    Set_If_Empty(ima.g3.write().hospital_name, section.trimmed(Hospital_At, 25));
+    Set_Name(ima.g3.write().patient_name, section, Patient_Name_At, 25);
+    Set_If_Empty(ima.g3.write().patient_ID, section.trimmed(Patient_ID_At, 12));
     Pelm_Date_Set_Str(ima.g1.image_date, section.text(Date_At, 12), Date_Template);
     Pelm_Time_Set_Str(ima.g1.image_time, section.text(Time_At, 12), Time_Template);
     Set_Edge_Letters(ima, section.get<char>(Right_Letter_At), section.get<char>(Top_Letter_At));

@@ -381,11 +381,11 @@ bool NUMARIS_2_Patient(Window_Handle context, const Bytes& section, Image_Header
     Trace_Entry(context, Level::Trace_4);
     Dump_Section(context, "Patient", section, Patient_Fields);
 
-    Make_Pelm_Name_From_Field(ima.g3.patient_name, 26, Text_At(section, Patient_Name_At, 26));
-    Set_If_Empty(ima.g3.patient_ID, Text_At(section, Patient_ID_At, 12));
-    Pelm_Date_Set_Str(ima.g3.birth_date, Text_At(section, Birthday_At, 10), "yyyy-mm-dd");
-    Take<char>(ima.g3.patient_sex, section, Sex_At);
-    Make_Pelm_Name_From_Field(ima.g3.physician_name, 26, Text_At(section, Physician_At, 26));
+    Make_Pelm_Name_From_Field(ima.g3.write().patient_name, 26, Text_At(section, Patient_Name_At, 26));
+    Set_If_Empty(ima.g3.write().patient_ID, Text_At(section, Patient_ID_At, 12));
+    Pelm_Date_Set_Str(ima.g3.write().birth_date, Text_At(section, Birthday_At, 10), "yyyy-mm-dd");
+    Take<char>(ima.g3.write().patient_sex, section, Sex_At);
+    Make_Pelm_Name_From_Field(ima.g3.write().physician_name, 26, Text_At(section, Physician_At, 26));
     Take<int32_t>(ima.g1.study_num, section, Study_Number_At);
     Set_If_Empty(ima.g1.study_comment, Text_At(section, Study_Name_At, 8));
     return true;
@@ -402,8 +402,8 @@ bool NUMARIS_2_Image(Window_Handle context, const Bytes& section, Image_Header& 
     Take<int16_t>(ima.g2.image_max_stored, section, Pixel_Max_At);
 
     const auto number = [&](int at) { return Number_At<int16_t>(section, at).value_or(0); };
-    if (number(Patient_Entry_At) == Head_First) ima.g3.patient_entry = Patient_Entry::Head_First;
-    if (number(Patient_Entry_At) == Feet_First) ima.g3.patient_entry = Patient_Entry::Feet_First;
+    if (number(Patient_Entry_At) == Head_First) ima.g3.write().patient_entry = Patient_Entry::Head_First;
+    if (number(Patient_Entry_At) == Feet_First) ima.g3.write().patient_entry = Patient_Entry::Feet_First;
     Set_Posture(ima, number(Posture_At));
     return Image_Set_Size(context, ima, ima.x != 0 ? ima.x : number(Columns_At), ima.y != 0 ? ima.y : number(Rows_At));
 }
@@ -413,7 +413,7 @@ bool NUMARIS_2_Measurement(Window_Handle context, const Bytes& section, Image_He
     Dump_Section(context, "Measurement", section, Measurement_Fields, Dump_Measurement_Field);
 
     Take_Real(ima.g4.scan_time, section, Duration_At);
-    Take_Real(ima.g3.patient_weight, section, Weight_At);
+    Take_Real(ima.g3.write().patient_weight, section, Weight_At);
     if (const Mode* mode = Mode_Of(section)) Set_If_Empty(ima.g4.scanning_sequence, mode->sequence);
 
     Image_Group_Study& g1 = ima.g1;
@@ -427,7 +427,7 @@ bool NUMARIS_2_Measurement(Window_Handle context, const Bytes& section, Image_He
     Take_Real(ima.g4.table_position, section, Slice_Position_At);
     Take_Real(ima.g4.recon_diameter, section, section.has(Coil_FOV_At, F32_VAX.size) ? Coil_FOV_At : FOV_At);
 
-    Image_MR_Info& mr = ima.g4.mr;
+    Image_MR_Info& mr = ima.g4.mr.write();
     Take_Real(mr.inversion_time, section, TI_At);
     Take_Real(mr.repetition_time, section, TR_At);
     Take_Real(mr.echo_time, section, TE_At);

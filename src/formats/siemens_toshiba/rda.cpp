@@ -29,32 +29,32 @@ void Set_Date(Pelm_Date& date, Value value) { Pelm_Date_Set_Str(date, value, "yy
 void Set_Time(Pelm_Time& time, Value value) { Pelm_Time_Set_Str(time, value, "hhmmss.ffffff"); }
 
 void Set_Patient_Name(Record ima, Value value) {
-    Pelm_Name_Free(ima.g3.patient_name);
-    Make_Pelm_Name_From_Str(ima.g3.patient_name, value);
+    Pelm_Name_Free(ima.g3.write().patient_name);
+    Make_Pelm_Name_From_Str(ima.g3.write().patient_name, value);
 }
 
 /// "HFS", "FFP" and the like.
 void Set_Patient_Position(Record ima, Value value) {
-    ima.g3.patient_entry = value.starts_with('F') ? Patient_Entry::Feet_First : Patient_Entry::Head_First;
-    Set_Posture_From_Letter(ima.g3, Letter(value, 2));
+    ima.g3.write().patient_entry = value.starts_with('F') ? Patient_Entry::Feet_First : Patient_Entry::Head_First;
+    Set_Posture_From_Letter(ima.g3.write(), Letter(value, 2));
 }
 
 constexpr Keyword<Record, Value> Keywords[] = {
     {"PatientName", Set_Patient_Name},
-    {"PatientID", [](Record r, Value v) { r.g3.patient_ID = v; }},
-    {"PatientSex", [](Record r, Value v) { r.g3.patient_sex = Letter(v, 0); }},
-    {"PatientBirthDate", [](Record r, Value v) { Set_Date(r.g3.birth_date, v); }},
+    {"PatientID", [](Record r, Value v) { r.g3.write().patient_ID = v; }},
+    {"PatientSex", [](Record r, Value v) { r.g3.write().patient_sex = Letter(v, 0); }},
+    {"PatientBirthDate", [](Record r, Value v) { Set_Date(r.g3.write().birth_date, v); }},
     {"StudyDate", [](Record r, Value v) { Set_Date(r.g1.study_date, v); }},
     {"StudyTime", [](Record r, Value v) { Set_Time(r.g1.study_time, v); }},
     {"StudyDescription", [](Record r, Value v) { r.g1.study_comment = v; }},
-    {"PatientAge", [](Record r, Value v) { Set_Age(r.g3, To_Int(v), Letter(v, 3)); }},
-    {"PatientWeight", [](Record r, Value v) { r.g3.patient_weight = To_Float(v); }},
+    {"PatientAge", [](Record r, Value v) { Set_Age(r.g3.write(), To_Int(v), Letter(v, 3)); }},
+    {"PatientWeight", [](Record r, Value v) { r.g3.write().patient_weight = To_Float(v); }},
     {"SeriesDate", [](Record r, Value v) { Set_Date(r.g1.series_date, v); }},
     {"SeriesTime", [](Record r, Value v) { Set_Time(r.g1.series_time, v); }},
-    {"SeriesDescription", [](Record r, Value v) { r.g1.series_comment = r.g4.spectro.name = v; }},
+    {"SeriesDescription", [](Record r, Value v) { r.g1.series_comment = r.g4.spectro.write().name = v; }},
     {"PatientPosition", Set_Patient_Position},
     {"SeriesNumber", [](Record r, Value v) { r.g1.series_num = To_Int(v); }},
-    {"InstitutionName", [](Record r, Value v) { r.g3.hospital_name = v; }},
+    {"InstitutionName", [](Record r, Value v) { r.g3.write().hospital_name = v; }},
     {"ModelName", [](Record r, Value v) { r.g4.model = v; }},
     {"SoftwareVersion", [](Record r, Value v) { r.g4.software_version = v; }},
     {"InstanceDate", [](Record r, Value v) { Set_Date(r.g1.image_date, v); }},
@@ -62,28 +62,30 @@ constexpr Keyword<Record, Value> Keywords[] = {
     {"InstanceNumber", [](Record r, Value v) { r.g1.image_num = To_Int(v); }},
     {"InstanceComments", [](Record r, Value v) { r.g1.image_comment = v; }},
     {"AcquisitionNumber", [](Record r, Value v) { r.g1.acquisition_num = To_Int(v); }},
-    {"SequenceName", [](Record r, Value v) { r.g4.mr.pulse_seq = r.g4.spectro.pulse_seq = v; }},
-    {"TR", [](Record r, Value v) { r.g4.mr.repetition_time = r.g4.spectro.TR = To_Float(v); }},
-    {"TE", [](Record r, Value v) { r.g4.mr.echo_time = r.g4.spectro.TE = To_Float(v); }},
-    {"TI", [](Record r, Value v) { r.g4.mr.inversion_time = r.g4.spectro.TI = To_Float(v); }},
-    {"DwellTime", [](Record r, Value v) { r.g4.spectro.dwell_time = To_Float(v) / 1000; }},
-    {"EchoNumber", [](Record r, Value v) { r.g4.mr.echo_number = To_Count(v); }},
-    {"NumberOfAverages", [](Record r, Value v) { r.g4.mr.averages = r.g4.spectro.averages = To_Float(v); }},
-    {"MRFrequency", [](Record r, Value v) { r.g4.mr.imaging_frequency = r.g4.spectro.frequency = To_Float(v); }},
-    {"Nucleus", [](Record r, Value v) { r.g4.mr.imaging_nucleus = r.g4.spectro.nucleus = v; }},
+    {"SequenceName", [](Record r, Value v) { r.g4.mr.write().pulse_seq = r.g4.spectro.write().pulse_seq = v; }},
+    {"TR", [](Record r, Value v) { r.g4.mr.write().repetition_time = r.g4.spectro.write().TR = To_Float(v); }},
+    {"TE", [](Record r, Value v) { r.g4.mr.write().echo_time = r.g4.spectro.write().TE = To_Float(v); }},
+    {"TI", [](Record r, Value v) { r.g4.mr.write().inversion_time = r.g4.spectro.write().TI = To_Float(v); }},
+    {"DwellTime", [](Record r, Value v) { r.g4.spectro.write().dwell_time = To_Float(v) / 1000; }},
+    {"EchoNumber", [](Record r, Value v) { r.g4.mr.write().echo_number = To_Count(v); }},
+    {"NumberOfAverages",
+     [](Record r, Value v) { r.g4.mr.write().averages = r.g4.spectro.write().averages = To_Float(v); }},
+    {"MRFrequency",
+     [](Record r, Value v) { r.g4.mr.write().imaging_frequency = r.g4.spectro.write().frequency = To_Float(v); }},
+    {"Nucleus", [](Record r, Value v) { r.g4.mr.write().imaging_nucleus = r.g4.spectro.write().nucleus = v; }},
     {"MagneticFieldStrength",
-     [](Record r, Value v) { r.g4.mr.field_strength = r.g4.spectro.field_strength = To_Float(v); }},
-    {"NumOfPhaseEncodingSteps", [](Record r, Value v) { r.g4.mr.phase_encoding_steps = To_Count(v); }},
-    {"FlipAngle", [](Record r, Value v) { r.g4.mr.flip_angle = To_Float(v); }},
-    {"CSIMatrixSize[0]", [](Record r, Value v) { r.g4.spectro.columns = To_Count(v); }},
-    {"CSIMatrixSize[1]", [](Record r, Value v) { r.g4.spectro.rows = To_Count(v); }},
-    {"TransmitCoil", [](Record r, Value v) { r.g4.mr.transmitting_coil = v; }},
-    {"SliceThickness", [](Record r, Value v) { r.g4.spectro.slice_thickness = To_Float(v); }},
-    {"VOIPositionSag", [](Record r, Value v) { r.g4.spectro.voi_position[0] = To_Float(v); }},
-    {"VOIPositionCor", [](Record r, Value v) { r.g4.spectro.voi_position[1] = To_Float(v); }},
-    {"VOIPositionTra", [](Record r, Value v) { r.g4.spectro.voi_position[2] = To_Float(v); }},
-    {"PixelSpacingRow", [](Record r, Value v) { r.g4.spectro.pixel_spacing_row = To_Float(v); }},
-    {"PixelSpacingCol", [](Record r, Value v) { r.g4.spectro.pixel_spacing_col = To_Float(v); }},
+     [](Record r, Value v) { r.g4.mr.write().field_strength = r.g4.spectro.write().field_strength = To_Float(v); }},
+    {"NumOfPhaseEncodingSteps", [](Record r, Value v) { r.g4.mr.write().phase_encoding_steps = To_Count(v); }},
+    {"FlipAngle", [](Record r, Value v) { r.g4.mr.write().flip_angle = To_Float(v); }},
+    {"CSIMatrixSize[0]", [](Record r, Value v) { r.g4.spectro.write().columns = To_Count(v); }},
+    {"CSIMatrixSize[1]", [](Record r, Value v) { r.g4.spectro.write().rows = To_Count(v); }},
+    {"TransmitCoil", [](Record r, Value v) { r.g4.mr.write().transmitting_coil = v; }},
+    {"SliceThickness", [](Record r, Value v) { r.g4.spectro.write().slice_thickness = To_Float(v); }},
+    {"VOIPositionSag", [](Record r, Value v) { r.g4.spectro.write().voi_position[0] = To_Float(v); }},
+    {"VOIPositionCor", [](Record r, Value v) { r.g4.spectro.write().voi_position[1] = To_Float(v); }},
+    {"VOIPositionTra", [](Record r, Value v) { r.g4.spectro.write().voi_position[2] = To_Float(v); }},
+    {"PixelSpacingRow", [](Record r, Value v) { r.g4.spectro.write().pixel_spacing_row = To_Float(v); }},
+    {"PixelSpacingCol", [](Record r, Value v) { r.g4.spectro.write().pixel_spacing_col = To_Float(v); }},
 };
 
 /// Gives the number of points that the header announces, and leaves the input at the first.
@@ -116,7 +118,7 @@ bool Siemens_RDA_Read_Data(Window_Handle context, Input& input, int32_t points, 
     auto zeros = bytes ? Allocate<float>(context, "spectro->data[0].x", {points}) : std::nullopt;
     if (!zeros) return false;
 
-    Spectro_Data& signal = ima.g4.spectro.data.emplace_back();
+    Spectro_Data& signal = ima.g4.spectro.write().data.emplace_back();
     signal.kind = Spectro_Data::Kind_Time_Signal;
     signal.title_x = "Time";
     signal.title_y = "Amplitude";

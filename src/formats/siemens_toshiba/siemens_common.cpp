@@ -27,7 +27,7 @@ void Set_CT_Pixels(Image_Header& ima) {
 void Set_Posture(Image_Header& ima, int code) {
     using enum Patient_Position;
     constexpr Patient_Position Postures[] = {Supine, Prone, Decubitus_Right, Decubitus_Left};
-    Set_From_Code(ima.g3.patient_position, Postures, code - 1);
+    Set_From_Code(ima.g3.write().patient_position, Postures, code - 1);
 }
 
 void Set_Bits_From_Depth(Image_Header& ima, int depth) {

@@ -213,8 +213,8 @@ bool Siemens_Somatom_DR_Binary_Info(Window_Handle context, const Bytes& block, I
     ima.g1.position.y = -g4.table_height;
     ima.g1.position.z = g4.table_position;
 
-    if (block.u8(Patient_Entry_At) == Head_First) ima.g3.patient_entry = Patient_Entry::Head_First;
-    if (block.u8(Patient_Entry_At) == Feet_First) ima.g3.patient_entry = Patient_Entry::Feet_First;
+    if (block.u8(Patient_Entry_At) == Head_First) ima.g3.write().patient_entry = Patient_Entry::Head_First;
+    if (block.u8(Patient_Entry_At) == Feet_First) ima.g3.write().patient_entry = Patient_Entry::Feet_First;
     Set_Posture(ima, block.u8(Posture_At) + 1);
     return Image_Set_Size(context, ima, block.i16(Matrix_At), block.i16(Matrix_At));
 }
@@ -222,8 +222,8 @@ bool Siemens_Somatom_DR_Binary_Info(Window_Handle context, const Bytes& block, I
 void Siemens_Somatom_DR_Annotation(Window_Handle context, const Bytes& block, Image_Header& ima) {
     Dump_Screen(context, "Image Annotation", block, Screen_Lines);
 
-    Set_If_Empty(ima.g3.hospital_name, block.trimmed(Hospital_At, 25));
-    Set_Name(ima.g3.patient_name, block, Patient_Name_At, 37);
+    Set_If_Empty(ima.g3.write().hospital_name, block.trimmed(Hospital_At, 25));
+    Set_Name(ima.g3.write().patient_name, block, Patient_Name_At, 37);
     ima.g1.image_num = To_Int(block.text(Image_Number_At, 2));
 
     const std::string right = block.text(Right_First_Letter_At, 1) + block.text(Right_Second_Letter_At, 1);

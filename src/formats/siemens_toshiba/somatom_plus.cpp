@@ -184,11 +184,11 @@ void Set_Identity(const Bytes& header, Image_Header& ima) {
         g1.image_num = header.i32(Number_At);
     }
 
-    Pelm_Date_Set_Str(ima.g3.birth_date, header.text(Birth_Date_At, 11), Date_Template);
-    ima.g3.patient_sex = header.get<char>(Sex_At);
-    Set_If_Empty(ima.g3.hospital_name, header.trimmed(Hospital_At, 30));
-    Set_Name(ima.g3.patient_name, header, Patient_Name_At, 24);
-    Set_If_Empty(ima.g3.patient_ID, header.trimmed(Patient_ID_At, 12));
+    Pelm_Date_Set_Str(ima.g3.write().birth_date, header.text(Birth_Date_At, 11), Date_Template);
+    ima.g3.write().patient_sex = header.get<char>(Sex_At);
+    Set_If_Empty(ima.g3.write().hospital_name, header.trimmed(Hospital_At, 30));
+    Set_Name(ima.g3.write().patient_name, header, Patient_Name_At, 24);
+    Set_If_Empty(ima.g3.write().patient_ID, header.trimmed(Patient_ID_At, 12));
     Set_If_Empty(ima.g4.model, header.trimmed(Model_At, 24));
 }
 
@@ -240,12 +240,12 @@ void Set_Geometry(Window_Handle context, const Bytes& header, Image_Header& ima)
 
 void Set_Patient_Position(const Bytes& header, Image_Header& ima) {
     const int direction = header.i16(ima.scan_type == Scan_Type::Axial ? Axial_Direction_At : Topogram_Direction_At);
-    ima.g3.patient_entry = direction > 0 ? Patient_Entry::Head_First : Patient_Entry::Feet_First;
+    ima.g3.write().patient_entry = direction > 0 ? Patient_Entry::Head_First : Patient_Entry::Feet_First;
     for (const Side& side : Sides) {
         const Patient_Position posture =
             Has(ima.scan_type, Scan_Type::Sagittal) ? side.seen_from_the_side : side.seen_from_the_front;
         if (side.code == ima.g1.slice_org_horiz && posture != Patient_Position::Unknown) {
-            ima.g3.patient_position = posture;
+            ima.g3.write().patient_position = posture;
         }
     }
 }

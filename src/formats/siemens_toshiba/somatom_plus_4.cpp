@@ -99,9 +99,9 @@ void Set_Identity(const Bytes& header, Image_Header& ima) {
     ima.g1.image_num = header.i32(Image_Number_At);
     Set_If_Empty(ima.g1.study_comment, Text_At(header, Study_Comment_At));
     Set_If_Empty(ima.g1.series_comment, Text_At(header, Series_Comment_At));
-    Set_If_Empty(ima.g3.hospital_name, Text_At(header, Hospital_At));
-    Set_If_Empty(ima.g3.patient_ID, Text_At(header, Patient_ID_At));
-    Set_Name(ima.g3.patient_name, header, Patient_Name_At, Header_Size - Patient_Name_At);
+    Set_If_Empty(ima.g3.write().hospital_name, Text_At(header, Hospital_At));
+    Set_If_Empty(ima.g3.write().patient_ID, Text_At(header, Patient_ID_At));
+    Set_Name(ima.g3.write().patient_name, header, Patient_Name_At, Header_Size - Patient_Name_At);
     Set_If_Empty(ima.g4.model, Text_At(header, Model_At));
     Set_If_Empty(ima.g4.anatomical_location, Text_At(header, Anatomy_At));
 }

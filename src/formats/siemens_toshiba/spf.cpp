@@ -115,7 +115,7 @@ bool Siemens_SPF_Read_Header_2(Window_Handle context, Input& input, Image_Header
     const auto values = Read_Values(context, input);
     if (!values) return false;
 
-    Set_Patient(*values, ima.g3);
+    Set_Patient(*values, ima.g3.write());
     ima.g1.series_num = To_Int(values->image_number);
     Set_Axis(ima.x, ima.g1.spacing.x, values->width, values->voxel_width);
     Set_Axis(ima.y, ima.g1.spacing.y, values->height, values->voxel_height);

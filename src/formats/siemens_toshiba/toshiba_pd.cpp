@@ -153,7 +153,7 @@ std::string_view Model_In(std::string_view line) {
 }
 
 void Toshiba_PD_Read_Series_File(Window_Handle context, Input& input, Image_Header& ima) {
-    Image_Group_Patient& g3 = ima.g3;
+    Image_Group_Patient& g3 = ima.g3.write();
     Line_Reader lines(input, {.longest = Longest_Line});
     while (lines.Number() < Most_Lines) {
         const auto line = lines.Next();
@@ -208,8 +208,8 @@ bool Toshiba_PD_Read_Series_Block(Window_Handle context, Input& input, const Byt
     for (Pelm_Date* date : {&ima.g1.study_date, &ima.g1.series_date, &ima.g1.image_date}) {
         Pelm_Date_Set_Str(*date, block.text(Date_At, Date_Size), Date_Template);
     }
-    Set_Name(ima.g3.physician_name, block, Physician_At, Name_Size);
-    Set_Name(ima.g3.operator_name, block, Operator_At, Name_Size);
+    Set_Name(ima.g3.write().physician_name, block, Physician_At, Name_Size);
+    Set_Name(ima.g3.write().operator_name, block, Operator_At, Name_Size);
     ima.x = block.u16(Columns_At);
     ima.y = block.u16(Rows_At);
     ima.z = block.u16(Image_Count_At);
@@ -242,10 +242,10 @@ void Read_Study_Block(Window_Handle context, const Bytes& block, Image_Header& i
     ima.image_flags = Position_Is_Centre;
     Set_If_Empty(ima.g4.manufacturer, "Toshiba");
     Set_If_Empty(ima.g1.study_ID, Text_To_End(block, Study_ID_At));
-    Set_Name(ima.g3.patient_name, block, Patient_Name_At, Name_Size);
+    Set_Name(ima.g3.write().patient_name, block, Patient_Name_At, Name_Size);
     Set_If_Empty(ima.g1.study_comment, block.trimmed(Description_At, Name_Size));
-    Set_If_Empty(ima.g3.hospital_name, Text_To_End(block, Hospital_At));
-    ima.g3.patient_sex = block.get<char>(Sex_At);
+    Set_If_Empty(ima.g3.write().hospital_name, Text_To_End(block, Hospital_At));
+    ima.g3.write().patient_sex = block.get<char>(Sex_At);
 }
 
 /// Appends a copy of `study` for each series whose pixels are there.

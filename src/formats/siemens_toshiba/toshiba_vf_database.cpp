@@ -138,7 +138,7 @@ void Dump_Field_Line(Window_Handle context, const Field& field, const std::strin
 }
 
 void Apply_Record(Window_Handle context, const Record& record, Image_Header& ima) {
-    Pelm_Name& name = ima.g3.patient_name;
+    Pelm_Name& name = ima.g3.write().patient_name;
     std::string family;
     std::string given;
     for (const Field& field : record.fields) {
@@ -151,7 +151,7 @@ void Apply_Record(Window_Handle context, const Record& record, Image_Header& ima
         Dump_Field_Line(context, field, text);
 
         switch (field.code) {
-            case Code::Patient_ID: Set_If_Empty(ima.g3.patient_ID, text); break;
+            case Code::Patient_ID: Set_If_Empty(ima.g3.write().patient_ID, text); break;
             case Code::Family_Name: family = text; break;
             case Code::Given_Name:
                 if (name.defined) break;
@@ -162,7 +162,7 @@ void Apply_Record(Window_Handle context, const Record& record, Image_Header& ima
                 Pelm_Name_Free(name);
                 Make_Pelm_Name_From_Str(name, text);
                 break;
-            case Code::Birth_Date: Set_If_Empty(ima.g3.birth_date, text, "mm/dd/yyyy"); break;
+            case Code::Birth_Date: Set_If_Empty(ima.g3.write().birth_date, text, "mm/dd/yyyy"); break;
             case Code::Exam_Date: Set_If_Empty(ima.g1.study_date, text, "mm/dd/yyyy"); break;
             case Code::Exam_Time: Set_If_Empty(ima.g1.study_time, text, "hh:mm:ss"); break;
             case Code::Comment:

@@ -178,18 +178,18 @@ void Apply_To_Record(Window_Handle context, Meaning meaning, const Scratch& valu
         }
         case Software_Version: Set_If_Empty(ima.g4.software_version, text); break;
         case Study_ID: Set_If_Empty(ima.g1.study_ID, text); break;
-        case Family_Name: Make_Pelm_Name(ima.g3.patient_name, text); break;
-        case Given_Name: Make_Pelm_Name(ima.g3.patient_name, {}, text); break;
+        case Family_Name: Make_Pelm_Name(ima.g3.write().patient_name, text); break;
+        case Given_Name: Make_Pelm_Name(ima.g3.write().patient_name, {}, text); break;
         case Referring_Physician:
             if (text.empty()) break;
-            Pelm_Name_Free(ima.g3.referring_physician);
-            Make_Pelm_Name_From_Str(ima.g3.referring_physician, text);
+            Pelm_Name_Free(ima.g3.write().referring_physician);
+            Make_Pelm_Name_From_Str(ima.g3.write().referring_physician, text);
             break;
         case Study_Time:
             if (value.integers[0] != No_Time) Set_Instant(ima.g1.study_date, ima.g1.study_time, value.integers[0]);
             break;
-        case Hospital: Set_If_Empty(ima.g3.hospital_name, String_Trim(text)); break;
-        case Patient_ID: Set_If_Empty(ima.g3.patient_ID, text); break;
+        case Hospital: Set_If_Empty(ima.g3.write().hospital_name, String_Trim(text)); break;
+        case Patient_ID: Set_If_Empty(ima.g3.write().patient_ID, text); break;
         case Study_Comment: Set_If_Empty(ima.g1.study_comment, text); break;
         default: break;
     }

@@ -143,12 +143,12 @@ std::string Study_From_Name(const std::string& name) {
 }
 
 void Set_Patient(const Bytes& header, Image_Header& ima) {
-    Set_If_Empty(ima.g3.hospital_name, header.trimmed(Hospital_At, 25));
-    Set_Name(ima.g3.patient_name, header, Patient_Name_At, 25);
-    Set_If_Empty(ima.g3.patient_ID, header.trimmed(Patient_ID_At, 12));
-    Set_Age(ima.g3, To_Int(header.text(Age_At, 3)), header.get<char>(Age_Unit_At));
-    ima.g3.patient_sex = header.get<char>(Sex_At);
-    Set_If_Empty(ima.g3.comments[0], header.trimmed(Sequence_Name_At, 32));
+    Set_If_Empty(ima.g3.write().hospital_name, header.trimmed(Hospital_At, 25));
+    Set_Name(ima.g3.write().patient_name, header, Patient_Name_At, 25);
+    Set_If_Empty(ima.g3.write().patient_ID, header.trimmed(Patient_ID_At, 12));
+    Set_Age(ima.g3.write(), To_Int(header.text(Age_At, 3)), header.get<char>(Age_Unit_At));
+    ima.g3.write().patient_sex = header.get<char>(Sex_At);
+    Set_If_Empty(ima.g3.write().comments[0], header.trimmed(Sequence_Name_At, 32));
 }
 
 void Set_MR(const Bytes& header, Image_MR_Info& mr) {
@@ -193,7 +193,7 @@ void Set_Dates_And_Times(const Bytes& header, Image_Header& ima) {
     time(ima.g1.acquisition_time, Acquisition_Time_At);
     date(ima.g1.image_date, Image_Date_At);
     time(ima.g1.image_time, Image_Time_At);
-    date(ima.g3.birth_date, Birth_Date_At);
+    date(ima.g3.write().birth_date, Birth_Date_At);
 }
 
 /// 0 when there is no such number. Rounding can leave the quotient a hair short, and a column less shears the image.
@@ -229,7 +229,7 @@ void Siemens_Vision_Read_Header_2(Window_Handle context, const Bytes& header, Im
     Dump_Fields(context, header, study, ima.modality);
 
     Set_Patient(header, ima);
-    if (ima.modality == Modality::MR) Set_MR(header, ima.g4.mr);
+    if (ima.modality == Modality::MR) Set_MR(header, ima.g4.mr.write());
     Read_Annotations(context, header, ima);
     ima.g2.pix_plane = 1;
     Image_Set_Bits(ima, 16, 12, false);

@@ -203,8 +203,8 @@ int32_t Series_Number(std::string text) {
 }
 
 void Map_Patient(const Entry& entry, Image_Header& ima) {
-    Image_Group_Patient& g3 = ima.g3;
-    Image_NM_Info& nm = ima.g4.nm;
+    Image_Group_Patient& g3 = ima.g3.write();
+    Image_NM_Info& nm = ima.g4.nm.write();
     const std::string& text = entry.text;
     switch (entry.key) {
         case Key::Patient_Name: Make_Pelm_Name_From_Str(g3.patient_name, text); break;
@@ -234,7 +234,7 @@ void Map_Study(const Entry& entry, Image_Header& ima) {
     Image_Group_Equipment& g4 = ima.g4;
     const std::string& text = entry.text;
     const auto set_interval = [&](std::vector<int32_t>& field) {
-        g4.nm.RR_interval_count = 1;
+        g4.nm.write().RR_interval_count = 1;
         field = {entry.Whole()};
     };
     switch (entry.key) {
@@ -258,11 +258,11 @@ void Map_Study(const Entry& entry, Image_Header& ima) {
         case Key::Model: Set_If_Empty(g4.model, text); break;
         case Key::Collimator: Set_If_Empty(g4.collimator_name, text); break;
         case Key::Software_Version: Set_If_Empty(g4.software_version, text); break;
-        case Key::Radionuclide: Set_If_Empty(g4.nm.radionuclide.original_name, text); break;
+        case Key::Radionuclide: Set_If_Empty(g4.nm.write().radionuclide.original_name, text); break;
         case Key::Kernel: Set_If_Empty(g4.convolution_kernel, text); break;
-        case Key::Nominal_Interval: set_interval(g4.nm.nominal_interval); break;
-        case Key::Low_RR: set_interval(g4.nm.low_RR_value); break;
-        case Key::High_RR: set_interval(g4.nm.high_RR_value); break;
+        case Key::Nominal_Interval: set_interval(g4.nm.write().nominal_interval); break;
+        case Key::Low_RR: set_interval(g4.nm.write().low_RR_value); break;
+        case Key::High_RR: set_interval(g4.nm.write().high_RR_value); break;
         default: break;
     }
 }
@@ -345,7 +345,7 @@ std::vector<uint16_t> Counting(const Image_Header& ima, int64_t count, int64_t r
 }
 
 void Describe_Frames(const Acquisition& scan, Image_Header& ima) {
-    Image_NM_Info& nm = ima.g4.nm;
+    Image_NM_Info& nm = ima.g4.nm.write();
     nm.image_type_3 = std::string(scan.reconstructed ? "RECON " : "") + (scan.gated ? "GATED " : "") + "TOMO";
     nm.image_type_4 = "EMISSION";
 
@@ -370,12 +370,12 @@ void Describe_Frames(const Acquisition& scan, Image_Header& ima) {
 }
 
 void Describe_Rotation(const Acquisition& scan, Image_Header& ima) {
-    const float start = scan.start_angle - (ima.g3.patient_position == Patient_Position::Supine ? 90.0F : 0.0F);
+    const float start = scan.start_angle - (ima.g3->patient_position == Patient_Position::Supine ? 90.0F : 0.0F);
     const float angle = start * Radians_Per_Degree;
     ima.g1.direction_h = {-std::sin(angle), std::cos(angle), 0};
-    ima.g1.direction_v = {0, 0, ima.g3.patient_entry == Patient_Entry::Head_First ? 1 : -1};
+    ima.g1.direction_v = {0, 0, ima.g3->patient_entry == Patient_Entry::Head_First ? 1 : -1};
 
-    Image_NM_Info& nm = ima.g4.nm;
+    Image_NM_Info& nm = ima.g4.nm.write();
     nm.rotation_count = 1;
     nm.start_angle = {start};
     nm.scan_arc = {scan.scan_angle};
@@ -385,7 +385,7 @@ void Describe_Rotation(const Acquisition& scan, Image_Header& ima) {
 }
 
 void Describe_Acquisition(const Acquisition& scan, Image_Header& ima) {
-    Image_NM_Info& nm = ima.g4.nm;
+    Image_NM_Info& nm = ima.g4.nm.write();
     Describe_Frames(scan, ima);
     ima.g4.scan_time = static_cast<float>(scan.frame_duration);
     if (scan.has_start_angle) Describe_Rotation(scan, ima);
@@ -397,7 +397,7 @@ void Describe_Acquisition(const Acquisition& scan, Image_Header& ima) {
     if (nm.RR_interval_count != 0) nm.frame_time = {ima.g4.scan_time};
     nm.counts_accumulated = Saturate<int32_t>(std::max<int64_t>(scan.first_count, scan.count_sum));
     ima.g1.images_in_acquisition = Saturate<uint16_t>(Image_Frame_Count(ima));
-    ima.g4.rotation_direction = ima.g3.patient_entry == Patient_Entry::Head_First
+    ima.g4.rotation_direction = ima.g3->patient_entry == Patient_Entry::Head_First
                                     ? Rotation_Direction::Clockwise
                                     : Rotation_Direction::Counter_Clockwise;
 }
@@ -410,7 +410,7 @@ bool ADAC_Read_Header(Window_Handle context, Header_List& list) {
     ima.modality = Modality::OT;
     ima.g4.manufacturer = "ADAC";
     ima.g4.detector_motion = "STEP AND SHOOT";
-    ima.g4.nm.energy_window_count = ima.g4.nm.detector_count = 1;
+    ima.g4.nm.write().energy_window_count = ima.g4.nm.write().detector_count = 1;
     ima.g1.voxel_size.x = ima.g1.voxel_size.y = Pixel_Size;
 
     Acquisition scan;

@@ -165,7 +165,7 @@ bool Camtronics_XA_Read_Header_File(Window_Handle context, const Bytes& file, Im
     Dump_Table(context, file, Header_File_Fields, Style);
 
     const auto text = [&](int at) { return file.text(at, file.size() - at); };
-    Image_Group_Patient& g3 = ima.g3;
+    Image_Group_Patient& g3 = ima.g3.write();
     Set_Name_Parts(g3.patient_name, text(Last_Name_At), text(First_Name_At));
     Set_Name_Parts(g3.physician_name, text(Physician_At));
     Set_If_Empty(g3.patient_ID, text(Patient_ID_At));

@@ -148,8 +148,8 @@ constexpr Dump_Field Picture_Fields[] = {
 };
 
 void Set_Sex(int code, Image_Header& ima) {
-    if (code == 1) ima.g3.patient_sex = 'F';
-    if (code == 2) ima.g3.patient_sex = 'M';
+    if (code == 1) ima.g3.write().patient_sex = 'F';
+    if (code == 2) ima.g3.write().patient_sex = 'M';
 }
 
 // ---- Companion text files ----
@@ -178,9 +178,9 @@ void Dichte_pQCT_Read_Patient_File(Window_Handle context, Image_Header& ima, con
     enum Line { ID = 0, Last_Name = 1, First_Name = 2, Birth_Day = 4, Sex = 5 };
     Dump_Heading(context, "------ ------ Dichte pQCT Patient File ------ ------");
     const Lines lines = Read_Lines(context, file, 79);
-    Set_If_Empty(ima.g3.patient_ID, lines[ID]);
-    Set_Name_Parts(ima.g3.patient_name, lines[Last_Name], lines[First_Name]);
-    Set_Day(ima.g3.birth_date, lines[Birth_Day]);
+    Set_If_Empty(ima.g3.write().patient_ID, lines[ID]);
+    Set_Name_Parts(ima.g3.write().patient_name, lines[Last_Name], lines[First_Name]);
+    Set_Day(ima.g3.write().birth_date, lines[Birth_Day]);
     Set_Sex(To_Int(lines[Sex]), ima);
 }
 
@@ -188,7 +188,7 @@ void Dichte_pQCT_Read_Measurement_File(Window_Handle context, Image_Header& ima,
     enum Line { ID = 0, Side = 2, Study_ID = 3, Day = 4 };
     Dump_Heading(context, "------ ------ Dichte pQCT Measurement File ------ ------");
     const Lines lines = Read_Lines(context, file, 1079);
-    Set_If_Empty(ima.g3.patient_ID, lines[ID]);
+    Set_If_Empty(ima.g3.write().patient_ID, lines[ID]);
     if (lines[Side].starts_with('L')) ima.g1.slice_org_horiz = Direction_Code::From_Left;
     Set_If_Empty(ima.g1.study_ID, lines[Study_ID]);
     Set_Day(ima.g1.image_date, lines[Day]);
@@ -297,10 +297,10 @@ bool Dichte_pQCT_Read_PatInfoRec(Window_Handle context, Input& input, Image_Head
     Dump_Record(context, "PatInfoRec", "- Header Size B :  ", *record, Patient_Fields, Patient_Strings);
 
     Set_Sex(record->u16(Gender_At), ima);
-    Set_If_Empty(ima.g3.patient_ID, std::to_string(record->i32(Patient_Number_At)));
+    Set_If_Empty(ima.g3.write().patient_ID, std::to_string(record->i32(Patient_Number_At)));
     const std::string birth = std::to_string(record->i32(Birth_At));
-    if (birth.size() == 8) Pelm_Date_Set_Str(ima.g3.birth_date, birth, "yyyymmdd");
-    Make_Pelm_Name_From_Str(ima.g3.patient_name, Dichte_pQCT_Counted_String(*record, Patient_Name_At));
+    if (birth.size() == 8) Pelm_Date_Set_Str(ima.g3.write().birth_date, birth, "yyyymmdd");
+    Make_Pelm_Name_From_Str(ima.g3.write().patient_name, Dichte_pQCT_Counted_String(*record, Patient_Name_At));
     return true;
 }
 

@@ -195,7 +195,7 @@ Scan_Type Scan_Type_Of(const Bytes& header) {
 }
 
 void Set_Patient_And_Study(const Bytes& header, Image_Header& ima) {
-    Image_Group_Patient& g3 = ima.g3;
+    Image_Group_Patient& g3 = ima.g3.write();
     Set_If_Empty(g3.hospital_name, header.trimmed(Hospital_At, 20));
     Set_If_Empty(g3.patient_ID, header.trimmed(Patient_ID_At, 13));
     Set_Name(g3.patient_name, header, Patient_Name_At, 20);
@@ -231,7 +231,7 @@ void Set_Pixel_Description(const Bytes& header, Image_Header& ima) {
 
 void Set_Acquisition(const Bytes& header, Image_Header& ima) {
     Image_Group_Equipment& g4 = ima.g4;
-    const float sign = ima.g3.patient_entry == Patient_Entry::Feet_First ? -1 : 1;
+    const float sign = ima.g3->patient_entry == Patient_Entry::Feet_First ? -1 : 1;
     g4.gantry_tilt = sign * Hundredths(header, Tilt_At);
     g4.gantry_slew = sign * Hundredths(header, Swivel_At);
     g4.table_position = Tenths(header, Table_Position_At);
@@ -262,11 +262,11 @@ void Set_Slice_Origin(const Bytes& header, Image_Header& ima) {
 }
 
 void Set_Position(Window_Handle context, const Bytes& header, Image_Header& ima) {
-    const bool is_supine = ima.g3.patient_position == Patient_Position::Supine;
+    const bool is_supine = ima.g3->patient_position == Patient_Position::Supine;
     Vect centre(0, is_supine ? ima.g4.table_height : -ima.g4.table_height, ima.g4.table_position);
     // The table position is that of the start of a scout.
     if (ima.scan_type != Scan_Type::Axial) centre.z += Tenths(header, Bed_Travel_At) / 2;
-    if (ima.g3.patient_entry == Patient_Entry::Feet_First) centre.z = -centre.z;
+    if (ima.g3->patient_entry == Patient_Entry::Feet_First) centre.z = -centre.z;
 
     const auto [h, v, n] = Completed_Directions(context, ima);
     ima.g1.position = centre - h * Hundredths(header, X_Center_At) + v * Hundredths(header, Y_Center_At);

@@ -140,13 +140,13 @@ void Set_First_Cosine(Image_Header& ima, const Line& line) {
 }
 
 void Set_Posture(Image_Header& ima, const Line& line) {
-    if (line.text() == "supine") ima.g3.patient_position = Patient_Position::Supine;
-    if (line.text() == "prone") ima.g3.patient_position = Patient_Position::Prone;
+    if (line.text() == "supine") ima.g3.write().patient_position = Patient_Position::Supine;
+    if (line.text() == "prone") ima.g3.write().patient_position = Patient_Position::Prone;
 }
 
 void Set_Entry(Image_Header& ima, const Line& line) {
-    if (line.text() == "head_first") ima.g3.patient_entry = Patient_Entry::Head_First;
-    if (line.text() == "feet_first") ima.g3.patient_entry = Patient_Entry::Feet_First;
+    if (line.text() == "head_first") ima.g3.write().patient_entry = Patient_Entry::Head_First;
+    if (line.text() == "feet_first") ima.g3.write().patient_entry = Patient_Entry::Feet_First;
 }
 
 template <class Number>
@@ -164,13 +164,13 @@ void Set_If_Positive(Number& field, const Line& line) {
 void Move_Position(Image_Header& ima, const Vect& offset) { ima.g1.position = Origin_If_Unset(ima.g1.position) + offset; }
 
 constexpr Keyword<Image_Header&, const Line&> Keywords[] = {
-    {"weight", [](auto& ima, auto& line) { ima.g3.patient_weight = line.real(); }},
-    {"sex", [](auto& ima, auto& line) { ima.g3.patient_sex = String_Unquote(line.text())[0]; }},
+    {"weight", [](auto& ima, auto& line) { ima.g3.write().patient_weight = line.real(); }},
+    {"sex", [](auto& ima, auto& line) { ima.g3.write().patient_sex = String_Unquote(line.text())[0]; }},
     {"bdate", [](auto& ima, auto& line) {
-        Pelm_Date_Set_Str(ima.g3.birth_date, String_Unquote(line.text()), "dd/mm/yyyy");
+        Pelm_Date_Set_Str(ima.g3.write().birth_date, String_Unquote(line.text()), "dd/mm/yyyy");
     }},
     {"patient_id", [](auto& ima, auto& line) {
-        Make_Pelm_Name_From_Str(ima.g3.patient_name, String_Unquote(line.text()));
+        Make_Pelm_Name_From_Str(ima.g3.write().patient_name, String_Unquote(line.text()));
     }},
     {"bits", Set_Bits},
     {"scale_factor", Set_Scale},
@@ -192,11 +192,11 @@ constexpr Keyword<Image_Header&, const Line&> Keywords[] = {
     {"slices_per_stack", [](auto& ima, auto& line) { Set_If_Positive(ima.g1.images_in_acquisition, line); }},
     {"def_window", [](auto& ima, auto& line) { Set_If_Positive(ima.g2.window_width, line); }},
     {"def_level", [](auto& ima, auto& line) { Set_If_Positive(ima.g2.window_center, line); }},
-    {"coil_name", [](auto& ima, auto& line) { Set_If_Empty(ima.g4.mr.receiving_coil, line.text()); }},
+    {"coil_name", [](auto& ima, auto& line) { Set_If_Empty(ima.g4.mr.write().receiving_coil, line.text()); }},
     {"slice_thickness", [](auto& ima, auto& line) { ima.g1.voxel_size.z = line.real(); }},
-    {"repetition_time", [](auto& ima, auto& line) { ima.g4.mr.repetition_time = line.real(); }},
-    {"echo_time", [](auto& ima, auto& line) { ima.g4.mr.echo_time = line.real(); }},
-    {"echo_time1", [](auto& ima, auto& line) { ima.g4.mr.echo_time = line.real(); }},
+    {"repetition_time", [](auto& ima, auto& line) { ima.g4.mr.write().repetition_time = line.real(); }},
+    {"echo_time", [](auto& ima, auto& line) { ima.g4.mr.write().echo_time = line.real(); }},
+    {"echo_time1", [](auto& ima, auto& line) { ima.g4.mr.write().echo_time = line.real(); }},
     {"patient_position", Set_Posture},
     {"patient_orientation", Set_Entry},
 };

@@ -81,22 +81,26 @@ struct Series_Text {
     void (*set)(Image_Header& ima, const std::string& text) = nullptr;
 };
 
-void Set_Patient(Image_Header& ima, const std::string& text) { Make_Pelm_Name_From_Str(ima.g3.patient_name, text); }
-void Set_Physician(Image_Header& ima, const std::string& text) { Make_Pelm_Name_From_Str(ima.g3.physician_name, text); }
-void Set_Examiner(Image_Header& ima, const std::string& text) {
-    Make_Pelm_Name_From_Str(ima.g3.radiologist_name, text);
+void Set_Patient(Image_Header& ima, const std::string& text) {
+    Make_Pelm_Name_From_Str(ima.g3.write().patient_name, text);
 }
-void Set_ID(Image_Header& ima, const std::string& text) { Set_If_Empty(ima.g3.patient_ID, text); }
-void Set_Sex(Image_Header& ima, const std::string& text) { ima.g3.patient_sex = text[0]; }
+void Set_Physician(Image_Header& ima, const std::string& text) {
+    Make_Pelm_Name_From_Str(ima.g3.write().physician_name, text);
+}
+void Set_Examiner(Image_Header& ima, const std::string& text) {
+    Make_Pelm_Name_From_Str(ima.g3.write().radiologist_name, text);
+}
+void Set_ID(Image_Header& ima, const std::string& text) { Set_If_Empty(ima.g3.write().patient_ID, text); }
+void Set_Sex(Image_Header& ima, const std::string& text) { ima.g3.write().patient_sex = text[0]; }
 void Set_Study_Comment(Image_Header& ima, const std::string& text) { Set_If_Empty(ima.g1.study_comment, text); }
-void Set_Hospital(Image_Header& ima, const std::string& text) { Set_If_Empty(ima.g3.hospital_name, text); }
+void Set_Hospital(Image_Header& ima, const std::string& text) { Set_If_Empty(ima.g3.write().hospital_name, text); }
 void Set_Model(Image_Header& ima, const std::string& text) { Set_If_Empty(ima.g4.model, text); }
-void Set_Sequence(Image_Header& ima, const std::string& text) { Set_If_Empty(ima.g4.mr.pulse_seq, text); }
+void Set_Sequence(Image_Header& ima, const std::string& text) { Set_If_Empty(ima.g4.mr.write().pulse_seq, text); }
 void Set_Series_Comment(Image_Header& ima, const std::string& text) { Set_If_Empty(ima.g1.series_comment, text); }
-void Set_Coil(Image_Header& ima, const std::string& text) { Set_If_Empty(ima.g4.mr.receiving_coil, text); }
+void Set_Coil(Image_Header& ima, const std::string& text) { Set_If_Empty(ima.g4.mr.write().receiving_coil, text); }
 
 void Set_Birth_Date(Image_Header& ima, const std::string& text, const char* layout) {
-    Set_If_Empty(ima.g3.birth_date, text, layout);
+    Set_If_Empty(ima.g3.write().birth_date, text, layout);
 }
 
 /// "01:30 PM" is 13:30, and "12:30 AM" is 00:30.
@@ -112,7 +116,7 @@ void Set_Series_Time(Image_Header& ima, const std::string& text) {
 
 /// The name of a protocol is followed by its timing.
 void Set_Protocol(Image_Header& ima, const std::string& text) {
-    Set_If_Empty(ima.g4.mr.sequence_variant, String_Trim(text.substr(0, text.find("TE"))));
+    Set_If_Empty(ima.g4.mr.write().sequence_variant, String_Trim(text.substr(0, text.find("TE"))));
 }
 
 constexpr int Protocol_Size = 40;
@@ -164,10 +168,10 @@ constexpr Series_Text Pilot_02_Fields[] = {
     {"String  :", 130, 14},
     {"String  :", 154, 20},
     {"String  :", 174, 30},
-    {"Pulse sequence:", 155, 16, [](auto& ima, auto& text) { ima.g4.mr.pulse_seq = text; }},
+    {"Pulse sequence:", 155, 16, [](auto& ima, auto& text) { ima.g4.mr.write().pulse_seq = text; }},
     {"Protocol:", 204, Protocol_Size, Set_Protocol},
     {"Smoothing:", 310, 22},
-    {"Receiving coil:", 332, 20, [](auto& ima, auto& text) { ima.g4.mr.receiving_coil = text; }},
+    {"Receiving coil:", 332, 20, [](auto& ima, auto& text) { ima.g4.mr.write().receiving_coil = text; }},
 };
 
 constexpr int End_Of(std::span<const Series_Text> fields) {
@@ -326,8 +330,8 @@ bool Start_Series(Walk& walk, const Bytes& record) {
     g1.image_extent.x = g1.image_extent.y = record.f32(Field_Of_View_At) * Millimetres_Per_Centimetre;
     g1.voxel_size.z = record.f32(Thickness_At);
     g1.spacing.z = record.f32(Spacing_At);
-    ima.g4.mr.echo_time = record.i16(TE_At);
-    ima.g4.mr.repetition_time = record.i16(TR_At);
+    ima.g4.mr.write().echo_time = record.i16(TE_At);
+    ima.g4.mr.write().repetition_time = record.i16(TR_At);
     Fonar_Orientation(walk.context, record, ima);
     return Image_Set_Size(walk.context, ima, record.i16(Columns_At), record.i16(Rows_At));
 }

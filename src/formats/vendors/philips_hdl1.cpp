@@ -329,16 +329,16 @@ void Read_MR_Fields(const Bytes& header, Image_Header& ima) {
         Set_If_Empty(ima.g1.series_comment, Protocol_Text(first, header.get<char>(Protocol_At + 1)));
     }
     ima.g1.images_in_acquisition = Slice_Count.Count(header);
-    g4.mr.repetition_time = Whole(header, TR);
-    g4.mr.echo_time = Whole(header, TE);
-    g4.mr.inversion_time = Whole(header, TI);
-    g4.mr.echo_number = Echo_Number.Count(header);
-    g4.mr.echo_train_length = Echo_Count.Count(header);
-    g4.mr.averages = header.i8(Averages_At);
-    g4.mr.field_strength = static_cast<float>(header.i16(Field_Strength_At)) / 100;
-    g4.mr.imaging_frequency = static_cast<float>(header.u32(Frequency_At));
+    g4.mr.write().repetition_time = Whole(header, TR);
+    g4.mr.write().echo_time = Whole(header, TE);
+    g4.mr.write().inversion_time = Whole(header, TI);
+    g4.mr.write().echo_number = Echo_Number.Count(header);
+    g4.mr.write().echo_train_length = Echo_Count.Count(header);
+    g4.mr.write().averages = header.i8(Averages_At);
+    g4.mr.write().field_strength = static_cast<float>(header.i16(Field_Strength_At)) / 100;
+    g4.mr.write().imaging_frequency = static_cast<float>(header.u32(Frequency_At));
     g4.scan_time = static_cast<float>(header.u32(MR_Scan_Time_At));
-    Set_If_Empty(g4.mr.receiving_coil, Receiving_Coil.Trimmed(header));
+    Set_If_Empty(g4.mr.write().receiving_coil, Receiving_Coil.Trimmed(header));
 }
 
 // ---- Geometry: the header gives the centre of the slice, the record wants its first pixel ----
@@ -359,7 +359,7 @@ Vect Centre_To_First_Pixel(int pixels, float pixel_size, const Vect& direction) 
 
 void Place_CT(Window_Handle context, const Bytes& header, Image_Header& ima) {
     Image_Group_Study& g1 = ima.g1;
-    const float inward = ima.g3.patient_entry == Patient_Entry::Feet_First ? -1 : 1;
+    const float inward = ima.g3->patient_entry == Patient_Entry::Feet_First ? -1 : 1;
 
     // The table moves along the normal as it is before the gantry tilts.
     Complete_Directions(context, ima);
@@ -419,7 +419,7 @@ void Philips_HDL1_Read_Header_2(Window_Handle context, const Bytes& header, Imag
     ima.modality = Modality_Of(context, header);
     Dump_Fields(context, header, ima.modality);
 
-    Read_Patient(header, ima.g3);
+    Read_Patient(header, ima.g3.write());
     Read_Image_Fields(header, ima);
 
     // A pilot is placed by its real size, but the record keeps the header's until the pixels are read.

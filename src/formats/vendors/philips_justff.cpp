@@ -100,7 +100,7 @@ void JUSTFF_Value_Time(Pelm_Time& time, const Field& field) {
 // ---- What the tags mean ----
 
 void Set_Patient_Age(Image_Header& ima, std::string_view text) {
-    if (!text.empty() && Is_Upper(text.back())) Set_Age(ima.g3, To_Int(text), text.back());
+    if (!text.empty() && Is_Upper(text.back())) Set_Age(ima.g3.write(), To_Int(text), text.back());
 }
 
 // The window keeps its fractions: on a rescaled image a width under 1 is a real window.
@@ -170,17 +170,17 @@ struct Tag {
 };
 
 constexpr Tag<std::string_view> Text_Tags[] = {
-    {1, "Patient name:", [](auto& ima, auto text) { Make_Pelm_Name_From_Str(ima.g3.patient_name, text); }},
-    {2, "Patient ID:", [](auto& ima, auto text) { Set_If_Empty(ima.g3.patient_ID, text); }},
+    {1, "Patient name:", [](auto& ima, auto text) { Make_Pelm_Name_From_Str(ima.g3.write().patient_name, text); }},
+    {2, "Patient ID:", [](auto& ima, auto text) { Set_If_Empty(ima.g3.write().patient_ID, text); }},
     {5, "Patient age:", Set_Patient_Age},
-    {7, "ref. phys. name:", [](auto& ima, auto text) { Set_Name_Parts(ima.g3.referring_physician, text); }},
-    {8, "Operator name:", [](auto& ima, auto text) { Set_Name_Parts(ima.g3.operator_name, text); }},
+    {7, "ref. phys. name:", [](auto& ima, auto text) { Set_Name_Parts(ima.g3.write().referring_physician, text); }},
+    {8, "Operator name:", [](auto& ima, auto text) { Set_Name_Parts(ima.g3.write().operator_name, text); }},
     {9, "study comments ?:"},
     {11, "scan protocol:", [](auto& ima, auto text) { Set_If_Empty(ima.g4.scan_protocol, text); }},
     {210, "convolution kernel:", [](auto& ima, auto text) { Set_If_Empty(ima.g4.convolution_kernel, text); }},
     {500, "manufacturer:", [](auto& ima, auto text) { Set_If_Empty(ima.g4.manufacturer, text); }},
     {501, "model:", [](auto& ima, auto text) { Set_If_Empty(ima.g4.model, text); }},
-    {502, "hospital name:", [](auto& ima, auto text) { Set_If_Empty(ima.g3.hospital_name, text); }},
+    {502, "hospital name:", [](auto& ima, auto text) { Set_If_Empty(ima.g3.write().hospital_name, text); }},
 };
 
 constexpr Tag<int32_t> Int_Tags[] = {
@@ -265,7 +265,7 @@ bool Philips_JUSTFF_Parse_Field(Image_Header& ima, const Field& field) {
         }
         case Birth_Date_Tag:
             Dump_Line(field, "Patient DoB:", field.text().substr(0, Date_Size));
-            if (!Is_Set(ima.g3.birth_date)) JUSTFF_Value_Date(ima.g3.birth_date, field);
+            if (!Is_Set(ima.g3.write().birth_date)) JUSTFF_Value_Date(ima.g3.write().birth_date, field);
             break;
         case Image_Date_Tag:
             Dump_Line(field, "image date:", field.text().substr(0, Date_Size));

@@ -283,7 +283,7 @@ Outcome Read_Series_Comment(Tail& tail, const Field& field, Image_Header& ima) {
 }
 
 Outcome Read_Sequence(Tail& tail, const Field& field, Image_Header& ima) {
-    ima.g1.series_comment = ima.g4.mr.pulse_seq = Read_Text(tail, field).value_or("");
+    ima.g1.series_comment = ima.g4.mr.write().pulse_seq = Read_Text(tail, field).value_or("");
     return Outcome::Go_On;
 }
 
@@ -388,7 +388,7 @@ Outcome Read_Time(Tail& tail, const Field& field, int count, std::initializer_li
 }
 
 Outcome Read_Birth_Date(Tail& tail, const Field& field, Image_Header& ima) {
-    return Read_Date(tail, field, {&ima.g3.birth_date});
+    return Read_Date(tail, field, {&ima.g3.write().birth_date});
 }
 
 Outcome Read_Image_Date(Tail& tail, const Field& field, Image_Header& ima) {
@@ -439,22 +439,26 @@ constexpr Field Fields[] = {
     {12319, "Pulse sequence:", Read_Sequence},
     {9, "Manufacturer:", Text_Field<+[](Image_Header& ima, Text text) { Set_If_Empty(ima.g4.manufacturer, text); }>},
     {10, "Model:", Text_Field<+[](Image_Header& ima, Text text) { Set_If_Empty(ima.g4.model, text); }>},
-    {11, "Hospital:", Text_Field<+[](Image_Header& ima, Text text) { Set_If_Empty(ima.g3.hospital_name, text); }>},
+    {11,
+     "Hospital:", Text_Field<+[](Image_Header& ima, Text text) { Set_If_Empty(ima.g3.write().hospital_name, text); }>},
     {520, "Software version:", Read_Software},
-    {14,
-     "Given name:", Text_Field<+[](Image_Header& ima, Text text) { Make_Pelm_Name(ima.g3.patient_name, {}, text); }>},
-    {15, "Family name:", Text_Field<+[](Image_Header& ima, Text text) { Make_Pelm_Name(ima.g3.patient_name, text); }>},
-    {16, "Patient ID:", Text_Field<+[](Image_Header& ima, Text text) { Set_If_Empty(ima.g3.patient_ID, text); }>},
-    {191, "Sex:", Text_Field<+[](Image_Header& ima, Text text) { ima.g3.patient_sex = text[0]; }>},
+    {14, "Given name:",
+     Text_Field<+[](Image_Header& ima, Text text) { Make_Pelm_Name(ima.g3.write().patient_name, {}, text); }>},
+    {15, "Family name:",
+     Text_Field<+[](Image_Header& ima, Text text) { Make_Pelm_Name(ima.g3.write().patient_name, text); }>},
+    {16,
+     "Patient ID:", Text_Field<+[](Image_Header& ima, Text text) { Set_If_Empty(ima.g3.write().patient_ID, text); }>},
+    {191, "Sex:", Text_Field<+[](Image_Header& ima, Text text) { ima.g3.write().patient_sex = text[0]; }>},
     {395, "Birth date:", Read_Birth_Date},
     {26, "Receiving coil:",
-     Text_Field<+[](Image_Header& ima, Text text) { Set_If_Empty(ima.g4.mr.receiving_coil, text); }>},
+     Text_Field<+[](Image_Header& ima, Text text) { Set_If_Empty(ima.g4.mr.write().receiving_coil, text); }>},
     {256, "Study comment:", Text_Field<Set_Study_Comment>},
     {512, "Study comment:", Text_Field<Set_Study_Comment>},
     {50, "Study comment:", Text_Field<Set_Study_Comment>},
     {22, "Averages:",
-     Number_Field<+[](Image_Header& ima, int32_t number) { ima.g4.mr.averages = static_cast<float>(number); }>},
-    {24, "Nucleus:", Text_Field<+[](Image_Header& ima, Text text) { Set_If_Empty(ima.g4.mr.imaging_nucleus, text); }>},
+     Number_Field<+[](Image_Header& ima, int32_t number) { ima.g4.mr.write().averages = static_cast<float>(number); }>},
+    {24, "Nucleus:",
+     Text_Field<+[](Image_Header& ima, Text text) { Set_If_Empty(ima.g4.mr.write().imaging_nucleus, text); }>},
     {175, "Contrast:", Text_Field<Set_Contrast>},
     {51, "Scan time:", Read_Scan_Time},
     {18, "Slice thickness:",
@@ -659,8 +663,8 @@ void Set_Defaults(Image_Header& ima) {
     ima.g1.image_num = 1;
     ima.g2.pix_store = 8;
     ima.g2.pix_swap = Byte_Order::Little;
-    ima.g3.patient_position = Patient_Position::Prone;
-    ima.g3.patient_entry = Patient_Entry::Head_First;
+    ima.g3.write().patient_position = Patient_Position::Prone;
+    ima.g3.write().patient_entry = Patient_Entry::Head_First;
     Set_If_Empty(ima.g4.manufacturer, "Picker");
 }
 
@@ -676,8 +680,8 @@ void Set_Series_Numbering(Tail& tail, std::string_view name) {
 }
 
 void Turn_To_Patient(const Tail& tail, Image_Header& ima) {
-    if (tail.feet_first) ima.g3.patient_entry = Patient_Entry::Feet_First;
-    if (tail.prone) ima.g3.patient_position = Patient_Position::Prone;
+    if (tail.feet_first) ima.g3.write().patient_entry = Patient_Entry::Feet_First;
+    if (tail.prone) ima.g3.write().patient_position = Patient_Position::Prone;
     Vect& position = ima.g1.position;
     const bool placed = Has_Any_Coordinate(position);
     if (placed) position = Origin_If_Unset(position);

@@ -108,11 +108,11 @@ void Set_Extent(State& s, Value value) {
 }
 
 void Set_Entry(State& s, Value value) {
-    s.ima.g3.patient_entry = value == "HEAD" ? Patient_Entry::Head_First : Patient_Entry::Feet_First;
+    s.ima.g3.write().patient_entry = value == "HEAD" ? Patient_Entry::Head_First : Patient_Entry::Feet_First;
 }
 
 void Set_Posture(State& s, Value value) {
-    s.ima.g3.patient_position = value == "SUPI" ? Patient_Position::Supine : Patient_Position::Prone;
+    s.ima.g3.write().patient_position = value == "SUPI" ? Patient_Position::Supine : Patient_Position::Prone;
 }
 
 void Set_Exposure(State& s, Value value) {
@@ -122,10 +122,10 @@ void Set_Exposure(State& s, Value value) {
 }
 
 constexpr Keyword<State&, Value> Keywords[] = {
-    {"COMNT_1", [](State& s, Value v) { Set_Text(s.ima.g3.comments[0], v); }},
-    {"COMNT_2", [](State& s, Value v) { Set_Text(s.ima.g3.comments[1], v); }},
-    {"COMNT_3", [](State& s, Value v) { Set_Text(s.ima.g3.comments[2], v); }},
-    {"COMNT_4", [](State& s, Value v) { Set_Text(s.ima.g3.comments[3], v); }},
+    {"COMNT_1", [](State& s, Value v) { Set_Text(s.ima.g3.write().comments[0], v); }},
+    {"COMNT_2", [](State& s, Value v) { Set_Text(s.ima.g3.write().comments[1], v); }},
+    {"COMNT_3", [](State& s, Value v) { Set_Text(s.ima.g3.write().comments[2], v); }},
+    {"COMNT_4", [](State& s, Value v) { Set_Text(s.ima.g3.write().comments[3], v); }},
     {"COMNT_D", [](State& s, Value v) { Set_Text(s.ima.g1.image_comment, v); }},
     {"CONTR", Set_Contrast},
     {"COUCH", [](State& s, Value v) { s.ima.g1.position.z = s.ima.g4.table_position = Whole(v) / 100; }},
@@ -141,25 +141,25 @@ constexpr Keyword<State&, Value> Keywords[] = {
     {"LABTOP", [](State& s, Value v) { Set_Side(s.ima.g1.slice_org_vert, v); }},
     {"LABLEFT", [](State& s, Value v) { Set_Side(s.ima.g1.slice_org_horiz, v); }},
     {"MODAL", Set_Modality},
-    {"OPERID", [](State& s, Value v) { Make_Pelm_Name_From_Str(s.ima.g3.operator_name, v); }},
-    {"PATAGYR", [](State& s, Value v) { s.ima.g3.age_years = To_Count(v); }},
-    {"PATID", [](State& s, Value v) { Set_Text(s.ima.g3.patient_ID, v); }},
-    {"PATNAM", [](State& s, Value v) { Make_Pelm_Name_From_Str(s.ima.g3.patient_name, v); }},
-    {"PATSEX", [](State& s, Value v) { s.ima.g3.patient_sex = v.empty() ? '\0' : v.front(); }},
+    {"OPERID", [](State& s, Value v) { Make_Pelm_Name_From_Str(s.ima.g3.write().operator_name, v); }},
+    {"PATAGYR", [](State& s, Value v) { s.ima.g3.write().age_years = To_Count(v); }},
+    {"PATID", [](State& s, Value v) { Set_Text(s.ima.g3.write().patient_ID, v); }},
+    {"PATNAM", [](State& s, Value v) { Make_Pelm_Name_From_Str(s.ima.g3.write().patient_name, v); }},
+    {"PATSEX", [](State& s, Value v) { s.ima.g3.write().patient_sex = v.empty() ? '\0' : v.front(); }},
     {"PILTORG", [](State& s, Value v) { s.scout_origin = Whole(v); }},
     {"PILTFSZ", Set_Scout_Extent},
     {"POSHF", Set_Entry},
     {"POSPRN", Set_Posture},
     {"PRTSCAN", [](State& s, Value v) { Set_Text(s.ima.g4.scan_protocol, v); }},
-    {"REFPHY", [](State& s, Value v) { Make_Pelm_Name_From_Str(s.ima.g3.referring_physician, v); }},
-    {"REFRAD", [](State& s, Value v) { Make_Pelm_Name_From_Str(s.ima.g3.radiologist_name, v); }},
+    {"REFPHY", [](State& s, Value v) { Make_Pelm_Name_From_Str(s.ima.g3.write().referring_physician, v); }},
+    {"REFRAD", [](State& s, Value v) { Make_Pelm_Name_From_Str(s.ima.g3.write().radiologist_name, v); }},
     {"RCNCX", [](State& s, Value v) { s.shift_h = -Whole(v); }},
     {"RCNCY", [](State& s, Value v) { s.shift_v = -Whole(v); }},
     {"RCNFSIZ", Set_Extent},
     {"RCNMTRX", [](State& s, Value v) { s.matrix = To_Int(v); }},
     {"RCNREVL", [](State& s, Value v) { Set_Text(s.ima.g4.software_version, v); }},
     {"SCNDATE", [](State& s, Value v) { Pelm_Date_Set_Str(s.ima.g1.image_date, v, "yymmdd"); }},
-    {"SCNHOSP", [](State& s, Value v) { Set_Text(s.ima.g3.hospital_name, v); }},
+    {"SCNHOSP", [](State& s, Value v) { Set_Text(s.ima.g3.write().hospital_name, v); }},
     {"SCNKV", [](State& s, Value v) { s.ima.g4.kvp = To_Float(v); }},
     {"SCNMA", [](State& s, Value v) { s.ima.g4.tube_current = To_Float(v); }},
     {"SCNMAS", Set_Exposure},
@@ -274,11 +274,11 @@ void Finish_Geometry(Window_Handle context, const State& state) {
     }
     // The couch or the scout's origin states the position; the other shifts move only a stated one.
     const bool placed = Is_Set(g1.position.z);
-    if (ima.g3.patient_entry == Patient_Entry::Head_First) {
+    if (ima.g3->patient_entry == Patient_Entry::Head_First) {
         if (placed) g1.position.z = -g1.position.z;
         ima.g4.gantry_tilt = -ima.g4.gantry_tilt;
     }
-    if (ima.g3.patient_position == Patient_Position::Prone) ima.g4.gantry_tilt = -ima.g4.gantry_tilt;
+    if (ima.g3->patient_position == Patient_Position::Prone) ima.g4.gantry_tilt = -ima.g4.gantry_tilt;
 
     // The record's own directions are left to the post-processing, which comes after the rules.
     const auto [h, v, n] = Completed_Directions(context, ima);

@@ -31,9 +31,9 @@ TEST(PACE, Opens_ACT_Slice) {
     EXPECT_EQ(image.g4.slice_location, 4);
     EXPECT_EQ(image.g2.slope, 1);
 
-    EXPECT_EQ(image.g3.patient_name.given, "JANE");
-    EXPECT_EQ(image.g3.patient_ID, "ID-7");
-    EXPECT_THAT((std::array{image.g3.age_years, image.g3.age_days}), ElementsAre(45, 12));
+    EXPECT_EQ(image.g3->patient_name.given, "JANE");
+    EXPECT_EQ(image.g3->patient_ID, "ID-7");
+    EXPECT_THAT((std::array{image.g3->age_years, image.g3->age_days}), ElementsAre(45, 12));
     EXPECT_EQ(Pelm_Date_Time_To_DICOM(image.g1.study_date, image.g1.study_time), "19940305102030.500000");
     EXPECT_THAT((std::array{image.g1.series_num, image.g1.acquisition_num, image.g1.image_num}),
                 ElementsAre(12, 105, 5));
@@ -50,7 +50,7 @@ TEST(PACE, Opens_An_MR_Slice) {
     auto file = PACE_File().u8(6, 2).text(PACE_Image + 144, "02:30").text(PACE_Image + 264, ".8 2000");
     const Image_Header image = Open(file.text(PACE_Image + 80, "COR "));
     EXPECT_EQ(image.scan_type, Scan_Type::Axial | Scan_Type::Coronal);
-    EXPECT_THAT((std::array{image.g4.scan_time, image.g4.mr.averages, image.g4.mr.repetition_time}),
+    EXPECT_THAT((std::array{image.g4.scan_time, image.g4.mr->averages, image.g4.mr->repetition_time}),
                 ElementsAre(150, 0.75, 2000));
     EXPECT_FALSE(Is_Set(image.g4.table_height));
 }
@@ -105,8 +105,8 @@ TEST(Sytec, Opens_A_Slice) {
     EXPECT_THAT(XYZ(image.g1.position), ElementsAre(1, 2, 30));
     EXPECT_THAT(XYZ(image.g1.direction_h), ElementsAre(1, 0, 0));
     EXPECT_THAT(XYZ(image.g1.direction_v), ElementsAre(0, 1, 0));
-    EXPECT_EQ(image.g3.patient_name.family, "DOE");
-    EXPECT_EQ(image.g3.patient_ID, "ID-7");
+    EXPECT_EQ(image.g3->patient_name.family, "DOE");
+    EXPECT_EQ(image.g3->patient_ID, "ID-7");
     EXPECT_EQ(image.g1.study_date.year, 1994);
     EXPECT_EQ(image.g4.kvp, 120);
 
@@ -132,9 +132,9 @@ TEST(CT9800, Opens_A_Slice_Of_Whole_Rows) {
     EXPECT_EQ(image.g2.intercept, -1000);
     EXPECT_THAT(XYZ(image.g1.voxel_size), ElementsAre(50, 50, 5));
     EXPECT_THAT(XYZ(image.g1.position), ElementsAre(-25, -25, -30));
-    EXPECT_EQ(image.g3.patient_name.given, "JANE");
-    EXPECT_EQ(image.g3.patient_ID, "ID-7");
-    EXPECT_EQ(image.g3.patient_position, Patient_Position::Supine);
+    EXPECT_EQ(image.g3->patient_name.given, "JANE");
+    EXPECT_EQ(image.g3->patient_ID, "ID-7");
+    EXPECT_EQ(image.g3->patient_position, Patient_Position::Supine);
     EXPECT_EQ(Pelm_Date_Time_To_DICOM(image.g1.study_date, {}), "19860317");
 }
 

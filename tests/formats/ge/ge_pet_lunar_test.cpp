@@ -32,10 +32,10 @@ TEST(GEMS_PET, Gives_A_Record_Per_Image_In_Frame_And_Slice_Order) {
     EXPECT_EQ(image.g4.scan_diameter, 550);
     EXPECT_EQ(image.g4.anatomical_location, "ORBITAL_M");
 
-    EXPECT_EQ(image.g3.patient_name.given, "JANE");
-    EXPECT_EQ(image.g3.patient_ID, "ID-7");
-    EXPECT_EQ(image.g3.patient_sex, 'F');
-    EXPECT_EQ(image.g3.patient_size, 1.75);
+    EXPECT_EQ(image.g3->patient_name.given, "JANE");
+    EXPECT_EQ(image.g3->patient_ID, "ID-7");
+    EXPECT_EQ(image.g3->patient_sex, 'F');
+    EXPECT_EQ(image.g3->patient_size, 1.75);
     EXPECT_THAT(Pelm_Date_Time_To_DICOM(g1.study_date, g1.study_time), testing::StartsWith("19990317102030"));
     EXPECT_EQ(Pelm_Date_Time_To_DICOM(g1.series_date, g1.series_time), "19990318");
     for (const DICOM_Tag tag : {0x0020000D, 0x0020000E, 0x00200052}) {
@@ -68,7 +68,7 @@ TEST(GEMS_PET, Keeps_The_Good_Images_Of_A_Faulty_File) {
 TEST(GEMS_PET, Does_Not_Copy_An_Endless_Text_Into_Every_Record) {
     std::string text = GEMS_PET_Start() + GEMS_PET_Slice("F1", 1, 5);
     text.insert(text.find("ID-7"), 100'000, 'x');
-    EXPECT_EQ(Load(GE_File(text)).images.at(0).g3.patient_ID.size(), 1024U);
+    EXPECT_EQ(Load(GE_File(text)).images.at(0).g3->patient_ID.size(), 1024U);
 }
 
 TEST(GEMS_PET, Says_Why_It_Refuses) {

@@ -43,13 +43,13 @@ TEST(Signa_3, Opens) {
     EXPECT_EQ(image.scan_type, Scan_Type::Sagittal);
     EXPECT_THAT((std::array{image.g1.study_num, image.g1.series_num, image.g1.image_num}), ElementsAre(1234, 5, 17));
     EXPECT_THAT(Pelm_Date_Time_To_Str(image.g1.image_date, image.g1.image_time), HasSubstr("07 Mar 1992  10:20:30"));
-    EXPECT_EQ(image.g3.patient_name.given, "JANE");
-    EXPECT_EQ(image.g3.patient_ID, "ID-4");
-    EXPECT_EQ(image.g3.age_years, 45);
-    EXPECT_EQ(image.g3.patient_sex, 'F');
-    EXPECT_EQ(image.g3.patient_position, Patient_Position::Prone);
-    EXPECT_EQ(image.g3.patient_entry, Patient_Entry::Feet_First);
-    const Image_MR_Info& mr = image.g4.mr;
+    EXPECT_EQ(image.g3->patient_name.given, "JANE");
+    EXPECT_EQ(image.g3->patient_ID, "ID-4");
+    EXPECT_EQ(image.g3->age_years, 45);
+    EXPECT_EQ(image.g3->patient_sex, 'F');
+    EXPECT_EQ(image.g3->patient_position, Patient_Position::Prone);
+    EXPECT_EQ(image.g3->patient_entry, Patient_Entry::Feet_First);
+    const Image_MR_Info& mr = *image.g4.mr;
     EXPECT_EQ(mr.receiving_coil, "body QUAD            ");
     EXPECT_THAT((std::array{mr.field_strength, mr.repetition_time, mr.echo_time}), ElementsAre(1.5, 500, 15));
 }
@@ -160,7 +160,7 @@ TEST(Genesis, Every_Family_Gives_Patient_And_Geometry) {
         EXPECT_THAT((std::array{g1.study_num, g1.series_num, g1.image_num}), ElementsAre(1234, 5, 17));
         EXPECT_EQ(g1.image_date.year, 1995);
 
-        const auto& g3 = image.g3;
+        const auto& g3 = *image.g3;
         EXPECT_THAT((std::array{g3.hospital_name, g3.patient_ID, g3.patient_name.family, g3.physician_name.family,
                                 g3.radiologist_name.family, g1.study_comment, g1.series_comment,
                                 image.g4.anatomical_reference, g3.comments[0]}),
@@ -177,7 +177,7 @@ TEST(Genesis, Every_Family_Gives_The_Values_Of_Its_Modality) {
     for (const auto family : Families) {
         SCOPED_TRACE(static_cast<int>(family));
         const Image_Header MR = Image_Of(Genesis(family));
-        const Image_MR_Info& mr = MR.g4.mr;
+        const Image_MR_Info& mr = *MR.g4.mr;
         EXPECT_EQ(MR.modality, Modality::MR);
         EXPECT_THAT(
             (std::array{mr.field_strength, mr.repetition_time, mr.inversion_time, mr.echo_time, MR.g4.scan_time}),
@@ -196,8 +196,8 @@ TEST(Genesis, Every_Family_Gives_The_Values_Of_Its_Modality) {
 }
 
 TEST(Genesis, Unknown_Sex_Stays_Unset) {
-    EXPECT_EQ(Open(Changed(Genesis(), [](auto& g) { g.exam.i16(126, 0); })).images.at(0).g3.patient_sex, 0);
-    EXPECT_EQ(Open(Changed(Genesis(Signa_4), [](auto& g) { g.exam.i16(121, 0); })).images.at(0).g3.patient_sex, 0);
+    EXPECT_EQ(Open(Changed(Genesis(), [](auto& g) { g.exam.i16(126, 0); })).images.at(0).g3->patient_sex, 0);
+    EXPECT_EQ(Open(Changed(Genesis(Signa_4), [](auto& g) { g.exam.i16(121, 0); })).images.at(0).g3->patient_sex, 0);
 }
 
 TEST(Genesis, Scan_Type_Adds_Up_Only_In_5x) {
@@ -223,7 +223,7 @@ TEST(Genesis, Finds_The_Blocks_In_Every_Layout) {
         const Loaded loaded = Open(Changed(Genesis().Stored_As(2), change));
         ASSERT_EQ(loaded.messages, "");
         EXPECT_THAT(Pixels(loaded.images.at(0)), ElementsAre(9, 0x102, 2, 9, 3, 4, 5, 9));
-        EXPECT_EQ(loaded.images[0].g4.mr.echo_time, 15.5);
+        EXPECT_EQ(loaded.images[0].g4.mr->echo_time, 15.5);
     }
 }
 

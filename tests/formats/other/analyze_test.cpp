@@ -33,8 +33,8 @@ TEST(Analyze, Opens_In_Both_Byte_Orders) {
                     ElementsAre(0.5, 0.75, 2));
         EXPECT_EQ(image.scan_type, Scan_Type::Axial);
         EXPECT_EQ(image.g1.study_comment, "A head");
-        EXPECT_EQ(image.g3.patient_ID, "0123456789");
-        EXPECT_EQ(image.g3.physician_name.given, "JOHN");
+        EXPECT_EQ(image.g3->patient_ID, "0123456789");
+        EXPECT_EQ(image.g3->physician_name.given, "JOHN");
     }
 }
 
@@ -206,7 +206,7 @@ TEST(NIfTI_Pair, Scales_By_Its_Slope_And_Intercept_And_Not_By_The_Analyze_Fields
     const Image_Header& image = loaded.images.at(0);
     EXPECT_NE(image.scan_type, Scan_Type::Coronal);
     EXPECT_TRUE(Has(image.image_flags, Image_Flag::Directions_Given));
-    EXPECT_EQ(image.g3.patient_ID, "");
+    EXPECT_EQ(image.g3->patient_ID, "");
     EXPECT_EQ(image.g1.study_comment, "A head");
     // Without either transform the voxels lie as in an Analyze file of the default orientation.
     const Image_Header plain = Load(Analyze_Files(NIfTI_Pair_Header(Big), Analyze_Pixels(Big))).images.at(0);

@@ -52,14 +52,14 @@ TEST(Bruker, Opens_With_The_Fields_Of_All_Its_Files) {
     EXPECT_EQ(image.g1.image_num, 3);
     EXPECT_THAT(image.g1.spacing, Is_At(0.5, 1.5, 1.5));
     EXPECT_FALSE(Is_Set(image.g1.position));  // nothing says where the slices lie
-    EXPECT_EQ(image.g4.mr.echo_time, 30);
-    EXPECT_EQ(image.g4.mr.repetition_time, 3);
+    EXPECT_EQ(image.g4.mr->echo_time, 30);
+    EXPECT_EQ(image.g4.mr->repetition_time, 3);
     EXPECT_EQ(image.g4.scan_time, 3750);
     EXPECT_FALSE(Is_Set(image.g1.series_date));
     EXPECT_EQ(image.g1.series_comment, "scan (b)");
     EXPECT_EQ(image.g4.station, "Magnet 7");
-    EXPECT_EQ(image.g3.patient_ID, "M01");
-    EXPECT_EQ(image.g3.birth_date.month, 2);
+    EXPECT_EQ(image.g3->patient_ID, "M01");
+    EXPECT_EQ(image.g3->birth_date.month, 2);
 }
 
 TEST(Bruker, Lays_Out_The_Pixel_File) {
@@ -400,13 +400,13 @@ TEST(Varian, Opens_With_Its_Parameter_Files) {
     EXPECT_EQ(image.g1.image_num, 5);
     EXPECT_EQ(image.g1.study_ID, "s 1");
     EXPECT_EQ(image.g1.image_time.minute, 30);
-    EXPECT_EQ(image.g4.mr.echo_time, 12.5);
-    EXPECT_EQ(image.g4.mr.imaging_nucleus, "H1");
+    EXPECT_EQ(image.g4.mr->echo_time, 12.5);
+    EXPECT_EQ(image.g4.mr->imaging_nucleus, "H1");
     EXPECT_EQ(image.g4.model, "first");
     EXPECT_EQ(image.g4.scan_time, 150);
     EXPECT_EQ(image.g4.anatomical_location, "left knee");
-    EXPECT_EQ(image.g3.patient_name.family, "WHO");
-    EXPECT_EQ(image.g3.patient_weight, 70);
+    EXPECT_EQ(image.g3->patient_name.family, "WHO");
+    EXPECT_EQ(image.g3->patient_weight, 70);
 }
 
 TEST(Varian, Takes_The_Time_Of_The_Run_Only_When_It_Holds_One) {

@@ -30,8 +30,8 @@ TEST(J_Morita, Opens_With_Its_Companions) {
     EXPECT_THAT(XYZ(image.g1.spacing), ElementsAre(0.125, 0.25, 0.5));
     EXPECT_EQ(image.g1.image_extent.x, 40);
     EXPECT_EQ(image.g2.window_width, 900);
-    EXPECT_EQ(Pelm_Name_To_DICOM(image.g3.patient_name), "DOE^JANE");
-    EXPECT_EQ(image.g3.patient_ID, "M7");
+    EXPECT_EQ(Pelm_Name_To_DICOM(image.g3->patient_name), "DOE^JANE");
+    EXPECT_EQ(image.g3->patient_ID, "M7");
     EXPECT_THAT(Pelm_Date_Time_To_DICOM(image.g1.image_date, image.g1.image_time), HasSubstr("20170315143025.12"));
 
     const Image_Group_Equipment& g4 = image.g4;
@@ -54,7 +54,7 @@ TEST(J_Morita, Takes_Nothing_From_The_Working_Directory_For_A_Memory_Input) {
     fs::current_path(fs::path(JMorita_Files().Write(folder)).parent_path());
     const Loaded loaded = Load_From_Memory(JMorita_Files());
     fs::current_path(before);
-    EXPECT_EQ(loaded.images.at(0).g3.patient_ID, "");
+    EXPECT_EQ(loaded.images.at(0).g3->patient_ID, "");
     EXPECT_EQ(loaded.images.at(0).g4.kvp, 70);
 }
 
@@ -71,7 +71,7 @@ TEST(Sirona, Opens_With_Its_Companions) {
     EXPECT_EQ(image.g1.image_num, 58);
     EXPECT_EQ(image.g1.study_ID, "S7");
     EXPECT_EQ(Pelm_Date_Time_To_DICOM(image.g1.study_date, image.g1.series_time), "20190305112106");
-    EXPECT_EQ(image.g3.patient_name.given, "JANE");
+    EXPECT_EQ(image.g3->patient_name.given, "JANE");
     EXPECT_THAT((std::array{image.g4.kvp, image.g4.tube_current, image.g4.scan_time}), ElementsAre(85, 7, 14.5));
 }
 

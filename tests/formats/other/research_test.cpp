@@ -167,10 +167,10 @@ TEST(Raw, Reads_Words_Comments_And_Gaps) {
     EXPECT_TRUE(Has(image.image_flags, Image_Flag::Directions_Given));
     EXPECT_EQ(image.scan_type, Scan_Type::Sagittal);
     EXPECT_EQ(image.modality, Modality::CT);
-    EXPECT_EQ(image.g3.patient_name.given, "JANE");
-    EXPECT_EQ(image.g3.patient_sex, 'O');
-    EXPECT_EQ(image.g3.patient_position, Patient_Position::Decubitus_Left);
-    EXPECT_EQ(image.g3.comments[9], "note 9 x:99");
+    EXPECT_EQ(image.g3->patient_name.given, "JANE");
+    EXPECT_EQ(image.g3->patient_sex, 'O');
+    EXPECT_EQ(image.g3->patient_position, Patient_Position::Decubitus_Left);
+    EXPECT_EQ(image.g3->comments[9], "note 9 x:99");
 }
 
 TEST(Raw, Colour_Of_16_Bits_Keeps_Red_Green_Blue_In_Either_Byte_Order) {
@@ -210,14 +210,14 @@ TEST(Interfile, Reads_General_Keys_And_Energy_Windows) {
         EXPECT_EQ(loaded.messages, "");
         const Image_Header& image = loaded.images.at(1);
         EXPECT_EQ(image.modality, Modality::NM);
-        EXPECT_EQ(image.g3.patient_ID, "1234");
+        EXPECT_EQ(image.g3->patient_ID, "1234");
         EXPECT_EQ(Pelm_Time_Seconds(image.g1.study_time), 14 * 3600 + 5 * 60 + 30);
-        EXPECT_THAT(image.g4.nm.image_correction, ElementsAre("UNIF"));
+        EXPECT_THAT(image.g4.nm->image_correction, ElementsAre("UNIF"));
     }
-    const auto nm = Records(Interfile_Files("number of energy windows := 2\nenergy window [2] := Tc\n"
-                                            "energy window upper level [2] := 154"))
-                        .at(0)
-                        .g4.nm;
+    const auto nm = *Records(Interfile_Files("number of energy windows := 2\nenergy window [2] := Tc\n"
+                                             "energy window upper level [2] := 154"))
+                         .at(0)
+                         .g4.nm;
     EXPECT_THAT(nm.energy_window_name, ElementsAre("", "Tc"));
     EXPECT_THAT(nm.energy_window_upper_limit, ElementsAre(0, 154));
 }
@@ -246,8 +246,8 @@ TEST(Interfile, Gives_Each_Frame_Group_Its_Record_And_Times) {
                                                         "pause between frame groups (sec) := 10"))
                                     .at(0);
     EXPECT_THAT(record.g1.frame_time_vector, ElementsAre(0, 2500, 5000));
-    EXPECT_THAT(record.g4.nm.frame_duration, ElementsAre(500));
-    EXPECT_THAT(record.g4.nm.time_slice_vector, ElementsAre(1, 2, 3));
+    EXPECT_THAT(record.g4.nm->frame_duration, ElementsAre(500));
+    EXPECT_THAT(record.g4.nm->time_slice_vector, ElementsAre(1, 2, 3));
     EXPECT_EQ(record.g4.scan_time, 17.5);
 }
 
@@ -423,8 +423,8 @@ TEST(Materialise, Reads_Keys_Up_To_A_Line_Without_One) {
     EXPECT_THAT(Pixels(image), ElementsAre(1, 2, 3, 4, 5, 6));
     EXPECT_EQ(image.g1.spacing.y, 0.5);
     EXPECT_EQ(image.g1.position.z, -20);
-    EXPECT_EQ(image.g3.patient_name.family, "DOE");
-    EXPECT_EQ(image.g3.hospital_name, "St_Mary");
+    EXPECT_EQ(image.g3->patient_name.family, "DOE");
+    EXPECT_EQ(image.g3->hospital_name, "St_Mary");
 }
 
 TEST(IGB, Reads_Labelled_Comments) {
@@ -436,10 +436,10 @@ TEST(IGB, Reads_Labelled_Comments) {
     EXPECT_EQ(image.group_key, 0xABCDEF01);
     EXPECT_EQ(image.g1.spacing.x, 0.5);
     EXPECT_EQ(image.g1.series_num, 42);
-    EXPECT_TRUE(Equal_No_Case(image.g3.patient_name.family, "Doe"));
+    EXPECT_TRUE(Equal_No_Case(image.g3->patient_name.family, "Doe"));
     EXPECT_EQ(image.g1.series_comment, "Head");
-    EXPECT_EQ(image.g3.comments[1], "Hospital");
-    EXPECT_EQ(image.g3.patient_sex, 0);
+    EXPECT_EQ(image.g3->comments[1], "Hospital");
+    EXPECT_EQ(image.g3->patient_sex, 0);
 }
 
 TEST(IGB, Counts_Its_Lines_And_Repeats_Positions_For_Each_Time) {
@@ -457,7 +457,7 @@ TEST(SMIS, Reads_The_Parameter_File) {
                           ":SAMPLE_PERIOD sp10, 10\r\n:NO_VIEWS 128\r\n:NO_VIEWS\r\n:NO_VIEWS_2 32\r\n:VAR te, 20\r\n"
                           ":PPL c:\\smis\\se.ppl\r\n:IM_FOV 34 17 5\r\n:IM_FOV 1 1\r\n:IM_ORIENTATION 900 0 900\r\n"))
             .at(0);
-    const Image_MR_Info& mr = record.g4.mr;
+    const Image_MR_Info& mr = *record.g4.mr;
     EXPECT_EQ(mr.imaging_nucleus, "1H");
     EXPECT_FLOAT_EQ(mr.imaging_frequency, 400.13F);
     EXPECT_EQ(mr.pixel_bandwidth, 39062.5);
@@ -470,7 +470,7 @@ TEST(SMIS, Reads_The_Parameter_File) {
     EXPECT_THAT(record.g1.direction_h, Is_At(0, 0, 1));
     EXPECT_THAT(record.g1.direction_v, Is_At(1, 0, 0));
 
-    EXPECT_EQ(Records(SMIS_File(" :NO_VIEWS_2 32")).at(0).g4.mr.acquisition_type, "");
+    EXPECT_EQ(Records(SMIS_File(" :NO_VIEWS_2 32")).at(0).g4.mr->acquisition_type, "");
 }
 
 TEST(SMIS, Reads_The_Clinical_Extension) {
@@ -480,14 +480,14 @@ TEST(SMIS, Reads_The_Clinical_Extension) {
                        2, File_Builder().i16(0, 5000)))
             .images.at(0);
     EXPECT_EQ(image.g1.image_comment, "A knee");
-    EXPECT_EQ(image.g3.patient_name.given, "JANE");
+    EXPECT_EQ(image.g3->patient_name.given, "JANE");
     EXPECT_EQ(Pelm_Date_Time_To_DICOM(image.g1.study_date, {}), "19980305");
-    EXPECT_EQ(image.g3.patient_entry, Patient_Entry::Feet_First);
-    EXPECT_EQ(image.g3.patient_position, Patient_Position::Prone);
-    EXPECT_EQ(image.g4.mr.receiving_coil, "Joint");
+    EXPECT_EQ(image.g3->patient_entry, Patient_Entry::Feet_First);
+    EXPECT_EQ(image.g3->patient_position, Patient_Position::Prone);
+    EXPECT_EQ(image.g4.mr->receiving_coil, "Joint");
     EXPECT_EQ(image.g4.scan_time, 3723.5);
     EXPECT_EQ(image.scan_type, Scan_Type::Derived);
-    EXPECT_EQ(image.g4.mr.post_processing, MR_Post_Processing::MIP);
+    EXPECT_EQ(image.g4.mr->post_processing, MR_Post_Processing::MIP);
     EXPECT_EQ(Pixels(image)[0], 5000);  // all 16 bits count now
 }
 

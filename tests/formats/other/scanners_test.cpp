@@ -41,9 +41,9 @@ TEST(Lumisys, Opens_By_Its_Field_Table) {
     EXPECT_EQ(image.x, 3);
     EXPECT_EQ(image.g2.window_width, 400);
     EXPECT_EQ(image.g1.image_num, 3);
-    EXPECT_EQ(image.g3.comments[0], "IMG00012");
-    EXPECT_EQ(image.g4.sc.model, "LS-75");
-    EXPECT_EQ(image.g4.sc.date.year, 2017);
+    EXPECT_EQ(image.g3->comments[0], "IMG00012");
+    EXPECT_EQ(image.g4.sc->model, "LS-75");
+    EXPECT_EQ(image.g4.sc->date.year, 2017);
     EXPECT_EQ(image.g1.study_ID, "chest");
 
     const std::string dump = Dump(Scanner_File(Lumisys_File()));
@@ -72,8 +72,8 @@ TEST(Optimed, Opens_A_Plain_Run_With_Its_Archive) {
     ASSERT_EQ(loaded.images.size(), 2U);
     const Image_Header& image = loaded.images[1];
     EXPECT_THAT(Pixels(image), ElementsAre(9, 10, 11, 12, 13, 14, 15, 16));
-    EXPECT_EQ(image.g3.patient_name.given, "JANE");
-    EXPECT_EQ(image.g3.hospital_name, "GEN");
+    EXPECT_EQ(image.g3->patient_name.given, "JANE");
+    EXPECT_EQ(image.g3->hospital_name, "GEN");
     EXPECT_EQ(image.g1.study_date.year, 1998);
     EXPECT_EQ(image.scan_type, Scan_Type::Sagittal);
     EXPECT_EQ(image.g1.frame_time, 40);
@@ -176,7 +176,7 @@ TEST(Pegasus, Takes_The_Patient_From_The_Companion_And_The_Size_From_The_Stream)
     EXPECT_EQ(record.format, Format_Code::Pegasus);
     EXPECT_EQ(record.g2.storage_kind, Storage_Kind::JPEG_2000);
     EXPECT_EQ(record.x, 8);
-    EXPECT_NE(record.g3.patient_ID, "");
+    EXPECT_NE(record.g3->patient_ID, "");
 
     Expect_Refused({
         {Load(set), "Unable to read JPEG-2000 image"},
@@ -185,7 +185,7 @@ TEST(Pegasus, Takes_The_Patient_From_The_Companion_And_The_Size_From_The_Stream)
         {Load_From_Memory(set), "only be read from a file"},
     });
     set.files.pop_back();
-    EXPECT_EQ(Headers(set).images.at(0).g3.patient_ID, "");
+    EXPECT_EQ(Headers(set).images.at(0).g3->patient_ID, "");
 }
 
 TEST(Pegasus, Never_Shows_The_Stream_As_The_Companions_Further_Frames) {
@@ -200,23 +200,23 @@ TEST(Lead, Reads_Its_Three_Tables_And_The_JPEG_Header) {
     const Loaded loaded = Headers(Lead_Files());
     EXPECT_EQ(loaded.messages, "");
     const Image_Header& record = loaded.images.at(0);
-    EXPECT_EQ(Pelm_Name_To_DICOM(record.g3.patient_name), "DOE^JANE^Q");
-    EXPECT_EQ(record.g3.patient_sex, 'F');
-    EXPECT_EQ(record.g3.birth_date.year, 1960);
-    EXPECT_EQ(record.g3.hospital_name, "General");
-    EXPECT_EQ(record.g3.referring_physician.family, "WHO");
-    EXPECT_EQ(record.g3.referring_physician_phone, "555-2");
+    EXPECT_EQ(Pelm_Name_To_DICOM(record.g3->patient_name), "DOE^JANE^Q");
+    EXPECT_EQ(record.g3->patient_sex, 'F');
+    EXPECT_EQ(record.g3->birth_date.year, 1960);
+    EXPECT_EQ(record.g3->hospital_name, "General");
+    EXPECT_EQ(record.g3->referring_physician.family, "WHO");
+    EXPECT_EQ(record.g3->referring_physician_phone, "555-2");
     EXPECT_EQ(record.g1.study_date.day, 15);
     EXPECT_EQ(record.g1.image_num, 7);
     EXPECT_EQ(record.x, 8);
-    EXPECT_EQ(record.g4.sc.software_version, "V2.3 build 7");
+    EXPECT_EQ(record.g4.sc->software_version, "V2.3 build 7");
     EXPECT_THAT(Dump(Lead_Files()), HasSubstr("[04] priority:              0  (0=normal,1=stat)\n"));
 }
 
 TEST(Lead, Takes_Lines_That_End_In_CRLF) {
     std::string header;
     for (const char c : Lead_Header()) header += c == '\n' ? "\r\n" : std::string(1, c);
-    EXPECT_EQ(Headers(Lead_Files(header)).images.at(0).g3.hospital_name, "General");
+    EXPECT_EQ(Headers(Lead_Files(header)).images.at(0).g3->hospital_name, "General");
 }
 
 TEST(Lead, A_Later_Image_Table_Replaces_The_File) {
@@ -251,7 +251,7 @@ TEST(Imatron, Opens_Each_Slice_At_Its_Place) {
     EXPECT_THAT(XYZ(loaded.images[0].g1.position), ElementsAre(2.5, 0, 12.5));
     EXPECT_THAT(XYZ(image.g1.position), ElementsAre(2.5, 0, 20.5));
     EXPECT_EQ(image.g2.intercept, -1000);
-    EXPECT_EQ(image.g3.patient_ID, "P-17");
+    EXPECT_EQ(image.g3->patient_ID, "P-17");
     EXPECT_EQ(image.g1.study_comment, "VOLUME STUDY");
     EXPECT_EQ(image.g4.kvp, 130);
 }
@@ -286,8 +286,8 @@ TEST(Imatron, Reads_The_Patient_Position) {
     };
     for (const auto& [code, posture, entry, right] : cases) {
         const Image_Header record = Headers(Scanner_File(Imatron_File({}, {{"IPATOR", Words{code}}}))).images.at(0);
-        EXPECT_EQ(record.g3.patient_position, posture) << code;
-        EXPECT_EQ(record.g3.patient_entry, entry) << code;
+        EXPECT_EQ(record.g3->patient_position, posture) << code;
+        EXPECT_EQ(record.g3->patient_entry, entry) << code;
         EXPECT_EQ(Has(record.image_flags, Image_Flag::SLICE_ORG_RIGHT), right) << code;
     }
 }
@@ -328,10 +328,10 @@ TEST(Shimadzu_CT, Decodes_Its_Rows_From_The_Bottom) {
     EXPECT_THAT(Row(image, 0), Each(Blank));
     EXPECT_THAT(XYZ(image.g1.voxel_size), ElementsAre(2, 2, 5));
     EXPECT_THAT(XYZ(image.g1.position), ElementsAre(3, 13, -40));
-    EXPECT_EQ(image.g3.patient_ID, "P-17");
-    EXPECT_EQ(image.g3.patient_sex, 'F');
-    EXPECT_EQ(image.g3.age_years, 45);
-    EXPECT_EQ(image.g3.patient_position, Patient_Position::Decubitus_Right);
+    EXPECT_EQ(image.g3->patient_ID, "P-17");
+    EXPECT_EQ(image.g3->patient_sex, 'F');
+    EXPECT_EQ(image.g3->age_years, 45);
+    EXPECT_EQ(image.g3->patient_position, Patient_Position::Decubitus_Right);
     EXPECT_EQ(image.g4.exposure, 150);
     EXPECT_THAT(Dump(Scanner_File(Shimadzu_CT_File())),
                 HasSubstr(" posture 2:              Right lateral\n Scan date:              03/15/1998\n"));
@@ -356,7 +356,7 @@ TEST(Shimadzu_CT, Counts_The_Contrast_Delay_Back_From_The_Scan) {
 
 TEST(Shimadzu_CT, Keeps_Texts_And_Pixels_In_Their_Place) {
     const File_Set unended{{{"image", Shimadzu_CT_File().text(0, std::string(26, 'A'))}}, Format_Code::Shimadzu_CT};
-    EXPECT_EQ(Pelm_Name_To_Str(Load(unended).images.at(0).g3.patient_name), std::string(26, 'A'));
+    EXPECT_EQ(Pelm_Name_To_Str(Load(unended).images.at(0).g3->patient_name), std::string(26, 'A'));
 
     const auto full_then = [](const Words& more) {
         File_Builder file = Shimadzu_CT_File({});
@@ -403,7 +403,7 @@ TEST(Shimadzu_MR, Opens_Each_Image_At_Its_Offset_And_Place) {
         EXPECT_THAT(XYZ(last.g1.position), ElementsAre(0, 0, -12.5 * (count - 1)));
         EXPECT_THAT(XYZ(last.g1.direction_v), ElementsAre(0, 1, 0));
         EXPECT_TRUE(Has(last.image_flags, Image_Flag::Directions_Given));
-        EXPECT_EQ(last.g3.hospital_name, "General");
+        EXPECT_EQ(last.g3->hospital_name, "General");
         EXPECT_EQ(last.g1.image_date.year, 1998);
     }
     EXPECT_THAT(Dump(Scanner_File(Shimadzu_MR_File(1))), HasSubstr("\n TE:                     TE=20   \n"));

@@ -56,10 +56,10 @@ TEST(Kretz, Opens_Voxels_Of_Every_Depth) {
         Expect_Two_Slices(loaded, Format_Code::Kretz);
         const Image_Header& image = loaded.images.at(0);
         EXPECT_EQ(image.g2.pix_size, 8 * bytes);
-        EXPECT_EQ(image.g3.patient_ID, "K42");
-        EXPECT_EQ(image.g3.patient_name.given, "JANE");
-        EXPECT_EQ(Pelm_Date_Time_To_DICOM(image.g3.birth_date, image.g1.image_time), "19800229102005");
-        EXPECT_EQ(image.g4.us.technique, "GRAY");
+        EXPECT_EQ(image.g3->patient_ID, "K42");
+        EXPECT_EQ(image.g3->patient_name.given, "JANE");
+        EXPECT_EQ(Pelm_Date_Time_To_DICOM(image.g3->birth_date, image.g1.image_time), "19800229102005");
+        EXPECT_EQ(image.g4.us->technique, "GRAY");
     }
 }
 
@@ -70,7 +70,7 @@ TEST(Kretz, Sweeps_Are_Angles_Or_Distances) {
     EXPECT_EQ(sector.g1.spacing.t, 0.25);
     EXPECT_EQ(sector.g1.aux_float, -2);
     EXPECT_EQ(To_Number(sector.g1.orient_code), 0x6548);
-    EXPECT_FLOAT_EQ(sector.g4.us.region.at(0).reference_value_x, 0.825F);
+    EXPECT_FLOAT_EQ(sector.g4.us->region.at(0).reference_value_x, 0.825F);
 
     std::vector<double> distances(1101);
     distances.back() = 2200;
@@ -89,11 +89,11 @@ TEST(Kretz, Makes_Nothing_Of_Values_That_Are_Missing) {
                                            {0xC3000001, Doubles({1})},
                                            {0xC3000002}});
     EXPECT_EQ(ima.x, 3);
-    EXPECT_EQ(ima.g3.patient_ID, "K42");
+    EXPECT_EQ(ima.g3->patient_ID, "K42");
     EXPECT_EQ(ima.g1.spacing, Vect(Unset));
     EXPECT_THAT(XYZ(ima.g1.position), ElementsAre(0, Unset, testing::FloatEq(Radian)));
-    EXPECT_EQ(ima.g4.us.region.at(0).delta_x, 0);
-    EXPECT_EQ(ima.g4.us.region.at(0).reference_value_y, 0);
+    EXPECT_EQ(ima.g4.us->region.at(0).delta_x, 0);
+    EXPECT_EQ(ima.g4.us->region.at(0).reference_value_y, 0);
 }
 
 TEST(Kretz, Shows_The_First_Data_Set) {
@@ -121,7 +121,7 @@ TEST(Kretz, Volume_Follows_Its_DICOM_Picture) {
     ASSERT_EQ(loaded.images.size(), 3U);
     EXPECT_THAT(Pixels(loaded.images[0]), ElementsAre(9, 8, 7, 6));
     EXPECT_THAT(Pixels(loaded.images[2]), ElementsAre(7, 8, 9, 10, 11, 12));
-    EXPECT_FLOAT_EQ(loaded.images[2].g4.us.region.at(0).delta_x, 0.05F);
+    EXPECT_FLOAT_EQ(loaded.images[2].g4.us->region.at(0).delta_x, 0.05F);
 
     const Loaded damaged = Open(Kretz_In_DICOM(Kretz_Stream({})));
     EXPECT_EQ(damaged.images.size(), 1U);
@@ -133,8 +133,8 @@ TEST(Medison, Opens) {
     Expect_Two_Slices(loaded, Format_Code::Medison);
     const Image_Header& image = loaded.images.at(0);
     EXPECT_THAT(image.g1.spacing, Is_At(0.25, 0.5, 0.75));
-    EXPECT_EQ(Pelm_Name_To_DICOM(image.g3.patient_name), "DOE^JANE");
-    EXPECT_EQ(image.g3.hospital_name, "The General Hospital of Seoul");
+    EXPECT_EQ(Pelm_Name_To_DICOM(image.g3->patient_name), "DOE^JANE");
+    EXPECT_EQ(image.g3->hospital_name, "The General Hospital of Seoul");
     EXPECT_EQ(Open(Medison_File().words(3130, {3, 1, 4})).images.at(0).y, 4);
 }
 
@@ -144,7 +144,7 @@ TEST(MVL_Medison, Opens_Cartesian_And_Sector_Volumes) {
         Expect_Two_Slices(loaded, Format_Code::MVL_Medison);
         const Image_Header& image = loaded.images.at(0);
         EXPECT_EQ(image.g1.study_ID, "S7");
-        EXPECT_EQ(image.g3.patient_name.family, "DOE");
+        EXPECT_EQ(image.g3->patient_name.family, "DOE");
         EXPECT_EQ(Pelm_Date_Time_To_DICOM(image.g1.study_date, image.g1.study_time), "20190305102005");
     }
     const Image_Header cartesian = Open(MVL_Medison_File(3), "a.mvl").images.at(0);

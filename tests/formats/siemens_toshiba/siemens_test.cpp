@@ -66,8 +66,8 @@ TEST(Siemens, Every_Format_Opens_With_Its_Pixels_And_Patient) {
         EXPECT_EQ(image.modality, modality);
         EXPECT_EQ(image.g2.intercept, intercept);
         EXPECT_EQ(image.g4.manufacturer, "SIEMENS");
-        EXPECT_EQ(Pelm_Name_To_Str(image.g3.patient_name), "DOE, JANE");
-        EXPECT_EQ(image.g3.patient_ID, image.g4.model == "SOMATOM DR1-25" ? "" : "P42");
+        EXPECT_EQ(Pelm_Name_To_Str(image.g3->patient_name), "DOE, JANE");
+        EXPECT_EQ(image.g3->patient_ID, image.g4.model == "SOMATOM DR1-25" ? "" : "P42");
     }
 }
 
@@ -138,14 +138,14 @@ TEST(ECAT, Combines_Main_Header_And_Subheader) {
     EXPECT_THAT(XYZ(ima.g1.spacing), ElementsAre(2.5, 5, -3.75));
     EXPECT_EQ(ima.g1.series_comment, "brain");
     EXPECT_EQ(ima.g1.image_date.year, 2001);
-    EXPECT_EQ(ima.g3.patient_sex, 'F');
-    EXPECT_EQ(ima.g3.patient_entry, Patient_Entry::Head_First);
-    EXPECT_EQ(ima.g3.patient_position, Patient_Position::Supine);
+    EXPECT_EQ(ima.g3->patient_sex, 'F');
+    EXPECT_EQ(ima.g3->patient_entry, Patient_Entry::Head_First);
+    EXPECT_EQ(ima.g3->patient_position, Patient_Position::Supine);
     EXPECT_EQ(ima.g4.scan_time, 1.5);
-    EXPECT_EQ(ima.g4.nm.total_dose, 74);
-    EXPECT_EQ(ima.g4.nm.image_type_4, "EMISSION");
-    EXPECT_THAT(ima.g4.nm.image_correction, ElementsAre("DECY"));
-    EXPECT_THAT(ima.g4.nm.energy_window_upper_limit, ElementsAre(650));
+    EXPECT_EQ(ima.g4.nm->total_dose, 74);
+    EXPECT_EQ(ima.g4.nm->image_type_4, "EMISSION");
+    EXPECT_THAT(ima.g4.nm->image_correction, ElementsAre("DECY"));
+    EXPECT_THAT(ima.g4.nm->energy_window_upper_limit, ElementsAre(650));
 
     EXPECT_EQ(Load({{{"P_7_1A_X.v", ECAT_File()}}}).images.at(0).g1.series_num, 26);
     EXPECT_EQ(Load({{{"P_7_1A.v", ECAT_File()}}}).images.at(0).g1.series_num, 0);
@@ -205,16 +205,16 @@ TEST(Vision, Reads_Geometry_And_The_Fields_Of_Its_Modality) {
     EXPECT_THAT(XYZ(MR.g1.voxel_size), ElementsAre(2, 4, 5));
     EXPECT_EQ(MR.g1.study_ID, "1234");
     EXPECT_EQ(MR.g1.image_num, 7);
-    EXPECT_EQ(MR.g3.age_years, 45);
-    EXPECT_EQ(MR.g4.mr.echo_number, 2);
+    EXPECT_EQ(MR.g3->age_years, 45);
+    EXPECT_EQ(MR.g4.mr->echo_number, 2);
     EXPECT_EQ(MR.g4.kvp, 0);
 
     const Image_Header CT = Load({{{"12A-5.ima", Vision_File("SOMATOM AR")}}}).images.at(0);
     EXPECT_EQ(CT.g4.kvp, 137);
-    EXPECT_EQ(CT.g4.mr.repetition_time, 0);
+    EXPECT_EQ(CT.g4.mr->repetition_time, 0);
     EXPECT_EQ(CT.g1.study_ID, "");
 
-    EXPECT_EQ(Header(Vision_File().text(5752, " ")).g4.mr.echo_number, 0);
+    EXPECT_EQ(Header(Vision_File().text(5752, " ")).g4.mr->echo_number, 0);
     EXPECT_EQ(Header(Vision_File().f64(3744, 270).f64(5000, 270.0 / 448).resize(9000)).x, 448);
 }
 
@@ -227,14 +227,14 @@ TEST(NUMARIS_1, Reads_Its_Sections) {
     EXPECT_EQ(ima.g1.slice_org_horiz, Direction_Code::From_Left);
     EXPECT_EQ(ima.g1.slice_org_vert, Direction_Code::From_Right);
     EXPECT_EQ(Text(ima.g1.image_date), "19880112");
-    EXPECT_EQ(ima.g3.patient_weight, 0);
-    EXPECT_EQ(ima.g3.patient_entry, Patient_Entry::Feet_First);
-    EXPECT_EQ(ima.g3.patient_position, Patient_Position::Decubitus_Right);
+    EXPECT_EQ(ima.g3->patient_weight, 0);
+    EXPECT_EQ(ima.g3->patient_entry, Patient_Entry::Feet_First);
+    EXPECT_EQ(ima.g3->patient_position, Patient_Position::Decubitus_Right);
     EXPECT_EQ(ima.g4.scan_time, 150);
-    EXPECT_EQ(ima.g4.mr.echo_time, 90);
+    EXPECT_EQ(ima.g4.mr->echo_time, 90);
 
     for (const int echo : {0, -1, 1000}) {
-        EXPECT_EQ(Header(NUMARIS_1_File().i16(1024 + 222, echo), NUMARIS_1).g4.mr.echo_time, 0);
+        EXPECT_EQ(Header(NUMARIS_1_File().i16(1024 + 222, echo), NUMARIS_1).g4.mr->echo_time, 0);
     }
     EXPECT_EQ(Header(NUMARIS_1_File().i16(640 + 24, -2), NUMARIS_1).g2.high_bit, 15);
 }
@@ -246,9 +246,9 @@ TEST(NUMARIS_2, Reads_Its_Sections_With_A_Record_Size_That_Fits) {
     EXPECT_THAT(XYZ(ima.g1.position), ElementsAre(10, 20, 30));
     EXPECT_EQ(ima.g1.spacing.y, 3);
     EXPECT_EQ(ima.g1.slice_org_horiz, Direction_Code::None);  // although the screen starts with an 'L'
-    EXPECT_EQ(Text(ima.g3.birth_date), "19500704");
-    EXPECT_EQ(ima.g3.patient_entry, Patient_Entry::Head_First);
-    EXPECT_EQ(ima.g3.patient_position, Patient_Position::Decubitus_Left);
+    EXPECT_EQ(Text(ima.g3->birth_date), "19500704");
+    EXPECT_EQ(ima.g3->patient_entry, Patient_Entry::Head_First);
+    EXPECT_EQ(ima.g3->patient_position, Patient_Position::Decubitus_Left);
     EXPECT_EQ(ima.g4.recon_diameter, 500);
     EXPECT_EQ(ima.g4.scanning_sequence, "IR");
     EXPECT_EQ(ima.g4.model, "MAGNETOM");
@@ -275,8 +275,8 @@ TEST(Somatom_Plus, Places_An_Axial_Slice) {
     EXPECT_EQ(ima.g1.spacing.x, 0.5);
     EXPECT_THAT(XYZ(ima.g1.position), ElementsAre(7, -3, -100));
     EXPECT_EQ(ima.g1.image_num, 9);
-    EXPECT_EQ(ima.g3.patient_entry, Patient_Entry::Feet_First);
-    EXPECT_EQ(ima.g3.patient_position, Patient_Position::Supine);
+    EXPECT_EQ(ima.g3->patient_entry, Patient_Entry::Feet_First);
+    EXPECT_EQ(ima.g3->patient_position, Patient_Position::Supine);
 
     const Image_Header model_S = Header(Somatom_Plus_File().text(0xC00, "SOMATOM PLUS S").text(0xCC1, "GT  -12"));
     EXPECT_EQ(model_S.g1.series_num, 9);
@@ -290,11 +290,11 @@ TEST(Somatom_Plus, Places_A_Topogram) {
     EXPECT_EQ(front.scan_type, Scan_Type::Scout | Scan_Type::Coronal);
     EXPECT_EQ(front.g1.spacing.y, 0.5);
     EXPECT_THAT(XYZ(front.g1.position), ElementsAre(0, 0, 100 - 32));
-    EXPECT_EQ(front.g3.patient_entry, Patient_Entry::Head_First);
+    EXPECT_EQ(front.g3->patient_entry, Patient_Entry::Head_First);
 
     const Image_Header side = Header(file.text(0xCFD, "ANTERIOR").f32_vax(0x534, 0));
     EXPECT_EQ(side.scan_type, Scan_Type::Scout | Scan_Type::Sagittal);
-    EXPECT_EQ(side.g3.patient_position, Patient_Position::Supine);
+    EXPECT_EQ(side.g3->patient_position, Patient_Position::Supine);
     EXPECT_FALSE(Is_Set(side.g1.spacing.y));
     EXPECT_EQ(side.g1.position.z, 100);
 }
@@ -314,7 +314,7 @@ TEST(NUMARIS_2, Completes_The_DICOM_File_That_Carries_It) {
     DICOM_Builder file = With_Native_Header("MAGNETOM", NUMARIS_2_File().i16(0, -1).resize(5632));
     const Image_Header image = Open(file.File()).images.at(0);
     EXPECT_EQ(Pixels(image), Six);
-    EXPECT_EQ(image.g4.mr.repetition_time, 600);
+    EXPECT_EQ(image.g4.mr->repetition_time, 600);
 
     // A header that the decoder does not take is no error in a file that opens without it.
     const Loaded foreign = Open(With_Native_Header("MAGNETOM", NUMARIS_2_File().i16(0, 0x0100).resize(5632)).File());
@@ -335,7 +335,7 @@ TEST(Somatom_Plus_4, Reads_Geometry_And_Texts) {
     EXPECT_EQ(ima.scan_type, Scan_Type::Axial);
     EXPECT_EQ(ima.g1.study_ID, "12");
     EXPECT_THAT(Text(ima.g1.image_date, ima.g1.image_time), testing::StartsWith("19970304101530"));
-    EXPECT_EQ(ima.g3.hospital_name, "St  Mary");
+    EXPECT_EQ(ima.g3->hospital_name, "St  Mary");
 }
 
 TEST(Somatom_DR, Decodes_An_Image_From_Tape) {
@@ -348,8 +348,8 @@ TEST(Somatom_DR, Decodes_An_Image_From_Tape) {
     EXPECT_EQ(image.g1.spacing.x, 2);
     EXPECT_EQ(image.g1.image_num, 17);
     EXPECT_THAT(Text(image.g1.image_date, image.g1.image_time), testing::StartsWith("19880112102030"));
-    EXPECT_EQ(image.g3.patient_entry, Patient_Entry::Feet_First);
-    EXPECT_EQ(image.g3.patient_position, Patient_Position::Decubitus_Right);
+    EXPECT_EQ(image.g3->patient_entry, Patient_Entry::Feet_First);
+    EXPECT_EQ(image.g3->patient_position, Patient_Position::Decubitus_Right);
 }
 
 TEST(Somatom_DR, An_Unknown_Model_Is_Named_Only_In_The_Dump) {
@@ -364,14 +364,14 @@ TEST(Somatom_DR, An_Unknown_Model_Is_Named_Only_In_The_Dump) {
 TEST(RDA, Reads_Values_Behind_Their_Blank_And_The_Spectrum) {
     const Image_Header ima = Header(RDA_File("PatientSex: M\nPatientPosition: FFP\nPatientAge: 045Y\nDwellTime:500\n"));
     EXPECT_EQ(To_Number(ima.format), 0x1106);
-    EXPECT_EQ(ima.g3.patient_ID, "P42");
-    EXPECT_EQ(ima.g3.patient_sex, 'M');
-    EXPECT_EQ(ima.g3.patient_entry, Patient_Entry::Feet_First);
-    EXPECT_EQ(ima.g3.patient_position, Patient_Position::Prone);
-    EXPECT_EQ(ima.g3.age_years, 45);
-    EXPECT_EQ(ima.g4.spectro.dwell_time, 0.5);
+    EXPECT_EQ(ima.g3->patient_ID, "P42");
+    EXPECT_EQ(ima.g3->patient_sex, 'M');
+    EXPECT_EQ(ima.g3->patient_entry, Patient_Entry::Feet_First);
+    EXPECT_EQ(ima.g3->patient_position, Patient_Position::Prone);
+    EXPECT_EQ(ima.g3->age_years, 45);
+    EXPECT_EQ(ima.g4.spectro->dwell_time, 0.5);
 
-    const Spectro_Data& signal = ima.g4.spectro.data.at(0);
+    const Spectro_Data& signal = ima.g4.spectro->data.at(0);
     EXPECT_THAT(signal.x, ElementsAre(0, 1));
     EXPECT_THAT(signal.y, ElementsAre(1.5, 3.5));
     EXPECT_THAT(signal.i, ElementsAre(-2.5, -4.5));
@@ -381,9 +381,9 @@ TEST(RDA, Reads_A_Real_Export) {
     const std::string path = Samples_Folder() + "refused/spectrum.rda";
     if (access(path.c_str(), R_OK) != 0) GTEST_SKIP() << "no samples";
     Image_Header ima = Pelm_Image_Header_Read({}, path).at(0);
-    EXPECT_EQ(ima.g3.patient_sex, 'O');
+    EXPECT_EQ(ima.g3->patient_sex, 'O');
     EXPECT_EQ(Text(ima.g1.study_date), "20160429");
-    EXPECT_EQ(ima.g4.spectro.data.at(0).n(), 1024U);
+    EXPECT_EQ(ima.g4.spectro->data.at(0).n(), 1024U);
 }
 
 TEST(SPF, Keeps_Interleaved_Keys_Apart_And_Stops_At_An_Empty_Line) {
@@ -393,8 +393,8 @@ TEST(SPF, Keeps_Interleaved_Keys_Apart_And_Stops_At_An_Empty_Line) {
     EXPECT_THAT(Pixels(image), ElementsAre(7, 8, 9, 10, 11, 12));
     EXPECT_THAT(XYZ(image.g1.spacing), ElementsAre(2, 4, Unset));
     EXPECT_EQ(image.g1.series_num, 8);
-    EXPECT_EQ(image.g3.patient_name.family, "DOE");
-    EXPECT_EQ(Text(image.g3.birth_date), "19500704");
+    EXPECT_EQ(image.g3->patient_name.family, "DOE");
+    EXPECT_EQ(Text(image.g3->birth_date), "19500704");
 }
 
 }  // namespace

@@ -26,7 +26,7 @@ TEST(Toshiba_NM, Merges_Its_Headers_From_A_File_Or_From_Memory) {
         EXPECT_THAT(Pixels(last), ElementsAre(101, 102, 103, 104));
         EXPECT_EQ(last.g1.series_num, 4);
         EXPECT_EQ(last.g1.spacing.x, 0.5);
-        EXPECT_EQ(last.g3.patient_ID, "ID-42");  // from the first header
+        EXPECT_EQ(last.g3->patient_ID, "ID-42");  // from the first header
     }
 }
 
@@ -78,10 +78,10 @@ TEST(Toshiba_PD, Makes_A_Record_Of_Each_Series) {
                 ElementsAre(0.5, 0.75, 4));
     EXPECT_EQ(coronal.g1.series_num, 6);
     EXPECT_EQ(coronal.g1.study_date.day, 6);
-    EXPECT_THAT((std::array{coronal.g3.patient_name.given, coronal.g1.study_comment, coronal.g4.model}),
+    EXPECT_THAT((std::array{coronal.g3->patient_name.given, coronal.g1.study_comment, coronal.g4.model}),
                 ElementsAre("JANE", "Head", "MRT-50A"));
-    EXPECT_EQ(coronal.g3.patient_entry, Patient_Entry::Head_First);
-    EXPECT_EQ(coronal.g3.patient_position, Patient_Position::Prone);
+    EXPECT_EQ(coronal.g3->patient_entry, Patient_Entry::Head_First);
+    EXPECT_EQ(coronal.g3->patient_position, Patient_Position::Prone);
     EXPECT_THAT(Dump(Toshiba_PD_Files()), HasSubstr("    Series[1]: Not present\n"));
 }
 

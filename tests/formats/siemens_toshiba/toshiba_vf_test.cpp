@@ -33,8 +33,8 @@ TEST(Toshiba_VF, Opens_In_Both_Byte_Orders) {
         EXPECT_THAT((std::array{first.g1.image_num, second.g1.image_num, last.g1.image_num}), ElementsAre(1, 7, 1));
         EXPECT_THAT(second.g1.voxel_size, Is_At(1, 2, 5));
 
-        EXPECT_EQ(Pelm_Name_To_DICOM(last.g3.patient_name), "DOE^JANE");
-        EXPECT_EQ(last.g3.patient_ID, "ID-42");
+        EXPECT_EQ(Pelm_Name_To_DICOM(last.g3->patient_name), "DOE^JANE");
+        EXPECT_EQ(last.g3->patient_ID, "ID-42");
         EXPECT_TRUE(DICOM_Attribute_Find(last.DICOM_attributes.list(), 0x0020000D));
 
         // Tags that come after the first image belong to the next one alone.
@@ -111,18 +111,18 @@ TEST(Toshiba_VF, Finds_Its_Study_In_The_Database) {
     File_Set set = Toshiba_VF_With_Companions();
     const Image_Header image = Load(set).images.at(0);
     EXPECT_THAT(Pixels(image), ElementsAre(6, 5, 4, 3, 2, 1));
-    EXPECT_THAT((std::array{image.g1.study_ID, image.g3.patient_ID, Pelm_Name_To_DICOM(image.g3.patient_name),
+    EXPECT_THAT((std::array{image.g1.study_ID, image.g3->patient_ID, Pelm_Name_To_DICOM(image.g3->patient_name),
                             image.g1.series_comment, image.g1.study_comment}),
                 ElementsAre("12345", "ID-12345", "DOE^JOHN", "Knee", "Left"));
-    EXPECT_EQ(image.g3.birth_date.month, 3);
+    EXPECT_EQ(image.g3->birth_date.month, 3);
 
     const auto renamed = [&](const std::string& name) {
         set.files[0].name = "scans/" + name;
         set.files[1].name = "scans/" + name + ".7";
         return Load(set);
     };
-    EXPECT_EQ(renamed("Sun12399.1").images.at(0).g3.patient_name.given, "RICHARD");  // only a prefix is there
-    EXPECT_EQ(renamed("S12345.1").images.at(0).g3.patient_ID, "");
+    EXPECT_EQ(renamed("Sun12399.1").images.at(0).g3->patient_name.given, "RICHARD");  // only a prefix is there
+    EXPECT_EQ(renamed("S12345.1").images.at(0).g3->patient_ID, "");
     EXPECT_THAT(renamed("Sun555").messages, HasSubstr("unable to find \"Sun555\" in the database"));
 }
 

@@ -21,13 +21,13 @@ TEST(ADAC, Opens_With_Either_Pixel_Depth) {
         const Image_Header& image = loaded.images[1];
         EXPECT_THAT(Pixels(image), ElementsAre(7, 8, 9, 10, 11, 12));
         EXPECT_EQ(image.modality, Modality::NM);
-        EXPECT_EQ(image.g3.patient_name.given, "JANE");
+        EXPECT_EQ(image.g3->patient_name.given, "JANE");
         EXPECT_EQ(image.g1.series_num, 45);
         EXPECT_EQ(image.g1.spacing.x, 6.4F);
         EXPECT_NEAR(image.g1.direction_h.x, -1, 1e-5);
         EXPECT_EQ(image.g1.direction_v.z, 1);
-        EXPECT_THAT(image.g4.nm.angular_step, ElementsAre(180));
-        EXPECT_THAT(image.g4.nm.energy_window_lower_limit, ElementsAre(126));
+        EXPECT_THAT(image.g4.nm->angular_step, ElementsAre(180));
+        EXPECT_THAT(image.g4.nm->energy_window_lower_limit, ElementsAre(126));
     }
     EXPECT_THAT(Dump({{{"scan.img", ADAC_File()}}}), HasSubstr("        x resolution 0027 (short)  = 3\n"));
 }
@@ -52,7 +52,7 @@ TEST(ADAC, Numbers_The_Frames_Of_Each_Kind_Of_Acquisition) {
         SCOPED_TRACE(wanted.kind);
         const File_Builder file = ADAC_File(wanted.entries, {{{41, 3}, {45, 10.9}}, {{45, 20.9}}}, 6);
         const Image_Header ima = Pelm_Image_Header_Read(nullptr, file.bytes()).at(0);
-        const Image_NM_Info& nm = ima.g4.nm;
+        const Image_NM_Info& nm = *ima.g4.nm;
         EXPECT_EQ(nm.image_type_3, wanted.kind);
         EXPECT_THAT((std::array<int, 4>{ima.z, ima.t, ima.ima_offset, nm.counts_accumulated}),
                     ElementsAre(wanted.z, wanted.t, 1664 + 256, 30));

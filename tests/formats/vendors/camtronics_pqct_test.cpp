@@ -31,7 +31,7 @@ TEST(Camtronics, Shows_The_Raw_Frames_Of_A_Mixed_Run) {
                 ElementsAre(6, 4, 3));
     EXPECT_EQ(last.g1.spacing.y, 2);
     EXPECT_FALSE(Is_Set(last.g1.position));  // the run states none for the bottom row to move
-    EXPECT_EQ(Pelm_Name_To_DICOM(last.g3.patient_name), "DOE^JANE");
+    EXPECT_EQ(Pelm_Name_To_DICOM(last.g3->patient_name), "DOE^JANE");
     EXPECT_THAT((std::array{last.g1.study_date.day, last.g1.series_date.day}), ElementsAre(4, 5));
     EXPECT_THAT(Dump(set), HasSubstr(" Series number:         6\n"));
 
@@ -50,16 +50,16 @@ TEST(Camtronics, Takes_Attributes_But_No_Layout_From_The_Next_File) {
     ASSERT_EQ(loaded.images.size(), 1U);
     const Image_Header& image = loaded.images[0];
     EXPECT_THAT(Pixels(image), ElementsAre(1, 2, 3, 4, 5, 6));
-    EXPECT_EQ(image.g3.patient_name.given, "RICHARD");
-    EXPECT_EQ(image.g3.patient_ID, "ID-42");
+    EXPECT_EQ(image.g3->patient_name.given, "RICHARD");
+    EXPECT_EQ(image.g3->patient_ID, "ID-42");
     EXPECT_FALSE(Is_Set(image.g1.spacing.x));
     EXPECT_EQ(image.g4.pixel_aspect, 1);
 
     set.files.back().content[472 + 16] = 0x7F;  // a frame that claims more than the file holds
-    EXPECT_EQ(Load(set).images.at(0).g3.patient_name.given, "RICHARD");
+    EXPECT_EQ(Load(set).images.at(0).g3->patient_name.given, "RICHARD");
 
     set.files.back().content[191] = 9;  // those of another run
-    EXPECT_EQ(Load(set).images.at(0).g3.patient_name.given, "JANE");
+    EXPECT_EQ(Load(set).images.at(0).g3->patient_name.given, "JANE");
 }
 
 TEST(Camtronics, Keeps_The_Frames_Before_It_Gets_Lost) {
@@ -89,14 +89,14 @@ TEST(PQCT, Opens_A_Single_Image_With_Or_Without_Companions) {
     const Image_Header image = Load(set).images.at(0);
     EXPECT_THAT(Pixels(image), ElementsAre(1, 4, 2, 5, 3, 6));  // stored column by column
     EXPECT_THAT((std::array{image.g1.spacing.x, image.g1.position.z, image.g4.kvp}), ElementsAre(0.5, 14, 58));
-    EXPECT_THAT((std::array{image.g3.patient_ID, image.g3.patient_name.given, image.g1.study_ID, image.g2.pix_units}),
+    EXPECT_THAT((std::array{image.g3->patient_ID, image.g3->patient_name.given, image.g1.study_ID, image.g2.pix_units}),
                 ElementsAre("ID-42", "JANE", "Study 9", "mg/cc"));
     EXPECT_EQ(image.g1.image_date.year, 2000);
     EXPECT_EQ(image.g1.slice_org_horiz, Direction_Code::From_Left);
     EXPECT_THAT(Dump(set), HasSubstr("    Device Type :   XCT3000.TYP\n"));
 
     set.files[0].name = "X0004711.M01";
-    const Image_Group_Patient alone = Load(set).images.at(0).g3;
+    const Image_Group_Patient alone = Load(set).images.at(0).g3.write();
     EXPECT_THAT((std::array{alone.patient_ID, alone.patient_name.family}), ElementsAre("4711", "ROE"));
     EXPECT_EQ(alone.birth_date.year, 1950);
     EXPECT_EQ(alone.patient_sex, 'M');

@@ -22,9 +22,9 @@ TEST(Elscint, Opens_A_Plain_Slice) {
     EXPECT_EQ(image.g1.spacing.z, 8);
     EXPECT_EQ(image.g1.voxel_size.z, 5);
     EXPECT_EQ(image.g1.study_num, 40000);
-    EXPECT_EQ(image.g3.patient_name.given, "JANE");
-    EXPECT_EQ(image.g3.patient_ID, "ID-123456789");
-    EXPECT_EQ(Pelm_Date_Time_To_DICOM(image.g3.birth_date, {}), "19411001");
+    EXPECT_EQ(image.g3->patient_name.given, "JANE");
+    EXPECT_EQ(image.g3->patient_ID, "ID-123456789");
+    EXPECT_EQ(Pelm_Date_Time_To_DICOM(image.g3->birth_date, {}), "19411001");
 
     for (const int coding : {255, 256}) {
         EXPECT_EQ(Pixels(Load_Slice(Elscint_Plain().i16(376, coding)).images.at(0))[7], 8);
@@ -95,12 +95,12 @@ TEST(Esteen, Gathers_An_Image_From_Its_Six_Files) {
     EXPECT_EQ(image.g1.study_ID, "1234");
     EXPECT_EQ(image.g1.image_num, 7);
     EXPECT_EQ(image.g1.series_num, 2);
-    EXPECT_EQ(image.g3.patient_name.given, "JOHN");
-    EXPECT_EQ(image.g3.patient_sex, 'M');
-    EXPECT_EQ(Pelm_Date_Time_To_DICOM(image.g3.birth_date, {}), "19601224");
-    EXPECT_EQ(image.g3.patient_position, Patient_Position::Prone);
-    EXPECT_EQ(image.g3.patient_entry, Patient_Entry::Feet_First);
-    EXPECT_EQ(image.g4.mr.repetition_time, 500);
+    EXPECT_EQ(image.g3->patient_name.given, "JOHN");
+    EXPECT_EQ(image.g3->patient_sex, 'M');
+    EXPECT_EQ(Pelm_Date_Time_To_DICOM(image.g3->birth_date, {}), "19601224");
+    EXPECT_EQ(image.g3->patient_position, Patient_Position::Prone);
+    EXPECT_EQ(image.g3->patient_entry, Patient_Entry::Feet_First);
+    EXPECT_EQ(image.g4.mr->repetition_time, 500);
     EXPECT_THAT(Dump(Esteen_Files()), HasSubstr("     repetition_time: 500 (TR)\n"));
 }
 

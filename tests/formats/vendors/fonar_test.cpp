@@ -33,12 +33,12 @@ TEST(Fonar, Opens_Both_Versions_Of_Its_Records) {
         EXPECT_EQ(image.g1.study_num, 12345);
         EXPECT_EQ(image.g1.series_num, 207);
         EXPECT_EQ(Pelm_Date_Time_To_DICOM(image.g1.series_date, {}), "19950305");
-        EXPECT_EQ(image.g3.patient_name.given, "JANE");
-        EXPECT_EQ(image.g3.patient_ID, "P42");
-        EXPECT_EQ(Pelm_Date_Time_To_DICOM(image.g3.birth_date, {}), "19601224");
+        EXPECT_EQ(image.g3->patient_name.given, "JANE");
+        EXPECT_EQ(image.g3->patient_ID, "P42");
+        EXPECT_EQ(Pelm_Date_Time_To_DICOM(image.g3->birth_date, {}), "19601224");
         EXPECT_EQ(image.g4.software_version, "4.1");
-        EXPECT_EQ(image.g4.mr.pulse_seq, "SE");
-        EXPECT_EQ(image.g4.mr.repetition_time, 500);
+        EXPECT_EQ(image.g4.mr->pulse_seq, "SE");
+        EXPECT_EQ(image.g4.mr->repetition_time, 500);
     }
     EXPECT_THAT(Dump(Fonar_Examination(true)), AllOf(HasSubstr(" --> !PAT00:  nb:1 "), HasSubstr("0038 = 500\n")));
 }
@@ -68,8 +68,8 @@ TEST(Fonar, Reads_Labels_Protocols_And_Names) {
     EXPECT_EQ(g1.direction_h, Vect(-1, 0, 0));
     EXPECT_THAT((std::array{g1.study_num, g1.series_num}), ElementsAre(54321, 9));
     EXPECT_EQ(loaded.images[1].g1.direction_v.z, 0);  // not the first series'
-    EXPECT_EQ(loaded.images[0].g4.mr.sequence_variant, "");
-    EXPECT_EQ(loaded.images[1].g4.mr.sequence_variant, "Head");
+    EXPECT_EQ(loaded.images[0].g4.mr->sequence_variant, "");
+    EXPECT_EQ(loaded.images[1].g4.mr->sequence_variant, "Head");
 }
 
 TEST(Fonar, Converts_The_Twelve_Hour_Clock) {

@@ -27,10 +27,10 @@ TEST(HDL1, Opens_ACT_Slice) {
     EXPECT_THAT(image.g1.position, Is_At(2 - 0.75, 20.5 - 2 - 0.125, 12.5));
     EXPECT_EQ(image.g4.model, "TOMOSCAN LX");
     EXPECT_EQ(image.g4.scan_time, 1.5);
-    EXPECT_EQ(image.g3.hospital_name, "General");
-    EXPECT_EQ(image.g3.patient_name.given, "JANE");
-    EXPECT_EQ(image.g3.patient_ID, "123456789");
-    EXPECT_EQ(image.g3.comments[0], "first");
+    EXPECT_EQ(image.g3->hospital_name, "General");
+    EXPECT_EQ(image.g3->patient_name.given, "JANE");
+    EXPECT_EQ(image.g3->patient_ID, "123456789");
+    EXPECT_EQ(image.g3->comments[0], "first");
     EXPECT_EQ(Pelm_Date_Time_To_DICOM(image.g1.image_date, image.g1.image_time).substr(0, 14), "19950314102030");
 
     EXPECT_EQ(Open(With_Pixels(HDL1_CT_Header(4, 2).i16(420, 0))).g1.spacing.x, 1);  // no magnification
@@ -47,7 +47,7 @@ TEST(HDL1, Opens_An_Angled_MR_Slice) {
     EXPECT_EQ(image.g4.model, "AIRIS");
     EXPECT_EQ(image.g4.scanning_sequence, "SE");
     EXPECT_EQ(image.g1.series_comment, "Protocol: 3=SE, 7=Other");
-    EXPECT_FLOAT_EQ(image.g4.mr.field_strength, 0.3F);
+    EXPECT_FLOAT_EQ(image.g4.mr->field_strength, 0.3F);
 
     const std::string dump = Dump(Philips_File(file));
     EXPECT_THAT(dump, HasSubstr("TR:                      2000\n"));
@@ -168,8 +168,8 @@ TEST(JUSTFF, Opens_A_Slice) {
     EXPECT_THAT(image.g1.position, Is_At(8, 19.5, 30));
     EXPECT_EQ(image.g2.intercept, -1000);
     EXPECT_FLOAT_EQ(image.g2.window_center, -40.7F);
-    EXPECT_EQ(image.g3.patient_name.family, "DOE");
-    EXPECT_EQ(image.g3.age_years, 45);
+    EXPECT_EQ(image.g3->patient_name.family, "DOE");
+    EXPECT_EQ(image.g3->age_years, 45);
     EXPECT_EQ(Pelm_Date_Time_To_DICOM(image.g1.image_date, image.g1.image_time), "19950314102005.250000");
     EXPECT_THAT(Dump(files), HasSubstr("(068) image type ?:        1 = AXIAL\n"));
 }

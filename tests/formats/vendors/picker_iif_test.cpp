@@ -25,9 +25,9 @@ TEST(Picker_IIF, Opens_A_Chain_Of_Images) {
     EXPECT_EQ(image.scan_type, Scan_Type::Coronal | Scan_Type::Oblique);
     EXPECT_EQ(image.g1.study_ID, "ABCDEFGH");
     EXPECT_EQ(Pelm_Time_Seconds(image.g1.study_time), 9 * 3600 + 45 * 60);
-    EXPECT_EQ(Pelm_Name_To_DICOM(image.g3.patient_name), "Doe-Smith^Jane");
-    EXPECT_EQ(Pelm_Date_Time_To_DICOM(image.g3.birth_date, {}), "19601224");
-    EXPECT_EQ(image.g3.patient_entry, Patient_Entry::Head_First);
+    EXPECT_EQ(Pelm_Name_To_DICOM(image.g3->patient_name), "Doe-Smith^Jane");
+    EXPECT_EQ(Pelm_Date_Time_To_DICOM(image.g3->birth_date, {}), "19601224");
+    EXPECT_EQ(image.g3->patient_entry, Patient_Entry::Head_First);
 
     EXPECT_THAT(First_Pixels(Load_From_Memory({{{"", file}}})), ElementsAre(1, 5));
     EXPECT_THAT(Dump({{{"a", file}}}), AllOf(HasSubstr("125 = 2:05\n"), HasSubstr("Image[1][1]: 00000004 bytes at")));
@@ -52,7 +52,7 @@ TEST(Picker_IIF, A_Label_Against_The_Geometry_Turns_Every_Image) {
         return IIF_Image(1).numbers(12299, {0, INT32_MAX, 0, y, 0, 0, z, 0, 0}).text(12314, label);
     };
     const Image_Header feet = Load_IIF(IIF_File({IIF_Full_Image(), second("Left Head", 0, INT32_MAX)})).images.at(0);
-    EXPECT_EQ(feet.g3.patient_entry, Patient_Entry::Feet_First);
+    EXPECT_EQ(feet.g3->patient_entry, Patient_Entry::Feet_First);
     EXPECT_EQ(feet.g1.position, Vect(0, -2, -4.5));
     EXPECT_EQ(feet.g1.direction_h, Vect(-1, 0, 0));
 

@@ -29,8 +29,8 @@ TEST(Picker_IQ, Opens_A_Slice) {
     EXPECT_THAT((std::array{g1.position.x, g1.position.y, g1.position.z}), ElementsAre(-12, 18, -12.5));
     EXPECT_THAT((std::array{g1.spacing.x, g1.spacing.z, g1.voxel_size.z}), ElementsAre(4, 5, 2.5));
     EXPECT_EQ(image.g4.scan_time, 1.5);
-    EXPECT_EQ(image.g3.patient_ID, "42");
-    EXPECT_EQ(image.g3.patient_name.given, "JO");
+    EXPECT_EQ(image.g3->patient_ID, "42");
+    EXPECT_EQ(image.g3->patient_name.given, "JO");
 }
 
 TEST(Picker_IQ, Keeps_The_Fractions_Of_The_Window) {
