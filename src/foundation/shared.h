@@ -5,8 +5,8 @@
 namespace pelm {
 
 /// A value that copies share until one of them writes it, as `Buffer`s share pixels. A part of a record that most
-/// records leave at its defaults, or that every frame of a file has alike, costs a shared pointer in each record this way,
-/// however large it is. An unset one reads as a default `T`.
+/// records leave at its defaults, or that every frame of a file has alike, costs a shared pointer in each record this
+/// way, however large it is. An unset one reads as a default `T`.
 template <class T>
 class Shared {
 public:
