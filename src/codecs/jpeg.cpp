@@ -127,4 +127,38 @@ bool ATL_Image_Read_Header(Window_Handle context, Header_List& list) {
 
 bool ATL_Image_Read_Image(Window_Handle context, Image_Header& ima) { return JPEG_Read_Image(context, ima); }
 
+namespace {
+
+using enum Format_Code;
+using namespace std::string_view_literals;
+
+constexpr auto JPEG_Start = "\xFF\xD8\xFF"sv;
+constexpr auto J2K_Start = "\xFF\x4F\xFF\x51"sv;
+constexpr auto JP2_Start = "\0\0\0\x0CjP  "sv;
+
+constexpr Format_Row ATL_Rows[] = {
+    {ATL, ATL_Image_Read_Header, Nothing_To_Prepare, ATL_Image_Read_Image},
+};
+
+constexpr Signature ATL_Signatures[] = {
+    {Head::Short, ATL, 0, "ATLI"},
+};
+
+constexpr Format_Row JPEG_Rows[] = {
+    {JPEG, JPEG_Read_Header, Nothing_To_Prepare, JPEG_Read_Image},
+    {JPEG_2000_File, JPEG_Read_Header, Nothing_To_Prepare, JPEG_Read_Image},
+    {JPEG_2000_Stream, JPEG_Read_Header, Nothing_To_Prepare, JPEG_Read_Image},
+};
+
+constexpr Signature JPEG_Signatures[] = {
+    {Head::Short, JPEG, 0, JPEG_Start},
+    {Head::Short, JPEG_2000_Stream, 0, J2K_Start},
+    {Head::Short, JPEG_2000_File, 0, JP2_Start},
+};
+
+}  // namespace
+
+constexpr Format_Entry ATL_Format = {ATL_Rows, ATL_Signatures};
+constexpr Format_Entry JPEG_Format = {JPEG_Rows, JPEG_Signatures};
+
 }  // namespace pelm

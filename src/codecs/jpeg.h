@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "codecs/stream_header.h"
+#include "image/format_entry.h"
 #include "image/image_header.h"
 
 // JPEG, JPEG-LS and JPEG-2000 streams as image records.
@@ -27,5 +28,11 @@ std::optional<Buffer> JPEG_Lossless_Image(const Bytes& stream);
 /// ATL files are recognised, but their layout is not known: the header reader says so and always fails.
 [[nodiscard]] bool ATL_Image_Read_Header(Window_Handle context, Header_List& list);
 [[nodiscard]] bool ATL_Image_Read_Image(Window_Handle context, Image_Header& ima);
+
+/// Its format entry: table rows and signatures.
+extern const Format_Entry ATL_Format;
+
+/// Its format entry: table rows and signatures.
+extern const Format_Entry JPEG_Format;
 
 }  // namespace pelm

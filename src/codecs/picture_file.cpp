@@ -139,4 +139,31 @@ bool GDI_Read_Image(Window_Handle context, Image_Header& ima) {
     return pixels && Image_Attach_Pixels(context, ima, std::move(*pixels));
 }
 
+namespace {
+
+using enum Format_Code;
+using namespace std::string_view_literals;
+
+constexpr auto PNG_Start = "\x89PNG"sv;
+constexpr auto BMP_Start = "BM"sv;
+constexpr auto GIF87_Start = "GIF87a"sv;
+constexpr auto GIF89_Start = "GIF89a"sv;
+
+constexpr Format_Row Picture_Rows[] = {
+    {GIF, PNG_Read_Header, Nothing_To_Prepare, GDI_Read_Image},
+    {BMP, PNG_Read_Header, Nothing_To_Prepare, GDI_Read_Image},
+    {PNG, PNG_Read_Header, Nothing_To_Prepare, GDI_Read_Image},
+};
+
+constexpr Signature Picture_Signatures[] = {
+    {Head::Short, PNG, 0, PNG_Start},
+    {Head::Short, BMP, 0, BMP_Start},
+    {Head::Short, GIF, 0, GIF87_Start},
+    {Head::Short, GIF, 0, GIF89_Start},
+};
+
+}  // namespace
+
+constexpr Format_Entry Picture_Format = {Picture_Rows, Picture_Signatures};
+
 }  // namespace pelm

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "image/format_entry.h"
 #include "image/image_header.h"
 #include "platform/window_handle.h"
 
@@ -16,5 +17,8 @@ namespace pelm {
 
 /// Makes the record one secondary-capture image of that size in 8-bit RGBA.
 [[nodiscard]] bool Picture_Describe_RGBA(Window_Handle context, Image_Header& ima, int64_t columns, int64_t rows);
+
+/// Its format entry: table rows and signatures.
+extern const Format_Entry Picture_Format;
 
 }  // namespace pelm

@@ -2,14 +2,14 @@
 
 #include "convert/format_table.h"
 #include "convert/guards.h"
-#include "convert/image_preproc.h"
+#include "convert/pixel_preparation.h"
 #include "image/coherence.h"
 #include "image/generic_read.h"
+#include "image/pixel_repairs.h"
 #include "image/pixels.h"
 #include "image/range.h"
 #include "image/reader.h"
 #include "image/reformat.h"
-#include "image/repairs.h"
 
 namespace pelm {
 namespace {

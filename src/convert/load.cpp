@@ -6,10 +6,10 @@
 #include <utility>
 
 #include "convert/detect.h"
+#include "convert/file_records.h"
 #include "convert/guards.h"
-#include "convert/header_postproc.h"
-#include "convert/header_read.h"
 #include "convert/image_read.h"
+#include "convert/record_completion.h"
 #include "convert/split.h"
 #include "dicom_reader/nema.h"
 #include "foundation/open_files.h"

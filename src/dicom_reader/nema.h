@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "foundation/input.h"
+#include "image/format_entry.h"
 #include "image/image_header.h"
 
 // The reader of DICOM files and of their forerunners: ACR-NEMA 1 and 2, SPI and Papyrus.
@@ -12,6 +13,10 @@ namespace pelm {
 
 /// Whether a palette image keeps its indexes and palette. If not, its pixels are read as RGB.
 extern bool Keep_Palette;
+
+/// The signatures of the forerunners that name themselves: Papyrus, and SIENET in either byte order. The format table,
+/// which hands this reader the vendors' parsers, holds the rows.
+extern const Signature NEMA_Signatures[3];
 
 /// The format code of a DICOM or ACR-NEMA input, or `None` without a message. The input's position is left anywhere.
 Format_Code NEMA_Get_Format(Input& input);
@@ -45,6 +50,9 @@ struct NEMA_Vendor_Parsers {
 
 /// Reads pixel data that is compressed, or whose colours or layout must be converted.
 [[nodiscard]] bool NEMA_Read_Image(Window_Handle context, Image_Header& ima);
+
+/// The same, but for the two vendors that keep the pixels in a JPEG file beside the data set.
+[[nodiscard]] bool DICOM_Read_Pixels(Window_Handle context, Image_Header& ima);
 
 /// The record's `Storage_NEMA`, or nothing.
 std::any NEMA_Copy_Compression(Window_Handle context, const Image_Header& source);

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "codecs/frame.h"
+#include "codecs/jpeg.h"
 #include "codecs/stream_header.h"
 #include "dicom_reader/modality_table.h"
 #include "dicom_reader/nema.h"
@@ -278,6 +279,12 @@ std::any NEMA_Copy_Compression(Window_Handle context, const Image_Header& source
 void NEMA_Free_Header(Window_Handle context, Image_Header& ima) {
     Trace_Entry(context, Level::Trace_4);
     ima.g2.storage.reset();
+}
+
+bool DICOM_Read_Pixels(Window_Handle context, Image_Header& ima) {
+    const NEMA_Transfer_Mode quirk = Quirk_Of(ima.NEMA_transfert);
+    const bool is_JPEG_file = quirk == NEMA_Transfer_Mode::AMICAS || quirk == NEMA_Transfer_Mode::Fischer;
+    return is_JPEG_file ? JPEG_Read_Image(context, ima) : NEMA_Read_Image(context, ima);
 }
 
 }  // namespace pelm

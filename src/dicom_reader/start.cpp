@@ -170,4 +170,27 @@ Format_Code NEMA_Get_Format(Input& input) {
     return start ? start->format : Format_Code::None;
 }
 
+namespace {
+
+constexpr std::string_view SIENET_Name = "SIENET";
+constexpr std::string_view SIENET_Name_Swapped = "ISNETE";
+
+/// SIENET names itself at an even place among the header's first bytes.
+template <bool Swapped>
+bool Is_SIENET(const Detect_Subject& s) {
+    for (int64_t at = 96; at <= 254; at += 2) {
+        if (s.head.matches(at, SIENET_Name)) return !Swapped;
+        if (s.head.matches(at, SIENET_Name_Swapped)) return Swapped;
+    }
+    return false;
+}
+
+}  // namespace
+
+constexpr Signature NEMA_Signatures[] = {
+    {Head::Short, Format_Code::Papyrus_3_0, 0, "PAPYRUS"},
+    {Head::Text, Format_Code::SIENET, 0, "", Is_SIENET<false>},
+    {Head::Text, Format_Code::SIENET_Swapped, 0, "", Is_SIENET<true>},
+};
+
 }  // namespace pelm

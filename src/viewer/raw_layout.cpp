@@ -3,15 +3,15 @@
 #include <algorithm>
 #include <cmath>
 
+#include "convert/file_records.h"
 #include "convert/format_table.h"
 #include "convert/guards.h"
-#include "convert/header_read.h"
 #include "convert/load.h"
 #include "image/generic_read.h"
 #include "image/orientation.h"
+#include "image/pixel_repairs.h"
 #include "image/range.h"
 #include "image/reformat.h"
-#include "image/repairs.h"
 
 namespace pelm {
 namespace {

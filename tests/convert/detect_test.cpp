@@ -201,5 +201,108 @@ TEST_F(Detection, Warns_Once_In_A_Run_Of_Formats_In_Development) {
     EXPECT_EQ(log_.Count("You have a \"Somatom SF\" image"), 1);
 }
 
+TEST(Detection_Order, Is_Kept_Because_Some_Signatures_Are_Weak) {
+    using enum Format_Code;
+    struct Place {
+        Head head;
+        Format_Code format;
+        int64_t at;
+        std::string_view text;
+    };
+    const Place expected[] = {
+        {Head::Short, Raw, Anywhere, "RAW_DATA"sv},
+        {Head::Short, Materialise, Anywhere, "MATERIALISE_IMAGE_FILE"sv},
+        {Head::Short, ADAC, 0, "adac01"sv},
+        {Head::Short, ATL, 0, "ATLI"sv},
+        {Head::Short, PNG, 0, "\x89PNG"sv},
+        {Head::Short, BMP, 0, "BM"sv},
+        {Head::Short, GIF, 0, "GIF87a"sv},
+        {Head::Short, GIF, 0, "GIF89a"sv},
+        {Head::Short, Fonar, 2, "!IND"sv},
+        {Head::Short, Interfile_3_3, 0, "INTERFILE"sv},
+        {Head::Short, Interfile_3_3, 1, "INTERFILE"sv},
+        {Head::Short, GE_CT9800, 0, "9800"sv},
+        {Head::Short, Philips_MRH1, 0, "MRH1"sv},
+        {Head::Short, Philips_JUSTFF, 0, "JUSTFF"sv},
+        {Head::Short, IGB, Anywhere, "x:"sv},
+        {Head::Short, Bruker, Anywhere, "##TITLE"sv},
+        {Head::Short, Kretz, 0, "KRETZFILE 1.0   "sv},
+        {Head::Short, Lumisys, 3, "\xEElumisys"sv},
+        {Head::Short, Lumisys_Compressed, 3, "clumisys"sv},
+        {Head::Short, Elscint_Esteen, 0, "t11 = "sv},
+        {Head::Short, Elscint_Esteen, 0, "ncaara"sv},
+        {Head::Short, Elscint_Esteen, 0, "dl1 = "sv},
+        {Head::Short, Picker_IIF, 0, "If\0"sv},
+        {Head::Short, NRRD, 0, "NRRD"sv},
+        {Head::Short, Not_An_Image, 0, "\0\0\0\0\x01\x30\x91\x94\0\0\0\0\0\0\0\0"sv},
+        {Head::Short, Camtronics_XA, 0, "\0\0\0\0\x01\x30\x91\x94\0\0\0\0\0\0\0\0"sv},
+        {Head::Short, Lead, 0, "TABLE:PATIENT\n"sv},
+        {Head::Short, Lead, 0, "TABLE:PATIENT\r\n"sv},
+        {Head::Short, Optimed_XA, 0, "DIMA\x02"sv},
+        {Head::Short, GE_GEMS_PET, 0, "GEMS PET"sv},
+        {Head::Short, Philips_QLAB, 0, "# AVS field fi"sv},
+        {Head::Short, Siemens_ECAT, 0, "MATRIX7"sv},
+        {Head::Short, Siemens_SPF, 0, "3DVolume {"sv},
+        {Head::Short, Unknown, 0, "NUCM"sv},
+        {Head::Short, Toshiba_VF, 0, "VF"sv},
+        {Head::Short, Toshiba_VF, 0, "FV"sv},
+        {Head::Short, Analyze_Big, 0, ""sv},
+        {Head::Short, Analyze_Little, 0, ""sv},
+        {Head::Short, None, 0, ""sv},
+        {Head::Short, Analyze_Big, 38, "r"sv},
+        {Head::Short, Analyze_Little, 38, "r"sv},
+        {Head::Short, Analyze_Big, 0, ""sv},
+        {Head::Short, Analyze_Little, 0, ""sv},
+        {Head::Short, PQCT, 0, "\x05\0\0\0\x49\x06\0\0"sv},
+        {Head::Short, PQCT, 0, "\x05\0\0\0\xF9\x05\0\0"sv},
+        {Head::Short, Siemens_RDA, 0, ">>> "sv},
+        {Head::Short, JMorita, 0, "\x11\0\0\0JmVolumeVersion"sv},
+        {Head::Short, Not_An_Image, 0, "\xEF\xBB\xBF<?xm"sv},
+        {Head::Short, Sirona, 0, "\x1F\x8B\x08"sv},
+        {Head::Short, GE_Lunar, 0, ""sv},
+        {Head::Short, GE_PACE, 0, "!STD"sv},
+        {Head::Short, GE_Sytec, 7, "Sytec"sv},
+        {Head::Short, Papyrus_3_0, 0, "PAPYRUS"sv},
+        {Head::Short, Elscint, 0, "\xCE\xFA"sv},
+        {Head::Short, JPEG, 0, "\xFF\xD8\xFF"sv},
+        {Head::Short, JPEG_2000_Stream, 0, "\xFF\x4F\xFF\x51"sv},
+        {Head::Short, JPEG_2000_File, 0, "\0\0\0\x0CjP  "sv},
+        {Head::Text, GE_Signa_5, 0, "IMGF"sv},
+        {Head::Text, SIENET, 0, ""sv},
+        {Head::Text, SIENET_Swapped, 0, ""sv},
+        {Head::Text, Hitachi_MPR, 0, "HDL1"sv},
+        {Head::Text, Philips_HDL1, 0, "HDL1"sv},
+        {Head::Text, Picker, Anywhere, "dbrec"sv},
+        {Head::Text, Siemens_Somatom_AR, 96, "SIEMENS"sv},
+        {Head::Text, Siemens_Vision, 96, "SIEMENS"sv},
+        {Head::Text, Siemens_Somatom_Plus_4, 0, "SIEMENS DATA SET"sv},
+        {Head::Text, Unknown, 1, "Somatom_SF"sv},
+        {Head::Text, Varian, Anywhere, "*storage"sv},
+        {Head::Text, Shimadzu_MR, 112, "TR="sv},
+        {Head::Text, SMIS, 109, "\x0C"sv},
+        {Head::Text, TAR, 257, "ustar  \0"sv},
+        {Head::Long, Shimadzu_CT, 512, "\x80\x80"sv},
+        {Head::Long, Siemens_Somatom_DR, 512, "SOMATOM"sv},
+        {Head::Long, Toshiba_PD, 516, "-"sv},
+        {Head::Long, Imatron, 512, "IFHLEN"sv},
+        {Head::Long, Imatron, 0, ""sv},
+        {Head::Long, Siemens_Somatom_Plus, 664, "SOMATOM PLUS"sv},
+        {Head::Long, MVL_Samsung, 1024, "R\0o\0o\0t\0"sv},
+        {Head::Long, Medison, 1490, "ZZ"sv},
+        {Head::Long, Shimadzu_CT, 1536, "\x80\x80"sv},
+        {Head::Long, Siemens_Somatom_DR_Long, 2560, "SOMATOM"sv},
+        {Head::Long, GE_Signa_3, 3072, "STUDY HEAD"sv},
+        {Head::Long, GE_Signa_5, 0, ""sv},
+    };
+    const std::vector<Signature> order = Detection_Order();
+    ASSERT_EQ(order.size(), std::size(expected));
+    for (size_t i = 0; i < order.size(); ++i) {
+        const Signature& s = order[i];
+        const Place& e = expected[i];
+        EXPECT_TRUE(s.head == e.head && s.format == e.format && s.at == e.at && s.text == e.text)
+            << "signature " << i << ": " << Image_Format_Name(s.format) << " at " << s.at;
+    }
+}
+
 }  // namespace
 }  // namespace pelm::test

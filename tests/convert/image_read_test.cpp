@@ -1,7 +1,7 @@
 #include "convert/image_read.h"
 
 #include "convert/format_table.h"
-#include "convert/image_preproc.h"
+#include "convert/pixel_preparation.h"
 #include "dicom_reader/storage.h"
 #include "foundation/allocate.h"
 #include "records.h"

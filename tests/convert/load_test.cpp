@@ -3,7 +3,7 @@
 #include <filesystem>
 
 #include "convert/detect.h"
-#include "convert/header_read.h"
+#include "convert/file_records.h"
 #include "convert/library.h"
 #include "dicom/attribute_listing.h"
 #include "dicom/module_tables.h"

@@ -5,8 +5,8 @@
 #include <array>
 #include <vector>
 
-#include "convert/header_postproc.h"
-#include "convert/header_read.h"
+#include "convert/file_records.h"
+#include "convert/record_completion.h"
 #include "image/pixels.h"
 #include "image/reader.h"
 #include "support/file_builder.h"

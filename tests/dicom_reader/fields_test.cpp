@@ -1,6 +1,6 @@
 #include <gmock/gmock.h>
 
-#include "convert/header_read.h"
+#include "convert/file_records.h"
 #include "image/header_copy.h"
 #include "support/formats/dicom_files.h"
 #include "support/message_log.h"

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <regex>
 
-#include "convert/header_read.h"
+#include "convert/file_records.h"
 #include "convert/image_read.h"
 #include "foundation/parallel.h"
 #include "image/pixels.h"

@@ -1,6 +1,6 @@
 #include <gmock/gmock.h>
 
-#include "convert/header_read.h"
+#include "convert/file_records.h"
 #include "dicom/attribute.h"
 #include "dicom_reader/value.h"
 #include "foundation/format.h"

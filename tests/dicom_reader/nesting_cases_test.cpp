@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "convert/header_read.h"
+#include "convert/file_records.h"
 #include "dicom_reader/data_set.h"
 #include "dicom_reader/start.h"
 #include "foundation/format.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "convert/header_postproc.h"
 #include "convert/load.h"
+#include "convert/record_completion.h"
 #include "dicom_reader/nema.h"
 #include "support/scoped.h"
 

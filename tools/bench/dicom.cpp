@@ -8,7 +8,7 @@
 #include <string>
 
 #include "bounds.h"
-#include "convert/header_read.h"
+#include "convert/file_records.h"
 #include "dicom/value_cleanup.h"
 #include "dicom_reader/data_set.h"
 #include "foundation/parallel.h"

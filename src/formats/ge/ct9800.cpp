@@ -449,4 +449,21 @@ bool GE_CT9800_Read_Header(Window_Handle context, Image_Header& ima) {
     return Read_Sections(context, *input, *directory, ima);
 }
 
+namespace {
+
+using enum Format_Code;
+using namespace std::string_view_literals;
+
+constexpr Format_Row GE_CT9800_Rows[] = {
+    {GE_CT9800, GE_CT9800_Read_Header, Nothing_To_Prepare, GE_CT9800_Read_Image},
+};
+
+constexpr Signature GE_CT9800_Signatures[] = {
+    {Head::Short, GE_CT9800, 0, "9800"},
+};
+
+}  // namespace
+
+constexpr Format_Entry GE_CT9800_Format = {GE_CT9800_Rows, GE_CT9800_Signatures};
+
 }  // namespace pelm

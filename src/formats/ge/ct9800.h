@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "image/reader.h"
+#include "image/format_entry.h"
 
 namespace pelm {
 
@@ -15,5 +15,8 @@ struct CT9800_Compression {
 /// GE CT 9800: a directory block that locates three headers, an optional map of the rows and one delta-coded image.
 [[nodiscard]] bool GE_CT9800_Read_Header(Window_Handle context, Image_Header& ima);
 [[nodiscard]] bool GE_CT9800_Read_Image(Window_Handle context, Image_Header& ima);
+
+/// Its format entry: table rows and signatures.
+extern const Format_Entry GE_CT9800_Format;
 
 }  // namespace pelm

@@ -329,4 +329,21 @@ bool GE_GEMS_PET_Read_Header(Window_Handle context, Header_List& list) {
     return content && GE_GEMS_PET_Read_Header_2(context, content->chars(), list);
 }
 
+namespace {
+
+using enum Format_Code;
+using namespace std::string_view_literals;
+
+constexpr Format_Row GE_GEMS_PET_Rows[] = {
+    {GE_GEMS_PET, GE_GEMS_PET_Read_Header},
+};
+
+constexpr Signature GE_GEMS_PET_Signatures[] = {
+    {Head::Short, GE_GEMS_PET, 0, "GEMS PET"},
+};
+
+}  // namespace
+
+constexpr Format_Entry GE_GEMS_PET_Format = {GE_GEMS_PET_Rows, GE_GEMS_PET_Signatures};
+
 }  // namespace pelm

@@ -64,4 +64,23 @@ bool GE_Lunar_Read_Header(Window_Handle context, Image_Header& ima) {
     return header && Walk_Records(*input, *header) && Image_Set_Offset(context, ima, input->Position());
 }
 
+namespace {
+
+using enum Format_Code;
+using namespace std::string_view_literals;
+
+bool Is_Lunar(const Detect_Subject& s) { return s.head.matches(18 + s.head.i8(12), "scan_"); }
+
+constexpr Format_Row GE_Lunar_Rows[] = {
+    {GE_Lunar, GE_Lunar_Read_Header},
+};
+
+constexpr Signature GE_Lunar_Signatures[] = {
+    {Head::Short, GE_Lunar, 0, "", Is_Lunar},
+};
+
+}  // namespace
+
+constexpr Format_Entry GE_Lunar_Format = {GE_Lunar_Rows, GE_Lunar_Signatures};
+
 }  // namespace pelm

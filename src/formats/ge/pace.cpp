@@ -545,4 +545,21 @@ bool GE_PACE_Read_Header(Window_Handle context, Image_Header& ima) {
            GE_PACE_Read_Header_Image(context, blocks.sub(Study_Size, Image_Size), ima);
 }
 
+namespace {
+
+using enum Format_Code;
+using namespace std::string_view_literals;
+
+constexpr Format_Row GE_PACE_Rows[] = {
+    {GE_PACE, GE_PACE_Read_Header, Nothing_To_Prepare, GE_PACE_Read_Image},
+};
+
+constexpr Signature GE_PACE_Signatures[] = {
+    {Head::Short, GE_PACE, 0, "!STD"},
+};
+
+}  // namespace
+
+constexpr Format_Entry GE_PACE_Format = {GE_PACE_Rows, GE_PACE_Signatures};
+
 }  // namespace pelm

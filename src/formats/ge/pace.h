@@ -1,6 +1,6 @@
 #pragma once
 
-#include "image/reader.h"
+#include "image/format_entry.h"
 
 namespace pelm {
 
@@ -9,5 +9,8 @@ namespace pelm {
 
 /// Decodes the run and delta code that lies between `ima_offset` and `file_size`.
 [[nodiscard]] bool GE_PACE_Read_Image(Window_Handle context, Image_Header& ima);
+
+/// Its format entry: table rows and signatures.
+extern const Format_Entry GE_PACE_Format;
 
 }  // namespace pelm

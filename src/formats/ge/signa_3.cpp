@@ -246,4 +246,25 @@ bool GE_SIGNA_3_Read_Header(Window_Handle context, Image_Header& ima) {
     return true;
 }
 
+namespace {
+
+using enum Format_Code;
+using namespace std::string_view_literals;
+
+bool Refuse_Compressed_Signa_3(Window_Handle context, Image_Header& ima) {
+    return Refuse_Compressed(context, ima, "SIGNA_3");
+}
+
+constexpr Format_Row GE_Signa_3_Rows[] = {
+    {GE_Signa_3, GE_SIGNA_3_Read_Header, Refuse_Compressed_Signa_3},
+};
+
+constexpr Signature GE_Signa_3_Signatures[] = {
+    {Head::Long, GE_Signa_3, 3072, "STUDY HEAD", nullptr, 3086},
+};
+
+}  // namespace
+
+constexpr Format_Entry GE_Signa_3_Format = {GE_Signa_3_Rows, GE_Signa_3_Signatures};
+
 }  // namespace pelm

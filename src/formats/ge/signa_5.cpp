@@ -389,4 +389,28 @@ bool GE_SIGNA_5_Read_Header(Window_Handle context, Image_Header& ima) {
     return true;
 }
 
+namespace {
+
+using enum Format_Code;
+using namespace std::string_view_literals;
+
+constexpr int64_t Long_Head_Size = static_cast<int64_t>(Head::Long);
+
+/// The Genesis header behind a database header of varying length.
+bool Is_Signa_With_Prefix(const Detect_Subject& s) { return Contains(s.head.sub(3072, 255).chars(), "IMGF"); }
+
+constexpr Format_Row GE_Signa_5_Rows[] = {
+    {GE_Signa_4},
+    {GE_Signa_5, GE_SIGNA_5_Read_Header, Nothing_To_Prepare, GE_SIGNA_5_Read_Image},
+};
+
+constexpr Signature GE_Signa_5_Signatures[] = {
+    {Head::Text, GE_Signa_5, 0, "IMGF"},
+    {Head::Long, GE_Signa_5, 0, "", Is_Signa_With_Prefix, Long_Head_Size},
+};
+
+}  // namespace
+
+constexpr Format_Entry GE_Signa_5_Format = {GE_Signa_5_Rows, GE_Signa_5_Signatures};
+
 }  // namespace pelm

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "image/reader.h"
+#include "image/format_entry.h"
 
 // GE Genesis files ("IMGF"), which Signa 4.x and 5.x scanners and the CT scanners of their time write.
 
@@ -28,5 +28,8 @@ struct GE_SIGNA_5_Compression {
 
 /// A code stream that ends early is reported, but still gives its pixels, with background for the rest.
 [[nodiscard]] bool GE_SIGNA_5_Read_Image(Window_Handle context, Image_Header& ima);
+
+/// Its format entry: table rows and signatures.
+extern const Format_Entry GE_Signa_5_Format;
 
 }  // namespace pelm

@@ -189,4 +189,21 @@ bool GE_Sytec_Read_Header(Window_Handle context, Image_Header& ima) {
     return header && GE_Sytec_Read_Header_2(context, *header, ima);
 }
 
+namespace {
+
+using enum Format_Code;
+using namespace std::string_view_literals;
+
+constexpr Format_Row GE_Sytec_Rows[] = {
+    {GE_Sytec, GE_Sytec_Read_Header, Nothing_To_Prepare},
+};
+
+constexpr Signature GE_Sytec_Signatures[] = {
+    {Head::Short, GE_Sytec, 7, "Sytec"},
+};
+
+}  // namespace
+
+constexpr Format_Entry GE_Sytec_Format = {GE_Sytec_Rows, GE_Sytec_Signatures};
+
 }  // namespace pelm

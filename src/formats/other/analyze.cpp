@@ -358,4 +358,74 @@ bool Analyze_Read_Header(Window_Handle context, Image_Header& ima) {
     return true;
 }
 
+namespace {
+
+using enum Format_Code;
+using namespace std::string_view_literals;
+
+// Knowing the header, in either byte order: its size in its first four bytes, and the key block's mark of a regular
+// header, an extent of 16384 in the writers' sense, or NIfTI-1's magic.
+constexpr int32_t Header_Size = Key_Size + Dimension_Size + History_Size;
+constexpr int64_t Extents_At = 32;                                       // in the key block
+constexpr int64_t Regular_At = 38;                                       // "r"
+constexpr int64_t Magic_In_File = Key_Size + Dimension_Size + Magic_At;  // past the head that detection reads first
+constexpr std::string_view NIfTI_Single_Magic{"n+1\0", 4};
+
+template <Byte_Order Order>
+bool Is_Analyze(const Detect_Subject& s) {
+    const Bytes head = s.head.with_order(Order);
+    const int32_t extents = head.i32(Extents_At);
+    return (extents == 0 || Is_Between(extents, 14336, 18432)) && head.i32(0) == s.input.Size();
+}
+
+bool Has_NIfTI_Magic(const Detect_Subject& s, std::string_view magic) {
+    if (!s.input.Has(Magic_In_File, std::ssize(magic))) return false;
+    const auto bytes = s.input.Read_At(Magic_In_File, std::ssize(magic));
+    return bytes && bytes->matches(0, magic);
+}
+
+/// A NIfTI-1 pair need not mark its header regular, and may carry extensions behind it.
+template <Byte_Order Order>
+bool Is_NIfTI_Pair(const Detect_Subject& s) {
+    return s.head.with_order(Order).i32(0) == Header_Size && Has_NIfTI_Magic(s, NIfTI_Pair_Magic);
+}
+
+/// Writers leave the mark of a regular header out too: a header of its own size with 1 to 7 dimensions is one.
+template <Byte_Order Order>
+bool Is_Unmarked_Analyze(const Detect_Subject& s) {
+    const Bytes head = s.head.with_order(Order);
+    return head.i32(0) == Header_Size && Is_Analyze<Order>(s) &&
+           Is_Between(head.i16(Key_Size + Dim_At), 1, Most_Dimensions);
+}
+
+bool Is_NIfTI_Single(const Detect_Subject& s) {
+    const bool sized = s.head.i32(0) == Header_Size || s.head.with_order(Byte_Order::Big).i32(0) == Header_Size;
+    return sized && Has_NIfTI_Magic(s, NIfTI_Single_Magic);
+}
+
+void Refuse_NIfTI_Single(Window_Handle context) {
+    Report_Error(context,
+                 "This is a single-file NIfTI-1 image (.nii), which cannot be read: save it as a NIfTI-1 pair "
+                 "(.hdr and .img) and open the .hdr file");
+}
+
+constexpr Format_Row Analyze_Rows[] = {
+    {Analyze_Big, Analyze_Read_Header},
+    {Analyze_Little, Analyze_Read_Header},
+};
+
+constexpr Signature Analyze_Signatures[] = {
+    {Head::Short, Analyze_Big, 0, "", Is_NIfTI_Pair<Byte_Order::Big>, Header_Size},
+    {Head::Short, Analyze_Little, 0, "", Is_NIfTI_Pair<Byte_Order::Little>, Header_Size},
+    {Head::Short, None, 0, "", Is_NIfTI_Single, Header_Size, Refuse_NIfTI_Single},
+    {Head::Short, Analyze_Big, Regular_At, "r", Is_Analyze<Byte_Order::Big>},
+    {Head::Short, Analyze_Little, Regular_At, "r", Is_Analyze<Byte_Order::Little>},
+    {Head::Short, Analyze_Big, 0, "", Is_Unmarked_Analyze<Byte_Order::Big>, Header_Size},
+    {Head::Short, Analyze_Little, 0, "", Is_Unmarked_Analyze<Byte_Order::Little>, Header_Size},
+};
+
+}  // namespace
+
+constexpr Format_Entry Analyze_Format = {Analyze_Rows, Analyze_Signatures};
+
 }  // namespace pelm

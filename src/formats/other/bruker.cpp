@@ -376,4 +376,6 @@ bool Bruker_Read_Image(Window_Handle context, Image_Header&) {
     return true;
 }
 
+constexpr Signature Bruker_Signatures[] = {{Head::Short, Format_Code::Bruker, Anywhere, "##TITLE"}};
+
 }  // namespace pelm

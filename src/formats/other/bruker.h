@@ -1,6 +1,6 @@
 #pragma once
 
-#include "image/reader.h"
+#include "image/format_entry.h"
 
 namespace pelm {
 
@@ -13,6 +13,9 @@ struct Bruker_Pipeline {
 /// A ParaVision reconstruction. The file that was opened only names its folder. The records come back post-processed
 /// and with their pixels.
 [[nodiscard]] bool Bruker_Read_Header(Window_Handle context, Header_List& list, const Bruker_Pipeline& pipeline);
+
+/// Its signature. The format table, which hands this reader the pipeline, holds its row.
+extern const Signature Bruker_Signatures[1];
 
 /// Does nothing: the pixels are plain.
 [[nodiscard]] bool Bruker_Read_Image(Window_Handle context, Image_Header& ima);

@@ -187,4 +187,25 @@ bool IGB_Read_Header(Window_Handle context, Image_Header& ima) {
     return Read_Attached_Volume(context, ima, IGB_Read_Header_2);
 }
 
+namespace {
+
+using enum Format_Code;
+using namespace std::string_view_literals;
+
+bool Is_IGB(const Detect_Subject& s) { return Head_Contains(s.head, "y:") && Head_Contains(s.head, "type:"); }
+
+bool Refuse_Compressed_IGB(Window_Handle context, Image_Header& ima) { return Refuse_Compressed(context, ima, "IGB"); }
+
+constexpr Format_Row IGB_Rows[] = {
+    {IGB, IGB_Read_Header, Refuse_Compressed_IGB},
+};
+
+constexpr Signature IGB_Signatures[] = {
+    {Head::Short, IGB, Anywhere, "x:", Is_IGB},
+};
+
+}  // namespace
+
+constexpr Format_Entry IGB_Format = {IGB_Rows, IGB_Signatures};
+
 }  // namespace pelm

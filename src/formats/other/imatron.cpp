@@ -416,4 +416,30 @@ bool Imatron_Read_Header(Window_Handle context, Image_Header& ima) {
            Read_Slice_Headers(context, *input, directory, ima) && Image_Set_Offset(context, ima, input->Position());
 }
 
+namespace {
+
+using enum Format_Code;
+using namespace std::string_view_literals;
+
+/// Four entries of a field directory: a name, its terminator and a type letter.
+bool Is_Imatron_Directory(const Detect_Subject& s) {
+    constexpr int Entries[] = {512, 524, 536, 548};
+    return std::ranges::all_of(Entries, [&](int at) {
+        return Is_Between(s.head.u8(at), 'A', 'Z') && s.head.u8(at + 6) == 0 && Is_One_Of(s.head, at + 7, "IBF");
+    });
+}
+
+constexpr Format_Row Imatron_Rows[] = {
+    {Imatron, Imatron_Read_Header},
+};
+
+constexpr Signature Imatron_Signatures[] = {
+    {Head::Long, Imatron, 512, "IFHLEN", nullptr, 560},
+    {Head::Long, Imatron, 0, "", Is_Imatron_Directory, 560},
+};
+
+}  // namespace
+
+constexpr Format_Entry Imatron_Format = {Imatron_Rows, Imatron_Signatures};
+
 }  // namespace pelm

@@ -415,4 +415,27 @@ bool Interfile_Read_Header(Window_Handle context, Header_List& list) {
     return input && Interfile_Read_Header_2(context, *input, list) && Place_Records(context, list, input->Position());
 }
 
+namespace {
+
+using enum Format_Code;
+using namespace std::string_view_literals;
+
+bool Refuse_Compressed_Interfile(Window_Handle context, Image_Header& ima) {
+    return Refuse_Compressed(context, ima, "Interfile");
+}
+
+constexpr Format_Row Interfile_Rows[] = {
+    {Interfile_3_2},
+    {Interfile_3_3, Interfile_Read_Header, Refuse_Compressed_Interfile},
+};
+
+constexpr Signature Interfile_Signatures[] = {
+    {Head::Short, Interfile_3_3, 0, "INTERFILE"},
+    {Head::Short, Interfile_3_3, 1, "INTERFILE"},
+};
+
+}  // namespace
+
+constexpr Format_Entry Interfile_Format = {Interfile_Rows, Interfile_Signatures};
+
 }  // namespace pelm

@@ -245,4 +245,21 @@ bool JMorita_Read_Header(Window_Handle context, Image_Header& ima) {
            Read_Companion(context, "ver_ctrl.txt", JMorita_Read_Ver_Ctrl, ima);
 }
 
+namespace {
+
+using enum Format_Code;
+using namespace std::string_view_literals;
+
+constexpr Format_Row JMorita_Rows[] = {
+    {JMorita, JMorita_Read_Header, Nothing_To_Prepare},
+};
+
+constexpr Signature JMorita_Signatures[] = {
+    {Head::Short, JMorita, 0, "\x11\0\0\0JmVolumeVersion"sv},
+};
+
+}  // namespace
+
+constexpr Format_Entry JMorita_Format = {JMorita_Rows, JMorita_Signatures};
+
 }  // namespace pelm

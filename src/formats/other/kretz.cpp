@@ -14,7 +14,7 @@
 namespace pelm {
 namespace {
 
-constexpr std::string_view Signature = "KRETZFILE 1.0   ";
+constexpr std::string_view File_Start = "KRETZFILE 1.0   ";
 constexpr int Record_Header_Size = 8;
 
 enum class Group : uint16_t {
@@ -406,13 +406,13 @@ bool Parser::Finish() {
 }  // namespace
 
 bool KretzFile_Read_Header_2(Window_Handle context, Input& input, int64_t base, Image_Header& ima) {
-    const auto signature = input.Read(std::ssize(Signature));
+    const auto signature = input.Read(std::ssize(File_Start));
     if (!signature) return false;
-    if (!signature->matches(0, Signature)) return Report_Error(context, "Expecting \"Kretz File\" data!");
+    if (!signature->matches(0, File_Start)) return Report_Error(context, "Expecting \"Kretz File\" data!");
 
     Dump_Heading(context, "------- Kretz File 1.0 ---------");
     Parser parser(context, input, ima);
-    return parser.Read_Records(base + std::ssize(Signature)) && parser.Finish();
+    return parser.Read_Records(base + std::ssize(File_Start)) && parser.Finish();
 }
 
 bool KretzFile_Read_Volume(Window_Handle context, Input& input, int64_t base, Image_Header& ima) {
@@ -428,5 +428,33 @@ bool KretzFile_Read_Header(Window_Handle context, Image_Header& ima) {
     auto input = Image_Open(context, ima);
     return input && KretzFile_Read_Volume(context, *input, 0, ima);
 }
+
+namespace {
+
+using enum Format_Code;
+using namespace std::string_view_literals;
+
+bool Refuse_Compressed_Kretz(Window_Handle context, Image_Header& ima) {
+    const auto detail = [&](const char* label, const char* value) {
+        Error_Fct(context, Error_Level, "\t " MARK_BOLD " %s: " MARK_BLUE "%s", label, value);
+    };
+    Error_Fct(context, Error_Level, ERROR_HEADING " No compression supported!");
+    detail("Format", "Kretzfile");
+    if (!ima.name.empty()) detail("File", ima.name.c_str());
+    detail("Compression", ima.g2.storage_kind == Storage_Kind::Format_Own ? "Lossy" : "Lossless");
+    return false;
+}
+
+constexpr Format_Row Kretz_Rows[] = {
+    {Kretz, KretzFile_Read_Header, Refuse_Compressed_Kretz},
+};
+
+constexpr Signature Kretz_Signatures[] = {
+    {Head::Short, Kretz, 0, File_Start},
+};
+
+}  // namespace
+
+constexpr Format_Entry Kretz_Format = {Kretz_Rows, Kretz_Signatures};
 
 }  // namespace pelm

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "image/reader.h"
+#include "image/format_entry.h"
 
 namespace pelm {
 
@@ -12,5 +12,8 @@ namespace pelm {
 
 /// The same, and the ultrasound region: all that a stream embedded in a DICOM file needs.
 [[nodiscard]] bool KretzFile_Read_Volume(Window_Handle context, Input& input, int64_t base, Image_Header& ima);
+
+/// Its format entry: table rows and signatures.
+extern const Format_Entry Kretz_Format;
 
 }  // namespace pelm

@@ -177,4 +177,22 @@ bool Lead_Read_Image(Window_Handle context, Image_Header& ima) {
     return Refuse_JPEG_Data_File(context, ima, "JPEG");
 }
 
+namespace {
+
+using enum Format_Code;
+using namespace std::string_view_literals;
+
+constexpr Format_Row Lead_Rows[] = {
+    {Lead, Lead_Read_Header, Nothing_To_Prepare, Lead_Read_Image},
+};
+
+constexpr Signature Lead_Signatures[] = {
+    {Head::Short, Lead, 0, "TABLE:PATIENT\n"},
+    {Head::Short, Lead, 0, "TABLE:PATIENT\r\n"},
+};
+
+}  // namespace
+
+constexpr Format_Entry Lead_Format = {Lead_Rows, Lead_Signatures};
+
 }  // namespace pelm

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "image/reader.h"
+#include "image/format_entry.h"
 
 namespace pelm {
 
@@ -9,5 +9,8 @@ namespace pelm {
 
 /// The JPEG file is not decoded: this says so and always fails.
 [[nodiscard]] bool Lead_Read_Image(Window_Handle context, Image_Header& ima);
+
+/// Its format entry: table rows and signatures.
+extern const Format_Entry Lead_Format;
 
 }  // namespace pelm

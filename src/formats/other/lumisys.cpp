@@ -134,4 +134,23 @@ bool Lumisys_Read_Header(Window_Handle context, Image_Header& ima) {
     return true;
 }
 
+namespace {
+
+using enum Format_Code;
+using namespace std::string_view_literals;
+
+constexpr Format_Row Lumisys_Rows[] = {
+    {Lumisys, Lumisys_Read_Header},
+    {Lumisys_Compressed},
+};
+
+constexpr Signature Lumisys_Signatures[] = {
+    {Head::Short, Lumisys, 3, "\xEElumisys"},
+    {Head::Short, Lumisys_Compressed, 3, "clumisys"},
+};
+
+}  // namespace
+
+constexpr Format_Entry Lumisys_Format = {Lumisys_Rows, Lumisys_Signatures};
+
 }  // namespace pelm

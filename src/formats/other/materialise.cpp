@@ -86,4 +86,21 @@ bool Materialise_Read_Header(Window_Handle context, Image_Header& ima) {
     return input && Materialise_Read_Header_2(context, *input, ima);
 }
 
+namespace {
+
+using enum Format_Code;
+using namespace std::string_view_literals;
+
+constexpr Format_Row Materialise_Rows[] = {
+    {Materialise, Materialise_Read_Header},
+};
+
+constexpr Signature Materialise_Signatures[] = {
+    {Head::Short, Materialise, Anywhere, "MATERIALISE_IMAGE_FILE"},
+};
+
+}  // namespace
+
+constexpr Format_Entry Materialise_Format = {Materialise_Rows, Materialise_Signatures};
+
 }  // namespace pelm

@@ -96,4 +96,21 @@ bool Medison_Read_Header(Window_Handle context, Image_Header& ima) {
     return header && Medison_Read_Header_2(context, *header, ima);
 }
 
+namespace {
+
+using enum Format_Code;
+using namespace std::string_view_literals;
+
+constexpr Format_Row Medison_Rows[] = {
+    {Medison, Medison_Read_Header},
+};
+
+constexpr Signature Medison_Signatures[] = {
+    {Head::Long, Medison, 1490, "ZZ", nullptr, 1492},
+};
+
+}  // namespace
+
+constexpr Format_Entry Medison_Format = {Medison_Rows, Medison_Signatures};
+
 }  // namespace pelm

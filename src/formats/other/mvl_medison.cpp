@@ -225,4 +225,39 @@ bool MVL_Medison_Read_Header(Window_Handle context, Image_Header& ima) {
     return true;
 }
 
+namespace {
+
+using enum Format_Code;
+using namespace std::string_view_literals;
+
+constexpr Format_Row MVL_Medison_Rows[] = {
+    {MVL_Medison, MVL_Medison_Read_Header},
+};
+
+}  // namespace
+
+constexpr Format_Entry MVL_Medison_Format = {MVL_Medison_Rows};
+
+namespace {
+
+/// Where a Medison MVL file names its maker: behind a table whose length is the file's first byte.
+constexpr std::string_view Medison_Name{"Medison\0", 8};
+constexpr int64_t Medison_Name_At(uint8_t first_byte) { return 4 * first_byte + 17745; }
+
+}  // namespace
+
+bool MVL_Medison_Could_Be(const Input& input, const Bytes& head) {
+    return input.Has(Medison_Name_At(head.u8(0)), std::ssize(Medison_Name));
+}
+
+Format_Verdict MVL_Medison_Detect(Input& input) {
+    const auto first = input.Read_At(0, 1);
+    if (!first) return Format_Code::None;
+    const int64_t at = Medison_Name_At(first->u8(0));
+    if (!input.Has(at, std::ssize(Medison_Name))) return std::nullopt;
+    const auto name = input.Read_At(at, std::ssize(Medison_Name));
+    if (!name) return Format_Code::None;
+    return name->matches(0, Medison_Name) ? Format_Verdict(Format_Code::MVL_Medison) : std::nullopt;
+}
+
 }  // namespace pelm

@@ -442,4 +442,21 @@ bool MVL_Samsung_Read_Header(Window_Handle context, Header_List& list) {
     return true;
 }
 
+namespace {
+
+using enum Format_Code;
+using namespace std::string_view_literals;
+
+constexpr Format_Row MVL_Samsung_Rows[] = {
+    {MVL_Samsung, MVL_Samsung_Read_Header},
+};
+
+constexpr Signature MVL_Samsung_Signatures[] = {
+    {Head::Long, MVL_Samsung, 1024, "R\0o\0o\0t\0"sv, nullptr, 1044},
+};
+
+}  // namespace
+
+constexpr Format_Entry MVL_Samsung_Format = {MVL_Samsung_Rows, MVL_Samsung_Signatures};
+
 }  // namespace pelm

@@ -334,4 +334,21 @@ bool NRRD_Read_Header(Window_Handle context, Image_Header& ima) {
     return Read_Attached_Volume(context, ima, NRRD_Read_Header_2);
 }
 
+namespace {
+
+using enum Format_Code;
+using namespace std::string_view_literals;
+
+constexpr Format_Row NRRD_Rows[] = {
+    {NRRD, NRRD_Read_Header},
+};
+
+constexpr Signature NRRD_Signatures[] = {
+    {Head::Short, NRRD, 0, "NRRD"},
+};
+
+}  // namespace
+
+constexpr Format_Entry NRRD_Format = {NRRD_Rows, NRRD_Signatures};
+
 }  // namespace pelm

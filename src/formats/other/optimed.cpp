@@ -8,6 +8,7 @@
 #include "formats/common/companion.h"
 #include "formats/common/dump.h"
 #include "formats/common/fields.h"
+#include "foundation/files.h"
 #include "foundation/format.h"
 #include "foundation/numbers.h"
 #include "foundation/read_watch.h"
@@ -311,6 +312,36 @@ bool Optimed_XA_Compressed_Read_Image(Window_Handle context, Image_Header& ima) 
     const auto count = input ? input->Read_At(ima.ima_offset, Count_Size) : std::nullopt;
     return count && input->Require(input->Position(), count->i32(0)) &&
            Report_Error(context, "Unable to read JPEG image");
+}
+
+namespace {
+
+using enum Format_Code;
+using namespace std::string_view_literals;
+
+constexpr Format_Row Optimed_Rows[] = {
+    {Optimed_XA, Optimed_XA_Compressed_Read_Header, Nothing_To_Prepare, Optimed_XA_Compressed_Read_Image},
+};
+
+constexpr Signature Optimed_Signatures[] = {
+    {Head::Short, Optimed_XA, 0, "DIMA\x02"},
+};
+
+}  // namespace
+
+constexpr Format_Entry Optimed_Format = {Optimed_Rows, Optimed_Signatures};
+
+Format_Verdict Optimed_Archive_Detect(const Detect_Subject& subject) {
+    constexpr int64_t Version_Size = 4;
+    if (!subject.file.name.starts_with("XA")) return std::nullopt;
+    const auto path = File_Find(subject.file.directory + "ARCHIVE.PAT");
+    auto archive = path ? Input::Try_Open(subject.input.Context(), *path) : std::nullopt;
+    if (!archive || !archive->Has(0, Version_Size)) return std::nullopt;
+    const auto version = archive->Read(Version_Size);
+    if (!version) return std::nullopt;
+    return version->matches(0, std::string_view{"1.0\0", 4}) || version->matches(0, std::string_view{"2.0\0", 4})
+               ? Format_Verdict(Format_Code::Optimed_XA)
+               : std::nullopt;
 }
 
 }  // namespace pelm

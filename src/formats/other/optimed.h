@@ -1,6 +1,6 @@
 #pragma once
 
-#include "image/reader.h"
+#include "image/format_entry.h"
 
 namespace pelm {
 
@@ -10,5 +10,12 @@ namespace pelm {
 
 /// The JPEG frames are not decoded: this says so and always fails.
 [[nodiscard]] bool Optimed_XA_Compressed_Read_Image(Window_Handle context, Image_Header& ima);
+
+/// An Optimed run may have no header of its own; the archive file beside it gives it away. An archive that cannot
+/// tell (unreadable, or too short for its version) leaves the run to be known by its content, as without one.
+Format_Verdict Optimed_Archive_Detect(const Detect_Subject& subject);
+
+/// Its format entry: table rows and signatures.
+extern const Format_Entry Optimed_Format;
 
 }  // namespace pelm

@@ -54,4 +54,17 @@ bool Pegasus_Read_Image(Window_Handle context, Image_Header& ima) {
     return Refuse_JPEG_Data_File(context, ima, "JPEG-2000");
 }
 
+namespace {
+
+using enum Format_Code;
+using namespace std::string_view_literals;
+
+constexpr Format_Row Pegasus_Rows[] = {
+    {Pegasus, Pegasus_Read_Header, Nothing_To_Prepare, Pegasus_Read_Image},
+};
+
+}  // namespace
+
+constexpr Format_Entry Pegasus_Format = {Pegasus_Rows};
+
 }  // namespace pelm

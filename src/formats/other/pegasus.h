@@ -1,6 +1,6 @@
 #pragma once
 
-#include "image/reader.h"
+#include "image/format_entry.h"
 
 namespace pelm {
 
@@ -9,5 +9,8 @@ namespace pelm {
 
 /// The code stream is not decoded: this says so and always fails.
 [[nodiscard]] bool Pegasus_Read_Image(Window_Handle context, Image_Header& ima);
+
+/// Its format entry: table rows and signatures.
+extern const Format_Entry Pegasus_Format;
 
 }  // namespace pelm

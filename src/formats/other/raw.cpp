@@ -176,4 +176,21 @@ bool Raw_Read_Header(Window_Handle context, Image_Header& ima) {
     return input && Raw_Read_Header_2(context, *input, ima);
 }
 
+namespace {
+
+using enum Format_Code;
+using namespace std::string_view_literals;
+
+constexpr Format_Row Raw_Rows[] = {
+    {Raw, Raw_Read_Header},
+};
+
+constexpr Signature Raw_Signatures[] = {
+    {Head::Short, Raw, Anywhere, "RAW_DATA"},
+};
+
+}  // namespace
+
+constexpr Format_Entry Raw_Format = {Raw_Rows, Raw_Signatures};
+
 }  // namespace pelm

@@ -175,4 +175,27 @@ bool Shimadzu_MR_Read_Header(Window_Handle context, Header_List& list) {
     return true;
 }
 
+namespace {
+
+using namespace std::string_view_literals;
+
+bool Is_Shimadzu_MR(const Detect_Subject& s) {
+    const Bytes& head = s.head;
+    const bool has_date_and_time =
+        head.matches(82, "-") && head.matches(85, "-") && head.matches(90, ":") && head.matches(93, ":");
+    return has_date_and_time && head.matches(120, "TE=");
+}
+
+constexpr Format_Row Shimadzu_MR_Rows[] = {
+    {Format_Code::Shimadzu_MR, Shimadzu_MR_Read_Header},
+};
+
+constexpr Signature Shimadzu_MR_Signatures[] = {
+    {Head::Text, Format_Code::Shimadzu_MR, 112, "TR=", Is_Shimadzu_MR},
+};
+
+}  // namespace
+
+constexpr Format_Entry Shimadzu_MR_Format = {Shimadzu_MR_Rows, Shimadzu_MR_Signatures};
+
 }  // namespace pelm

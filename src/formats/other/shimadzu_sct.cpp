@@ -373,4 +373,26 @@ bool Shimadzu_Read_Image(Window_Handle context, Image_Header& ima) {
     return true;
 }
 
+namespace {
+
+using namespace std::string_view_literals;
+
+bool Is_Shimadzu_CT(const Detect_Subject& s) {
+    constexpr int Zero_Bytes[] = {24, 25, 50, 51, 58, 59, 64, 65, 70, 71};
+    return std::ranges::all_of(Zero_Bytes, [&](int at) { return s.head.u8(at) == 0; });
+}
+
+constexpr Format_Row Shimadzu_CT_Rows[] = {
+    {Format_Code::Shimadzu_CT, Shimadzu_Read_Header, Nothing_To_Prepare, Shimadzu_Read_Image},
+};
+
+constexpr Signature Shimadzu_CT_Signatures[] = {
+    {Head::Long, Format_Code::Shimadzu_CT, 512, "\x80\x80", Is_Shimadzu_CT, 514},
+    {Head::Long, Format_Code::Shimadzu_CT, 1536, "\x80\x80", Is_Shimadzu_CT, 1538},
+};
+
+}  // namespace
+
+constexpr Format_Entry Shimadzu_CT_Format = {Shimadzu_CT_Rows, Shimadzu_CT_Signatures};
+
 }  // namespace pelm

@@ -212,4 +212,24 @@ bool Sirona_Read_Image(Window_Handle context, Image_Header& ima) {
     return true;
 }
 
+namespace {
+
+using enum Format_Code;
+using namespace std::string_view_literals;
+
+/// A gzip stream, of a file that the writer names as a volume.
+bool Is_Sirona_Volume(const Detect_Subject& s) { return s.file.name.empty() || Contains(s.file.name, "_vol_"); }
+
+constexpr Format_Row Sirona_Rows[] = {
+    {Sirona, Sirona_Read_Header, Nothing_To_Prepare, Sirona_Read_Image},
+};
+
+constexpr Signature Sirona_Signatures[] = {
+    {Head::Short, Sirona, 0, "\x1F\x8B\x08", Is_Sirona_Volume},
+};
+
+}  // namespace
+
+constexpr Format_Entry Sirona_Format = {Sirona_Rows, Sirona_Signatures};
+
 }  // namespace pelm

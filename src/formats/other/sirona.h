@@ -1,6 +1,6 @@
 #pragma once
 
-#include "image/reader.h"
+#include "image/format_entry.h"
 
 namespace pelm {
 
@@ -10,5 +10,8 @@ namespace pelm {
 
 /// Inflates the slice. A record without a size takes it to be square.
 [[nodiscard]] bool Sirona_Read_Image(Window_Handle context, Image_Header& ima);
+
+/// Its format entry: table rows and signatures.
+extern const Format_Entry Sirona_Format;
 
 }  // namespace pelm

@@ -333,4 +333,28 @@ bool SMIS_Read_Header(Window_Handle context, Image_Header& ima) {
     return true;
 }
 
+namespace {
+
+using enum Format_Code;
+using namespace std::string_view_literals;
+
+bool Is_SMIS(const Detect_Subject& s) {
+    const Bytes& head = s.head;
+    const bool has_sizes =
+        Is_Between(head.i32(0), 17, 511) && Is_Between(head.i32(4), 17, 511) && Is_Between(head.i32(8), 1, 511);
+    return has_sizes && head.u8(18) <= 6;
+}
+
+constexpr Format_Row SMIS_Rows[] = {
+    {SMIS, SMIS_Read_Header},
+};
+
+constexpr Signature SMIS_Signatures[] = {
+    {Head::Text, SMIS, 109, "\x0C", Is_SMIS},
+};
+
+}  // namespace
+
+constexpr Format_Entry SMIS_Format = {SMIS_Rows, SMIS_Signatures};
+
 }  // namespace pelm

@@ -33,4 +33,21 @@ bool TAR_Read_Header(Window_Handle context, Header_List& list) {
     return block.has_value();
 }
 
+namespace {
+
+using enum Format_Code;
+using namespace std::string_view_literals;
+
+constexpr Format_Row TAR_Rows[] = {
+    {TAR, TAR_Read_Header},
+};
+
+constexpr Signature TAR_Signatures[] = {
+    {Head::Text, TAR, 257, "ustar  \0"sv},
+};
+
+}  // namespace
+
+constexpr Format_Entry TAR_Format = {TAR_Rows, TAR_Signatures};
+
 }  // namespace pelm

@@ -439,4 +439,21 @@ bool Varian_Read_Image(Window_Handle context, Image_Header& ima) {
     return Image_Attach_Pixels(context, ima, std::move(*pixels));
 }
 
+namespace {
+
+using enum Format_Code;
+using namespace std::string_view_literals;
+
+constexpr Format_Row Varian_Rows[] = {
+    {Varian, Varian_Read_Header, Nothing_To_Prepare, Varian_Read_Image},
+};
+
+constexpr Signature Varian_Signatures[] = {
+    {Head::Text, Varian, Anywhere, "*storage"},
+};
+
+}  // namespace
+
+constexpr Format_Entry Varian_Format = {Varian_Rows, Varian_Signatures};
+
 }  // namespace pelm

@@ -518,4 +518,21 @@ bool Siemens_ECAT_Read_Header(Window_Handle context, Header_List& list) {
     return !matrices.empty() && Read_Matrices(context, *input, matrices, type != nullptr, list);
 }
 
+namespace {
+
+using enum Format_Code;
+using namespace std::string_view_literals;
+
+constexpr Format_Row Siemens_ECAT_Rows[] = {
+    {Siemens_ECAT, Siemens_ECAT_Read_Header},
+};
+
+constexpr Signature Siemens_ECAT_Signatures[] = {
+    {Head::Short, Siemens_ECAT, 0, "MATRIX7"},
+};
+
+}  // namespace
+
+constexpr Format_Entry Siemens_ECAT_Format = {Siemens_ECAT_Rows, Siemens_ECAT_Signatures};
+
 }  // namespace pelm

@@ -281,4 +281,17 @@ bool Siemens_NUMARIS_1_Read_Header(Window_Handle context, Image_Header& ima) {
            Require_Pixels_Behind(context, ima.ima_offset, Header_Size);
 }
 
+namespace {
+
+using enum Format_Code;
+using namespace std::string_view_literals;
+
+constexpr Format_Row Siemens_NUMARIS_1_Rows[] = {
+    {Siemens_NUMARIS_1, Siemens_NUMARIS_1_Read_Header, siemens::Refuse_Compressed_Native},
+};
+
+}  // namespace
+
+constexpr Format_Entry Siemens_NUMARIS_1_Format = {Siemens_NUMARIS_1_Rows};
+
 }  // namespace pelm

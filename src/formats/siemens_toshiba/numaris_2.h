@@ -1,6 +1,6 @@
 #pragma once
 
-#include "image/reader.h"
+#include "image/format_entry.h"
 
 namespace pelm {
 
@@ -9,5 +9,8 @@ namespace pelm {
 
 /// Decodes such a header, which DICOM files carry too, as far as `bytes` holds it. `ima_offset` is left unchecked.
 [[nodiscard]] bool Siemens_NUMARIS_2_Read_Header_2(Window_Handle context, const Bytes& bytes, Image_Header& ima);
+
+/// Its format entry: table rows and signatures.
+extern const Format_Entry Siemens_NUMARIS_2_Format;
 
 }  // namespace pelm

@@ -146,4 +146,21 @@ bool Siemens_RDA_Read_Header(Window_Handle context, Image_Header& ima) {
     return points && Siemens_RDA_Read_Data(context, *input, *points, ima);
 }
 
+namespace {
+
+using enum Format_Code;
+using namespace std::string_view_literals;
+
+constexpr Format_Row Siemens_RDA_Rows[] = {
+    {Siemens_RDA, Siemens_RDA_Read_Header},
+};
+
+constexpr Signature Siemens_RDA_Signatures[] = {
+    {Head::Short, Siemens_RDA, 0, ">>> "},
+};
+
+}  // namespace
+
+constexpr Format_Entry Siemens_RDA_Format = {Siemens_RDA_Rows, Siemens_RDA_Signatures};
+
 }  // namespace pelm

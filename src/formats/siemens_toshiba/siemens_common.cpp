@@ -7,6 +7,7 @@
 #include "formats/common/tables.h"
 #include "foundation/numbers.h"
 #include "foundation/strings.h"
+#include "image/format_entry.h"
 
 namespace pelm::siemens {
 
@@ -78,6 +79,10 @@ void Dump_Screen(Window_Handle context, std::string_view title, const Bytes& scr
     Dump_Box_Top(context, title);
     for (int line = 0; line < lines; ++line) Dump_Box_Line(context, screen.text(line * Screen_Width, Screen_Width));
     Dump_Box_Bottom(context);
+}
+
+bool Refuse_Compressed_Native(Window_Handle context, Image_Header& ima) {
+    return Refuse_Compressed(context, ima, "SIEMENS NATIVE");
 }
 
 }  // namespace pelm::siemens

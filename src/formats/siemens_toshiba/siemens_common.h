@@ -37,6 +37,9 @@ bool Has_Edges(const Image_Header& ima);
 /// Axial, unless the direction codes put the head or the feet at an edge: then a sagittal or coronal scout.
 Scan_Type Scan_Type_From_Edges(const Image_Header& ima);
 
+/// The native formats store no compressed pixels that can be read.
+bool Refuse_Compressed_Native(Window_Handle context, Image_Header& ima);
+
 /// The dump line "<label> <code> (<name>)".
 void Dump_Code(Window_Handle context, const Dump_Style& style, const char* label, int code, const char* name);
 

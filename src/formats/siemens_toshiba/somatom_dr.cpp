@@ -316,4 +316,23 @@ bool Siemens_Somatom_DR_Read_Image(Window_Handle context, Image_Header& ima) {
     return Siemens_Somatom_DR_Decompress(context, ima, *code);
 }
 
+namespace {
+
+using enum Format_Code;
+using namespace std::string_view_literals;
+
+constexpr Format_Row Siemens_Somatom_DR_Rows[] = {
+    {Siemens_Somatom_DR, Siemens_Somatom_DR_Read_Header, Nothing_To_Prepare, Siemens_Somatom_DR_Read_Image},
+    {Siemens_Somatom_DR_Long, Siemens_Somatom_DR_Read_Header, Nothing_To_Prepare, Siemens_Somatom_DR_Read_Image},
+};
+
+constexpr Signature Siemens_Somatom_DR_Signatures[] = {
+    {Head::Long, Siemens_Somatom_DR, 512, "SOMATOM", nullptr, 520},
+    {Head::Long, Siemens_Somatom_DR_Long, 2560, "SOMATOM", nullptr, 2568},
+};
+
+}  // namespace
+
+constexpr Format_Entry Siemens_Somatom_DR_Format = {Siemens_Somatom_DR_Rows, Siemens_Somatom_DR_Signatures};
+
 }  // namespace pelm

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "image/reader.h"
+#include "image/format_entry.h"
 
 namespace pelm {
 
@@ -9,5 +9,8 @@ namespace pelm {
 
 /// Reads the delta-coded pixels.
 [[nodiscard]] bool Siemens_Somatom_DR_Read_Image(Window_Handle context, Image_Header& ima);
+
+/// Its format entry: table rows and signatures.
+extern const Format_Entry Siemens_Somatom_DR_Format;
 
 }  // namespace pelm

@@ -280,4 +280,21 @@ bool Siemens_SomatomPlus_Read_Header(Window_Handle context, Image_Header& ima) {
     return Siemens_SomatomPlus_Read_Header_2(context, *header, ima);
 }
 
+namespace {
+
+using enum Format_Code;
+using namespace std::string_view_literals;
+
+constexpr Format_Row Siemens_Somatom_Plus_Rows[] = {
+    {Siemens_Somatom_Plus, Siemens_SomatomPlus_Read_Header, siemens::Refuse_Compressed_Native},
+};
+
+constexpr Signature Siemens_Somatom_Plus_Signatures[] = {
+    {Head::Long, Siemens_Somatom_Plus, 664, "SOMATOM PLUS", nullptr, 676},
+};
+
+}  // namespace
+
+constexpr Format_Entry Siemens_Somatom_Plus_Format = {Siemens_Somatom_Plus_Rows, Siemens_Somatom_Plus_Signatures};
+
 }  // namespace pelm

@@ -144,4 +144,21 @@ bool Siemens_SomatomPlus4_Read_Header(Window_Handle context, Image_Header& ima) 
     return header.has_value();
 }
 
+namespace {
+
+using enum Format_Code;
+using namespace std::string_view_literals;
+
+constexpr Format_Row Siemens_Somatom_Plus_4_Rows[] = {
+    {Siemens_Somatom_Plus_4, Siemens_SomatomPlus4_Read_Header, siemens::Refuse_Compressed_Native},
+};
+
+constexpr Signature Siemens_Somatom_Plus_4_Signatures[] = {
+    {Head::Text, Siemens_Somatom_Plus_4, 0, "SIEMENS DATA SET"},
+};
+
+}  // namespace
+
+constexpr Format_Entry Siemens_Somatom_Plus_4_Format = {Siemens_Somatom_Plus_4_Rows, Siemens_Somatom_Plus_4_Signatures};
+
 }  // namespace pelm

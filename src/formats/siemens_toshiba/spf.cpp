@@ -134,4 +134,21 @@ bool Siemens_SPF_Read_Header(Window_Handle context, Image_Header& ima) {
     return input && Siemens_SPF_Read_Header_2(context, *input, ima);
 }
 
+namespace {
+
+using enum Format_Code;
+using namespace std::string_view_literals;
+
+constexpr Format_Row Siemens_SPF_Rows[] = {
+    {Siemens_SPF, Siemens_SPF_Read_Header},
+};
+
+constexpr Signature Siemens_SPF_Signatures[] = {
+    {Head::Short, Siemens_SPF, 0, "3DVolume {"},
+};
+
+}  // namespace
+
+constexpr Format_Entry Siemens_SPF_Format = {Siemens_SPF_Rows, Siemens_SPF_Signatures};
+
 }  // namespace pelm

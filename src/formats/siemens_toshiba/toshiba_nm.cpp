@@ -123,4 +123,17 @@ bool Toshiba_NM_Read_Header(Window_Handle context, Header_List& list) {
     return true;
 }
 
+namespace {
+
+using enum Format_Code;
+using namespace std::string_view_literals;
+
+constexpr Format_Row Toshiba_NM_Rows[] = {
+    {Toshiba_NM, Toshiba_NM_Read_Header, nullptr, DICOM_Read_Pixels},
+};
+
+}  // namespace
+
+constexpr Format_Entry Toshiba_NM_Format = {Toshiba_NM_Rows};
+
 }  // namespace pelm

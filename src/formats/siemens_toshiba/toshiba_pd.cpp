@@ -337,4 +337,25 @@ bool Toshiba_PD_Read_Header(Window_Handle context, Header_List& list) {
     return true;
 }
 
+namespace {
+
+using namespace std::string_view_literals;
+
+bool Is_Toshiba_PD(const Detect_Subject& s) {
+    const Bytes& head = s.head;
+    return Is_One_Of(head, 8, "pP") && Is_One_Of(head, 9, "dD") && head.u16(10) == 0 && head.matches(520, "-");
+}
+
+constexpr Format_Row Toshiba_PD_Rows[] = {
+    {Format_Code::Toshiba_PD, Toshiba_PD_Read_Header},
+};
+
+constexpr Signature Toshiba_PD_Signatures[] = {
+    {Head::Long, Format_Code::Toshiba_PD, 516, "-", Is_Toshiba_PD, 528},
+};
+
+}  // namespace
+
+constexpr Format_Entry Toshiba_PD_Format = {Toshiba_PD_Rows, Toshiba_PD_Signatures};
+
 }  // namespace pelm

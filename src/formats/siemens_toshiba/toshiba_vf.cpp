@@ -629,4 +629,24 @@ bool Toshiba_VF_Read_Header(Window_Handle context, Header_List& list) {
     return true;
 }
 
+namespace {
+
+using enum Format_Code;
+using namespace std::string_view_literals;
+
+void Notice_VF(Window_Handle context) { Warn_In_Development(context, "Thosiba \"VF\""); }
+
+constexpr Format_Row Toshiba_VF_Rows[] = {
+    {Toshiba_VF, Toshiba_VF_Read_Header},
+};
+
+constexpr Signature Toshiba_VF_Signatures[] = {
+    {.head = Head::Short, .format = Toshiba_VF, .at = 0, .text = "VF", .notice = Notice_VF},
+    {.head = Head::Short, .format = Toshiba_VF, .at = 0, .text = "FV", .notice = Notice_VF},
+};
+
+}  // namespace
+
+constexpr Format_Entry Toshiba_VF_Format = {Toshiba_VF_Rows, Toshiba_VF_Signatures};
+
 }  // namespace pelm

@@ -261,4 +261,25 @@ bool Siemens_Vision_Read_Header(Window_Handle context, Image_Header& ima) {
     return Image_Set_Offset(context, ima, ima.file_size - size);
 }
 
+namespace {
+
+using enum Format_Code;
+using namespace std::string_view_literals;
+
+bool Is_Somatom_AR(const Detect_Subject& s) { return Head_Contains(s.head.from(280), "SOMATOM AR"); }
+
+constexpr Format_Row Siemens_Vision_Rows[] = {
+    {Siemens_Vision, Siemens_Vision_Read_Header, siemens::Refuse_Compressed_Native},
+    {Siemens_Somatom_AR, Siemens_Vision_Read_Header, siemens::Refuse_Compressed_Native},
+};
+
+constexpr Signature Siemens_Vision_Signatures[] = {
+    {Head::Text, Siemens_Somatom_AR, 96, "SIEMENS", Is_Somatom_AR},
+    {Head::Text, Siemens_Vision, 96, "SIEMENS"},
+};
+
+}  // namespace
+
+constexpr Format_Entry Siemens_Vision_Format = {Siemens_Vision_Rows, Siemens_Vision_Signatures};
+
 }  // namespace pelm

@@ -8,6 +8,7 @@
 #include "codecs/picture_file.h"
 #include "codecs/tiff_file.h"
 #include "foundation/allocate.h"
+#include "foundation/files.h"
 #include "foundation/strings.h"
 #include "image/header_copy.h"
 #include "image/reader.h"
@@ -281,5 +282,36 @@ bool TIFF_Read_Image_Uncompressed(Window_Handle context, Image_Header& ima) {
 std::any TIFF_Copy_Compression(Window_Handle, const Image_Header& source) { return source.g2.storage; }
 
 void TIFF_Free_Header(Window_Handle, Image_Header& ima) { ima.g2.storage.reset(); }
+
+namespace {
+
+using enum Format_Code;
+using namespace std::string_view_literals;
+
+constexpr Format_Row TIFF_Rows[] = {
+    {TIFF, TIFF_Read_Header, TIFF_PreProc, TIFF_Read_Image},
+    {DEFF, TIFF_Read_Header, TIFF_PreProc, TIFF_Read_Image},
+    {DSR, TIFF_Read_Header, TIFF_PreProc, TIFF_Read_Image},
+    {Siemens_US, TIFF_Read_Header, TIFF_PreProc, TIFF_Read_Image},
+    {TIFF_Picture, TIFF_Read_Header, Nothing_To_Prepare, GDI_Read_Image},
+    {TIFF_Uncompressed, TIFF_Read_Header_Uncompressed, Nothing_To_Prepare, TIFF_Read_Image_Uncompressed},
+};
+
+}  // namespace
+
+constexpr Format_Entry TIFF_Format = {TIFF_Rows};
+
+Format_Verdict TIFF_Detect(const Detect_Subject& subject) {
+    const Format_Code format = TIFF_Get_Format(subject.input.Context(), subject.input);
+    if (format == Format_Code::None) return std::nullopt;
+
+    // A Siemens ultrasound export is a plain TIFF with a calibration beside it and a study file one folder up.
+    const Path_Parts& file = subject.file;
+    if (format == Format_Code::TIFF && !file.name.empty() && File_Find(file.directory + file.name + ".cal") &&
+        File_Find(file.directory + "../study.dat")) {
+        return Format_Code::Siemens_US;
+    }
+    return format;
+}
 
 }  // namespace pelm

@@ -3,6 +3,7 @@
 #include <any>
 
 #include "foundation/input.h"
+#include "image/format_entry.h"
 #include "image/image_header.h"
 
 // TIFF files. Grey pages of 8, 16 and 32 bits keep their samples; every other layout comes as 8-bit RGBA. The private
@@ -26,5 +27,11 @@ Format_Code TIFF_Get_Format(Window_Handle context, Input& input);
 /// Only the records of uncompressed pages have storage; no record keeps the file open.
 std::any TIFF_Copy_Compression(Window_Handle context, const Image_Header& source);
 void TIFF_Free_Header(Window_Handle context, Image_Header& ima);
+
+/// The TIFF format of an input, or of a Siemens ultrasound export; nothing when it is none.
+Format_Verdict TIFF_Detect(const Detect_Subject& subject);
+
+/// Its format entry: table rows and signatures.
+extern const Format_Entry TIFF_Format;
 
 }  // namespace pelm

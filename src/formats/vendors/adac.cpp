@@ -16,7 +16,7 @@
 namespace pelm {
 namespace {
 
-constexpr std::string_view Signature = "adac01";
+constexpr std::string_view File_Start = "adac01";
 constexpr int Entry_Count_At = 6;
 constexpr int Entries_At = 10;
 
@@ -298,8 +298,8 @@ bool ADAC_Read_Header_Block(Window_Handle context, Input& input, Acquisition& sc
     const int64_t start = input.Position();
     const auto head = input.Read(Entries_At, Byte_Order::Big);
     if (!head) return false;
-    if (!head->matches(0, Signature)) {
-        return Report_Error(context, "Reading header (str=%6.6s)", head->text(0, Signature.size()).c_str());
+    if (!head->matches(0, File_Start)) {
+        return Report_Error(context, "Reading header (str=%6.6s)", head->text(0, File_Start.size()).c_str());
     }
     const int count = head->u16(Entry_Count_At);
     const auto* layout = Find_Row(Block_Layouts, count, &Block_Layout::entries);
@@ -435,5 +435,24 @@ bool ADAC_Read_Header(Window_Handle context, Header_List& list) {
     Describe_Acquisition(scan, ima);
     return true;
 }
+
+namespace {
+
+using enum Format_Code;
+using namespace std::string_view_literals;
+
+void Notice_ADAC(Window_Handle context) { Warn_In_Development(context, "ADAC"); }
+
+constexpr Format_Row ADAC_Rows[] = {
+    {ADAC, ADAC_Read_Header},
+};
+
+constexpr Signature ADAC_Signatures[] = {
+    {.head = Head::Short, .format = ADAC, .at = 0, .text = File_Start, .notice = Notice_ADAC},
+};
+
+}  // namespace
+
+constexpr Format_Entry ADAC_Format = {ADAC_Rows, ADAC_Signatures};
 
 }  // namespace pelm

@@ -360,4 +360,30 @@ bool Camtronics_XA_Read_Image(Window_Handle context, Image_Header& ima) {
     return input->Skip(size) && Report_Error(context, "Unable to read JPEG image");
 }
 
+namespace {
+
+using enum Format_Code;
+using namespace std::string_view_literals;
+
+constexpr auto Camtronics_Start = "\0\0\0\0\x01\x30\x91\x94\0\0\0\0\0\0\0\0"sv;
+
+/// The index of a run, which names its images and holds none.
+bool Is_Camtronics_Index(const Detect_Subject& s) {
+    constexpr int64_t Index_Size = 1050072;
+    return s.input.Size() == Index_Size || Equal_No_Case(s.file.name, "header");
+}
+
+constexpr Format_Row Camtronics_XA_Rows[] = {
+    {Camtronics_XA, Camtronics_XA_Read_Header, Nothing_To_Prepare, Camtronics_XA_Read_Image},
+};
+
+constexpr Signature Camtronics_XA_Signatures[] = {
+    {Head::Short, Not_An_Image, 0, Camtronics_Start, Is_Camtronics_Index},
+    {Head::Short, Camtronics_XA, 0, Camtronics_Start},
+};
+
+}  // namespace
+
+constexpr Format_Entry Camtronics_XA_Format = {Camtronics_XA_Rows, Camtronics_XA_Signatures};
+
 }  // namespace pelm

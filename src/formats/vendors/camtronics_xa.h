@@ -1,6 +1,6 @@
 #pragma once
 
-#include "image/reader.h"
+#include "image/format_entry.h"
 
 // Camtronics angiography runs: frames of raw or JPEG pixels, with the patient in a file named "header".
 
@@ -11,5 +11,8 @@ namespace pelm {
 
 /// For the JPEG frames, which it does not decode: it says so and always fails.
 [[nodiscard]] bool Camtronics_XA_Read_Image(Window_Handle context, Image_Header& ima);
+
+/// Its format entry: table rows and signatures.
+extern const Format_Entry Camtronics_XA_Format;
 
 }  // namespace pelm

@@ -436,4 +436,24 @@ bool Dichte_pQCT_Read_Image(Window_Handle context, Image_Header& ima) {
     return Image_Attach_Pixels(context, ima, std::move(*mosaic));
 }
 
+namespace {
+
+using enum Format_Code;
+using namespace std::string_view_literals;
+
+void Notice_pQCT(Window_Handle context) { Warn_In_Development(context, "pQCT"); }
+
+constexpr Format_Row PQCT_Rows[] = {
+    {PQCT, Dichte_pQCT_Read_Header, Nothing_To_Prepare, Dichte_pQCT_Read_Image},
+};
+
+constexpr Signature PQCT_Signatures[] = {
+    {.head = Head::Short, .format = PQCT, .at = 0, .text = "\x05\0\0\0\x49\x06\0\0"sv, .notice = Notice_pQCT},
+    {.head = Head::Short, .format = PQCT, .at = 0, .text = "\x05\0\0\0\xF9\x05\0\0"sv, .notice = Notice_pQCT},
+};
+
+}  // namespace
+
+constexpr Format_Entry PQCT_Format = {PQCT_Rows, PQCT_Signatures};
+
 }  // namespace pelm

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "image/reader.h"
+#include "image/format_entry.h"
 
 // Stratec pQCT bone densitometers: one plain image, or a mosaic of strips. The values are densities.
 
@@ -16,5 +16,8 @@ namespace pelm {
 
 /// The date of a day number of the companion files, in which 693597 is 2 January 1900. Nothing for an earlier one.
 std::optional<Date_Numbers> Dichte_pQCT_Day_To_Date(int32_t day);
+
+/// Its format entry: table rows and signatures.
+extern const Format_Entry PQCT_Format;
 
 }  // namespace pelm

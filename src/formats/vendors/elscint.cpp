@@ -401,4 +401,21 @@ bool Elscint_Read_Image(Window_Handle context, Image_Header& ima) {
     return true;
 }
 
+namespace {
+
+using enum Format_Code;
+using namespace std::string_view_literals;
+
+constexpr Format_Row Elscint_Rows[] = {
+    {Elscint, Elscint_Read_Header, Elscint_PreProc, Elscint_Read_Image},
+};
+
+constexpr Signature Elscint_Signatures[] = {
+    {Head::Short, Elscint, 0, "\xCE\xFA"},
+};
+
+}  // namespace
+
+constexpr Format_Entry Elscint_Format = {Elscint_Rows, Elscint_Signatures};
+
 }  // namespace pelm

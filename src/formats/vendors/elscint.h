@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "image/reader.h"
+#include "image/format_entry.h"
 
 // Elscint CT: one slice or scout, with 16-bit pixels that are plain or coded row by row.
 
@@ -20,5 +20,8 @@ struct Elscint_Line_Tables {
 [[nodiscard]] bool Elscint_Read_Header(Window_Handle context, Image_Header& ima);
 [[nodiscard]] bool Elscint_PreProc(Window_Handle context, Image_Header& ima);
 [[nodiscard]] bool Elscint_Read_Image(Window_Handle context, Image_Header& ima);
+
+/// Its format entry: table rows and signatures.
+extern const Format_Entry Elscint_Format;
 
 }  // namespace pelm

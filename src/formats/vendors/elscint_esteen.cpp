@@ -355,4 +355,23 @@ bool Elscint_Esteen_Read_Header(Window_Handle context, Image_Header& ima) {
     return Read_VFF_File(context, ima);
 }
 
+namespace {
+
+using enum Format_Code;
+using namespace std::string_view_literals;
+
+constexpr Format_Row Elscint_Esteen_Rows[] = {
+    {Elscint_Esteen, Elscint_Esteen_Read_Header},
+};
+
+constexpr Signature Elscint_Esteen_Signatures[] = {
+    {Head::Short, Elscint_Esteen, 0, "t11 = "},
+    {Head::Short, Elscint_Esteen, 0, "ncaara"},
+    {Head::Short, Elscint_Esteen, 0, "dl1 = "},
+};
+
+}  // namespace
+
+constexpr Format_Entry Elscint_Esteen_Format = {Elscint_Esteen_Rows, Elscint_Esteen_Signatures};
+
 }  // namespace pelm

@@ -508,4 +508,21 @@ bool Fonar_Read_Header(Window_Handle context, Header_List& list) {
     return header && Fonar_Read_Header_2(context, *header, list) && Attach_Pixel_File(context, list);
 }
 
+namespace {
+
+using enum Format_Code;
+using namespace std::string_view_literals;
+
+constexpr Format_Row Fonar_Rows[] = {
+    {Fonar, Fonar_Read_Header},
+};
+
+constexpr Signature Fonar_Signatures[] = {
+    {Head::Short, Fonar, 2, "!IND"},
+};
+
+}  // namespace
+
+constexpr Format_Entry Fonar_Format = {Fonar_Rows, Fonar_Signatures};
+
 }  // namespace pelm

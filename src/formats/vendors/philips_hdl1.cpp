@@ -463,4 +463,25 @@ bool Philips_HDL1_Read_Header(Window_Handle context, Image_Header& ima) {
     return true;
 }
 
+namespace {
+
+using enum Format_Code;
+using namespace std::string_view_literals;
+
+bool Is_Hitachi(const Detect_Subject& s) { return Is_One_Of(s.head, 112, "ARIP"); }
+
+constexpr Format_Row Philips_HDL1_Rows[] = {
+    {Philips_HDL1, Philips_HDL1_Read_Header, Nothing_To_Prepare, Philips_HDL1_Read_Image},
+    {Hitachi_MPR, Philips_HDL1_Read_Header, nullptr, Philips_HDL1_Read_Image},
+};
+
+constexpr Signature Philips_HDL1_Signatures[] = {
+    {Head::Text, Hitachi_MPR, 0, "HDL1", Is_Hitachi},
+    {Head::Text, Philips_HDL1, 0, "HDL1"},
+};
+
+}  // namespace
+
+constexpr Format_Entry Philips_HDL1_Format = {Philips_HDL1_Rows, Philips_HDL1_Signatures};
+
 }  // namespace pelm

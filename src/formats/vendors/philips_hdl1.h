@@ -1,6 +1,6 @@
 #pragma once
 
-#include "image/reader.h"
+#include "image/format_entry.h"
 
 // Philips CT and Hitachi MR images that begin with a 1024-byte "HDL1" header.
 
@@ -25,5 +25,8 @@ struct HDL1_Pilot {
 
 /// Null for a storage kind that is no pilot.
 const HDL1_Pilot* Philips_HDL1_Find_Pilot(Storage_Kind kind);
+
+/// Its format entry: table rows and signatures.
+extern const Format_Entry Philips_HDL1_Format;
 
 }  // namespace pelm

@@ -340,4 +340,23 @@ bool Philips_JUSTFF_Read_Header(Window_Handle context, Image_Header& ima) {
     return true;
 }
 
+namespace {
+
+using enum Format_Code;
+using namespace std::string_view_literals;
+
+void Notice_JUSTFF(Window_Handle context) { Warn_In_Development(context, "JUSTFF"); }
+
+constexpr Format_Row Philips_JUSTFF_Rows[] = {
+    {Philips_JUSTFF, Philips_JUSTFF_Read_Header},
+};
+
+constexpr Signature Philips_JUSTFF_Signatures[] = {
+    {.head = Head::Short, .format = Philips_JUSTFF, .at = 0, .text = "JUSTFF", .notice = Notice_JUSTFF},
+};
+
+}  // namespace
+
+constexpr Format_Entry Philips_JUSTFF_Format = {Philips_JUSTFF_Rows, Philips_JUSTFF_Signatures};
+
 }  // namespace pelm

@@ -93,4 +93,21 @@ bool Philips_MRH1_Read_Image(Window_Handle context, Image_Header& ima) {
     return true;
 }
 
+namespace {
+
+using enum Format_Code;
+using namespace std::string_view_literals;
+
+constexpr Format_Row Philips_MRH1_Rows[] = {
+    {Philips_MRH1, Philips_MRH1_Read_Header, Nothing_To_Prepare, Philips_MRH1_Read_Image},
+};
+
+constexpr Signature Philips_MRH1_Signatures[] = {
+    {Head::Short, Philips_MRH1, 0, "MRH1"},
+};
+
+}  // namespace
+
+constexpr Format_Entry Philips_MRH1_Format = {Philips_MRH1_Rows, Philips_MRH1_Signatures};
+
 }  // namespace pelm

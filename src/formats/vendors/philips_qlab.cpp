@@ -95,4 +95,21 @@ bool Philips_QLAB_Read_Header(Window_Handle context, Image_Header& ima) {
     return input && QLAB_Read_Header_2(context, *input, ima) && Locate_Voxels(context, *input, ima);
 }
 
+namespace {
+
+using enum Format_Code;
+using namespace std::string_view_literals;
+
+constexpr Format_Row Philips_QLAB_Rows[] = {
+    {Philips_QLAB, Philips_QLAB_Read_Header},
+};
+
+constexpr Signature Philips_QLAB_Signatures[] = {
+    {Head::Short, Philips_QLAB, 0, "# AVS field fi"},
+};
+
+}  // namespace
+
+constexpr Format_Entry Philips_QLAB_Format = {Philips_QLAB_Rows, Philips_QLAB_Signatures};
+
 }  // namespace pelm

@@ -715,4 +715,21 @@ bool Picker_IIF_Read_Header(Window_Handle context, Header_List& list) {
     return true;
 }
 
+namespace {
+
+using enum Format_Code;
+using namespace std::string_view_literals;
+
+constexpr Format_Row Picker_IIF_Rows[] = {
+    {Picker_IIF, Picker_IIF_Read_Header},
+};
+
+constexpr Signature Picker_IIF_Signatures[] = {
+    {Head::Short, Picker_IIF, 0, "If\0"sv},
+};
+
+}  // namespace
+
+constexpr Format_Entry Picker_IIF_Format = {Picker_IIF_Rows, Picker_IIF_Signatures};
+
 }  // namespace pelm

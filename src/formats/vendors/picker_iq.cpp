@@ -407,4 +407,23 @@ bool Picker_Read_Image(Window_Handle context, Image_Header& ima) {
     return raw && Image_Attach_Stored(context, ima, std::move(*raw));
 }
 
+namespace {
+
+using enum Format_Code;
+using namespace std::string_view_literals;
+
+bool Is_Picker(const Detect_Subject& s) { return Head_Contains(s.head, "rdb  "); }
+
+constexpr Format_Row Picker_Rows[] = {
+    {Picker, Picker_Read_Header, Nothing_To_Prepare, Picker_Read_Image},
+};
+
+constexpr Signature Picker_Signatures[] = {
+    {Head::Text, Picker, Anywhere, "dbrec", Is_Picker},
+};
+
+}  // namespace
+
+constexpr Format_Entry Picker_Format = {Picker_Rows, Picker_Signatures};
+
 }  // namespace pelm

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "image/reader.h"
+#include "image/format_entry.h"
 
 // Picker IQ and PQ CT, and Picker MR: a text preamble, a block of keywords, a block of their values, and one image.
 
@@ -10,5 +10,8 @@ namespace pelm {
 
 /// Plain or compressed pixels.
 [[nodiscard]] bool Picker_Read_Image(Window_Handle context, Image_Header& ima);
+
+/// Its format entry: table rows and signatures.
+extern const Format_Entry Picker_Format;
 
 }  // namespace pelm

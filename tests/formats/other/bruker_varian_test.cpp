@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <span>
 
-#include "convert/header_postproc.h"
+#include "convert/record_completion.h"
 #include "foundation/program.h"
 #include "image/orientation.h"
 #include "image/pixels.h"

@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "convert/header_read.h"
+#include "convert/file_records.h"
 #include "formats/other/sirona.h"
 #include "support/formats/dental_files.h"
 #include "support/formats/expect.h"

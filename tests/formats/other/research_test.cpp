@@ -1,6 +1,6 @@
 #include <gmock/gmock.h>
 
-#include "convert/header_read.h"
+#include "convert/file_records.h"
 #include "foundation/strings.h"
 #include "image/pixels.h"
 #include "support/formats/expect.h"

@@ -1,7 +1,7 @@
 #include <gmock/gmock.h>
 
+#include "convert/file_records.h"
 #include "convert/format_table.h"
-#include "convert/header_read.h"
 #include "convert/image_read.h"
 #include "foundation/format.h"
 #include "support/formats/dicom_files.h"

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "convert/header_read.h"
+#include "convert/file_records.h"
 #include "formats/other/kretz.h"
 #include "formats/other/mvl_medison.h"
 #include "formats/other/mvl_samsung.h"

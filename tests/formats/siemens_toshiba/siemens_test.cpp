@@ -1,7 +1,7 @@
 #include <gmock/gmock.h>
 #include <unistd.h>
 
-#include "convert/header_read.h"
+#include "convert/file_records.h"
 #include "formats/siemens_toshiba/numaris_2.h"
 #include "image/pixels.h"
 #include "support/dicom_builder.h"

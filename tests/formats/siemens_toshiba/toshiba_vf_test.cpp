@@ -1,7 +1,7 @@
 #include <gmock/gmock.h>
 
 #include "convert/detect.h"
-#include "convert/header_read.h"
+#include "convert/file_records.h"
 #include "formats/siemens_toshiba/toshiba_vf_blocks.h"
 #include "image/reader.h"
 #include "support/formats/expect.h"

@@ -1,6 +1,6 @@
 #include <gmock/gmock.h>
 
-#include "convert/header_read.h"
+#include "convert/file_records.h"
 #include "support/formats/adac_files.h"
 #include "support/formats/expect.h"
 #include "support/message_log.h"

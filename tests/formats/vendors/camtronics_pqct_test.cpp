@@ -1,6 +1,6 @@
 #include <gmock/gmock.h>
 
-#include "convert/header_read.h"
+#include "convert/file_records.h"
 #include "formats/vendors/dichte_pqct.h"
 #include "support/formats/camtronics_files.h"
 #include "support/formats/expect.h"

@@ -1,9 +1,9 @@
 #include <gmock/gmock.h>
 
+#include "convert/file_records.h"
 #include "convert/format_table.h"
-#include "convert/header_read.h"
-#include "convert/image_preproc.h"
 #include "convert/image_read.h"
+#include "convert/pixel_preparation.h"
 #include "support/formats/elscint_files.h"
 #include "support/formats/philips_files.h"
 #include "support/formats/picker_iq_files.h"

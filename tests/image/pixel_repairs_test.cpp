@@ -1,4 +1,4 @@
-#include "image/repairs.h"
+#include "image/pixel_repairs.h"
 
 #include <gmock/gmock.h>
 

@@ -1,4 +1,4 @@
-#include "convert/header_read.h"
+#include "convert/file_records.h"
 
 #include <algorithm>
 #include <cinttypes>
@@ -7,7 +7,7 @@
 #include "convert/detect.h"
 #include "convert/format_table.h"
 #include "convert/guards.h"
-#include "convert/header_postproc.h"
+#include "convert/record_completion.h"
 #include "foundation/files.h"
 #include "foundation/path.h"
 #include "foundation/repeat_limit.h"
@@ -121,7 +121,7 @@ std::optional<File> Open_List_File(const Image_Header& ima) {
 }
 
 /// Runs the reader with the list file open, if one is kept.
-bool Read_Records(Window_Handle context, Header_List& list, const Format_Row& row) {
+bool Read_With_List_File(Window_Handle context, Header_List& list, const Format_Row& row) {
     std::optional<File> list_file = Open_List_File(list.front());
     File* const open_list_file = list_file ? &*list_file : nullptr;
     list.front().list_file = open_list_file;
@@ -207,7 +207,7 @@ Header_List Pelm_Image_Header_Read(Window_Handle context, Image_Header first, co
     Header_List list;
     const bool read = Catch_Memory_Error(context, "head_list", [&] {
         list.push_back(std::move(first));
-        return Read_Records(context, list, row) &&
+        return Read_With_List_File(context, list, row) &&
                (Is_Without_Pixels(list.front().format) || Complete_Records(context, list, row));
     });
     if (!read) Pelm_Image_Header_Free_List(context, list);

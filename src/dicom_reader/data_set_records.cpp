@@ -176,7 +176,9 @@ private:
     Origin origin_;
 };
 
-bool Read_Records(Window_Handle context, Header_List& list, const NEMA_Vendor_Parsers& parsers, Origin origin) {
+/// Reads the data set at the first record's offset and turns it into records.
+bool Read_Data_Set_Records(Window_Handle context, Header_List& list, const NEMA_Vendor_Parsers& parsers,
+                           Origin origin) {
     Error_Fct(context, Level::Trace_3, "in NEMA_Read_Header()");
     auto set = Read_Data_Set(context, list.front());
     if (!set) return false;
@@ -189,11 +191,11 @@ bool Read_Records(Window_Handle context, Header_List& list, const NEMA_Vendor_Pa
 }  // namespace
 
 bool NEMA_Read_Header(Window_Handle context, Header_List& list) {
-    return Read_Records(context, list, {}, Origin::Embedded);
+    return Read_Data_Set_Records(context, list, {}, Origin::Embedded);
 }
 
 bool NEMA_Read_File_Header(Window_Handle context, Header_List& list, const NEMA_Vendor_Parsers& parsers) {
-    return Read_Records(context, list, parsers, Origin::Own_File);
+    return Read_Data_Set_Records(context, list, parsers, Origin::Own_File);
 }
 
 }  // namespace pelm

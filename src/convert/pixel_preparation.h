@@ -1,10 +1,8 @@
 #pragma once
 
-#include "image/reader.h"
+#include "image/format_entry.h"
 
 namespace pelm {
-
-struct Format_Row;
 
 /// For an embedding program: called once a preparation has succeeded, and has the last word.
 extern bool (*Image_PreProc_Hook)(Window_Handle context, Image_Header& ima);
@@ -14,19 +12,11 @@ extern bool (*Image_PreProc_Hook)(Window_Handle context, Image_Header& ima);
 
 // The preparations that the format table names.
 
-bool Nothing_To_Prepare(Window_Handle context, Image_Header& ima);
-
 /// Corrects what two vendors state wrongly about their compressed frames.
 bool Prepare_DICOM(Window_Handle context, Image_Header& ima);
 
 /// Points the record at the lossless JPEG file beside it.
 bool Prepare_Fuji(Window_Handle context, Image_Header& ima);
-
-bool Refuse_Compressed_IGB(Window_Handle context, Image_Header& ima);
-bool Refuse_Compressed_Signa_3(Window_Handle context, Image_Header& ima);
-bool Refuse_Compressed_Siemens(Window_Handle context, Image_Header& ima);
-bool Refuse_Compressed_Interfile(Window_Handle context, Image_Header& ima);
-bool Refuse_Compressed_Kretz(Window_Handle context, Image_Header& ima);
 
 /// The lines on format and file that follow an error about a record's pixels.
 void Report_Format_And_File(Window_Handle context, const Image_Header& ima);

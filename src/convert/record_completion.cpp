@@ -1,4 +1,4 @@
-#include "convert/header_postproc.h"
+#include "convert/record_completion.h"
 
 #include <algorithm>
 #include <numeric>
