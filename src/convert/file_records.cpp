@@ -12,6 +12,7 @@
 #include "foundation/path.h"
 #include "foundation/repeat_limit.h"
 #include "image/header_copy.h"
+#include "image/load_scope.h"
 #include "image/reader.h"
 
 namespace pelm {
@@ -169,7 +170,7 @@ bool Complete_Records(Window_Handle context, Header_List& list, const Format_Row
     int64_t owned_bytes = 0;
     for (Image_Header& ima : list) {
         if (row.extra != Header_Extra::Reader_Post_Processes && !Image_Header_PostProc(context, ima)) return false;
-        First_Record_Processed = true;
+        Load_Scope::Set_First_Record_Processed(true);
         owned_bytes += Image_Header_Owned_Bytes(ima);  // the NM defaults are as long as the header's counts say
         if (!Require_Plausible_Headers(context, owned_bytes)) return false;
         if (ima.group_key == 0) ima.group_key = Group_Key(ima);
@@ -201,7 +202,8 @@ Header_List Pelm_Image_Header_Read(Window_Handle context, const Bytes& memory, F
 }
 
 Header_List Pelm_Image_Header_Read(Window_Handle context, Image_Header first, const Format_Row& row) {
-    First_Record_Processed = false;
+    const Load_Scope load;  // of the load that reads the file, or of its own
+    Load_Scope::Set_First_Record_Processed(false);
     first.format = row.format;
 
     Header_List list;

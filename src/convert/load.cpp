@@ -17,58 +17,13 @@
 #include "foundation/repeat_limit.h"
 #include "image/generic_read.h"
 #include "image/header_copy.h"
+#include "image/load_scope.h"
 #include "image/orientation.h"
 #include "image/reader.h"
 #include "image/reformat.h"
 
 namespace pelm {
 namespace {
-
-/// A file may bring more images than there is room for: the first ones that fit are read and shown, after one warning
-/// that counts all of the file's, and the others are never read, so that no more records are made than are shown.
-class Room_Watch {
-public:
-    Room_Watch(Window_Handle context, const Header_List& records, int room)
-        : context_(context), room_(std::max(room, 0)) {
-        for (const Image_Header& record : records) file_images_ += Image_Frame_Count(record);
-    }
-
-    /// Drops the images past the room, which the last time point that was let in may bring.
-    void Trim(Window_Handle context, Header_List& images) const {
-        if (std::ssize(images) <= room_) return;
-        const auto room = static_cast<size_t>(room_);
-        for (size_t index = room; index < images.size(); ++index) Pelm_Image_Free_Header(context, images[index]);
-        images.resize(room);
-    }
-
-    /// What the file brings that there is room for.
-    int64_t Images_Kept() const { return std::min<int64_t>(file_images_, room_); }
-
-    /// Whether any of the record fits beside `images` others; if not all, it keeps the frames that do.
-    bool Fit(Image_Header& record, size_t images) {
-        const int64_t left = room_ - static_cast<int64_t>(images), frames = Image_Frame_Count(record);
-        if (frames <= left) return true;
-        // The pixel reader may have found more frames than the header gave.
-        Warn(std::max(file_images_, static_cast<int64_t>(images) + frames));
-        if (left <= 0) return false;
-        // Slices come first: the time points of which any slice fits, the split keeping those slices of the last,
-        // else slices of the first.
-        if (record.t > 1 && record.z <= left) {
-            record.t = static_cast<uint16_t>((left + record.z - 1) / record.z);
-        } else {
-            record.t = 1;
-            record.z = static_cast<uint16_t>(std::min<int64_t>(left, record.z));
-        }
-        return true;
-    }
-
-private:
-    void Warn(int64_t count) { Warn_Image_Count(context_, count); }
-
-    Window_Handle context_;
-    int room_;
-    int64_t file_images_ = 0;
-};
 
 /// What the generic reader is going to take from the record's file.
 int64_t Plain_Bytes(const Image_Header& record) {
@@ -91,7 +46,7 @@ void Append_2D_Images(Window_Handle context, Image_Header& record, Header_List& 
 
 /// The 2-D images, in file order. While every record holds one image, they stay where they are: thousands of frame
 /// records are worth as much memory as their pixels, and moving them would double it.
-Header_List Load_Records(Window_Handle context, Header_List& records, int room) {
+Header_List Load_Records(Window_Handle context, Header_List& records) {
     Header_List images;
     size_t kept = 0;  // records taken in place, at the front of `records`, while `images` is not needed
     bool in_place = true;
@@ -99,7 +54,7 @@ Header_List Load_Records(Window_Handle context, Header_List& records, int room) 
 
     const Repeat_Limit limit(context);
     Overlap_Tally tally;
-    Room_Watch room_watch(context, records, room);
+    Room_Watch room_watch(context, records);
     int64_t images_before = 0;  // that the header gave in the records before, for the progress
     for (size_t index = 0; index < records.size(); ++index) {
         if (Load_Stopping()) return {};
@@ -126,7 +81,7 @@ Header_List Load_Records(Window_Handle context, Header_List& records, int room) 
         }
         if (in_place) {
             in_place = false;
-            images.reserve(std::min<size_t>(records.size(), std::max(room, 0)));
+            images.reserve(std::min(records.size(), static_cast<size_t>(Load_Scope::Room())));
             std::move(records.begin(), records.begin() + static_cast<ptrdiff_t>(kept), std::back_inserter(images));
         }
         Append_2D_Images(context, record, images);
@@ -141,14 +96,13 @@ Header_List Load_Records(Window_Handle context, Header_List& records, int room) 
 template <class Source>
 Load_Result Load(Window_Handle context, const Source& source, const char* name, const Load_Options& options) {
     const Pool_Size_Scope pool;
-    const Open_Files files;  // each name that the load opens leads to one file throughout
+    const Open_Files files;               // each name that the load opens leads to one file throughout
+    const Load_Scope load(options.room);  // readers that make a record for each image stop at the room too
     Load_Result result = {options.forced_format};
     if (result.format == Format_Code::None) {
         result.format = Catch_Memory_Error(context, "buffer", [&] { return Pelm_Image_Format_Get(context, source); });
     }
     if (result.format != Format_Code::None) {
-        // Readers that make a record for each image stop at the room too.
-        const Image_Room room(options.room);
         Header_List records = Pelm_Image_Header_Read(context, source, result.format);
         result.images = Image_Load_Records(context, std::move(records), options.room);
     }
@@ -171,12 +125,12 @@ Load_Result Image_Load_Memory(Window_Handle context, const Bytes& memory, const 
 
 Header_List Image_Load_Records(Window_Handle context, Header_List records, int room) {
     const Pool_Size_Scope pool;
-    const Image_Room scope(room);
-    return Catch_Memory_Error(context, "images", [&] { return Load_Records(context, records, room); });
+    const Load_Scope load(room);
+    return Catch_Memory_Error(context, "images", [&] { return Load_Records(context, records); });
 }
 
 void Warn_Too_Many_Images(Window_Handle context, int64_t count, int room) {
-    const Image_Room scope(room);
+    const Load_Scope load(room);
     Warn_Image_Count(context, count);
 }
 

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "image/header_copy.h"
 #include "image/image_header.h"
+#include "image/load_scope.h"
 
 // From a file to the 2-D images that the viewer shows. Nothing here throws, and nothing is refused without a message.
 

@@ -6,7 +6,6 @@
 #include "dicom/write.h"
 #include "foundation/allocate.h"
 #include "foundation/format.h"
-#include "foundation/protected_region.h"
 
 namespace pelm {
 namespace {
@@ -28,7 +27,6 @@ void DICOM_Cleanup() {
     DICOM_Attribute_Parse_Cleanup();
     DICOM_Write_Cleanup();
 
-    const Protected_Region region;
     DICOM_Module_Dir.clear();
 }
 

@@ -9,7 +9,6 @@
 #include "foundation/error_text.h"
 #include "foundation/files.h"
 #include "foundation/numbers.h"
-#include "foundation/protected_region.h"
 #include "foundation/strings.h"
 
 namespace pelm {
@@ -314,7 +313,6 @@ const Attribute_List* DICOM_Module_Include_Get(Window_Handle context, std::strin
         return Refuse_Include(context, including_file, line, problem, file_name);
     };
 
-    const Protected_Region region;
     if (const auto known = Include_List.find(name); known != Include_List.end()) {
         if (!known->second.complete) return refuse("Included file includes itself");
         Error_Fct(context, Level::Trace_3, "-> macro already in memory");
@@ -337,7 +335,6 @@ const Attribute_List* DICOM_Module_Include_Get(Window_Handle context, std::strin
 }
 
 void DICOM_Module_Include_Cleanup() {
-    const Protected_Region region;
     Include_List.clear();
     Include_Depth = 0;
 }

@@ -13,7 +13,6 @@
 #include "dicom/value_cleanup.h"
 #include "foundation/files.h"
 #include "foundation/program.h"
-#include "foundation/protected_region.h"
 #include "foundation/strings.h"
 
 namespace pelm {
@@ -242,16 +241,12 @@ Attribute_List Read_Private_Dictionary(Window_Handle context, std::string_view c
 
 }  // namespace
 
-const std::string& DICOM_Module_Set_Dir(std::string_view path) {
-    const Protected_Region region;
-    return DICOM_Module_Dir = path;
-}
+const std::string& DICOM_Module_Set_Dir(std::string_view path) { return DICOM_Module_Dir = path; }
 
 std::shared_ptr<const Attribute_List> Brovanter_Module_Read(Window_Handle context, std::string_view IOD_name) {
     const auto shared = [](const std::shared_ptr<Cached_Table>& table) {
         return table->list.empty() ? nullptr : std::shared_ptr<const Attribute_List>(table, &table->list);
     };
-    const Protected_Region region;
     Trace_Entry(context, Level::Trace_4);
     if (IOD_name.empty()) {
         Report_Warning(context, "DICOM_Module_Read " MARK_BLACK "no modality name!");
@@ -290,7 +285,6 @@ std::string DICOM_Module_IOD_From_UID(Window_Handle context, const Attribute_Lis
 }
 
 bool DICOM_Module_Read_Private(Window_Handle context, std::string_view creator, DICOM_Attribute& attribute) {
-    const Protected_Region region;
     if (Message_Wanted(Level::Trace_5)) {
         Error_Fct(context, Level::Trace_5, "in DICOM_Module_Read_Private(%s)", std::string(creator).c_str());
     }
@@ -314,13 +308,9 @@ bool DICOM_Module_Read_Private(Window_Handle context, std::string_view creator, 
     return true;
 }
 
-void DICOM_Module_Cleanup() {
-    const Protected_Region region;
-    Modality_List.clear();
-}
+void DICOM_Module_Cleanup() { Modality_List.clear(); }
 
 void DICOM_Module_Private_Cleanup() {
-    const Protected_Region region;
     Private_List.clear();
     DICOM_Module_Include_Cleanup();
 }

@@ -9,6 +9,8 @@
 
 // Module tables are text files that say which attributes an object of some kind (an IOD) should carry; private
 // dictionaries, in the same syntax, name the attributes of a private creator. Each is read once, even if that fails.
+// The tables read are the program's, kept for the thread that loads: loads come one at a time, and the settings and the
+// clean-ups below are made while none runs, so nothing locks them.
 
 namespace pelm {
 

@@ -16,6 +16,7 @@
 #include "foundation/repeat_limit.h"
 #include "foundation/strings.h"
 #include "image/header_copy.h"
+#include "image/load_scope.h"
 #include "image/reader.h"
 
 namespace pelm {
@@ -446,7 +447,7 @@ private:
     int damaged_icons_ = 0;
     bool seen_pixels_ = false;
     bool made_by_GE_ = false;
-    int64_t room_ = Image_Room::Current();
+    int64_t room_ = Load_Scope::Room();
     int64_t items_ = 0;         ///< of the sequence open at the top level
     bool passes_item_ = false;  ///< the open item at the top level is that of a frame past the room
     bool keeps_group_ = false;  ///< the group last opened in that item is a setting

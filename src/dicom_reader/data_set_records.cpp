@@ -18,6 +18,7 @@
 #include "foundation/files.h"
 #include "foundation/repeat_limit.h"
 #include "image/header_copy.h"
+#include "image/load_scope.h"
 #include "image/reader.h"
 
 namespace pelm {

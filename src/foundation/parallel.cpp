@@ -24,20 +24,24 @@ std::atomic<size_t> Forced_Threads = 0;
 /// The memory that one thread of the pool makes resident at a time.
 constexpr size_t Prefault_Run = 4 * Large_Page;
 
-/// The threads that a task of the running loop may use itself; 0 on a thread outside any loop.
-thread_local size_t Task_Share = 0;
-
-/// Sets the share of the tasks that run on this thread while it lives.
+/// While it lives (a `Thread_Scope`), the tasks that run on its thread are those of a loop, and may use `share` threads
+/// themselves. It is the pool's, not a load's: each thread that runs a task opens its own.
 class Share_Scope {
 public:
-    explicit Share_Scope(size_t share) : outer_(std::exchange(Task_Share, share)) {}
-    ~Share_Scope() { Task_Share = outer_; }
-    Share_Scope(const Share_Scope&) = delete;
-    Share_Scope& operator=(const Share_Scope&) = delete;
+    explicit Share_Scope(size_t share) : share_(share) {}
+
+    size_t share() const { return share_; }
 
 private:
-    size_t outer_;
+    size_t share_;
+    Thread_Scope<Share_Scope> scope_{this};
 };
+
+/// The threads that a task of the running loop may use itself; 0 on a thread outside any loop.
+size_t Task_Share() {
+    const Share_Scope* scope = Thread_Scope<Share_Scope>::Innermost();
+    return scope != nullptr ? scope->share() : 0;
+}
 
 size_t Default_Threads() {
     static const size_t forced = [] {
@@ -186,10 +190,11 @@ void Set_Pool_Threads(size_t count) { Forced_Threads.store(count, std::memory_or
 void Parallel_For(size_t count, const std::function<void(size_t)>& task) { Parallel_For(count, task, {}); }
 
 void Parallel_For(size_t count, const std::function<void(size_t)>& task, const std::function<void()>& lead) {
-    const size_t threads = Task_Share != 0 ? 1 : std::min(Pool_Threads(), count);
+    const size_t share = Task_Share();
+    const size_t threads = share != 0 ? 1 : std::min(Pool_Threads(), count);
     if (threads <= 1) {
         if (lead) lead();
-        const Share_Scope scope(Task_Share != 0 ? Task_Share : count <= 1 ? Pool_Threads() : 1);
+        const Share_Scope scope(share != 0 ? share : count <= 1 ? Pool_Threads() : 1);
         for (size_t item = 0; item < count; ++item) task(item);
         return;
     }
@@ -210,6 +215,9 @@ void Prefault_Shared(std::span<uint8_t> memory) {
     });
 }
 
-size_t Spare_Threads() { return Task_Share != 0 ? Task_Share : Pool_Threads(); }
+size_t Spare_Threads() {
+    const size_t share = Task_Share();
+    return share != 0 ? share : Pool_Threads();
+}
 
 }  // namespace pelm

@@ -9,7 +9,8 @@ namespace pelm {
 /// outside is innermost again when the inner one ends. Work handed to another thread sees none of this thread's, so a
 /// loop that shares work out carries what that work reports back by hand, as the frame loop does; an `Input` instead
 /// takes its `Read_Watch` when it is opened and keeps it whichever thread reads.
-/// The types that use it say so where they are declared, and so should the code that opens one.
+/// The types that use it say so where they are declared, and so should the code that opens one; the load of a file is
+/// one of them (`Load_Scope`), and holds what the load shares with all the code that it runs.
 template <class T>
 class Thread_Scope {
 public:

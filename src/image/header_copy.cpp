@@ -11,6 +11,7 @@
 
 #include "foundation/allocate.h"
 #include "foundation/message.h"
+#include "image/load_scope.h"
 #include "image/owned_fields.h"
 #include "platform/memory.h"
 
@@ -195,70 +196,6 @@ bool Pelm_Image_Header_Append_Copy(Window_Handle context, Header_List& list, siz
         return Report_Bad_Length(context, std::ssize(list) + 1);
     }
     return true;
-}
-
-bool Require_Image_Count(Window_Handle context, int64_t count) {
-    return count <= Most_Images || Report_Error(context,
-                                                "Too many images (" MARK_BLUE "%" PRId64 MARK_BLACK
-                                                "): no more than " MARK_BLUE "%" PRId64 MARK_BLACK " can be shown",
-                                                count, Most_Images);
-}
-
-namespace {
-thread_local Image_Room* Active_Room = nullptr;
-}  // namespace
-
-Image_Room::Image_Room(int64_t room) : room_(std::max<int64_t>(room, 0)), outer_(Active_Room) {
-    // A load inside a load (a file that names others) shares its warning.
-    warned_ = outer_ != nullptr && outer_->warned_;
-    Active_Room = this;
-}
-
-Image_Room::~Image_Room() {
-    if (outer_ != nullptr) outer_->warned_ |= warned_;
-    Active_Room = outer_;
-}
-
-int64_t Image_Room::Current() { return Active_Room != nullptr ? Active_Room->room_ : Most_Images; }
-
-void Warn_Image_Count(Window_Handle context, int64_t count) {
-    if (Active_Room != nullptr && std::exchange(Active_Room->warned_, true)) return;
-    const int64_t room = Image_Room::Current();
-    if (room == Most_Images) {
-        Report_Warning(context,
-                       "Too many images (" MARK_BLUE "%" PRId64 MARK_BLACK "): no more than " MARK_BLUE
-                       "%" PRId64 MARK_BLACK " can be shown",
-                       count, Most_Images);
-    } else {
-        Report_Warning(context,
-                       "Too many images (" MARK_BLUE "%" PRId64 MARK_BLACK "), there is room for " MARK_BLUE "%" PRId64,
-                       count, room);
-    }
-}
-
-int64_t Images_That_Fit(Window_Handle context, int64_t count) {
-    const int64_t room = Image_Room::Current();
-    if (count <= room) return count;
-    Warn_Image_Count(context, count);
-    return room;
-}
-
-Records_In_Room::Records_In_Room(Header_List& kept, bool keep_first) : kept_(kept), keep_first_(keep_first) {
-    for (const Image_Header& ima : kept_) images_ += Image_Frame_Count(ima);
-}
-
-void Records_In_Room::Add(Image_Header&& ima) {
-    const int64_t frames = Image_Frame_Count(ima);
-    if (images_ >= Image_Room::Current() && !(keep_first_ && kept_.empty())) {
-        beyond_ += frames;
-        return;
-    }
-    images_ += frames;
-    kept_.push_back(std::move(ima));
-}
-
-void Records_In_Room::Warn(Window_Handle context) const {
-    if (beyond_ > 0) static_cast<void>(Images_That_Fit(context, images_ + beyond_));
 }
 
 int64_t Image_Header_Owned_Bytes(const Image_Header& ima) { return Owned_Bytes(ima) + Owned_Bytes(ima.DICOM_type); }

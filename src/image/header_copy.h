@@ -24,8 +24,8 @@ extern void (*Image_Free_Hook)(Window_Handle context, Image_Header& ima);
 using Finish_Copy = std::function<void(Image_Header& copy, size_t index)>;
 
 /// That many copies, as they would be made into new records, but several times faster than one by one, and no more than
-/// `Most_Images`: beyond them a warning gives the count, and the first ones are made. `finish` sees each copy as soon
-/// as it is made, while it is still in the cache.
+/// there is room for (`Images_That_Fit`): beyond them a warning gives the count, and the first ones are made. `finish`
+/// sees each copy as soon as it is made, while it is still in the cache.
 std::optional<Header_List> Pelm_Image_Header_Copies(Window_Handle context, const Image_Header& source, int64_t count,
                                                     const Finish_Copy& finish = {});
 
@@ -35,58 +35,6 @@ void Pelm_Image_Header_Free_List(Window_Handle context, Header_List& list);
 
 /// The most records that a list may hold. Counts come from files, and a record takes kilobytes.
 inline constexpr int64_t Longest_Header_List = 65535;
-
-/// The most images that the viewer holds, and so the most copies that a reader or the split may make of one record.
-inline constexpr int64_t Most_Images = 8000;
-
-/// Whether one record may become that many images; an error that names the count if not.
-[[nodiscard]] bool Require_Image_Count(Window_Handle context, int64_t count);
-
-/// The images that there is room for from the file read on this thread, while the object lives: `Most_Images`, or
-/// fewer beside images already loaded. A file of more shows its first ones after one warning that gives its count.
-class Image_Room {
-public:
-    explicit Image_Room(int64_t room);
-    ~Image_Room();
-    Image_Room(const Image_Room&) = delete;
-    Image_Room& operator=(const Image_Room&) = delete;
-
-    /// The room of the file being read: `Most_Images` when no load has stated one.
-    static int64_t Current();
-
-private:
-    friend void Warn_Image_Count(Window_Handle context, int64_t count);
-    int64_t room_;
-    bool warned_ = false;
-    Image_Room* outer_;
-};
-
-/// The warning for a file of `count` images, of which those that fit are shown; given once for each file.
-void Warn_Image_Count(Window_Handle context, int64_t count);
-
-/// How many of a file's `count` images a reader makes: all of them while they fit, else as many as there is room for,
-/// after the warning. A reader stops there and reads no more of the file.
-int64_t Images_That_Fit(Window_Handle context, int64_t count);
-
-/// Gathers a file's records, read one after another, while their images fit in the room: the others are only counted,
-/// and `Warn` then gives the file's count once. So a file of more images than fit makes no more records than it shows.
-class Records_In_Room {
-public:
-    /// `kept` may hold records of the file already, which count; `keep_first` keeps a first record whatever the room.
-    explicit Records_In_Room(Header_List& kept, bool keep_first = false);
-
-    /// Keeps the record, or counts its images.
-    void Add(Image_Header&& ima);
-
-    /// The warning, if any record was only counted.
-    void Warn(Window_Handle context) const;
-
-private:
-    Header_List& kept_;
-    bool keep_first_;
-    int64_t images_ = 0;
-    int64_t beyond_ = 0;
-};
 
 /// Grows the list to `count` records with copies of the first, or shrinks it; to no more records than there is room
 /// for, after the warning. When its records already hold `count` 2-D images between them it stays as it is, so a

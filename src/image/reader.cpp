@@ -12,7 +12,6 @@
 namespace pelm {
 
 Level Header_Dump_Level = Level::None;
-bool First_Record_Processed = false;
 void (*Progress_Hook)(float steps) = nullptr;
 void (*Progress_Range_Hook)(int steps) = nullptr;
 void (*Progress_Images_Hook)(int64_t before, int64_t reading, int64_t total) = nullptr;

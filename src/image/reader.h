@@ -28,12 +28,10 @@ using Image_Reader_Fn = bool (*)(Window_Handle context, Image_Header& ima);
 /// The level at which readers list the headers that they read.
 extern Level Header_Dump_Level;
 
-/// Set once the first record of the input being read has been post-processed; the rules then give no more messages.
-extern bool First_Record_Processed;
-
 /// For a program that shows how far a load is. Before the pixels of each record are read it is told how many of the
 /// file's images came before, how many the record brings and how many the file brings; within that read, a loop that
-/// knows its count says how many steps it is about to make, and each step made is counted.
+/// knows its count says how many steps it is about to make, and each step made is counted. They are the program's, set
+/// around a load by the program that shows it, and called on the load's thread.
 extern void (*Progress_Hook)(float steps);
 extern void (*Progress_Range_Hook)(int steps);
 extern void (*Progress_Images_Hook)(int64_t before, int64_t reading, int64_t total);

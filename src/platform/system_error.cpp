@@ -17,6 +17,7 @@ constexpr std::pair<System_Error, System_Error_Description> Descriptions[] = {
     {System_Error::Invalid_Window, {"ERROR_INVALID_WINDOW_HANDLE", "The window does not exist.\n"}},
 };
 
+// Like `errno`, the result of the last call on each thread, not state that reaches code: no part of any load.
 thread_local System_Error last_error = System_Error::None;
 thread_local Dialog_Error last_dialog_error = Dialog_Error::None;
 

@@ -6,6 +6,7 @@
 
 #include "foundation/format.h"
 #include "image/image_header.h"
+#include "image/load_scope.h"
 #include "image/names.h"
 #include "image/reader.h"
 #include "rules/attribute_value.h"
@@ -237,7 +238,7 @@ Action_Result Exec_Assignment(Window_Handle context, const Rule_Action& action, 
 
 Action_Result Exec_Message(Window_Handle context, const Rule_Action& action, Image_Header& ima, Level level,
                            std::string text = {}) {
-    if (First_Record_Processed) return Action_Result::Done;
+    if (Load_Scope::First_Record_Processed()) return Action_Result::Done;
     for (const std::string& token : action.arg) {
         text += Rules_Message_Arg_Text(context, token, ima, action.line).value_or("(undefined)");
     }

@@ -19,6 +19,10 @@ constexpr int Tab_Characters = 4;
 constexpr int Default_Points = 12;
 constexpr int Bold_Weight = 700;
 
+Point recorded_pointer;  // screen pixels
+bool font_failure_reported = false;
+
+// What `Y_Lock` guards: the open bracket, and the font surface with its holder.
 struct Bracket_State {
     Window_Handle window = nullptr;
     Surface surface;
@@ -26,11 +30,9 @@ struct Bracket_State {
     Color text_color = 0;
 };
 Bracket_State current;
-Point recorded_pointer;  // screen pixels
 
 Surface font_surface;
 std::string font_surface_holder;
-bool font_failure_reported = false;
 
 void Enter_Lock() {
     if (!Y_Lock) Y_Lock.emplace();

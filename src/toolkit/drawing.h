@@ -16,7 +16,9 @@
 
 namespace pelm {
 
-/// The drawing lock; it is made on first use.
+/// The drawing lock, held from `Y_setup` to `Y_release` and from `Y_GetDC` to `Y_ReleaseDC`: it guards what drawing
+/// shares, the open bracket's window, surface and text colour, and the font surface and its holder. It is recursive,
+/// since a font surface may be taken within a bracket, and it is made on first use.
 extern std::optional<Recursive_Lock> Y_Lock;
 inline bool Y_Lock_Made() { return Y_Lock.has_value(); }
 

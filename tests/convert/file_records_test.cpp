@@ -3,6 +3,7 @@
 
 #include "convert/format_table.h"
 #include "image/header_copy.h"
+#include "image/load_scope.h"
 #include "image/whole_file.h"
 #include "records.h"
 
@@ -32,7 +33,6 @@ protected:
                                       {.format = Format_Code::Raw, .read_header = reader, .extra = extra});
     }
 
-    Scoped<bool> processed_{First_Record_Processed, true};
     Message_Log log_;
     Temp_Dir folder_;
     const Bytes five_{{1, 2, 3, 4, 5}};
@@ -67,8 +67,10 @@ TEST_F(Header_Read, Refuses_Records_Whose_Texts_Would_Take_Gigabytes) {
 TEST_F(Header_Read, Post_Processes_Each_Record_Once_And_Numbers_Them) {
     static std::vector<bool> first_was_done;
     first_was_done.clear();
+    const Load_Scope load;  // whose flag the read clears when it starts
+    Load_Scope::Set_First_Record_Processed(true);
     const Scoped hook(Header_PostProc_Hook, [](Window_Handle, Image_Header&) {
-        first_was_done.push_back(First_Record_Processed);
+        first_was_done.push_back(Load_Scope::First_Record_Processed());
         return true;
     });
     const Header_List list = Read(five_, Read_Three_Records);
@@ -150,7 +152,7 @@ TEST_F(Header_Read, Follows_Further_Data_Sets_But_Never_Backwards) {
 }
 
 TEST_F(Header_Read, Counts_The_Further_Data_Sets_Beyond_The_Room_And_Makes_No_Records_Of_Them) {
-    const Image_Room room(3);
+    const Load_Scope room(3);
     const Header_List list = Read(Bytes({2, 9, 3, 0}), Read_Linked_Data_Set, Header_Extra::Further_Data_Sets);
     ASSERT_EQ(list.size(), 3U);
     EXPECT_EQ(list.back().data_set_offset, 2);

@@ -11,6 +11,7 @@
 #include "foundation/format.h"
 #include "foundation/open_files.h"
 #include "image/header_copy.h"
+#include "image/load_scope.h"
 #include "image/pixels.h"
 #include "records.h"
 #include "support/dicom_builder.h"
@@ -79,7 +80,7 @@ protected:
             SCOPED_TRACE(name);
             const std::string path = file.Write(folder);
             if (count_records) {
-                const Image_Room scope(room);
+                const Load_Scope scope(room);
                 const Format_Code format = Pelm_Image_Format_Get(Main_Window, path);
                 EXPECT_LE(std::ssize(Pelm_Image_Header_Read(Main_Window, path, format)), std::min(images, room));
             }

@@ -5,6 +5,7 @@
 #include "dicom_reader/nema.h"
 #include "dicom_reader/value.h"
 #include "image/header_copy.h"
+#include "image/load_scope.h"
 #include "support/formats/dicom_files.h"
 #include "support/message_log.h"
 
@@ -245,7 +246,7 @@ TEST(DICOM_File, Counts_The_Images_Beyond_The_Room_And_Makes_No_Records_Of_Them)
     };
     for (const auto& [file, warning] : cases) {
         const Message_Log log;
-        const Image_Room room(1);
+        const Load_Scope room(1);
         EXPECT_EQ(Pelm_Image_Header_Read(nullptr, file.bytes()).size(), 1U);
         EXPECT_EQ(log.Count(warning), 1) << log.Text();
     }
@@ -275,7 +276,7 @@ TEST(DICOM_File, Keeps_Of_The_Frames_Past_The_Room_Only_Their_Count_And_Settings
                                               .sequence(0x52009230, std::move(items), length)
                                               .File(syntax);
                 const Message_Log log;
-                const Image_Room room(Room);
+                const Load_Scope room(Room);
                 const Header_List read = Pelm_Image_Header_Read(nullptr, file.bytes());
                 ASSERT_EQ(read.size(), records) << log.Text();
                 EXPECT_EQ(log.Count("Too many images (4), there is room for 2"), records == 1 ? 0 : 1) << log.Text();

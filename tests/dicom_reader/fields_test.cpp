@@ -2,6 +2,7 @@
 
 #include "convert/file_records.h"
 #include "image/header_copy.h"
+#include "image/load_scope.h"
 #include "support/formats/dicom_files.h"
 #include "support/message_log.h"
 

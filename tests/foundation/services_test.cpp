@@ -47,17 +47,16 @@ TEST(Random, Is_The_Minimal_Standard_Generator) {
     Util_Random_Seed(1);
 }
 
-TEST(Protected_Region, Guards_Only_Once_Created) {
+TEST(Mutex_Access, Guards_Only_Once_Created) {
     const auto other_process = Named_Lock::Open("Protected Region");
     const auto is_free = [&] {
         const bool acquired = other_process->Enter_Within(0) == Lock_Wait::Acquired;
         other_process->Leave();
         return acquired;
     };
-    {
-        const Protected_Region region;
-        EXPECT_TRUE(is_free());
-    }
+    Mutex_Access_Start();
+    EXPECT_TRUE(is_free());
+    Mutex_Access_Stop();
     Mutex_Access_Create();
     Mutex_Access_Start();
     Mutex_Access_Start();

@@ -2,6 +2,7 @@
 
 #include <gmock/gmock.h>
 
+#include "image/load_scope.h"
 #include "image/records.h"
 #include "support/message_log.h"
 
@@ -167,7 +168,7 @@ TEST(Header_List, Growth_Stops_At_The_Room_After_One_Warning_With_The_Files_Coun
         SCOPED_TRACE(count);
         log.Clear();
         copies = 0;
-        const Image_Room scope(room);
+        const Load_Scope scope(room);
         Header_List list(1);
         EXPECT_TRUE(Pelm_Image_Header_Adjust_NbSlices(list, count));
         EXPECT_EQ(std::ssize(list), made);

@@ -2,6 +2,7 @@
 
 #include "dicom/value_source.h"
 #include "foundation/format.h"
+#include "image/load_scope.h"
 #include "rules_fixture.h"
 
 namespace pelm::test {
@@ -34,7 +35,8 @@ TEST_F(Rules_Action, Runs_In_File_Order_Until_An_Error) {
     EXPECT_EQ(log.Entries().at(1).level, Level::Audit);
     EXPECT_EQ(Local_Var_Int[0] + Local_Var_Int[1], 0);
 
-    First_Record_Processed = true;
+    const Load_Scope load;  // as on the later records of a file
+    Load_Scope::Set_First_Record_Processed(true);
     EXPECT_EQ(Apply(file), 4);
     EXPECT_EQ(log.Text(), "");
     EXPECT_EQ(Local_Var_Int[0] + Local_Var_Int[1], 2);

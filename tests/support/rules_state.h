@@ -24,7 +24,6 @@ private:
     template <auto&... Globals>
     struct All_Kept : Kept<Globals>... {};
 
-    Scoped<bool> first_record_{First_Record_Processed, false};
     All_Kept<Local_Var_Int, Local_Var_Float, Local_Var_Str, Local_Var_Path, Local_Var_User, Template_Date,
              Template_Time, Trace_Level, Audit_Mode, Background_R, Background_G, Background_B>
         variables_;

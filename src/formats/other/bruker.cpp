@@ -16,6 +16,7 @@
 #include "foundation/format.h"
 #include "foundation/strings.h"
 #include "image/header_copy.h"
+#include "image/load_scope.h"
 #include "image/orientation.h"
 #include "image/reader.h"
 #include "platform/file_system.h"
@@ -306,7 +307,7 @@ bool Load_Pixels(Window_Handle context, Header_List& list, const Bruker_Pipeline
     for (const Image_Header& ima : list) images += Image_Frame_Count(ima);
     for (Image_Header& ima : list) {
         if (!pipeline.Header_PostProc(context, ima)) return false;
-        First_Record_Processed = true;
+        Load_Scope::Set_First_Record_Processed(true);
 
         // One error will do for all that lies beyond the end of the file.
         const bool is_hopeless = one_failed && ima.ima_offset >= ima.file_size;

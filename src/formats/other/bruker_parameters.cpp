@@ -11,6 +11,7 @@
 #include "foundation/numbers.h"
 #include "foundation/strings.h"
 #include "image/header_copy.h"
+#include "image/load_scope.h"
 #include "image/orientation.h"
 #include "image/reader.h"
 
@@ -94,7 +95,7 @@ int Slices_Of(const Image_Header& ima) { return std::max<int>(ima.z, 1); }
 /// that gives its count. The last record kept may hold more slices than fit, which the loader leaves.
 int64_t Records_That_Fit(Data_Set& set, int64_t wanted) {
     const int64_t slices = Slices_Of(set.list.front());
-    const int64_t room = Image_Room::Current();
+    const int64_t room = Load_Scope::Room();
     if (wanted * slices <= room) return wanted;
     Warn_Image_Count(set.context, wanted * slices);
     return std::max<int64_t>((room + slices - 1) / slices, 1);

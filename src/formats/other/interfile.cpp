@@ -13,6 +13,7 @@
 #include "foundation/allocate.h"
 #include "foundation/strings.h"
 #include "image/header_copy.h"
+#include "image/load_scope.h"
 
 namespace pelm {
 namespace {
@@ -287,7 +288,7 @@ bool Set_Frame_Group_Count(Window_Handle context, Scan& scan, int32_t count) {
     if (count < 1) return Report_Error(context, "Invalid number of frame groups (%d) in Interfile header", count);
     // Each group holds an image at least, so those past the room are only counted.
     scan.groups = static_cast<size_t>(count);
-    count = static_cast<int32_t>(std::min<int64_t>(count, std::max<int64_t>(Image_Room::Current(), 1)));
+    count = static_cast<int32_t>(std::min<int64_t>(count, std::max<int64_t>(Load_Scope::Room(), 1)));
     Header_List& list = scan.list;
     const int64_t copies = std::max<int64_t>(count - std::ssize(list), 0);
     if (!Charge(context, scan, Checked_Product({copies, Cost_Of_Copy(list.front())}).value_or(INT64_MAX))) return false;

@@ -13,6 +13,7 @@
 #include "foundation/numbers.h"
 #include "foundation/strings.h"
 #include "image/header_copy.h"
+#include "image/load_scope.h"
 #include "image/orientation.h"
 
 // The container's allocation tables are not followed. The scanner writes its sectors in order, so one pass tells
@@ -200,7 +201,7 @@ bool Scan_Blocks(Container& file) {
 std::optional<Bytes> MVL_Samsung_Get_Stream(const Container& file, const Label& label) {
     if (label.size >= Large_Stream) return std::nullopt;
     if (label.location + (label.size - 1) / Chunk_Size >= std::ssize(file.chunks)) {
-        static bool warned = false;
+        static bool warned = false;  // once in the program's run, not in each load
         if (!std::exchange(warned, true)) {
             Error_Fct(Main_Window, Warning_Level,
                       "    " MARK_BOLD MARK_YELLOW "Warning:" MARK_BLACK " Problem reading MVL file");
@@ -353,7 +354,7 @@ bool Add_Volume(const Container& file, const Label& label, Volumes& volumes, Hea
     } else {
         index = static_cast<size_t>(n);
         // Each volume holds one image at least, so none beyond the room is shown.
-        if (index > 0 && std::cmp_greater_equal(index, Image_Room::Current())) {
+        if (index > 0 && std::cmp_greater_equal(index, Load_Scope::Room())) {
             ++volumes.left_out;
             list.front().g1.acquisitions_in_study = Saturate<uint16_t>(n);
             return true;

@@ -13,6 +13,7 @@
 #include "foundation/numbers.h"
 #include "foundation/read_watch.h"
 #include "image/header_copy.h"
+#include "image/load_scope.h"
 #include "image/whole_file.h"
 
 namespace pelm {
@@ -259,7 +260,7 @@ bool Read_Frames(Window_Handle context, Input& input, Header_List& list) {
 /// would make a record of each byte. A run of no more than it gives shows the first ones.
 bool Require_Stated_Frames(Window_Handle context, const Image_Header& first, int64_t frames,
                            std::optional<int> stated) {
-    return frames <= Image_Room::Current() || !stated || frames <= *stated ||
+    return frames <= Load_Scope::Room() || !stated || frames <= *stated ||
            Report_Error(context,
                         "The run would hold " MARK_BLUE "%" PRId64 MARK_BLACK
                         " frames of %d x %d pixels, more "

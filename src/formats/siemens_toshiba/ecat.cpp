@@ -12,6 +12,7 @@
 #include "foundation/numbers.h"
 #include "foundation/strings.h"
 #include "image/header_copy.h"
+#include "image/load_scope.h"
 #include "image/reformat.h"
 
 namespace pelm {
@@ -468,7 +469,7 @@ bool Read_Matrix(Window_Handle context, Input& input, int32_t first_block, bool 
 /// the subheaders of the others only count their planes.
 bool Read_Matrices(Window_Handle context, Input& input, std::span<const int32_t> matrices, bool is_image,
                    Header_List& list) {
-    const int64_t room = Image_Room::Current();
+    const int64_t room = Load_Scope::Room();
     Header_List records;
     int64_t taken = 0, images = 0, file_images = 0;
     for (const int32_t first_block : matrices) {

@@ -7,6 +7,7 @@
 #include "formats/common/checks.h"
 #include "formats/common/companion.h"
 #include "image/header_copy.h"
+#include "image/load_scope.h"
 #include "image/reformat.h"
 
 namespace pelm {

@@ -21,6 +21,7 @@
 #include "foundation/read_watch.h"
 #include "foundation/strings.h"
 #include "image/header_copy.h"
+#include "image/load_scope.h"
 #include "image/orientation.h"
 
 namespace pelm {
@@ -249,13 +250,13 @@ void Record_Maker::Add_Record(const Image_Size& size, const Data_File& file, int
               next_.ima_offset, static_cast<unsigned>(bytes), next_.x, next_.y);
 
     const int64_t images = Image_Frame_Count(next_);
-    const bool is_kept = images_kept_ < Image_Room::Current();
+    const bool is_kept = images_kept_ < Load_Scope::Room();
     (is_kept ? images_kept_ : images_counted_) += images;
     if (is_kept) records_.push_back(std::move(next_));
     if (!records_.empty()) {
         // Past the room, the next record joins no list, and is bound by none.
         std::optional<Image_Header> after;
-        if (std::ssize(records_) < Image_Room::Current()) {
+        if (std::ssize(records_) < Load_Scope::Room()) {
             after = Pelm_Image_Header_Next_Copy(context_, records_);
         } else if (Image_Header copy; Pelm_Image_Copy_Header(context_, copy, records_.front())) {
             after = std::move(copy);

@@ -11,6 +11,7 @@
 #include "foundation/files.h"
 #include "foundation/strings.h"
 #include "image/header_copy.h"
+#include "image/load_scope.h"
 #include "image/reader.h"
 #include "image/reformat.h"
 
@@ -251,11 +252,11 @@ bool TIFF_Read_Header_Uncompressed(Window_Handle context, Header_List& list) {
         Storage_TIFF storage{file.Page_Offset(), Plain_Strips(file)};
         if (!storage.strips.empty() && TIFFIsBigEndian(file.Handle())) page.g2.pix_swap = Byte_Order::Big;
         page.g2.storage = std::move(storage);
-    } while (pages.size() < Most_Pages && std::ssize(pages) < Image_Room::Current() && file.Next_Page());
+    } while (pages.size() < Most_Pages && std::ssize(pages) < Load_Scope::Room() && file.Next_Page());
 
     // The pages beyond the room are only counted, for the warning, and make no records.
     size_t counted = pages.size();
-    while (counted < Most_Pages && std::ssize(pages) == Image_Room::Current() && file.Next_Page()) ++counted;
+    while (counted < Most_Pages && std::ssize(pages) == Load_Scope::Room() && file.Next_Page()) ++counted;
     if (counted > pages.size()) static_cast<void>(Images_That_Fit(context, static_cast<int64_t>(counted)));
 
     if (pages.empty()) return false;

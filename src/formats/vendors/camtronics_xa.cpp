@@ -12,6 +12,7 @@
 #include "foundation/numbers.h"
 #include "foundation/strings.h"
 #include "image/header_copy.h"
+#include "image/load_scope.h"
 #include "image/whole_file.h"
 
 namespace pelm {
@@ -304,7 +305,7 @@ bool Scan_Frames(Window_Handle context, Input& input, const Image_Header& run, H
             break;
         }
         // Beyond the room the frames are only counted, for the warning, and make no records.
-        if (std::ssize(records) < Image_Room::Current()) {
+        if (std::ssize(records) < Load_Scope::Room()) {
             if (!Read_Frame(context, input, start, length, number, run, records)) return false;
         } else if (input.Has(start, length)) {
             ++beyond;

@@ -18,6 +18,7 @@
 #include "foundation/read_watch.h"
 #include "foundation/strings.h"
 #include "image/header_copy.h"
+#include "image/load_scope.h"
 
 namespace pelm {
 namespace {
@@ -549,7 +550,7 @@ bool Finish_Record(Tail& tail, const Image_Header& ima) {
 /// The record that the next block describes: the last one while it is not finished, else a new one.
 Image_Header* Record_To_Fill(Tail& tail) {
     if (tail.counted || tail.finished < tail.list.size()) return tail.counted ? &*tail.counted : &tail.list.back();
-    if (std::ssize(tail.list) < Image_Room::Current()) {
+    if (std::ssize(tail.list) < Load_Scope::Room()) {
         return Pelm_Image_Header_Append_Copy(tail.context, tail.list) ? &tail.list.back() : nullptr;
     }
     tail.counted.emplace();
