@@ -3,7 +3,8 @@ set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 
 build_packages=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-qpa-plugins fonts-liberation libtiff-dev
-    libopenjp2-7-dev libjpeg62-turbo-dev libcharls-dev zlib1g-dev libbenchmark-dev)
+    libopenjp2-7-dev libjpeg62-turbo-dev libcharls-dev zlib1g-dev)
+bench_packages=(libbenchmark-dev)
 test_packages=(libgtest-dev libgmock-dev clang-format-14 xvfb xdotool)
 fuzz_packages=(clang-16 libclang-rt-16-dev llvm-16)
 

@@ -177,7 +177,7 @@ TEST_F(Loading, A_File_Of_More_Images_Than_There_Is_Room_For_Shows_The_First_One
         {"classic, one more", classic(8001), 8001, 8000, 8000},
         {"classic, beside others", classic(8001), 8001, 7996, 7996},
         {"classic, many more", classic(9000), 9000, 8000, 8000},
-        {"enhanced", enhanced(8001), 8001, 8000, 8000},
+        {"enhanced", enhanced(101), 101, 100, 100},
         {"NRRD", nrrd(8001, 1), 8001, 8000, 8000},
         {"NRRD of time points", nrrd(100, 81), 8100, 8000, 8000},
         {"NRRD of time points, beside others", nrrd(100, 81), 8100, 7996, 7996},
@@ -212,21 +212,21 @@ TEST_F(Loading, A_Reader_That_Makes_A_Record_For_Each_Image_Stops_At_The_Room) {
         for (int image = 0; image < images; ++image) blocks.push_back(IIF_Image(image));
         return File_Set{{{"MR0012.IIF", IIF_File(blocks, 4 * images)}}};
     };
-    // Images of 2 x 1 words that count from 1, in series of 1000 at one angle each.
+    // Images of 2 x 1 words that count from 1, in series of 40 at one angle each.
     const auto fonar = [](int images) {
         std::vector<File_Builder> records;
-        for (int image = 0; image < images; ++image) records.push_back(Fonar_Slice("!IMG02", image / 1000, image));
+        for (int image = 0; image < images; ++image) records.push_back(Fonar_Slice("!IMG02", image / 40, image));
         return Fonar_Files(records, 2 * images);
     };
-    // Blocks of one 2 x 3 image each, all of its number from 1 on, linked from the root in turn, 1000 to a tag: a
-    // longer list of links would look like an image block of its own.
+    // Blocks of one 2 x 3 image each, all of its number from 1 on, linked from the root in turn, 40 to a tag: a
+    // much longer list of links would look like an image block of its own.
     const auto vf = [](int images) {
         VF_Builder builder;
         VF_Builder::Tags root = {builder.Integers(103, {2, 3})};
         std::vector<int64_t> blocks;
         for (int image = 1; image <= images; ++image) {
             blocks.push_back(builder.Block({builder.Image(std::vector<int>(6, image))}));
-            if (image % 1000 == 0 || image == images) root.push_back(builder.Links(std::exchange(blocks, {})));
+            if (image % 40 == 0 || image == images) root.push_back(builder.Links(std::exchange(blocks, {})));
         }
         return File_Set{{{"scan", builder.Root(root)}}};
     };
@@ -238,26 +238,27 @@ TEST_F(Loading, A_Reader_That_Makes_A_Record_For_Each_Image_Stops_At_The_Room) {
         }
         return Interfile_Files(header, Numbered_Slices(count, 6));
     };
+    // The limit itself once, and rooms that take the same steps more cheaply.
     const Room_Case cases[] = {
-        {"ECAT, all fit", ecat(8000), 8000, 8000, 1 + 10 * 7999},
-        {"ECAT, one more", ecat(8001), 8001, 8000, 1 + 10 * 7999},
-        {"ECAT, many more", ecat(9000), 9000, 8000, 1 + 10 * 7999},
-        {"ECAT, beside others", ecat(8001), 8001, 7996, 1 + 10 * 7995},
-        {"GEMS PET, all fit", pet(8000), 8000, 8000, 8000},
-        {"GEMS PET, one more", pet(8001), 8001, 8000, 8000},
-        {"GEMS PET, many more, beside others", pet(9000), 9000, 7996, 7996},
-        {"Fonar, all fit", fonar(8000), 8000, 8000, 2 * 7999 + 1},
-        {"Fonar, one more", fonar(8001), 8001, 8000, 2 * 7999 + 1},
-        {"Fonar, many more, beside others", fonar(9000), 9000, 7996, 2 * 7995 + 1},
-        {"Toshiba VF, all fit", vf(8000), 8000, 8000, 8000},
-        {"Toshiba VF, one more", vf(8001), 8001, 8000, 8000},
-        {"Toshiba VF, many more, beside others", vf(9000), 9000, 7996, 7996},
-        {"Interfile frame groups, all fit", groups(8000), 8000, 8000, 7999 % 1000},
-        {"Interfile frame groups, one more", groups(8001), 8001, 8000, 7999 % 1000},
-        {"Interfile frame groups, many more, beside others", groups(9000), 9000, 7996, 7995 % 1000},
-        {"Picker IIF, all fit", iif(8000), 8000, 8000, (4 * 7999 + 1) % 256},
-        {"Picker IIF, one more", iif(8001), 8001, 8000, (4 * 7999 + 1) % 256},
-        {"Picker IIF, many more, beside others", iif(9000), 9000, 7996, (4 * 7995 + 1) % 256},
+        {"ECAT, all fit", ecat(100), 100, 100, 1 + 10 * 99},
+        {"ECAT, one more", ecat(101), 101, 100, 1 + 10 * 99},
+        {"ECAT, many more", ecat(300), 300, 100, 1 + 10 * 99},
+        {"ECAT, beside others", ecat(101), 101, 96, 1 + 10 * 95},
+        {"GEMS PET, all fit", pet(100), 100, 100, 100},
+        {"GEMS PET, one more", pet(101), 101, 100, 100},
+        {"GEMS PET, many more, beside others", pet(300), 300, 96, 96},
+        {"Fonar, all fit", fonar(100), 100, 100, 2 * 99 + 1},
+        {"Fonar, one more than the limit", fonar(8001), 8001, 8000, 2 * 7999 + 1},
+        {"Fonar, many more, beside others", fonar(300), 300, 96, 2 * 95 + 1},
+        {"Toshiba VF, all fit", vf(100), 100, 100, 100},
+        {"Toshiba VF, one more", vf(101), 101, 100, 100},
+        {"Toshiba VF, many more, beside others", vf(300), 300, 96, 96},
+        {"Interfile frame groups, all fit", groups(100), 100, 100, 99},
+        {"Interfile frame groups, one more", groups(101), 101, 100, 99},
+        {"Interfile frame groups, many more, beside others", groups(300), 300, 96, 95},
+        {"Picker IIF, all fit", iif(100), 100, 100, (4 * 99 + 1) % 256},
+        {"Picker IIF, one more", iif(101), 101, 100, (4 * 99 + 1) % 256},
+        {"Picker IIF, many more, beside others", iif(300), 300, 96, (4 * 95 + 1) % 256},
     };
     Expect_The_First_Ones_Shown(cases, false);
 }
@@ -314,32 +315,32 @@ TEST_F(Loading, A_Reader_That_Grows_Its_List_Stops_At_The_Room) {
     const auto toshiba_nm = [](int headers) {
         return File_Set{{{"scan", Toshiba_NM_File(std::vector<DICOM_Builder>(headers, Toshiba_NM_Header(1)))}}};
     };
-    // The limit itself once for each, and rooms that take the same steps more cheaply.
+    // The limit itself once, and rooms that take the same steps more cheaply.
     const Room_Case cases[] = {
-        {"Optimed, all fit", optimed(300, 300), 300, 300, 299 % 256},
-        {"Optimed, one more", optimed(8001, 8001), 8001, 8000, 7999 % 256},
-        {"Optimed, fewer than its archive gives", optimed(301, 400), 301, 300, 299 % 256},
-        {"Optimed, many more, beside others", optimed(900, 900), 900, 296, 295 % 256},
-        {"Bruker, all fit", bruker(300, 1), 300, 300, 4 * 299 + 3},
-        {"Bruker, one more", bruker(8001, 1), 8001, 8000, 4 * 7999 + 3},
-        {"Bruker, many more, beside others", bruker(900, 1), 900, 296, 4 * 295 + 3},
-        {"Bruker volumes, all fit", bruker(300, 3), 300, 300, 4 * 299 + 3},
-        {"Bruker volumes, one more", bruker(303, 3), 303, 300, 4 * 299 + 3},
-        {"Bruker volumes, many more, beside others", bruker(900, 3), 900, 296, 4 * 295 + 3},
-        {"Bruker without depth, all fit", bruker_no_depth(300), 300, 300, 4 * 299 + 3},
-        {"Bruker without depth, many more, beside others", bruker_no_depth(900), 900, 296, 4 * 295 + 3},
-        {"MVL Samsung, all fit", mvl(300), 300, 300, 299 % 200},
-        {"MVL Samsung, one more", mvl(8001), 8001, 8000, 7999 % 200},
-        {"MVL Samsung, many more, beside others", mvl(900), 900, 296, 295 % 200},
-        {"Camtronics XA, all fit", camtronics(300), 300, 300, 299 % 256},
-        {"Camtronics XA, one more", camtronics(8001), 8001, 8000, 7999 % 256},
-        {"Camtronics XA, many more, beside others", camtronics(900), 900, 296, 295 % 256},
-        {"Toshiba NM, all fit", toshiba_nm(300), 300, 300, 100 * 299 + 1},
-        {"Toshiba NM, one more", toshiba_nm(301), 301, 300, 100 * 299 + 1},
-        {"Toshiba NM, many more, beside others", toshiba_nm(900), 900, 296, 100 * 295 + 1},
-        {"TIFF pages, all fit", tiff(300), 300, 300, 299 % 256},
-        {"TIFF pages, one more", tiff(8001), 8001, 8000, 7999 % 256},
-        {"TIFF pages, many more, beside others", tiff(900), 900, 296, 295 % 256},
+        {"Optimed, all fit", optimed(100, 100), 100, 100, 99},
+        {"Optimed, one more", optimed(101, 101), 101, 100, 99},
+        {"Optimed, fewer than its archive gives", optimed(101, 400), 101, 100, 99},
+        {"Optimed, many more, beside others", optimed(300, 300), 300, 96, 95},
+        {"Bruker, all fit", bruker(100, 1), 100, 100, 4 * 99 + 3},
+        {"Bruker, one more", bruker(101, 1), 101, 100, 4 * 99 + 3},
+        {"Bruker, many more, beside others", bruker(300, 1), 300, 96, 4 * 95 + 3},
+        {"Bruker volumes, all fit", bruker(99, 3), 99, 99, 4 * 98 + 3},
+        {"Bruker volumes, one more", bruker(102, 3), 102, 99, 4 * 98 + 3},
+        {"Bruker volumes, many more, beside others", bruker(300, 3), 300, 96, 4 * 95 + 3},
+        {"Bruker without depth, all fit", bruker_no_depth(100), 100, 100, 4 * 99 + 3},
+        {"Bruker without depth, many more, beside others", bruker_no_depth(300), 300, 96, 4 * 95 + 3},
+        {"MVL Samsung, all fit", mvl(100), 100, 100, 99},
+        {"MVL Samsung, one more", mvl(101), 101, 100, 99},
+        {"MVL Samsung, many more, beside others", mvl(300), 300, 96, 95},
+        {"Camtronics XA, all fit", camtronics(100), 100, 100, 99},
+        {"Camtronics XA, one more", camtronics(101), 101, 100, 99},
+        {"Camtronics XA, many more, beside others", camtronics(300), 300, 96, 95},
+        {"Toshiba NM, all fit", toshiba_nm(100), 100, 100, 100 * 99 + 1},
+        {"Toshiba NM, one more", toshiba_nm(101), 101, 100, 100 * 99 + 1},
+        {"Toshiba NM, many more, beside others", toshiba_nm(300), 300, 96, 100 * 95 + 1},
+        {"TIFF pages, all fit", tiff(100), 100, 100, 99},
+        {"TIFF pages, one more than the limit", tiff(8001), 8001, 8000, 7999 % 256},
+        {"TIFF pages, many more, beside others", tiff(300), 300, 96, 95},
     };
     Expect_The_First_Ones_Shown(cases, true);
 }

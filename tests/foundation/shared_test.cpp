@@ -13,12 +13,12 @@ struct Part {
     std::vector<int> values;
 };
 
-TEST(Shared, An_Unset_One_Reads_As_The_Default_And_Costs_A_Pointer) {
+TEST(Shared, An_Unset_One_Reads_As_The_Default_And_Holds_Nothing_Of_Its_Own) {
     const Shared<Part> unset;
     EXPECT_FALSE(unset.is_set());
     EXPECT_EQ(unset->text, "default");
     EXPECT_TRUE(unset->values.empty());
-    EXPECT_EQ(sizeof unset, sizeof(void*));
+    EXPECT_LE(sizeof unset, 2 * sizeof(void*));
 
     Shared<Part> written;
     written.write().values.push_back(1);

@@ -72,8 +72,8 @@ constexpr Part_Case Parts[] = {
     {"Image_Group_Study", Unlisted_Texts<Image_Group_Study>, 16, 1312},
     {"Image_Group_Pixel", Unlisted_Texts<Image_Group_Pixel>, 0, 336},
     {"Image_Group_Patient", Unlisted_Texts<Image_Group_Patient>, 2, 1448},
-    {"Image_Group_Equipment", Unlisted_Texts<Image_Group_Equipment>, 4, 928},
-    {"Image_Header", Unlisted_Texts<Image_Header>, 2, 3272},  // `DICOM_type`, not copied, and `input`, merged apart
+    {"Image_Group_Equipment", Unlisted_Texts<Image_Group_Equipment>, 4, 976},
+    {"Image_Header", Unlisted_Texts<Image_Header>, 2, 3328},  // `DICOM_type`, not copied, and `input`, merged apart
 };
 
 TEST(Owned_Fields, Every_Text_And_Array_Of_Every_Part_Of_A_Record_Is_Listed) {

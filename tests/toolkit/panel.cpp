@@ -37,6 +37,10 @@ Panel::Panel() {
     Move(399, 0);
 }
 
+// Moving the pointer leaves an event in a queue of Qt's that outlives the application; the next test's application
+// would take it up and name a device of this one.
+Panel::~Panel() { application->Deliver_Events(); }
+
 bool Panel::Move(int x, int y) {
     User_Moves(&window, Device(x, y));
     return window.selected;

@@ -37,6 +37,7 @@ public:
 class Panel : public testing::Test {
 protected:
     Panel();
+    ~Panel() override;
 
     /// Places a widget, draws it and sends it the mouse events.
     template <class Widget>
