@@ -27,7 +27,8 @@ inline constexpr int64_t Most_Images = 8000;
 /// or fewer beside images already loaded), whether the file's one warning that counts its images has been given, and
 /// whether the first of its records has been post-processed. A scope within another is part of the same load: a room
 /// of its own, if it gives one, and the outer's warning and record flag. The pool's threads see none of it; the steps
-/// that run there only decode, and what they report comes back to the calling thread, where it counts.
+/// that run there (decoding frames, placing them, finishing the split's records) never ask for it, and what they report
+/// comes back to the calling thread, where it counts.
 class Load_Scope {
 public:
     /// The room of the load that it is part of, or `Most_Images` for a load of its own.
