@@ -88,14 +88,15 @@ constexpr Signature Somatom_SF_Signatures[] = {
     {.head = Head::Text, .format = Unknown, .at = 1, .text = "Somatom_SF", .notice = Notice_Somatom_SF}};
 constexpr Format_Entry Somatom_SF_Files = {{}, Somatom_SF_Signatures};
 
+/// For `Step::at`: all of the entry's signatures, wherever they look.
+constexpr int64_t Every_Offset = -2;
+
 /// A place in the order of detection: the signatures of an entry that its group's head can show, or only its one at
 /// `at`, where its others come elsewhere in the order.
 struct Step {
     const Format_Entry* entry;
-    int64_t at = Anywhere;
+    int64_t at = Every_Offset;
 };
-
-constexpr int64_t Everywhere = Anywhere;
 
 // Signatures overlap and the first match decides, so the order of the groups and of their steps matters.
 
@@ -174,7 +175,7 @@ constexpr Step Far_Steps[] = {
 template <typename Visit>
 void For_Each_Signature(const Step& step, Head head, Visit&& visit) {
     for (const Signature& signature : step.entry->signatures) {
-        if (signature.head == head && (step.at == Everywhere || signature.at == step.at)) visit(signature);
+        if (signature.head == head && (step.at == Every_Offset || signature.at == step.at)) visit(signature);
     }
 }
 
