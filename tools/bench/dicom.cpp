@@ -123,23 +123,8 @@ void Load_Enhanced_Groups(benchmark::State& state) {
 }
 BENCHMARK(Load_Enhanced_Groups)->Arg(1)->Arg(8)->Arg(16)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-/// The least that any viewer must do with that file: read it into new memory and find the range of its values.
-void Read_And_Scan_Enhanced_Groups(benchmark::State& state) {
-    const std::string& path = Enhanced_Groups_Path();
-    for (auto _ : state) {
-        Start_With_New_Memory(state);
-        const File file = File::Open(path, File::Mode::Read).value();
-        Buffer buffer(file.Size(), Buffer::Fill::None);
-        if (file.Read_At(0, buffer.writable()) != buffer.size()) return state.SkipWithError("short read");
-        int16_t low = INT16_MAX;
-        int16_t high = INT16_MIN;
-        for (const int16_t value : buffer.samples<int16_t>()) {
-            low = std::min(low, value);
-            high = std::max(high, value);
-        }
-        benchmark::DoNotOptimize(high - low);
-    }
-}
+/// The floor of that load.
+void Read_And_Scan_Enhanced_Groups(benchmark::State& state) { Read_And_Scan(state, Enhanced_Groups_Path()); }
 BENCHMARK(Read_And_Scan_Enhanced_Groups)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 /// The 8000 frames of the enhanced file compressed to RLE: many small frames, where waking the pool costs most.

@@ -38,6 +38,23 @@ void Measure_Load(benchmark::State& state, const std::string& path, size_t image
     state.counters["peak_over_pixels"] = static_cast<double>(peak) / static_cast<double>(pixel_bytes);
 }
 
+void Read_And_Scan(benchmark::State& state, const std::string& path) {
+    for (auto _ : state) {
+        Start_With_New_Memory(state);
+        const File file = File::Open(path, File::Mode::Read).value();
+        Buffer buffer(file.Size(), Buffer::Fill::None);
+        if (file.Read_At(0, buffer.writable()) != buffer.size()) return state.SkipWithError("short read");
+        int16_t low = INT16_MAX;
+        int16_t high = INT16_MIN;
+        for (const int16_t value : buffer.samples<int16_t>()) {
+            low = std::min(low, value);
+            high = std::max(high, value);
+        }
+        benchmark::DoNotOptimize(high - low);
+        state.SetBytesProcessed(state.bytes_processed() + file.Size());
+    }
+}
+
 namespace {
 
 /// As an Analyze pair, whose rows are stored bottom up.
@@ -61,24 +78,7 @@ struct Plain_Volume {
     std::string pixels = folder.Write("volume.img", Volume_Pixels());
 };
 
-/// The least that any viewer must do: read the file into new memory and find the range.
-void Read_And_Scan_Volume(benchmark::State& state) {
-    const std::string& path = Plain_Volume::Get().pixels;
-    for (auto _ : state) {
-        const File file = File::Open(path, File::Mode::Read).value();
-        Buffer buffer(file.Size(), Buffer::Fill::None);
-        if (file.Read_At(0, buffer.writable()) != buffer.size()) return state.SkipWithError("short read");
-
-        int16_t low = INT16_MAX;
-        int16_t high = INT16_MIN;
-        for (const int16_t value : buffer.samples<int16_t>()) {
-            low = std::min(low, value);
-            high = std::max(high, value);
-        }
-        benchmark::DoNotOptimize(high - low);
-        state.SetBytesProcessed(state.bytes_processed() + file.Size());
-    }
-}
+void Read_And_Scan_Volume(benchmark::State& state) { Read_And_Scan(state, Plain_Volume::Get().pixels); }
 BENCHMARK(Read_And_Scan_Volume)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void Load_Plain_Volume(benchmark::State& state) { Measure_Load(state, Plain_Volume::Get().header, Volume_Slices); }

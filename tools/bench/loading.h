@@ -19,6 +19,10 @@ std::vector<uint8_t> Volume_Pixels();
 /// sets the bytes processed and the counter "peak_over_pixels": the rise in memory over the size of the pixels.
 void Measure_Load(benchmark::State& state, const std::string& path, size_t image_count);
 
+/// The body of a benchmark that does the least that any viewer must do with a file: read it into new memory and find
+/// the range of its values, taken as 16-bit words. It is the floor that a load of the file is held against.
+void Read_And_Scan(benchmark::State& state, const std::string& path);
+
 /// For the start of an iteration. The allocator keeps small amounts of freed memory and returns large ones, so without
 /// this a small case would be spared the page faults that a large one, and a user's first file, pay for.
 void Start_With_New_Memory(benchmark::State& state);

@@ -452,7 +452,6 @@ bool GE_CT9800_Read_Header(Window_Handle context, Image_Header& ima) {
 namespace {
 
 using enum Format_Code;
-using namespace std::string_view_literals;
 
 constexpr Format_Row GE_CT9800_Rows[] = {
     {GE_CT9800, GE_CT9800_Read_Header, Nothing_To_Prepare, GE_CT9800_Read_Image},

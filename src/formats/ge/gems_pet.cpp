@@ -332,7 +332,6 @@ bool GE_GEMS_PET_Read_Header(Window_Handle context, Header_List& list) {
 namespace {
 
 using enum Format_Code;
-using namespace std::string_view_literals;
 
 constexpr Format_Row GE_GEMS_PET_Rows[] = {
     {GE_GEMS_PET, GE_GEMS_PET_Read_Header},

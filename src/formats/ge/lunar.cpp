@@ -67,7 +67,6 @@ bool GE_Lunar_Read_Header(Window_Handle context, Image_Header& ima) {
 namespace {
 
 using enum Format_Code;
-using namespace std::string_view_literals;
 
 bool Is_Lunar(const Detect_Subject& s) { return s.head.matches(18 + s.head.i8(12), "scan_"); }
 

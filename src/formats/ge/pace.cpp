@@ -548,7 +548,6 @@ bool GE_PACE_Read_Header(Window_Handle context, Image_Header& ima) {
 namespace {
 
 using enum Format_Code;
-using namespace std::string_view_literals;
 
 constexpr Format_Row GE_PACE_Rows[] = {
     {GE_PACE, GE_PACE_Read_Header, Nothing_To_Prepare, GE_PACE_Read_Image},

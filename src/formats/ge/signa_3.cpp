@@ -249,7 +249,6 @@ bool GE_SIGNA_3_Read_Header(Window_Handle context, Image_Header& ima) {
 namespace {
 
 using enum Format_Code;
-using namespace std::string_view_literals;
 
 bool Refuse_Compressed_Signa_3(Window_Handle context, Image_Header& ima) {
     return Refuse_Compressed(context, ima, "SIGNA_3");

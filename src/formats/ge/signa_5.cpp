@@ -392,7 +392,6 @@ bool GE_SIGNA_5_Read_Header(Window_Handle context, Image_Header& ima) {
 namespace {
 
 using enum Format_Code;
-using namespace std::string_view_literals;
 
 constexpr int64_t Long_Head_Size = static_cast<int64_t>(Head::Long);
 

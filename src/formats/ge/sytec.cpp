@@ -192,7 +192,6 @@ bool GE_Sytec_Read_Header(Window_Handle context, Image_Header& ima) {
 namespace {
 
 using enum Format_Code;
-using namespace std::string_view_literals;
 
 constexpr Format_Row GE_Sytec_Rows[] = {
     {GE_Sytec, GE_Sytec_Read_Header, Nothing_To_Prepare},

@@ -361,7 +361,6 @@ bool Analyze_Read_Header(Window_Handle context, Image_Header& ima) {
 namespace {
 
 using enum Format_Code;
-using namespace std::string_view_literals;
 
 // Knowing the header, in either byte order: its size in its first four bytes, and the key block's mark of a regular
 // header, an extent of 16384 in the writers' sense, or NIfTI-1's magic.

@@ -190,7 +190,6 @@ bool IGB_Read_Header(Window_Handle context, Image_Header& ima) {
 namespace {
 
 using enum Format_Code;
-using namespace std::string_view_literals;
 
 bool Is_IGB(const Detect_Subject& s) { return Head_Contains(s.head, "y:") && Head_Contains(s.head, "type:"); }
 

@@ -420,7 +420,6 @@ bool Imatron_Read_Header(Window_Handle context, Image_Header& ima) {
 namespace {
 
 using enum Format_Code;
-using namespace std::string_view_literals;
 
 /// Four entries of a field directory: a name, its terminator and a type letter.
 bool Is_Imatron_Directory(const Detect_Subject& s) {

@@ -419,7 +419,6 @@ bool Interfile_Read_Header(Window_Handle context, Header_List& list) {
 namespace {
 
 using enum Format_Code;
-using namespace std::string_view_literals;
 
 bool Refuse_Compressed_Interfile(Window_Handle context, Image_Header& ima) {
     return Refuse_Compressed(context, ima, "Interfile");

@@ -436,7 +436,6 @@ bool KretzFile_Read_Header(Window_Handle context, Image_Header& ima) {
 namespace {
 
 using enum Format_Code;
-using namespace std::string_view_literals;
 
 bool Refuse_Compressed_Kretz(Window_Handle context, Image_Header& ima) {
     const auto detail = [&](const char* label, const char* value) {

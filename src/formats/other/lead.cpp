@@ -183,7 +183,6 @@ bool Lead_Read_Image(Window_Handle context, Image_Header& ima) {
 namespace {
 
 using enum Format_Code;
-using namespace std::string_view_literals;
 
 constexpr Format_Row Lead_Rows[] = {
     {Lead, Lead_Read_Header, Nothing_To_Prepare, Lead_Read_Image},

@@ -137,7 +137,6 @@ bool Lumisys_Read_Header(Window_Handle context, Image_Header& ima) {
 namespace {
 
 using enum Format_Code;
-using namespace std::string_view_literals;
 
 constexpr Format_Row Lumisys_Rows[] = {
     {Lumisys, Lumisys_Read_Header},

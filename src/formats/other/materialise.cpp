@@ -89,7 +89,6 @@ bool Materialise_Read_Header(Window_Handle context, Image_Header& ima) {
 namespace {
 
 using enum Format_Code;
-using namespace std::string_view_literals;
 
 constexpr Format_Row Materialise_Rows[] = {
     {Materialise, Materialise_Read_Header},

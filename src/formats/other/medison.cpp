@@ -100,7 +100,6 @@ bool Medison_Read_Header(Window_Handle context, Image_Header& ima) {
 namespace {
 
 using enum Format_Code;
-using namespace std::string_view_literals;
 
 constexpr Format_Row Medison_Rows[] = {
     {Medison, Medison_Read_Header},

@@ -228,7 +228,6 @@ bool MVL_Medison_Read_Header(Window_Handle context, Image_Header& ima) {
 namespace {
 
 using enum Format_Code;
-using namespace std::string_view_literals;
 
 constexpr Format_Row MVL_Medison_Rows[] = {
     {MVL_Medison, MVL_Medison_Read_Header},

@@ -337,7 +337,6 @@ bool NRRD_Read_Header(Window_Handle context, Image_Header& ima) {
 namespace {
 
 using enum Format_Code;
-using namespace std::string_view_literals;
 
 constexpr Format_Row NRRD_Rows[] = {
     {NRRD, NRRD_Read_Header},

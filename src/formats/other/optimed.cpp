@@ -318,7 +318,6 @@ bool Optimed_XA_Compressed_Read_Image(Window_Handle context, Image_Header& ima) 
 namespace {
 
 using enum Format_Code;
-using namespace std::string_view_literals;
 
 constexpr Format_Row Optimed_Rows[] = {
     {Optimed_XA, Optimed_XA_Compressed_Read_Header, Nothing_To_Prepare, Optimed_XA_Compressed_Read_Image},

@@ -57,7 +57,6 @@ bool Pegasus_Read_Image(Window_Handle context, Image_Header& ima) {
 namespace {
 
 using enum Format_Code;
-using namespace std::string_view_literals;
 
 constexpr Format_Row Pegasus_Rows[] = {
     {Pegasus, Pegasus_Read_Header, Nothing_To_Prepare, Pegasus_Read_Image},

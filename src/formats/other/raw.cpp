@@ -179,7 +179,6 @@ bool Raw_Read_Header(Window_Handle context, Image_Header& ima) {
 namespace {
 
 using enum Format_Code;
-using namespace std::string_view_literals;
 
 constexpr Format_Row Raw_Rows[] = {
     {Raw, Raw_Read_Header},

@@ -215,7 +215,6 @@ bool Sirona_Read_Image(Window_Handle context, Image_Header& ima) {
 namespace {
 
 using enum Format_Code;
-using namespace std::string_view_literals;
 
 /// A gzip stream, of a file that the writer names as a volume.
 bool Is_Sirona_Volume(const Detect_Subject& s) { return s.file.name.empty() || Contains(s.file.name, "_vol_"); }

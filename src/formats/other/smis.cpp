@@ -336,7 +336,6 @@ bool SMIS_Read_Header(Window_Handle context, Image_Header& ima) {
 namespace {
 
 using enum Format_Code;
-using namespace std::string_view_literals;
 
 bool Is_SMIS(const Detect_Subject& s) {
     const Bytes& head = s.head;

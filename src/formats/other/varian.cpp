@@ -444,7 +444,6 @@ bool Varian_Read_Image(Window_Handle context, Image_Header& ima) {
 namespace {
 
 using enum Format_Code;
-using namespace std::string_view_literals;
 
 constexpr Format_Row Varian_Rows[] = {
     {Varian, Varian_Read_Header, Nothing_To_Prepare, Varian_Read_Image},

@@ -522,7 +522,6 @@ bool Siemens_ECAT_Read_Header(Window_Handle context, Header_List& list) {
 namespace {
 
 using enum Format_Code;
-using namespace std::string_view_literals;
 
 constexpr Format_Row Siemens_ECAT_Rows[] = {
     {Siemens_ECAT, Siemens_ECAT_Read_Header},

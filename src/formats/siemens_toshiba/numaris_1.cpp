@@ -284,7 +284,6 @@ bool Siemens_NUMARIS_1_Read_Header(Window_Handle context, Image_Header& ima) {
 namespace {
 
 using enum Format_Code;
-using namespace std::string_view_literals;
 
 constexpr Format_Row Siemens_NUMARIS_1_Rows[] = {
     {Siemens_NUMARIS_1, Siemens_NUMARIS_1_Read_Header, siemens::Refuse_Compressed_Native},

@@ -549,7 +549,6 @@ bool Siemens_NUMARIS_2_Read_Header(Window_Handle context, Image_Header& ima) {
 namespace {
 
 using enum Format_Code;
-using namespace std::string_view_literals;
 
 constexpr Format_Row Siemens_NUMARIS_2_Rows[] = {
     {Siemens_NUMARIS_2, Siemens_NUMARIS_2_Read_Header, siemens::Refuse_Compressed_Native},

@@ -151,7 +151,6 @@ bool Siemens_RDA_Read_Header(Window_Handle context, Image_Header& ima) {
 namespace {
 
 using enum Format_Code;
-using namespace std::string_view_literals;
 
 constexpr Format_Row Siemens_RDA_Rows[] = {
     {Siemens_RDA, Siemens_RDA_Read_Header},

@@ -319,7 +319,6 @@ bool Siemens_Somatom_DR_Read_Image(Window_Handle context, Image_Header& ima) {
 namespace {
 
 using enum Format_Code;
-using namespace std::string_view_literals;
 
 constexpr Format_Row Siemens_Somatom_DR_Rows[] = {
     {Siemens_Somatom_DR, Siemens_Somatom_DR_Read_Header, Nothing_To_Prepare, Siemens_Somatom_DR_Read_Image},

@@ -147,7 +147,6 @@ bool Siemens_SomatomPlus4_Read_Header(Window_Handle context, Image_Header& ima) 
 namespace {
 
 using enum Format_Code;
-using namespace std::string_view_literals;
 
 constexpr Format_Row Siemens_Somatom_Plus_4_Rows[] = {
     {Siemens_Somatom_Plus_4, Siemens_SomatomPlus4_Read_Header, siemens::Refuse_Compressed_Native},

@@ -137,7 +137,6 @@ bool Siemens_SPF_Read_Header(Window_Handle context, Image_Header& ima) {
 namespace {
 
 using enum Format_Code;
-using namespace std::string_view_literals;
 
 constexpr Format_Row Siemens_SPF_Rows[] = {
     {Siemens_SPF, Siemens_SPF_Read_Header},

@@ -127,7 +127,6 @@ bool Toshiba_NM_Read_Header(Window_Handle context, Header_List& list) {
 namespace {
 
 using enum Format_Code;
-using namespace std::string_view_literals;
 
 constexpr Format_Row Toshiba_NM_Rows[] = {
     {Toshiba_NM, Toshiba_NM_Read_Header, nullptr, DICOM_Read_Pixels},

@@ -633,7 +633,6 @@ bool Toshiba_VF_Read_Header(Window_Handle context, Header_List& list) {
 namespace {
 
 using enum Format_Code;
-using namespace std::string_view_literals;
 
 void Notice_VF(Window_Handle context) { Warn_In_Development(context, "Thosiba \"VF\""); }
 

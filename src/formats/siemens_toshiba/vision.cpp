@@ -264,7 +264,6 @@ bool Siemens_Vision_Read_Header(Window_Handle context, Image_Header& ima) {
 namespace {
 
 using enum Format_Code;
-using namespace std::string_view_literals;
 
 bool Is_Somatom_AR(const Detect_Subject& s) { return Head_Contains(s.head.from(280), "SOMATOM AR"); }
 

@@ -287,7 +287,6 @@ void TIFF_Free_Header(Window_Handle, Image_Header& ima) { ima.g2.storage.reset()
 namespace {
 
 using enum Format_Code;
-using namespace std::string_view_literals;
 
 constexpr Format_Row TIFF_Rows[] = {
     {TIFF, TIFF_Read_Header, TIFF_PreProc, TIFF_Read_Image},

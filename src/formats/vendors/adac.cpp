@@ -439,7 +439,6 @@ bool ADAC_Read_Header(Window_Handle context, Header_List& list) {
 namespace {
 
 using enum Format_Code;
-using namespace std::string_view_literals;
 
 void Notice_ADAC(Window_Handle context) { Warn_In_Development(context, "ADAC"); }
 

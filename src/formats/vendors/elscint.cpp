@@ -404,7 +404,6 @@ bool Elscint_Read_Image(Window_Handle context, Image_Header& ima) {
 namespace {
 
 using enum Format_Code;
-using namespace std::string_view_literals;
 
 constexpr Format_Row Elscint_Rows[] = {
     {Elscint, Elscint_Read_Header, Elscint_PreProc, Elscint_Read_Image},

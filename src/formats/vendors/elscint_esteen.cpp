@@ -358,7 +358,6 @@ bool Elscint_Esteen_Read_Header(Window_Handle context, Image_Header& ima) {
 namespace {
 
 using enum Format_Code;
-using namespace std::string_view_literals;
 
 constexpr Format_Row Elscint_Esteen_Rows[] = {
     {Elscint_Esteen, Elscint_Esteen_Read_Header},

@@ -515,7 +515,6 @@ bool Fonar_Read_Header(Window_Handle context, Header_List& list) {
 namespace {
 
 using enum Format_Code;
-using namespace std::string_view_literals;
 
 constexpr Format_Row Fonar_Rows[] = {
     {Fonar, Fonar_Read_Header},

@@ -466,7 +466,6 @@ bool Philips_HDL1_Read_Header(Window_Handle context, Image_Header& ima) {
 namespace {
 
 using enum Format_Code;
-using namespace std::string_view_literals;
 
 bool Is_Hitachi(const Detect_Subject& s) { return Is_One_Of(s.head, 112, "ARIP"); }
 

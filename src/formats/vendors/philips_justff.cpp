@@ -343,7 +343,6 @@ bool Philips_JUSTFF_Read_Header(Window_Handle context, Image_Header& ima) {
 namespace {
 
 using enum Format_Code;
-using namespace std::string_view_literals;
 
 void Notice_JUSTFF(Window_Handle context) { Warn_In_Development(context, "JUSTFF"); }
 

@@ -96,7 +96,6 @@ bool Philips_MRH1_Read_Image(Window_Handle context, Image_Header& ima) {
 namespace {
 
 using enum Format_Code;
-using namespace std::string_view_literals;
 
 constexpr Format_Row Philips_MRH1_Rows[] = {
     {Philips_MRH1, Philips_MRH1_Read_Header, Nothing_To_Prepare, Philips_MRH1_Read_Image},

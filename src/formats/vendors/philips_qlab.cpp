@@ -98,7 +98,6 @@ bool Philips_QLAB_Read_Header(Window_Handle context, Image_Header& ima) {
 namespace {
 
 using enum Format_Code;
-using namespace std::string_view_literals;
 
 constexpr Format_Row Philips_QLAB_Rows[] = {
     {Philips_QLAB, Philips_QLAB_Read_Header},

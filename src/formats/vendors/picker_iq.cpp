@@ -410,7 +410,6 @@ bool Picker_Read_Image(Window_Handle context, Image_Header& ima) {
 namespace {
 
 using enum Format_Code;
-using namespace std::string_view_literals;
 
 bool Is_Picker(const Detect_Subject& s) { return Head_Contains(s.head, "rdb  "); }
 
