@@ -280,7 +280,23 @@ std::optional<T> Read_Number(Input& input, Mode mode) {
 
 bool NEMA_Has_Long_Length(VR vr) {
     using enum VR;
-    return Is_One_Of(vr, {OB, OD, OF, OL, OV, OW, OX, SQ, SV, UC, UN, UR, UT, UV});
+    switch (vr) {
+        case OB:
+        case OD:
+        case OF:
+        case OL:
+        case OV:
+        case OW:
+        case OX:
+        case SQ:
+        case SV:
+        case UC:
+        case UN:
+        case UR:
+        case UT:
+        case UV: return true;
+        default: return false;
+    }
 }
 
 NEMA_Data_Element NEMA_Get_Data_Element(Input& input, Mode mode, int64_t limit) {
