@@ -395,7 +395,7 @@ private:
 
     bool Take_Value(DICOM_Attribute& record) {
         if (record.length > Longest_Loaded_Value || record.length <= 0) return NEMA_Skip(input_, record.length);
-        const auto value = NEMA_Read_Buffer(input_, record.mode, record.length);
+        const auto value = NEMA_Read_View(input_, record.mode, record.length);
         if (!value) return false;
         record.data = value->chars();
         record.mode &= ~Mode::Swapped_Bytes;

@@ -168,6 +168,16 @@ std::optional<Bytes> Input::Read(int64_t count, Byte_Order order, Where where) {
     return bytes;
 }
 
+std::optional<Bytes> Input::Read_View(int64_t count, Byte_Order order, Where where) {
+    if (!Require(position_, count, where)) return std::nullopt;
+    if (!In_Window(count) && !Load_Window(count, where)) return std::nullopt;
+    const auto at = static_cast<size_t>(position_ - window_start_);
+    Bytes bytes = Bytes::Borrow(window_.span().subspan(at, static_cast<size_t>(count)), order);
+    Note_Read(count);
+    position_ += count;
+    return bytes;
+}
+
 std::optional<Bytes> Input::Read_At(int64_t offset, int64_t count, Byte_Order order, Where where) {
     if (offset >= 0 && !Require(offset, count, where)) return std::nullopt;
     return Seek(offset, where) ? Read(count, order, where) : std::nullopt;
