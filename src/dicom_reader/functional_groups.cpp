@@ -109,6 +109,19 @@ bool Have_Same_Settings(const Attribute_List& a, const Attribute_List& b) {
     return Settings_Recur(a, b) && Settings_Recur(b, a);
 }
 
+/// Whether `holds(index)` for some index below `count`. A pass over thousands of frames' items is a walk through
+/// scattered memory, worth sharing out over the pool's threads.
+bool Holds_For_Any(size_t count, const std::function<bool(size_t)>& holds) {
+    constexpr size_t Frames_Per_Part = 256;
+    const auto parts = Parallel_Parts<uint8_t>(count, Frames_Per_Part, [&](size_t first, size_t size) {
+        for (size_t index = first; index < first + size; ++index) {
+            if (holds(index)) return uint8_t{1};
+        }
+        return uint8_t{0};
+    });
+    return std::ranges::find(parts, uint8_t{1}) != parts.end();
+}
+
 /// Whether the item has a group that gives a frame's place in space, not only its time.
 bool Gives_Position(const Attribute_List& item) {
     return std::ranges::any_of(Plane_Position_Tags, [&](DICOM_Tag tag) { return First_Item(item, tag) != nullptr; });
@@ -174,7 +187,9 @@ void Map_Positions(Window_Handle context, const Attribute_List& list, std::span<
     // A frame's place comes from the first frame and its own item alone, so the frames are placed side by side, with a
     // record for each run to map their groups into; in one run where a value is still in the file.
     const auto count = static_cast<size_t>(ima.z);
-    const size_t run = std::ranges::any_of(described, Places_From_File) ? std::max<size_t>(count, 1) : 256;
+    const bool from_file =
+        Holds_For_Any(described.size(), [&](size_t index) { return Places_From_File(described[index]); });
+    const size_t run = from_file ? std::max<size_t>(count, 1) : 256;
     std::vector<Vect> positions(count);
     std::vector<float> table_positions(count);
     std::vector<Image_Header> frame_records((count + run - 1) / run);
@@ -208,7 +223,8 @@ const DICOM_Attribute* Find_Differing_Frames(const Attribute_List& list, const I
     const DICOM_Attribute* per_frame = DICOM_Attribute_Find(list, Per_Frame_Groups_Tag);
     if (!per_frame || per_frame->items.size() < ima.z) return nullptr;
     const auto frames = std::span(per_frame->items).first(ima.z);
-    return std::ranges::adjacent_find(frames, std::not_fn(Have_Same_Settings)) != frames.end() ? per_frame : nullptr;
+    const auto differs_from_next = [&](size_t index) { return !Have_Same_Settings(frames[index], frames[index + 1]); };
+    return frames.size() > 1 && Holds_For_Any(frames.size() - 1, differs_from_next) ? per_frame : nullptr;
 }
 
 void Map_Shared_Groups(Window_Handle context, const Attribute_List& list, Image_Header& ima) {
