@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cinttypes>
+#include <span>
 
 #include "foundation/allocate.h"
 #include "image/reader.h"
 #include "image/reformat.h"
+#include "platform/memory.h"
 
 namespace pelm {
 namespace {
@@ -40,6 +42,8 @@ std::optional<Buffer> Read_Contiguous(Window_Handle context, const Image_Header&
     if (!Require_Data(context, Data_Size(ima, input), ima.ima_offset, size)) return std::nullopt;
     auto buffer = Allocate_Buffer(context, "buffer", {size}, Buffer::Fill::None);
     if (!buffer || !input.Seek(ima.ima_offset)) return std::nullopt;
+    // Chunks are too small to ask for large pages, and small ones cost several times what reading into them does.
+    Prefer_Large_Pages(std::as_writable_bytes(buffer->writable()));
 
     Progress_Range(static_cast<int>((buffer->size() + Chunk_Size - 1) / Chunk_Size));
     for (std::span<uint8_t> rest = buffer->writable(); !rest.empty();) {
