@@ -149,7 +149,10 @@ void Deallocate(void* node, size_t size) noexcept {
     std::byte* at = static_cast<std::byte*>(node) - Header;
     Block* block = nullptr;
     std::memcpy(&block, at, Header);
-    if (!block) return ::operator delete(at, Header + size);
+    if (!block) {
+        ::operator delete(at);
+        return;
+    }
     // A node used after it is freed, or freed twice, then shows as it would on the heap.
     Poison(at, Header + Round_Up(size));
     Release(block, 1);
