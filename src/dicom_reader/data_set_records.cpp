@@ -102,8 +102,9 @@ private:
         Map_Shared_Groups(context_, list, ima);
 
         const DICOM_Attribute* pixels = Has_Directory_Block(ima) ? nullptr : Find_Pixel_Data(list);
-        const DICOM_Attribute* differing_frames = pixels ? Find_Differing_Frames(list, ima) : nullptr;
-        if (!differing_frames) Map_Alike_Frames(context_, list, ima);
+        const Frame_Survey frames = pixels ? Survey_Frames(list, ima) : Frame_Survey{};
+        const DICOM_Attribute* differing_frames = frames.differing;
+        if (!differing_frames) Map_Alike_Frames(context_, list, frames, ima);
         if (!pixels) return *located || origin_ == Origin::Embedded || Do_Without_Pixel_Data(images);
 
         if (!set_.damage.empty()) Report_Warning(context_, "%s", std::exchange(set_.damage, {}).c_str());

@@ -109,6 +109,19 @@ bool Have_Same_Settings(const Attribute_List& a, const Attribute_List& b) {
     return Settings_Recur(a, b) && Settings_Recur(b, a);
 }
 
+/// Whether `holds(index)` for some index below `count`. A pass over thousands of frames' items is a walk through
+/// scattered memory, worth sharing out over the pool's threads.
+bool Holds_For_Any(size_t count, const std::function<bool(size_t)>& holds) {
+    constexpr size_t Frames_Per_Part = 256;
+    const auto parts = Parallel_Parts<uint8_t>(count, Frames_Per_Part, [&](size_t first, size_t size) {
+        for (size_t index = first; index < first + size; ++index) {
+            if (holds(index)) return uint8_t{1};
+        }
+        return uint8_t{0};
+    });
+    return std::ranges::find(parts, uint8_t{1}) != parts.end();
+}
+
 /// Whether the item has a group that gives a frame's place in space, not only its time.
 bool Gives_Position(const Attribute_List& item) {
     return std::ranges::any_of(Plane_Position_Tags, [&](DICOM_Tag tag) { return First_Item(item, tag) != nullptr; });
@@ -166,7 +179,7 @@ bool Places_From_File(const Attribute_List& item) {
 
 /// Fills the per-image positions, if any frame has an item that places it or the shared groups place them all.
 void Map_Positions(Window_Handle context, const Attribute_List& list, std::span<const Attribute_List> frames,
-                   Image_Header& ima) {
+                   std::optional<bool> places_from_file, Image_Header& ima) {
     const auto described = frames.first(std::min<size_t>(frames.size(), ima.z));
     const bool step = Steps_Frames(list, described);
     if (step && std::ranges::none_of(described, Is_Placed)) return;
@@ -174,7 +187,10 @@ void Map_Positions(Window_Handle context, const Attribute_List& list, std::span<
     // A frame's place comes from the first frame and its own item alone, so the frames are placed side by side, with a
     // record for each run to map their groups into; in one run where a value is still in the file.
     const auto count = static_cast<size_t>(ima.z);
-    const size_t run = std::ranges::any_of(described, Places_From_File) ? std::max<size_t>(count, 1) : 256;
+    const bool from_file = places_from_file ? *places_from_file : Holds_For_Any(described.size(), [&](size_t index) {
+        return Places_From_File(described[index]);
+    });
+    const size_t run = from_file ? std::max<size_t>(count, 1) : 256;
     std::vector<Vect> positions(count);
     std::vector<float> table_positions(count);
     std::vector<Image_Header> frame_records((count + run - 1) / run);
@@ -204,25 +220,47 @@ bool Is_Frame_Setting_Group(DICOM_Tag tag) {
     return group != std::end(Groups) && group->role == Role::Setting;
 }
 
-const DICOM_Attribute* Find_Differing_Frames(const Attribute_List& list, const Image_Header& ima) {
+Frame_Survey Survey_Frames(const Attribute_List& list, const Image_Header& ima) {
     const DICOM_Attribute* per_frame = DICOM_Attribute_Find(list, Per_Frame_Groups_Tag);
-    if (!per_frame || per_frame->items.size() < ima.z) return nullptr;
-    const auto frames = std::span(per_frame->items).first(ima.z);
-    return std::ranges::adjacent_find(frames, std::not_fn(Have_Same_Settings)) != frames.end() ? per_frame : nullptr;
+    if (!per_frame) return {.places_from_file = false};
+    const auto frames = std::span(per_frame->items).first(std::min<size_t>(per_frame->items.size(), ima.z));
+    // Frames that the file describes only in part are taken alike.
+    const bool compare = per_frame->items.size() >= ima.z;
+    const auto differs_from_next = [&](size_t index) {
+        return compare && index + 1 < frames.size() && !Have_Same_Settings(frames[index], frames[index + 1]);
+    };
+
+    // One pass, as each frame's item is in the cache once; the positions matter only while no frame differs.
+    struct Found {
+        bool differs = false;
+        bool from_file = false;
+    };
+    constexpr size_t Frames_Per_Part = 256;
+    const auto parts = Parallel_Parts<Found>(frames.size(), Frames_Per_Part, [&](size_t first, size_t size) {
+        Found found;
+        for (size_t index = first; index < first + size && !found.differs; ++index) {
+            found.differs = differs_from_next(index);
+            found.from_file = found.from_file || Places_From_File(frames[index]);
+        }
+        return found;
+    });
+    if (std::ranges::any_of(parts, &Found::differs)) return {.differing = per_frame};
+    return {.places_from_file = std::ranges::any_of(parts, &Found::from_file)};
 }
 
 void Map_Shared_Groups(Window_Handle context, const Attribute_List& list, Image_Header& ima) {
     if (const Attribute_List* shared = First_Item(list, Shared_Groups_Tag)) Map_Groups(context, *shared, ima);
 }
 
-void Map_Alike_Frames(Window_Handle context, const Attribute_List& list, Image_Header& ima) {
+void Map_Alike_Frames(Window_Handle context, const Attribute_List& list, const Frame_Survey& survey,
+                      Image_Header& ima) {
     const DICOM_Attribute* per_frame = DICOM_Attribute_Find(list, Per_Frame_Groups_Tag);
     if (!per_frame || per_frame->items.empty()) {
-        if (First_Item(list, Shared_Groups_Tag)) Map_Positions(context, list, {}, ima);
+        if (First_Item(list, Shared_Groups_Tag)) Map_Positions(context, list, {}, false, ima);
         return;
     }
     Map_Groups(context, per_frame->items.front(), ima);
-    Map_Positions(context, list, per_frame->items, ima);
+    Map_Positions(context, list, per_frame->items, survey.places_from_file, ima);
     if (per_frame->items.size() < ima.z) {
         Report_Warning(context, "Only %zu of %d frames are described", per_frame->items.size(), ima.z);
     }

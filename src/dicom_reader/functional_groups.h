@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include "dicom/attribute.h"
 #include "image/image_header.h"
 
@@ -14,11 +16,15 @@ bool Is_Frame_Setting_Group(DICOM_Tag tag);
 
 void Map_Shared_Groups(Window_Handle context, const Attribute_List& list, Image_Header& ima);
 
-/// For a record of all the frames: gives it what the first has, and the position of each.
-void Map_Alike_Frames(Window_Handle context, const Attribute_List& list, Image_Header& ima);
+/// What one pass over the items of a record's frames finds.
+struct Frame_Survey {
+    const DICOM_Attribute* differing = nullptr;  ///< the per-frame sequence if they differ by more than their position
+    std::optional<bool> places_from_file;  ///< if known: a group that places a frame holds a value left in the file
+};
+Frame_Survey Survey_Frames(const Attribute_List& list, const Image_Header& ima);
 
-/// The per-frame sequence if the record's frames differ by more than their position, and otherwise null.
-const DICOM_Attribute* Find_Differing_Frames(const Attribute_List& list, const Image_Header& ima);
+/// For a record of all the frames: gives it what the first has, and the position of each.
+void Map_Alike_Frames(Window_Handle context, const Attribute_List& list, const Frame_Survey& survey, Image_Header& ima);
 
 /// Makes the frames of a record time points where the frame increment pointer names only times: they share one
 /// place, and each gets its time since the first.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 
 #include "dicom/decimal_comma.h"
 #include "dicom/read_value.h"
@@ -14,6 +15,21 @@ namespace {
 constexpr DICOM_Tag Code_Value_Tag = 0x00080100;
 constexpr DICOM_Tag Coding_Scheme_Tag = 0x00080102;
 constexpr DICOM_Tag Code_Meaning_Tag = 0x00080104;
+
+/// Whether each text of a list is a number, a last empty one after a backslash aside. Read in place: positions are
+/// read for every frame.
+bool All_Are_Numbers(std::string_view list) {
+    if (list.empty()) return true;
+    const auto count = static_cast<size_t>(std::ranges::count(list, '\\')) + 1;
+    for (size_t index = 0; index < count; ++index) {
+        const size_t end = std::min(list.find('\\'), list.size());
+        const std::string_view text = Trim(list.substr(0, end));
+        list.remove_prefix(std::min(end + 1, list.size()));
+        if (index + 1 == count && count > 1 && text.empty()) break;
+        if (!DS_Parse(text)) return false;
+    }
+    return true;
+}
 
 }  // namespace
 
@@ -37,13 +53,7 @@ std::vector<double> Element_Value::numbers() const {
         // A text that is no number ("NaN", "Inf", none between two backslashes) states no value, so neither does
         // the list: read as 0, it would place or scale an image where the file says nothing. A backslash at the end
         // is a writer's stray delimiter, read as before.
-        if (vr == VR::DS) {
-            const std::vector<std::string> parts = texts();
-            const size_t stated =
-                !parts.empty() && parts.size() > 1 && parts.back().empty() ? parts.size() - 1 : parts.size();
-            const auto is_number = [](const std::string& t) { return DS_Parse(t).has_value(); };
-            if (!std::all_of(parts.begin(), parts.begin() + static_cast<std::ptrdiff_t>(stated), is_number)) return {};
-        }
+        if (vr == VR::DS && !All_Are_Numbers(text())) return {};
         const std::vector<float> reals = NEMA_Read_Value_Float(context_, attribute_);
         if (!std::ranges::all_of(reals, [](float real) { return std::isfinite(real); })) return {};
         return {reals.begin(), reals.end()};

@@ -2,11 +2,15 @@
 
 #include <algorithm>
 
+#include "platform/memory.h"
+
 namespace pelm {
 
-Buffer::Buffer(size_t size, Fill fill)
-    : data_(fill == Fill::Zero ? std::make_unique<uint8_t[]>(size) : std::make_unique_for_overwrite<uint8_t[]>(size)),
-      size_(size) {}
+Buffer::Buffer(size_t size, Fill fill) : data_(std::make_unique_for_overwrite<uint8_t[]>(size)), size_(size) {
+    // Before a page is touched: the readers that fill a buffer a part at a time would otherwise get small pages.
+    Prefer_Large_Pages(std::as_writable_bytes(std::span(data_.get(), size)));
+    if (fill == Fill::Zero) std::fill_n(data_.get(), size, uint8_t{0});
+}
 
 Buffer::Buffer(std::span<const uint8_t> bytes) : Buffer(bytes.size(), Fill::None) {
     std::copy(bytes.begin(), bytes.end(), data_.get());

@@ -4,6 +4,7 @@
 #include <cinttypes>
 
 #include "foundation/allocate.h"
+#include "foundation/parallel.h"
 #include "image/reader.h"
 #include "image/reformat.h"
 
@@ -40,6 +41,8 @@ std::optional<Buffer> Read_Contiguous(Window_Handle context, const Image_Header&
     if (!Require_Data(context, Data_Size(ima, input), ima.ima_offset, size)) return std::nullopt;
     auto buffer = Allocate_Buffer(context, "buffer", {size}, Buffer::Fill::None);
     if (!buffer || !input.Seek(ima.ima_offset)) return std::nullopt;
+    // As a whole, so in large pages: a chunk is too small for them, and small pages cost more to get than to fill.
+    Prefault_Shared(buffer->writable());
 
     Progress_Range(static_cast<int>((buffer->size() + Chunk_Size - 1) / Chunk_Size));
     for (std::span<uint8_t> rest = buffer->writable(); !rest.empty();) {
@@ -65,6 +68,8 @@ std::optional<Buffer> Read_Frames(Window_Handle context, const Image_Header& ima
     if (!buffer) return std::nullopt;
 
     const std::span<uint8_t> target = buffer->writable();
+    Prefault_Shared(target);  // as a whole, as above
+
     Progress_Range(static_cast<int>(offsets.size()));
     for (size_t i = 0; i < offsets.size(); ++i) {
         Error_Fct(context, Level::Trace_1, "--> reading frame[%zu] %dx%d x %d bytes at offset %08X from %s", i, ima.x,

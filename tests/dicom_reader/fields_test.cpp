@@ -303,6 +303,34 @@ TEST(DICOM_Functional_Groups, Frames_Share_A_Record_Unless_They_Differ_By_More_T
     }
 }
 
+// The frames' items are looked through side by side: one frame decides, wherever among many it lies.
+TEST(DICOM_Functional_Groups, One_Frame_Among_Many_Decides) {
+    constexpr int Frames = 600;
+    const auto image = [](int odd_one, bool differs) {
+        std::vector<DICOM_Builder> groups;
+        for (int frame = 0; frame < Frames; ++frame) {
+            groups.push_back(DICOM_Frame_Groups(-frame, frame == odd_one && differs ? 4 : 2));
+        }
+        if (!differs && odd_one >= 0) {
+            // Long enough to stay in the file until it is read.
+            const auto position = DICOM_Builder().text(0x00200032, VR::DS, "1\\2\\7" + std::string(1100, ' '));
+            groups[odd_one] = DICOM_Frame_Groups(0, 2).sequence(0x00209113, {position});
+        }
+        return DICOM_Header(1, 1, Frames).sequence(0x52009230, groups).pixel_words(std::vector<int>(Frames));
+    };
+    for (const int odd_one : {-1, 0, 1, 256, Frames - 1}) {
+        SCOPED_TRACE(odd_one);
+        EXPECT_EQ(Records(image(odd_one, true)).size(), odd_one < 0 ? 1U : Frames);
+
+        const Header_List alike = Records(image(odd_one, false));
+        ASSERT_EQ(alike.size(), 1U);
+        ASSERT_EQ(alike[0].g1.org_vect.size(), Frames);
+        for (int frame = 0; frame < Frames; ++frame) {
+            EXPECT_EQ(alike[0].g1.org_vect[frame].z, frame == odd_one ? 7 : -frame) << frame;
+        }
+    }
+}
+
 TEST(DICOM_Functional_Groups, A_Fault_Of_Every_Frame_Does_Not_Flood_The_Console) {
     constexpr int Frames = 100;
     std::vector<DICOM_Builder> groups;

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 
 #include <cmath>
+#include <cstring>
 
 #include "foundation/allocate.h"
 #include "support/message_log.h"
@@ -85,6 +86,17 @@ TEST(Buffer, Slices_Share_Until_Written) {
     EXPECT_THAT(std::vector(part.samples().begin(), part.samples().end()), ElementsAre(7, 0, 9, 0));
     EXPECT_EQ(whole.samples<uint16_t>()[3], 0);
     EXPECT_TRUE(whole.slice(6, 4).empty());
+}
+
+// Large buffers are advised for large pages before they are cleared: the whole of each must still be zero.
+TEST(Buffer, Asked_For_Zeros_Holds_Zeros_At_Every_Size) {
+    constexpr size_t Large = size_t{2} << 20;
+    for (const size_t size : {size_t{1}, size_t{4095}, size_t{4097}, 2 * Large - 1, 2 * Large + 17, 5 * Large}) {
+        const Buffer buffer(size, Buffer::Fill::Zero);
+        ASSERT_EQ(buffer.size(), size);
+        const std::vector<uint8_t> zeros(size);
+        EXPECT_EQ(std::memcmp(buffer.samples().data(), zeros.data(), size), 0) << size;
+    }
 }
 
 TEST(Allocate, Refuses_Impossible_Sizes_By_Name) {
