@@ -13,6 +13,7 @@
 #include "foundation/bytes.h"
 #include "foundation/flags.h"
 #include "foundation/message.h"
+#include "foundation/node_blocks.h"
 
 // The attribute tree: one list per level, in which a sequence owns one list per item.
 
@@ -77,8 +78,9 @@ struct NEMA_db_Entry;
 struct NEMA_Source;
 
 /// A linked list, so that a record stays where it is while others are inserted, deleted or moved into a tree.
-/// Copying one copies the whole tree; an image record holds its tree in a `Shared_Attributes`.
-using Attribute_List = std::list<DICOM_Attribute>;
+/// Copying one copies the whole tree; an image record holds its tree in a `Shared_Attributes`. The records of a data
+/// set that is being read lie in the blocks of that reading.
+using Attribute_List = std::list<DICOM_Attribute, Node_Block_Allocator<DICOM_Attribute>>;
 
 /// One element of a data set, a module table or a private dictionary.
 struct DICOM_Attribute {

@@ -14,6 +14,7 @@
 #include "dicom_reader/value.h"
 #include "foundation/allocate.h"
 #include "foundation/format.h"
+#include "foundation/node_blocks.h"
 #include "foundation/repeat_limit.h"
 #include "foundation/strings.h"
 #include "image/header_copy.h"
@@ -499,6 +500,7 @@ std::optional<Data_Set> Read_Data_Set(Window_Handle context, Image_Header& ima) 
 
     const Repeat_Limit limit(context);
     Data_Set set = {std::move(*input)};
+    const Node_Block_Reading reading;
     auto flat = Element_Reader(set, ima).Read();
     if (flat) set.tree = DICOM_Attribute_Format(context, std::move(*flat));
     return flat ? std::optional(std::move(set)) : std::nullopt;

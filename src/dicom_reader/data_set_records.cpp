@@ -16,6 +16,7 @@
 #include "dicom_reader/start.h"
 #include "dicom_reader/value.h"
 #include "foundation/files.h"
+#include "foundation/node_blocks.h"
 #include "foundation/repeat_limit.h"
 #include "image/header_copy.h"
 #include "image/load_scope.h"
@@ -35,6 +36,19 @@ enum class Origin { Embedded, Own_File };
 bool Has_Directory_Block(const Image_Header& ima) {
     return ima.format == Format_Code::Toshiba_NM ||
            (ima.format == Format_Code::NEMA_1 && ima.data_set_offset == Directory_Block_Size);
+}
+
+/// The tree in nodes of the heap, so that the blocks that it was read into go back once the set is let go, and the
+/// records do not keep them for the few nodes left after the items are dropped.
+Attribute_List Out_Of_Blocks(Attribute_List&& tree) {
+    const Heap_Nodes heap;
+    Attribute_List moved;
+    for (DICOM_Attribute& attribute : tree) {
+        for (Attribute_List& item : attribute.items) item = Out_Of_Blocks(std::move(item));
+        moved.push_back(std::move(attribute));
+    }
+    tree.clear();
+    return moved;
 }
 
 /// Turns the tree of a data set into records.
@@ -175,7 +189,7 @@ private:
         DICOM_Attribute_Remove(context_, set_.tree, Remove_Filter::Group_Lengths | Remove_Filter::Delimiters);
         if (drops_items) drop_items();
         if (dropped) Return_Free_Memory();
-        first.DICOM_attributes = std::move(set_.tree);
+        first.DICOM_attributes = Out_Of_Blocks(std::move(set_.tree));
         for (Image_Header& other : std::span(images).subspan(1)) {
             other.DICOM_attributes = first.DICOM_attributes.For_Copy(context_);
         }

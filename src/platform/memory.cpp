@@ -3,6 +3,8 @@
 #include <malloc.h>
 #include <sys/mman.h>
 
+#include <bit>
+#include <cstdint>
 #include <memory>
 
 namespace pelm {
@@ -44,6 +46,28 @@ void Return_Free_Memory() {
 #ifdef __GLIBC__
     malloc_trim(0);
 #endif
+}
+
+std::span<std::byte> Map_Pages(size_t size) {
+    if (size == 0 || size > SIZE_MAX - 2 * Large_Page) return {};
+    size = (size + Page - 1) / Page * Page;
+    // A large page needs an aligned address, which the system gives only to a mapping that asks for more and trims.
+    const size_t slack = size >= Large_Page ? Large_Page : 0;
+    void* mapped = mmap(nullptr, size + slack, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED) return {};
+    auto* start = static_cast<std::byte*>(mapped);
+    if (slack != 0) {
+        const size_t before = (Large_Page - std::bit_cast<uintptr_t>(start) % Large_Page) % Large_Page;
+        if (before != 0) munmap(start, before);
+        if (slack - before != 0) munmap(start + before + size, slack - before);
+        start += before;
+        madvise(start, size, MADV_HUGEPAGE);
+    }
+    return {start, size};
+}
+
+void Unmap_Pages(std::span<std::byte> pages) {
+    if (!pages.empty()) munmap(pages.data(), pages.size());
 }
 
 std::span<std::byte> To_Next_Large_Page(std::span<std::byte> memory) {

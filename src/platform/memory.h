@@ -24,6 +24,12 @@ void Populate_Memory(std::span<std::byte> memory);
 /// it stays in the process, where nothing of the same size may come to reuse it.
 void Return_Free_Memory();
 
+/// Memory straight from the system, for blocks that must go back to it as soon as they are let go, which the heap
+/// does not promise. The size is rounded up to whole pages; a block of a large page or more is aligned to one and
+/// backed by them where the system can. Empty if the system has no such room.
+std::span<std::byte> Map_Pages(size_t size);
+void Unmap_Pages(std::span<std::byte> pages);
+
 /// The start of the memory up to the first boundary of a large page after its first byte, or all of it if it ends
 /// first: the part to prefault next, when memory is filled a large page at a time.
 std::span<std::byte> To_Next_Large_Page(std::span<std::byte> memory);

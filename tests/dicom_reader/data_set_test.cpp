@@ -4,6 +4,7 @@
 #include "dicom/module_tables.h"
 #include "dicom_reader/nema.h"
 #include "dicom_reader/value.h"
+#include "foundation/node_blocks.h"
 #include "foundation/parallel.h"
 #include "image/header_copy.h"
 #include "image/load_scope.h"
@@ -298,6 +299,55 @@ TEST(DICOM_File, Keeps_Of_The_Frames_Past_The_Room_Only_Their_Count_And_Settings
                     EXPECT_TRUE(First_Item(item, 0x00289132)) << index;
                 }
             }
+        }
+    }
+}
+
+/// The elements are read into large blocks, which go back once the load is done: the records keep their trees
+/// elsewhere, whole.
+TEST(DICOM_File, Records_Keep_Their_Trees_But_None_Of_The_Blocks_That_The_Elements_Were_Read_Into) {
+    const auto frame = [](int z, double window) {
+        return DICOM_Builder()
+            .sequence(0x00209113, {DICOM_Builder().numbers(0x00200032, VR::DS, {0, 0, double(z)})})
+            .sequence(0x00289132, {DICOM_Builder().numbers(0x00281050, VR::DS, {window})});
+    };
+    const auto frames = [&](double last_window) {
+        std::vector<DICOM_Builder> items = {frame(0, 40), frame(1, 40), frame(2, 40), frame(3, last_window)};
+        return DICOM_Header(1, 1, 4).pixel_words(std::vector<int>(4)).sequence(0x52009230, std::move(items)).File();
+    };
+    const auto nested = DICOM_Builder().sequence(0x00081115, {DICOM_Builder().text(0x00100020, VR::LO, "inner")});
+    const File_Builder one_frame = DICOM_Grey().sequence(0x00081110, {nested, nested}).File();
+    const std::vector<uint8_t> whole = one_frame.content();
+    const struct {
+        const char* name;
+        File_Builder file;
+        size_t records;
+    } cases[] = {
+        {"one frame, nested items", one_frame, 1},
+        {"frames whose items are dropped", frames(40), 1},
+        {"frames that keep their items", frames(50), 2},
+        {"refused, cut short", File_Builder().raw(0, std::vector<uint8_t>(whole.begin(), whole.end() - 9)), 0},
+    };
+    for (const auto& [name, file, records] : cases) {
+        SCOPED_TRACE(name);
+        const int64_t before = node_blocks::Blocks_Held();
+        const Message_Log log;
+        const Load_Scope room(2);
+        const Header_List read = Pelm_Image_Header_Read(nullptr, file.bytes());
+        EXPECT_EQ(node_blocks::Blocks_Held(), before);
+        ASSERT_EQ(read.size(), records) << log.Text();
+        if (records == 0) continue;
+        const Attribute_List& tree = read[0].DICOM_attributes.list();
+        if (const Attribute_List* item = First_Item(tree, 0x00081110)) {
+            ASSERT_TRUE(item = First_Item(*item, 0x00081115));
+            EXPECT_EQ(item->front().data, "inner ");
+        } else if (const DICOM_Attribute* per_frame = DICOM_Attribute_Find(tree, 0x52009230)) {
+            ASSERT_EQ(per_frame->items.size(), 4U);
+            const Attribute_List* item = First_Item(per_frame->items[3], 0x00289132);
+            ASSERT_TRUE(item);
+            EXPECT_EQ(item->front().data, "50");
+        } else {
+            EXPECT_EQ(read[0].g1.org_vect.size(), 4U);
         }
     }
 }
