@@ -41,7 +41,7 @@ public:
           start_(input.Position()),
           limit_(limit),
           mode_(mode),
-          ahead_(input.Read_Up_To(Look_Ahead).value_or(Bytes())) {}
+          ahead_(input.Read_View(std::min(Look_Ahead, input.Left())).value_or(Bytes())) {}
 
     NEMA_Data_Element Read() { return Finish(Read_Tag() && Read_After_Tag()); }
     NEMA_Data_Element Read_Fuji() { return Finish(Read_Fuji_Header()); }
@@ -249,6 +249,7 @@ private:
 
     /// The length of the value up to and including the first `marker` at an even offset.
     std::optional<int32_t> Length_Through(uint16_t marker) {
+        ahead_ = {};  // a view, which the reads of the scan may overwrite
         if (!input_.Seek(start_ + at_)) return std::nullopt;
         for (int64_t scanned = 0; scanned < limit_ && !input_.At_End(); scanned += Scan_Block) {
             const auto block = input_.Read_Up_To(Scan_Block, Byte_Order_Of(mode_));
@@ -265,7 +266,7 @@ private:
     int64_t start_;
     int64_t limit_;
     Mode mode_;
-    Bytes ahead_;
+    Bytes ahead_;  ///< a view of the input's memory: valid until its next read
     int64_t at_ = 0;
     NEMA_Data_Element header_;
 };
@@ -280,7 +281,23 @@ std::optional<T> Read_Number(Input& input, Mode mode) {
 
 bool NEMA_Has_Long_Length(VR vr) {
     using enum VR;
-    return Is_One_Of(vr, {OB, OD, OF, OL, OV, OW, OX, SQ, SV, UC, UN, UR, UT, UV});
+    switch (vr) {
+        case OB:
+        case OD:
+        case OF:
+        case OL:
+        case OV:
+        case OW:
+        case OX:
+        case SQ:
+        case SV:
+        case UC:
+        case UN:
+        case UR:
+        case UT:
+        case UV: return true;
+        default: return false;
+    }
 }
 
 NEMA_Data_Element NEMA_Get_Data_Element(Input& input, Mode mode, int64_t limit) {
@@ -301,6 +318,11 @@ std::optional<Bytes> NEMA_Read_Buffer(Input& input, Mode mode, int64_t count) {
     if (!buffer) return std::nullopt;
     Reorder_Fields(buffer->writable(), 2, Byte_Order::Big);
     return buffer->bytes(order);
+}
+
+std::optional<Bytes> NEMA_Read_View(Input& input, Mode mode, int64_t count) {
+    if (Has(mode, Mode::Swapped_Bytes)) return NEMA_Read_Buffer(input, mode, count);
+    return input.Read_View(count, Byte_Order_Of(mode & Mode::Big_Endian));
 }
 
 std::optional<std::string> NEMA_Read_String(Input& input, Mode mode, int64_t count) {

@@ -42,6 +42,10 @@ bool NEMA_Has_Long_Length(VR vr);
 /// `count` bytes, with those of each word exchanged under `Swapped_Bytes`; only `Big_Endian` is left to their order.
 std::optional<Bytes> NEMA_Read_Buffer(Input& input, NEMA_Transfer_Mode mode, int64_t count);
 
+/// The same, viewed in the input's memory where no bytes are exchanged: valid until its next read, for a value that is
+/// copied at once.
+std::optional<Bytes> NEMA_Read_View(Input& input, NEMA_Transfer_Mode mode, int64_t count);
+
 /// The same as a text.
 std::optional<std::string> NEMA_Read_String(Input& input, NEMA_Transfer_Mode mode, int64_t count);
 

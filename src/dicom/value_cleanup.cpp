@@ -12,6 +12,7 @@
 #include "dicom/value_source.h"
 #include "foundation/format.h"
 #include "foundation/numbers.h"
+#include "foundation/parallel.h"
 #include "foundation/strings.h"
 
 // This runs on every element of every file: a sound value is cleaned in place, with no allocation.
@@ -353,6 +354,33 @@ bool Accept(Window_Handle context, DICOM_Attribute& attribute, Value_Count count
     return false;
 }
 
+constexpr Level Banner = Level::Trace_5;
+
+/// Items of a top-level sequence cleaned on one thread, in order; more go side by side.
+constexpr size_t Items_Per_Run = 64;
+
+void Cleanup_List(Window_Handle context, DICOM_Sequence_Cursor& cursor, Attribute_List& list,
+                  const DICOM_Character_Set& outer);
+
+/// The items of a top-level sequence, such as those of a file's frames, a run of them on each of the pool's threads,
+/// with their messages in their order. An item's steps read only the levels of the cursor that they have entered, so
+/// each starts from a copy that stands where the item before it would have left it: at its number.
+void Cleanup_Items_Side_By_Side(Window_Handle context, DICOM_Sequence_Cursor& cursor, DICOM_Attribute& sequence,
+                                const DICOM_Character_Set& set) {
+    DICOM_Attribute_Sequence_Start(context, cursor, sequence.group, sequence.element, sequence.flags, Banner);
+    const DICOM_Sequence_Cursor start = cursor;
+    const size_t count = sequence.items.size();
+    Parallel_For_In_Order(count, Items_Per_Run, [&](size_t index) {
+        DICOM_Sequence_Cursor own = start;
+        own.Item_Number[own.Sequence_Depth] = static_cast<int32_t>(index);
+        DICOM_Attribute_Item_Start(context, own, Banner);
+        Cleanup_List(context, own, sequence.items[index], set);
+        DICOM_Attribute_Item_Stop(context, own, Banner);
+        if (index + 1 == count) cursor = own;
+    });
+    if (cursor.Sequence_Depth > 0) DICOM_Attribute_Sequence_Stop(context, cursor, Banner);
+}
+
 /// An item may name sets of its own; else its texts are in those of the data set around it.
 void Cleanup_List(Window_Handle context, DICOM_Sequence_Cursor& cursor, Attribute_List& list,
                   const DICOM_Character_Set& outer) {
@@ -363,7 +391,11 @@ void Cleanup_List(Window_Handle context, DICOM_Sequence_Cursor& cursor, Attribut
     const DICOM_Character_Set& set = own ? *own : outer;
     for (DICOM_Attribute& attribute : list) {
         DICOM_Attribute_Cleanup_Value(context, set, attribute);
-        For_Each_Item(context, cursor, attribute, Level::Trace_5,
+        if (cursor.Sequence_Depth == 0 && attribute.items.size() > Items_Per_Run) {
+            Cleanup_Items_Side_By_Side(context, cursor, attribute, set);
+            continue;
+        }
+        For_Each_Item(context, cursor, attribute, Banner,
                       [&](Attribute_List& item) { Cleanup_List(context, cursor, item, set); });
     }
 }

@@ -1,6 +1,7 @@
 #include "dicom_reader/data_set.h"
 
 #include <algorithm>
+#include <array>
 #include <vector>
 
 #include "codecs/deflate.h"
@@ -34,6 +35,27 @@ constexpr std::string_view GE_Private_Syntax = "1.2.840.113619.5.2";
 
 /// Siemens kept its compression tables and data in even groups.
 constexpr bool Is_SPI_Group(uint16_t group) { return group == 0x1000 || (group >= 0x7F00 && group <= 0x7FDF); }
+
+/// The dictionary's entries of the tags that a data set has shown. The items of a file's frames repeat a few tags
+/// thousands of times, and nothing changes the dictionary while a data set is read.
+class Entry_Memo {
+public:
+    const NEMA_db_Entry* Get(uint16_t group, uint16_t element) {
+        const DICOM_Tag tag = Make_Tag(group, element);
+        Slot& slot = slots_[(tag * 0x9E3779B1U) >> (32 - Slot_Bits)];
+        if (!slot.filled || slot.tag != tag) slot = {tag, NEMA_db_Get(group, element), true};
+        return slot.entry;
+    }
+
+private:
+    static constexpr int Slot_Bits = 8;
+    struct Slot {
+        DICOM_Tag tag = 0;
+        const NEMA_db_Entry* entry = nullptr;
+        bool filled = false;
+    };
+    std::array<Slot, size_t{1} << Slot_Bits> slots_{};
+};
 
 /// Reads the elements of one data set into a flat list, in the order of the stream. The library nests them later, so
 /// this follows the sequences only as far as the encoding depends on them.
@@ -327,7 +349,7 @@ private:
         return element_follows(Meant) && !element_follows(Stated);
     }
 
-    void Describe(DICOM_Attribute& record, const NEMA_Data_Element& header) const {
+    void Describe(DICOM_Attribute& record, const NEMA_Data_Element& header) {
         record.mode = header.group == Meta_Group ? Mode::Explicit_VR : mode_;
         record.group = header.group;
         record.element = header.element;
@@ -337,7 +359,7 @@ private:
         if (header.tag() == Invalid_Tag) record.flags |= Attribute_Flag::Invalid;
         if (Is_SPI_Group(header.group)) record.flags |= Attribute_Flag::Private;
 
-        record.entry = NEMA_db_Get(header.group, header.element);
+        record.entry = entries_.Get(header.group, header.element);
         if (record.entry) record.vr = record.entry->vr[0];
         if (header.vr != VR::UN) return;
 
@@ -374,7 +396,7 @@ private:
 
     bool Take_Value(DICOM_Attribute& record) {
         if (record.length > Longest_Loaded_Value || record.length <= 0) return NEMA_Skip(input_, record.length);
-        const auto value = NEMA_Read_Buffer(input_, record.mode, record.length);
+        const auto value = NEMA_Read_View(input_, record.mode, record.length);
         if (!value) return false;
         record.data = value->chars();
         record.mode &= ~Mode::Swapped_Bytes;
@@ -437,6 +459,7 @@ private:
     int64_t end_;
 
     std::shared_ptr<const NEMA_Source> source_;
+    Entry_Memo entries_;
     Attribute_List flat_;
     DICOM_Sequence_Cursor cursor_;
     Nesting nesting_;

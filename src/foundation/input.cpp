@@ -160,7 +160,19 @@ bool Input::Load_Window(int64_t count, Where where) {
 std::optional<Bytes> Input::Read(int64_t count, Byte_Order order, Where where) {
     if (!Require(position_, count, where)) return std::nullopt;
     if (!In_Window(count) && !Load_Window(count, where)) return std::nullopt;
-    Bytes bytes = window_.sub(position_ - window_start_, count).with_order(order);
+    Bytes bytes = window_.sub(position_ - window_start_, count);
+    // Each copy of a view counts its owner up and down again, and this runs for every element.
+    if (bytes.order() != order) bytes = bytes.with_order(order);
+    Note_Read(count);
+    position_ += count;
+    return bytes;
+}
+
+std::optional<Bytes> Input::Read_View(int64_t count, Byte_Order order, Where where) {
+    if (!Require(position_, count, where)) return std::nullopt;
+    if (!In_Window(count) && !Load_Window(count, where)) return std::nullopt;
+    const auto at = static_cast<size_t>(position_ - window_start_);
+    Bytes bytes = Bytes::Borrow(window_.span().subspan(at, static_cast<size_t>(count)), order);
     Note_Read(count);
     position_ += count;
     return bytes;

@@ -62,6 +62,11 @@ public:
     /// Exactly `count` bytes. Small reads are buffered, and a memory input is never copied.
     std::optional<Bytes> Read(int64_t count, Byte_Order order = Byte_Order::Little, Where where = Where::current());
 
+    /// The same bytes, viewed without a share in their memory, which costs a count up and down again: valid only until
+    /// the next read of this input, for a caller that decodes or copies them at once.
+    std::optional<Bytes> Read_View(int64_t count, Byte_Order order = Byte_Order::Little,
+                                   Where where = Where::current());
+
     /// Seeks, then reads.
     std::optional<Bytes> Read_At(int64_t offset, int64_t count, Byte_Order order = Byte_Order::Little,
                                  Where where = Where::current());

@@ -6,8 +6,10 @@
 #include <random>
 
 #include "dicom/dictionary.h"
+#include "foundation/parallel.h"
 #include "foundation/strings.h"
 #include "support/message_log.h"
+#include "support/scoped.h"
 
 namespace pelm::test {
 namespace {
@@ -153,6 +155,72 @@ TEST(Value_Cleanup, Reaches_Items_After_An_Empty_One_And_Leaves_Deferred_Values)
     EXPECT_EQ(tree.front().items[1].front().data, "a ");
     EXPECT_EQ(tree.back().length, 2000);
     EXPECT_EQ(tree.back().mode, NEMA_Transfer_Mode::Big_Endian);
+}
+
+/// The items of a long sequence, as a file's frames have them, are cleaned on the pool: each comes out as on one
+/// thread, under its own character set if it names one, with its messages and banners in the order of the items.
+TEST(Value_Cleanup, Items_Of_A_Long_Sequence_Come_Out_As_On_One_Thread) {
+    constexpr size_t Count = 300;
+    const auto tree = [] {
+        DICOM_Attribute frames = Record(VR::SQ, "", 0x5200, 0x9230);
+        for (size_t index = 0; index < Count; ++index) {
+            Attribute_List item{Record(VR::CS, "ct" + std::to_string(index))};
+            if (index % 7 == 0) {
+                DICOM_Attribute inner = Record(VR::SQ, "", 0x0020, 0x9111);
+                inner.items = {{Record(VR::LO, "  v" + std::to_string(index), 0x0020, 0x9157)}};
+                item.push_back(std::move(inner));
+            }
+            if (index == 5) {
+                item.push_front(Record(VR::CS, "ISO_IR 100", 0x0008, 0x0005));
+                item.push_back(Record(VR::LO, "\xE9", 0x0008, 0x0070));
+            }
+            frames.items.push_back(std::move(item));
+        }
+        return Attribute_List{std::move(frames), Record(VR::LO, " after ", 0x5400, 0x0100)};
+    };
+    const Scoped traces(Trace_Level, int8_t{5});
+
+    std::vector<std::string> serial_log;
+    for (const size_t threads : {1, 3, 16}) {
+        SCOPED_TRACE(threads);
+        Attribute_List list = tree();
+        DICOM_Sequence_Cursor cursor;
+        Message_Log log;
+        Set_Pool_Threads(threads);
+        DICOM_Attribute_Cleanup(Main_Window, cursor, list);
+        Set_Pool_Threads(0);
+
+        const auto even = [](std::string text) { return text.size() % 2 != 0 ? text + ' ' : text; };
+        const auto& items = list.front().items;
+        for (size_t index = 0; index < Count; ++index) {
+            const std::string number = std::to_string(index);
+            ASSERT_EQ(items[index].front().data, index == 5 ? "ISO_IR 100" : even("CT" + number));
+            if (index % 7 == 0) {
+                EXPECT_EQ(items[index].back().items[0].front().data, even("v" + number));
+            }
+        }
+        EXPECT_EQ(items[5].back().data, "\xC3\xA9");
+        EXPECT_EQ(list.back().data, "after ");
+        EXPECT_EQ(cursor.Sequence_Depth, 0);
+        EXPECT_EQ(cursor.Item_Number[1], 0);
+
+        // Each item's warning stands between its own banners.
+        const std::string text = log.Text();
+        size_t at = 0;
+        for (size_t index = 0; index < Count; ++index) {
+            const std::string number = std::to_string(index + 1);
+            const size_t opened = text.find("Item[" + number + "] in", at);
+            const size_t warned = text.find("char in \"ct" + std::to_string(index) + "\"", opened);
+            const size_t closed = text.find("Item[" + number + "] out", opened);
+            ASSERT_NE(opened, text.npos) << index;
+            ASSERT_LT(warned, closed) << index;
+            at = closed;
+        }
+        std::vector<std::string> lines;
+        for (const auto& entry : log.Entries()) lines.push_back(entry.text);
+        if (threads == 1) serial_log = lines;
+        EXPECT_EQ(lines, serial_log);
+    }
 }
 
 TEST(Value_Cleanup, Any_Bytes_End_As_A_Text_Of_Even_Length) {

@@ -31,6 +31,13 @@ TEST(Input, File_And_Memory_Read_Alike) {
         EXPECT_TRUE(input.At_End());
         EXPECT_EQ(first->i32(0), 1);
 
+        // A view reads as `Read` does, across the end of the read-ahead too.
+        ASSERT_TRUE(input.Seek(16376));
+        const auto view = input.Read_View(12, Byte_Order::Big);
+        EXPECT_EQ(view->i32(0), 4094);
+        EXPECT_EQ(view->i32(8), 4096);
+        EXPECT_EQ(input.Position(), 16388);
+
         // Small reads into memory of the caller's, over many windows, and reads at an offset.
         ASSERT_TRUE(input.Seek(0));
         std::vector<uint8_t> copy(file.content().size());
@@ -52,11 +59,12 @@ TEST(Input, Refuses_What_Is_Not_There_And_Stays_Put) {
     EXPECT_FALSE(input.Read(7));
     EXPECT_EQ(log.Text(), "End of File while reading: (6 /vs/ 7) (name)\n");
 
-    EXPECT_FALSE(input.Read(-1) || input.Read_Buffer(INT64_MAX) || input.Read_At(8, 3) || input.Read_At(INT64_MAX, 1));
+    EXPECT_FALSE(input.Read(-1) || input.Read_Buffer(INT64_MAX) || input.Read_At(8, 3) || input.Read_At(INT64_MAX, 1) ||
+                 input.Read_View(7));
     EXPECT_FALSE(input.Skip(-1) || input.Seek(11) || input.Seek(-1));
     std::vector<uint8_t> target(3);
     EXPECT_FALSE(input.Read_Into_At(8, target) || input.Read_Into_At(11, {}) || input.Read_Into_At(-1, target));
-    EXPECT_EQ(log.Count("End of File"), 9);
+    EXPECT_EQ(log.Count("End of File"), 10);
     EXPECT_EQ(log.Count("ERROR: while seeking pos -1"), 2);
     EXPECT_EQ(input.Position(), 4);
 }
