@@ -35,6 +35,9 @@ bool Require_Little_Overlap(const Input& input, int64_t bytes) {
                         input.Size());
 }
 
+/// Thrown by a chunk that could not be read, once it has said why.
+struct Chunk_Not_Read {};
+
 std::optional<Buffer> Read_Contiguous(Window_Handle context, const Image_Header& ima, Input& input, int64_t size) {
     Error_Fct(context, Level::Trace_1, "--> reading %dx%dx%dx%d x %d bytes at offset %08X from %s", ima.x, ima.y, ima.z,
               ima.t, ima.g2.pix_store / 8, static_cast<unsigned>(ima.ima_offset), ima.file_data.c_str());
@@ -44,13 +47,24 @@ std::optional<Buffer> Read_Contiguous(Window_Handle context, const Image_Header&
     // As a whole, so in large pages: a chunk is too small for them, and small pages cost more to get than to fill.
     Prefault_Shared(buffer->writable());
 
-    Progress_Range(static_cast<int>((buffer->size() + Chunk_Size - 1) / Chunk_Size));
-    for (std::span<uint8_t> rest = buffer->writable(); !rest.empty();) {
-        const size_t count = std::min(rest.size(), Chunk_Size);
+    const std::span<uint8_t> all = buffer->writable();
+    const size_t chunks = (all.size() + Chunk_Size - 1) / Chunk_Size;
+    Progress_Range(static_cast<int>(chunks));
+    // A run of chunks is read side by side, a chunk on each thread; the progress is told and a stop seen between runs.
+    const size_t run = std::max<size_t>(Pool_Threads(), 1);
+    for (size_t first = 0; first < chunks; first += run) {
         if (Load_Stopping()) return std::nullopt;
-        if (!input.Read_Into(rest.first(count))) return std::nullopt;
-        rest = rest.subspan(count);
-        Progress_Step();  // once the chunk is read, so that the count says what is done
+        const size_t count = std::min(run, chunks - first);
+        try {
+            Parallel_For_In_Order(count, 1, [&](size_t index) {
+                const size_t at = (first + index) * Chunk_Size;
+                const std::span<uint8_t> chunk = all.subspan(at, std::min(Chunk_Size, all.size() - at));
+                if (!input.Read_Into_At(ima.ima_offset + static_cast<int64_t>(at), chunk)) throw Chunk_Not_Read{};
+            });
+        } catch (const Chunk_Not_Read&) {
+            return std::nullopt;  // its messages are out, and none of the chunks after it
+        }
+        for (size_t step = 0; step < count; ++step) Progress_Step();  // once the chunks are read
     }
     return buffer;
 }
