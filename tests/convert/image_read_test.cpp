@@ -4,6 +4,7 @@
 #include "convert/pixel_preparation.h"
 #include "dicom_reader/storage.h"
 #include "foundation/allocate.h"
+#include "foundation/parallel.h"
 #include "records.h"
 
 namespace pelm::test {
@@ -99,6 +100,33 @@ TEST_F(Image_Read, A_Companion_File_Is_Read_Whole_And_In_Chunks) {
     const std::vector<int32_t> pixels = Read(ima);
     ASSERT_EQ(pixels.size(), size_t{Size});
     EXPECT_EQ(pixels.back(), 7);
+}
+
+// The chunks of a read go side by side: each byte lands in its place, from a file or from memory, on any number of
+// threads, whether the last chunk is whole or not and whether the chunks fill one run of the threads or several.
+TEST_F(Image_Read, Chunks_Read_Side_By_Side_Land_In_Their_Places) {
+    constexpr size_t Chunk = 1 << 20;
+    for (const auto& [columns, rows] : {std::pair<uint16_t, uint16_t>{1023, 1025}, {1024, 1024}, {4099, 1791}}) {
+        std::vector<uint8_t> bytes(size_t{columns} * rows);
+        for (size_t at = 0; at < bytes.size(); ++at) bytes[at] = static_cast<uint8_t>(at * 131 + at / Chunk);
+        const File_Builder content = File_Builder().raw(0, bytes);
+        Image_Header from_file = Image_Header_For(Main_Window, folder_.Write("a.hdr", "h")).value();
+        from_file.file_data = folder_.Write("a.img", content.content());
+        for (Image_Header ima : {from_file, Plain_Record(content, {1, 1, 1, 1}, 8)}) {
+            ima.x = columns;
+            ima.y = rows;
+            ima.g2.pix_store = 8;
+            for (const size_t threads : {1, 3, 16}) {
+                SCOPED_TRACE(testing::Message() << bytes.size() << " bytes on " << threads << " threads");
+                Set_Pool_Threads(threads);
+                Image_Header read = Post_Processed(ima);
+                ASSERT_TRUE(Pelm_Image_Get_Image(Main_Window, read)) << log_.Text();
+                ASSERT_EQ(read.data.size(), bytes.size());
+                EXPECT_TRUE(std::ranges::equal(read.data.samples(), bytes));
+            }
+        }
+    }
+    Set_Pool_Threads(0);
 }
 
 TEST_F(Image_Read, Refuses_What_The_Input_Does_Not_Hold_Before_Allocating) {
