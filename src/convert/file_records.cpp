@@ -8,6 +8,7 @@
 #include "convert/format_table.h"
 #include "convert/guards.h"
 #include "convert/record_completion.h"
+#include "formats/common/companion.h"
 #include "foundation/files.h"
 #include "foundation/path.h"
 #include "foundation/repeat_limit.h"
@@ -56,14 +57,10 @@ Image_Header Further_Data_Set_Record(const Image_Header& first, const Data_Set_L
     ima.image_flags = Image_Flag::Trusted_Pixels;
     ima.g2.pix_store = 8;
 
-    ima.input_kind = first.input_kind;
-    ima.input = first.input;
-    ima.input_buffer = first.input_buffer;
+    Image_Copy_Input(ima, first);
     ima.path = first.path;
     ima.name = first.name;
     ima.ext = first.ext;
-    ima.file_data = first.file_data;
-    ima.file_size = first.file_size;
     return ima;
 }
 
