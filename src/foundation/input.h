@@ -67,6 +67,15 @@ public:
     std::optional<Bytes> Read_View(int64_t count, Byte_Order order = Byte_Order::Little,
                                    Where where = Where::current());
 
+    /// The same bytes without reading them: the position stays and nothing counts as read. For a decoder that looks
+    /// ahead and then takes what it decoded with `Take_Peeked`.
+    std::optional<Bytes> Peek_View(int64_t count, Byte_Order order = Byte_Order::Little,
+                                   Where where = Where::current());
+
+    /// Takes `count` of the `peeked` bytes that `Peek_View` showed, as reading all of them and seeking back to the end
+    /// of the first `count` would, but with one record of the read.
+    void Take_Peeked(int64_t count, int64_t peeked);
+
     /// Seeks, then reads.
     std::optional<Bytes> Read_At(int64_t offset, int64_t count, Byte_Order order = Byte_Order::Little,
                                  Where where = Where::current());

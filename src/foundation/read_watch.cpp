@@ -27,7 +27,8 @@ void Byte_Ranges::Add(int64_t at, int64_t end) {
 }
 
 void Byte_Ranges::Remove(int64_t at, int64_t end) {
-    if (at >= end) return;
+    // A header that takes all it looked at leaves nothing beyond the last range.
+    if (at >= end || ranges_.empty() || ranges_.back().end <= at) return;
     // Only the ranges that end after `at` and begin before `end` change; a look-ahead is mostly the last of them.
     const auto first = std::ranges::upper_bound(ranges_, at, {}, &Range::end);
     auto last = first;
