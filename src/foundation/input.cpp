@@ -85,10 +85,6 @@ bool Input::Report_Short(int64_t got, int64_t wanted, Where where) const {
     return false;
 }
 
-bool Input::Require(int64_t offset, int64_t count, Where where) const {
-    return Has(offset, count) || Report_Short(Has(offset, 0) ? size_ - offset : 0, count, where);
-}
-
 bool Input::Require_Seek(int64_t offset, Where where) const {
     if (offset < 0) {
         Trace_Source(context_, where);

@@ -47,8 +47,10 @@ public:
     /// Whether these bytes exist; no message.
     bool Has(int64_t offset, int64_t count) const { return offset >= 0 && count >= 0 && count <= size_ - offset; }
 
-    /// The same, with the end-of-file message when they do not.
-    [[nodiscard]] bool Require(int64_t offset, int64_t count, Where where = Where::current()) const;
+    /// The same, with the end-of-file message when they do not. Every read asks, so it is inline.
+    [[nodiscard]] bool Require(int64_t offset, int64_t count, Where where = Where::current()) const {
+        return Has(offset, count) || Report_Short(Has(offset, 0) ? size_ - offset : 0, count, where);
+    }
 
     /// Moves to an offset from 0 to the size.
     [[nodiscard]] bool Seek(int64_t offset, Where where = Where::current());
