@@ -17,6 +17,11 @@ namespace pelm {
 /// Swabs and cleans every record of a tree.
 void DICOM_Attribute_Cleanup(Window_Handle context, DICOM_Sequence_Cursor& cursor, Attribute_List& list);
 
+/// The cleanup, then `DICOM_Attribute_Complement`, with their messages in that order, and its result. Where the
+/// complement sends none, each item of a long top-level sequence is complemented as soon as it is clean, on the
+/// thread that cleaned it: thousands of frames' items are then walked once.
+int DICOM_Attribute_Cleanup_And_Complement(Window_Handle context, DICOM_Sequence_Cursor& cursor, Attribute_List& list);
+
 /// Every value passes here, whether it is in memory when the tree is cleaned or loaded from its source later: it is
 /// swabbed, its text is read in `set`, the sets that apply to its list, and it is validated and repaired. A deferred
 /// value keeps `set` with its source for when it is loaded.

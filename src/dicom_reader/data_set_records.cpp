@@ -74,8 +74,7 @@ private:
         if (DICOM_Attribute_Find(set_.tree, Pixel_Representation_Tag)) flags |= Image_Flag::Stated_Sign;
 
         DICOM_Sequence_Cursor cursor;
-        DICOM_Attribute_Cleanup(context_, cursor, set_.tree);
-        if (const int failed = DICOM_Attribute_Complement(context_, cursor, set_.tree)) {
+        if (const int failed = DICOM_Attribute_Cleanup_And_Complement(context_, cursor, set_.tree)) {
             Error_Fct(context_, Level::Trace_1, "Failed %d tags in DICOM_Attribute_Complement()", failed);
             return false;
         }
