@@ -1,6 +1,9 @@
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "dicom/attribute.h"
 #include "image/image_header.h"
@@ -16,10 +19,19 @@ bool Is_Frame_Setting_Group(DICOM_Tag tag);
 
 void Map_Shared_Groups(Window_Handle context, const Attribute_List& list, Image_Header& ima);
 
+/// The items of the groups that place a frame, in the order of its item; none where they are too many to hold here.
+struct Frame_Places {
+    static constexpr size_t Most = 4;
+    std::array<const Attribute_List*, Most> items{};
+    uint8_t count = 0;
+    bool held = true;
+};
+
 /// What one pass over the items of a record's frames finds.
 struct Frame_Survey {
     const DICOM_Attribute* differing = nullptr;  ///< the per-frame sequence if they differ by more than their position
     std::optional<bool> places_from_file;  ///< if known: a group that places a frame holds a value left in the file
+    std::vector<Frame_Places> places;      ///< of each frame that the survey passed, where none differs
 };
 Frame_Survey Survey_Frames(const Attribute_List& list, const Image_Header& ima);
 
