@@ -283,15 +283,47 @@ bool Is_Frame_Setting_Group(DICOM_Tag tag) {
     return group != std::end(Groups) && group->role == Role::Setting;
 }
 
-Frame_Survey Survey_Frames(const Attribute_List& list, const Image_Header& ima) {
+void Frame_Prewalk::Start(const DICOM_Attribute& sequence) {
+    if (sequence_ || sequence.tag() != Per_Frame_Groups_Tag) return;
+    sequence_ = &sequence;
+    frames_.assign(sequence.items.size(), {});
+}
+
+void Frame_Prewalk::Cleaned(const DICOM_Attribute& sequence, size_t index, bool after_previous) {
+    if (&sequence != sequence_) return;
+    const std::span<const Attribute_List> items = sequence.items;
+    const Frame_Groups groups = Walk_Groups(items[index]);
+    Frame& frame = frames_[index];
+    frame.places = groups.places;
+    frame.from_file = groups.from_file;
+    if (!after_previous || index == 0) return;
+    const bool same = Have_Same_Settings(items[index - 1], Walk_Groups(items[index - 1]), items[index], groups);
+    frame.settings = same ? Settings::Same : Settings::Differ;
+}
+
+std::span<const Frame_Prewalk::Frame> Frame_Prewalk::Of(const DICOM_Attribute& sequence) const {
+    if (&sequence != sequence_ || frames_.size() != sequence.items.size()) return {};
+    return frames_;
+}
+
+Frame_Survey Survey_Frames(const Attribute_List& list, const Image_Header& ima, const Frame_Prewalk* walked) {
     const DICOM_Attribute* per_frame = DICOM_Attribute_Find(list, Per_Frame_Groups_Tag);
     if (!per_frame) return {.places_from_file = false};
     const auto frames = std::span(per_frame->items).first(std::min<size_t>(per_frame->items.size(), ima.z));
     // Frames that the file describes only in part are taken alike.
     const bool compare = per_frame->items.size() >= ima.z;
 
-    // One walk over each frame's item, as it is in the cache once; what places the frames matters only while none
-    // differs.
+    // One walk over each frame's item, as it is in the cache once, unless the cleanup has walked them and held most
+    // against the one before; what places the frames matters only while none differs.
+    const auto walks = walked ? walked->Of(*per_frame) : std::span<const Frame_Prewalk::Frame>();
+    const auto differs_from_next = [&](size_t index) {
+        using enum Frame_Prewalk::Settings;
+        if (!compare || index + 1 >= frames.size()) return false;
+        const auto settings = walks.empty() ? Unknown : walks[index + 1].settings;
+        if (settings != Unknown) return settings == Differ;
+        return !Have_Same_Settings(frames[index], Walk_Groups(frames[index]), frames[index + 1],
+                                   Walk_Groups(frames[index + 1]));
+    };
     struct Found {
         bool differs = false;
         bool from_file = false;
@@ -300,6 +332,14 @@ Frame_Survey Survey_Frames(const Attribute_List& list, const Image_Header& ima) 
     constexpr size_t Frames_Per_Part = 256;
     const auto parts = Parallel_Parts<Found>(frames.size(), Frames_Per_Part, [&](size_t first, size_t size) {
         Found found;
+        if (!walks.empty()) {
+            for (size_t index = first; index < first + size && !found.differs; ++index) {
+                found.differs = differs_from_next(index);
+                found.from_file = found.from_file || walks[index].from_file;
+                places[index] = walks[index].places;
+            }
+            return found;
+        }
         Frame_Groups next = Walk_Groups(frames[first]);
         for (size_t index = first; index < first + size && !found.differs; ++index) {
             const Frame_Groups groups = std::move(next);

@@ -358,7 +358,7 @@ TEST(DICOM_Functional_Groups, A_Group_Held_Twice_Counts_As_Each_Copy_Does) {
         {{place(7)}, false, false, 7},
         {{place(3), place(4), place(5), place(7)}, false, false, 7},
     };
-    for (const int odd_one : {0, 255, 256, Frames - 1}) {
+    for (const int odd_one : {0, 63, 64, 255, 256, Frames - 1}) {
         for (const auto& [added, drop_orientation, differs, z] : cases) {
             SCOPED_TRACE(testing::Message() << odd_one << ": " << added.size() << " added");
             std::vector<Attribute_List> items;
@@ -366,17 +366,26 @@ TEST(DICOM_Functional_Groups, A_Group_Held_Twice_Counts_As_Each_Copy_Does) {
             Attribute_List& odd = items[odd_one];
             if (drop_orientation) odd.erase(std::next(odd.begin()));
             odd.insert(odd.end(), added.begin(), added.end());
-            const Attribute_List list{Sequence(Per_Frame_Groups_Tag, std::move(items))};
+            const Attribute_List tree{Sequence(Per_Frame_Groups_Tag, std::move(items))};
 
-            Image_Header ima;
-            ima.z = Frames;
-            const Frame_Survey survey = Survey_Frames(list, ima);
-            EXPECT_EQ(survey.differing != nullptr, differs);
-            if (differs) continue;
-            Map_Alike_Frames(nullptr, list, survey, ima);
-            ASSERT_EQ(ima.g1.org_vect.size(), Frames);
-            for (int index = 0; index < Frames; ++index) {
-                EXPECT_EQ(ima.g1.org_vect[index].z, index == odd_one && z != 0 ? z : -index) << index;
+            // Walked by the survey, or by the cleanup as it cleans them side by side.
+            for (const bool cleaned : {false, true}) {
+                Attribute_List list = tree;
+                Frame_Prewalk walked;
+                DICOM_Sequence_Cursor cursor;
+                if (cleaned) {
+                    EXPECT_EQ(DICOM_Attribute_Cleanup_And_Complement(nullptr, cursor, list, &walked), 0);
+                }
+                Image_Header ima;
+                ima.z = Frames;
+                const Frame_Survey survey = Survey_Frames(list, ima, &walked);
+                EXPECT_EQ(survey.differing != nullptr, differs) << cleaned;
+                if (differs) continue;
+                Map_Alike_Frames(nullptr, list, survey, ima);
+                ASSERT_EQ(ima.g1.org_vect.size(), Frames);
+                for (int index = 0; index < Frames; ++index) {
+                    EXPECT_EQ(ima.g1.org_vect[index].z, index == odd_one && z != 0 ? z : -index) << index;
+                }
             }
         }
     }
