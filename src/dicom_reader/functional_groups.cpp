@@ -4,6 +4,7 @@
 #include <cmath>
 #include <functional>
 #include <iterator>
+#include <optional>
 #include <utility>
 
 #include "dicom_reader/fields.h"
@@ -247,13 +248,15 @@ void Map_Positions(Window_Handle context, const Attribute_List& list, std::span<
     const size_t run = from_file ? std::max<size_t>(count, 1) : 256;
     std::vector<Vect> positions(count);
     std::vector<float> table_positions(count);
-    std::vector<Image_Header> frame_records((count + run - 1) / run);
+    // Each run's record is made and let go on the thread that runs it.
+    std::vector<std::optional<Image_Header>> frame_records((count + run - 1) / run);
     // The survey has found each frame's groups, unless one has more of them than it holds.
     const std::span<const Frame_Places> found = survey.places;
     const bool walked =
         found.size() >= described.size() && std::ranges::all_of(found.first(described.size()), &Frame_Places::held);
     Parallel_For_In_Order(count, run, [&](size_t index) {
-        Image_Header& frame_record = frame_records[index / run];
+        std::optional<Image_Header>& held = frame_records[index / run];
+        Image_Header& frame_record = held ? *held : held.emplace();
         if (walked && index < described.size()) {
             Place_Frame(context, found[index], ima, index, step, frame_record);
         } else {
@@ -262,6 +265,7 @@ void Map_Positions(Window_Handle context, const Attribute_List& list, std::span<
         }
         positions[index] = frame_record.g1.position;
         table_positions[index] = frame_record.g4.table_position;
+        if ((index + 1) % run == 0 || index + 1 == count) held.reset();
     });
     ima.g1.org_vect = std::move(positions);
     ima.g4.table_pos_vect = std::move(table_positions);
