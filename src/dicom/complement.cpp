@@ -1,5 +1,6 @@
 #include "dicom/complement.h"
 
+#include <algorithm>
 #include <cstdarg>
 
 #include "dicom/dictionary.h"
@@ -78,13 +79,16 @@ void Describe_Private(Window_Handle context, Private_Creators& creators, DICOM_A
     }
 }
 
+void Complement_From_Dictionary(DICOM_Attribute& attribute) {
+    if (attribute.entry == nullptr) attribute.entry = NEMA_db_Get(attribute.group, attribute.element);
+    if (attribute.entry != nullptr && attribute.vr == VR::None) attribute.vr = attribute.entry->vr[0];
+    if (attribute.element == 0 && attribute.description.empty()) Describe_Group_Length(attribute);
+}
+
 void Complement_Record(Window_Handle context, Private_Creators& creators, DICOM_Attribute& attribute) {
     const uint16_t group = attribute.group;
     DICOM_TRACE(context, Level::Trace_5, "DICOM_Attribute_Complement (%04x,%04x)", group, attribute.element);
-    if (attribute.entry == nullptr) attribute.entry = NEMA_db_Get(group, attribute.element);
-    if (attribute.entry != nullptr && attribute.vr == VR::None) attribute.vr = attribute.entry->vr[0];
-
-    if (attribute.element == 0 && attribute.description.empty()) Describe_Group_Length(attribute);
+    Complement_From_Dictionary(attribute);
     if (Is_Odd(group)) Describe_Private(context, creators, attribute);
     if (attribute.has(Attribute_Flag::Private)) {
         if (group == 0x1000) SPI_Complement_1000(context, attribute);
@@ -111,15 +115,31 @@ void Complement_From(Window_Handle context, DICOM_Sequence_Cursor& cursor, const
 
 }  // namespace
 
-int DICOM_Attribute_Complement(Window_Handle context, DICOM_Sequence_Cursor& cursor, Attribute_List& list) {
+int DICOM_Attribute_Complement(Window_Handle context, DICOM_Sequence_Cursor& cursor, Attribute_List& list,
+                               std::span<const DICOM_Attribute* const> complemented) {
     DICOM_TRACE(context, Level::Trace_4, "in DICOM_Attribute_Complement()");
     Private_Creators creators(&list);
     for (auto& attribute : list) {
         Complement_Record(context, creators, attribute);
+        if (std::ranges::find(complemented, &attribute) != complemented.end()) continue;
         For_Each_Item(context, cursor, attribute, Level::Trace_5,
                       [&](Attribute_List& item) { DICOM_Attribute_Complement(context, cursor, item); });
     }
     return 0;
+}
+
+bool DICOM_Attribute_Complement_Silently(Attribute_List& item, int depth) {
+    for (auto& attribute : item) {
+        if (Is_Odd(attribute.group) || attribute.has(Attribute_Flag::Private)) return false;
+        Complement_From_Dictionary(attribute);
+        Describe_From(Special_Tags, attribute.tag(), attribute);
+        if (attribute.items.empty()) continue;
+        if (depth + 1 >= Deepest_Sequence) return false;
+        for (Attribute_List& inner : attribute.items) {
+            if (!DICOM_Attribute_Complement_Silently(inner, depth + 1)) return false;
+        }
+    }
+    return true;
 }
 
 void DICOM_Attribute_Complement_Private(Window_Handle context, const DICOM_Sequence_Cursor& cursor,

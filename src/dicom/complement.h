@@ -1,5 +1,7 @@
 #pragma once
 
+#include <span>
+
 #include "dicom/attribute.h"
 
 // Completes a data set's tree from the dictionaries and module tables, and drops the records of no further use.
@@ -7,8 +9,14 @@
 namespace pelm {
 
 /// Gives every record its dictionary entry, expected VR and description. The result counts the records that failed,
-/// which none does.
-int DICOM_Attribute_Complement(Window_Handle context, DICOM_Sequence_Cursor& cursor, Attribute_List& list);
+/// which none does. The items of the sequences of `list` that are `complemented` already are left alone.
+int DICOM_Attribute_Complement(Window_Handle context, DICOM_Sequence_Cursor& cursor, Attribute_List& list,
+                               std::span<const DICOM_Attribute* const> complemented = {});
+
+/// Does for an item at `depth` what `DICOM_Attribute_Complement` does, on any thread, where that sends no message:
+/// false, with part of it done, if the item holds a private record (whose tables only the loading thread may read) or
+/// nests as deep as a cursor goes. Done twice, it gives what it gave once.
+bool DICOM_Attribute_Complement_Silently(Attribute_List& item, int depth);
 
 /// Describes a record of an odd group by its private creator, which is looked for in `list`.
 void DICOM_Attribute_Complement_Private(Window_Handle context, const DICOM_Sequence_Cursor& cursor,

@@ -5,6 +5,7 @@
 #include <cstdarg>
 
 #include "dicom/character_set.h"
+#include "dicom/complement.h"
 #include "dicom/decimal_comma.h"
 #include "dicom/dictionary.h"
 #include "dicom/internal.h"
@@ -359,31 +360,48 @@ constexpr Level Banner = Level::Trace_5;
 /// Items of a top-level sequence cleaned on one thread, in order; more go side by side.
 constexpr size_t Items_Per_Run = 64;
 
+/// What else is done with the items of a long top-level sequence as each is clean.
+struct Item_Steps {
+    std::vector<const DICOM_Attribute*>* complemented = nullptr;  ///< the sequences whose items were, if they are to be
+    Item_Watcher* watcher = nullptr;
+};
+
 void Cleanup_List(Window_Handle context, DICOM_Sequence_Cursor& cursor, Attribute_List& list,
-                  const DICOM_Character_Set& outer);
+                  const DICOM_Character_Set& outer, const Item_Steps& steps);
 
 /// The items of a top-level sequence, such as those of a file's frames, a run of them on each of the pool's threads,
 /// with their messages in their order. An item's steps read only the levels of the cursor that they have entered, so
-/// each starts from a copy that stands where the item before it would have left it: at its number.
+/// each starts from a copy that stands where the item before it would have left it: at its number. Each item is
+/// complemented too if it may be, and shown to the watcher, while it is in the cache.
 void Cleanup_Items_Side_By_Side(Window_Handle context, DICOM_Sequence_Cursor& cursor, DICOM_Attribute& sequence,
-                                const DICOM_Character_Set& set) {
+                                const DICOM_Character_Set& set, const Item_Steps& steps) {
+    std::vector<const DICOM_Attribute*>* const complemented = steps.complemented;
+    if (steps.watcher) steps.watcher->Start(sequence);
     DICOM_Attribute_Sequence_Start(context, cursor, sequence.group, sequence.element, sequence.flags, Banner);
     const DICOM_Sequence_Cursor start = cursor;
     const size_t count = sequence.items.size();
+    std::vector<uint8_t> silent(complemented ? count : 0);
     Parallel_For_In_Order(count, Items_Per_Run, [&](size_t index) {
         DICOM_Sequence_Cursor own = start;
         own.Item_Number[own.Sequence_Depth] = static_cast<int32_t>(index);
         DICOM_Attribute_Item_Start(context, own, Banner);
-        Cleanup_List(context, own, sequence.items[index], set);
+        Cleanup_List(context, own, sequence.items[index], set, {});
+        if (complemented)
+            silent[index] = DICOM_Attribute_Complement_Silently(sequence.items[index], own.Sequence_Depth);
+        // A run's items are cleaned in order on one thread.
+        if (steps.watcher) steps.watcher->Cleaned(sequence, index, index % Items_Per_Run != 0);
         DICOM_Attribute_Item_Stop(context, own, Banner);
         if (index + 1 == count) cursor = own;
     });
     if (cursor.Sequence_Depth > 0) DICOM_Attribute_Sequence_Stop(context, cursor, Banner);
+    if (complemented && std::ranges::all_of(silent, [](uint8_t done) { return done != 0; })) {
+        complemented->push_back(&sequence);
+    }
 }
 
 /// An item may name sets of its own; else its texts are in those of the data set around it.
 void Cleanup_List(Window_Handle context, DICOM_Sequence_Cursor& cursor, Attribute_List& list,
-                  const DICOM_Character_Set& outer) {
+                  const DICOM_Character_Set& outer, const Item_Steps& steps) {
     std::optional<DICOM_Character_Set> own;
     if (const DICOM_Attribute* declared = DICOM_Attribute_Find(list, Specific_Character_Set_Tag)) {
         if (!declared->data.empty()) own = DICOM_Character_Set::From_Value(context, declared->data);
@@ -392,18 +410,28 @@ void Cleanup_List(Window_Handle context, DICOM_Sequence_Cursor& cursor, Attribut
     for (DICOM_Attribute& attribute : list) {
         DICOM_Attribute_Cleanup_Value(context, set, attribute);
         if (cursor.Sequence_Depth == 0 && attribute.items.size() > Items_Per_Run) {
-            Cleanup_Items_Side_By_Side(context, cursor, attribute, set);
+            Cleanup_Items_Side_By_Side(context, cursor, attribute, set, steps);
             continue;
         }
         For_Each_Item(context, cursor, attribute, Banner,
-                      [&](Attribute_List& item) { Cleanup_List(context, cursor, item, set); });
+                      [&](Attribute_List& item) { Cleanup_List(context, cursor, item, set, {}); });
     }
 }
 
 }  // namespace
 
 void DICOM_Attribute_Cleanup(Window_Handle context, DICOM_Sequence_Cursor& cursor, Attribute_List& list) {
-    Cleanup_List(context, cursor, list, DICOM_Character_Set());
+    Cleanup_List(context, cursor, list, DICOM_Character_Set(), {});
+}
+
+int DICOM_Attribute_Cleanup_And_Complement(Window_Handle context, DICOM_Sequence_Cursor& cursor, Attribute_List& list,
+                                           Item_Watcher* watcher) {
+    // Where the complement traces, its lines come after all of the cleanup's.
+    const bool silent = !Message_Wanted(Level::Trace_4) && !Message_Wanted(Level::Trace_5);
+    std::vector<const DICOM_Attribute*> complemented;
+    Cleanup_List(context, cursor, list, DICOM_Character_Set(),
+                 {.complemented = silent ? &complemented : nullptr, .watcher = watcher});
+    return DICOM_Attribute_Complement(context, cursor, list, complemented);
 }
 
 void DICOM_Attribute_Cleanup_Value(Window_Handle context, const DICOM_Character_Set& set, DICOM_Attribute& attribute) {

@@ -17,6 +17,23 @@ namespace pelm {
 /// Swabs and cleans every record of a tree.
 void DICOM_Attribute_Cleanup(Window_Handle context, DICOM_Sequence_Cursor& cursor, Attribute_List& list);
 
+/// Told of the items of a long top-level sequence, which are cleaned side by side, as each is clean.
+class Item_Watcher {
+public:
+    virtual ~Item_Watcher() = default;
+    /// On the calling thread, before the first item.
+    virtual void Start(const DICOM_Attribute& sequence) = 0;
+    /// On the thread that cleaned item `index`, right after; `after_previous` if that thread cleaned the item before it
+    /// just before.
+    virtual void Cleaned(const DICOM_Attribute& sequence, size_t index, bool after_previous) = 0;
+};
+
+/// The cleanup, then `DICOM_Attribute_Complement`, with their messages in that order, and its result. Where the
+/// complement sends none, each item of a long top-level sequence is complemented as soon as it is clean, on the
+/// thread that cleaned it, and then shown to the watcher: thousands of frames' items are then walked once.
+int DICOM_Attribute_Cleanup_And_Complement(Window_Handle context, DICOM_Sequence_Cursor& cursor, Attribute_List& list,
+                                           Item_Watcher* watcher = nullptr);
+
 /// Every value passes here, whether it is in memory when the tree is cleaned or loaded from its source later: it is
 /// swabbed, its text is read in `set`, the sets that apply to its list, and it is validated and repaired. A deferred
 /// value keeps `set` with its source for when it is loaded.

@@ -74,8 +74,7 @@ private:
         if (DICOM_Attribute_Find(set_.tree, Pixel_Representation_Tag)) flags |= Image_Flag::Stated_Sign;
 
         DICOM_Sequence_Cursor cursor;
-        DICOM_Attribute_Cleanup(context_, cursor, set_.tree);
-        if (const int failed = DICOM_Attribute_Complement(context_, cursor, set_.tree)) {
+        if (const int failed = DICOM_Attribute_Cleanup_And_Complement(context_, cursor, set_.tree, &frames_)) {
             Error_Fct(context_, Level::Trace_1, "Failed %d tags in DICOM_Attribute_Complement()", failed);
             return false;
         }
@@ -102,7 +101,7 @@ private:
         Map_Shared_Groups(context_, list, ima);
 
         const DICOM_Attribute* pixels = Has_Directory_Block(ima) ? nullptr : Find_Pixel_Data(list);
-        const Frame_Survey frames = pixels ? Survey_Frames(list, ima) : Frame_Survey{};
+        const Frame_Survey frames = pixels ? Survey_Frames(list, ima, &frames_) : Frame_Survey{};
         const DICOM_Attribute* differing_frames = frames.differing;
         if (!differing_frames) Map_Alike_Frames(context_, list, frames, ima);
         if (!pixels) return *located || origin_ == Origin::Embedded || Do_Without_Pixel_Data(images);
@@ -199,6 +198,7 @@ private:
     Data_Set& set_;
     const NEMA_Vendor_Parsers& parsers_;
     Origin origin_;
+    Frame_Prewalk frames_;
 };
 
 /// Reads the data set at the first record's offset and turns it into records.

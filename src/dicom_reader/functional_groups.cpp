@@ -4,6 +4,7 @@
 #include <cmath>
 #include <functional>
 #include <iterator>
+#include <optional>
 #include <utility>
 
 #include "dicom_reader/fields.h"
@@ -109,6 +110,51 @@ bool Have_Same_Settings(const Attribute_List& a, const Attribute_List& b) {
     return Settings_Recur(a, b) && Settings_Recur(b, a);
 }
 
+/// What a frame's item holds of the groups, from one walk over it.
+struct Frame_Groups {
+    std::array<const Attribute_List*, std::size(Groups)> first{};  ///< of each group, as `First_Item` finds it
+    bool repeats_setting = false;  ///< a setting's sequence is there twice, and only the plain walks tell
+    bool from_file = false;        ///< as `Places_From_File`
+    Frame_Places places;
+};
+
+Frame_Groups Walk_Groups(const Attribute_List& frame) {
+    Frame_Groups found;
+    std::array<bool, std::size(Groups)> seen{};
+    for (const DICOM_Attribute& sequence : frame) {
+        const auto* group = std::ranges::find(Groups, sequence.tag(), &Functional_Group::tag);
+        if (group == std::end(Groups)) continue;
+        const auto index = static_cast<size_t>(group - std::begin(Groups));
+        if (seen[index]) {
+            found.repeats_setting |= group->role == Role::Setting;
+        } else if (!sequence.items.empty()) {
+            found.first[index] = &sequence.items.front();
+        }
+        seen[index] = true;
+        if (sequence.items.empty() || group->role != Role::Place) continue;
+        const Attribute_List& item = sequence.items.front();
+        found.from_file |= std::ranges::any_of(item, &DICOM_Attribute::is_deferred);
+        Frame_Places& places = found.places;
+        if (places.count == Frame_Places::Most) places.held = false;
+        if (places.held) places.items[places.count++] = &item;
+    }
+    return found;
+}
+
+/// `Have_Same_Settings` from the walks of both frames: where neither repeats a setting, the first item of each setting
+/// is the one that both directions compare.
+bool Have_Same_Settings(const Attribute_List& a, const Frame_Groups& of_a, const Attribute_List& b,
+                        const Frame_Groups& of_b) {
+    if (of_a.repeats_setting || of_b.repeats_setting) return Have_Same_Settings(a, b);
+    for (size_t index = 0; index < std::size(Groups); ++index) {
+        const Attribute_List* one = of_a.first[index];
+        const Attribute_List* other = of_b.first[index];
+        if (Groups[index].role != Role::Setting || (!one && !other)) continue;
+        if (!one || !other || !Same_Values(*one, *other)) return false;
+    }
+    return true;
+}
+
 /// Whether `holds(index)` for some index below `count`. A pass over thousands of frames' items is a walk through
 /// scattered memory, worth sharing out over the pool's threads.
 bool Holds_For_Any(size_t count, const std::function<bool(size_t)>& holds) {
@@ -161,6 +207,14 @@ void Place_Frame(Window_Handle context, const Attribute_List* item, const Image_
     if (item) Map_Groups_Placing(context, *item, true, frame);
 }
 
+/// The same with the groups that the survey found.
+void Place_Frame(Window_Handle context, const Frame_Places& places, const Image_Header& first, size_t index, bool step,
+                 Image_Header& frame) {
+    frame.g1.position = Stepped_Position(first, index, step);
+    frame.g4.table_position = first.g4.table_position;
+    for (const Attribute_List* item : std::span(places.items).first(places.count)) Map_Item(context, *item, frame);
+}
+
 bool Is_Placed(const Attribute_List& item) {
     bool is_placed = false;
     For_Each_Group(item, [&](DICOM_Tag, Role role, const Attribute_List&) { is_placed |= role == Role::Place; });
@@ -179,7 +233,8 @@ bool Places_From_File(const Attribute_List& item) {
 
 /// Fills the per-image positions, if any frame has an item that places it or the shared groups place them all.
 void Map_Positions(Window_Handle context, const Attribute_List& list, std::span<const Attribute_List> frames,
-                   std::optional<bool> places_from_file, Image_Header& ima) {
+                   const Frame_Survey& survey, Image_Header& ima) {
+    const std::optional<bool> places_from_file = survey.places_from_file;
     const auto described = frames.first(std::min<size_t>(frames.size(), ima.z));
     const bool step = Steps_Frames(list, described);
     if (step && std::ranges::none_of(described, Is_Placed)) return;
@@ -193,12 +248,24 @@ void Map_Positions(Window_Handle context, const Attribute_List& list, std::span<
     const size_t run = from_file ? std::max<size_t>(count, 1) : 256;
     std::vector<Vect> positions(count);
     std::vector<float> table_positions(count);
-    std::vector<Image_Header> frame_records((count + run - 1) / run);
+    // Each run's record is made and let go on the thread that runs it.
+    std::vector<std::optional<Image_Header>> frame_records((count + run - 1) / run);
+    // The survey has found each frame's groups, unless one has more of them than it holds.
+    const std::span<const Frame_Places> found = survey.places;
+    const bool walked =
+        found.size() >= described.size() && std::ranges::all_of(found.first(described.size()), &Frame_Places::held);
     Parallel_For_In_Order(count, run, [&](size_t index) {
-        Image_Header& frame_record = frame_records[index / run];
-        Place_Frame(context, index < described.size() ? &described[index] : nullptr, ima, index, step, frame_record);
+        std::optional<Image_Header>& held = frame_records[index / run];
+        Image_Header& frame_record = held ? *held : held.emplace();
+        if (walked && index < described.size()) {
+            Place_Frame(context, found[index], ima, index, step, frame_record);
+        } else {
+            Place_Frame(context, index < described.size() ? &described[index] : nullptr, ima, index, step,
+                        frame_record);
+        }
         positions[index] = frame_record.g1.position;
         table_positions[index] = frame_record.g4.table_position;
+        if ((index + 1) % run == 0 || index + 1 == count) held.reset();
     });
     ima.g1.org_vect = std::move(positions);
     ima.g4.table_pos_vect = std::move(table_positions);
@@ -220,32 +287,76 @@ bool Is_Frame_Setting_Group(DICOM_Tag tag) {
     return group != std::end(Groups) && group->role == Role::Setting;
 }
 
-Frame_Survey Survey_Frames(const Attribute_List& list, const Image_Header& ima) {
+void Frame_Prewalk::Start(const DICOM_Attribute& sequence) {
+    if (sequence_ || sequence.tag() != Per_Frame_Groups_Tag) return;
+    sequence_ = &sequence;
+    frames_.assign(sequence.items.size(), {});
+}
+
+void Frame_Prewalk::Cleaned(const DICOM_Attribute& sequence, size_t index, bool after_previous) {
+    if (&sequence != sequence_) return;
+    const std::span<const Attribute_List> items = sequence.items;
+    const Frame_Groups groups = Walk_Groups(items[index]);
+    Frame& frame = frames_[index];
+    frame.places = groups.places;
+    frame.from_file = groups.from_file;
+    if (!after_previous || index == 0) return;
+    const bool same = Have_Same_Settings(items[index - 1], Walk_Groups(items[index - 1]), items[index], groups);
+    frame.settings = same ? Settings::Same : Settings::Differ;
+}
+
+std::span<const Frame_Prewalk::Frame> Frame_Prewalk::Of(const DICOM_Attribute& sequence) const {
+    if (&sequence != sequence_ || frames_.size() != sequence.items.size()) return {};
+    return frames_;
+}
+
+Frame_Survey Survey_Frames(const Attribute_List& list, const Image_Header& ima, const Frame_Prewalk* walked) {
     const DICOM_Attribute* per_frame = DICOM_Attribute_Find(list, Per_Frame_Groups_Tag);
     if (!per_frame) return {.places_from_file = false};
     const auto frames = std::span(per_frame->items).first(std::min<size_t>(per_frame->items.size(), ima.z));
     // Frames that the file describes only in part are taken alike.
     const bool compare = per_frame->items.size() >= ima.z;
-    const auto differs_from_next = [&](size_t index) {
-        return compare && index + 1 < frames.size() && !Have_Same_Settings(frames[index], frames[index + 1]);
-    };
 
-    // One pass, as each frame's item is in the cache once; the positions matter only while no frame differs.
+    // One walk over each frame's item, as it is in the cache once, unless the cleanup has walked them and held most
+    // against the one before; what places the frames matters only while none differs.
+    const auto walks = walked ? walked->Of(*per_frame) : std::span<const Frame_Prewalk::Frame>();
+    const auto differs_from_next = [&](size_t index) {
+        using enum Frame_Prewalk::Settings;
+        if (!compare || index + 1 >= frames.size()) return false;
+        const auto settings = walks.empty() ? Unknown : walks[index + 1].settings;
+        if (settings != Unknown) return settings == Differ;
+        return !Have_Same_Settings(frames[index], Walk_Groups(frames[index]), frames[index + 1],
+                                   Walk_Groups(frames[index + 1]));
+    };
     struct Found {
         bool differs = false;
         bool from_file = false;
     };
+    std::vector<Frame_Places> places(frames.size());
     constexpr size_t Frames_Per_Part = 256;
     const auto parts = Parallel_Parts<Found>(frames.size(), Frames_Per_Part, [&](size_t first, size_t size) {
         Found found;
+        if (!walks.empty()) {
+            for (size_t index = first; index < first + size && !found.differs; ++index) {
+                found.differs = differs_from_next(index);
+                found.from_file = found.from_file || walks[index].from_file;
+                places[index] = walks[index].places;
+            }
+            return found;
+        }
+        Frame_Groups next = Walk_Groups(frames[first]);
         for (size_t index = first; index < first + size && !found.differs; ++index) {
-            found.differs = differs_from_next(index);
-            found.from_file = found.from_file || Places_From_File(frames[index]);
+            const Frame_Groups groups = std::move(next);
+            if (index + 1 < frames.size()) next = Walk_Groups(frames[index + 1]);
+            found.differs = compare && index + 1 < frames.size() &&
+                            !Have_Same_Settings(frames[index], groups, frames[index + 1], next);
+            found.from_file = found.from_file || groups.from_file;
+            places[index] = groups.places;
         }
         return found;
     });
     if (std::ranges::any_of(parts, &Found::differs)) return {.differing = per_frame};
-    return {.places_from_file = std::ranges::any_of(parts, &Found::from_file)};
+    return {.places_from_file = std::ranges::any_of(parts, &Found::from_file), .places = std::move(places)};
 }
 
 void Map_Shared_Groups(Window_Handle context, const Attribute_List& list, Image_Header& ima) {
@@ -256,11 +367,11 @@ void Map_Alike_Frames(Window_Handle context, const Attribute_List& list, const F
                       Image_Header& ima) {
     const DICOM_Attribute* per_frame = DICOM_Attribute_Find(list, Per_Frame_Groups_Tag);
     if (!per_frame || per_frame->items.empty()) {
-        if (First_Item(list, Shared_Groups_Tag)) Map_Positions(context, list, {}, false, ima);
+        if (First_Item(list, Shared_Groups_Tag)) Map_Positions(context, list, {}, {.places_from_file = false}, ima);
         return;
     }
     Map_Groups(context, per_frame->items.front(), ima);
-    Map_Positions(context, list, per_frame->items, survey.places_from_file, ima);
+    Map_Positions(context, list, per_frame->items, survey, ima);
     if (per_frame->items.size() < ima.z) {
         Report_Warning(context, "Only %zu of %d frames are described", per_frame->items.size(), ima.z);
     }

@@ -7,6 +7,7 @@
 #include "foundation/parallel.h"
 #include "image/reader.h"
 #include "image/reformat.h"
+#include "platform/memory.h"
 
 namespace pelm {
 namespace {
@@ -38,14 +39,21 @@ bool Require_Little_Overlap(const Input& input, int64_t bytes) {
 /// Thrown by a chunk that could not be read, once it has said why.
 struct Chunk_Not_Read {};
 
+/// New memory that a read is about to fill from its start, in large pages: a chunk is too small for them, and small
+/// pages cost more to get than to fill. Several threads clear it ahead of the read, side by side; one clears each page
+/// as the read reaches it, while it is in the cache.
+void Ready_For_Read(std::span<uint8_t> memory) {
+    if (Pool_Threads() > 1) return Prefault_Shared(memory);
+    Prefer_Large_Pages(std::as_writable_bytes(memory));
+}
+
 std::optional<Buffer> Read_Contiguous(Window_Handle context, const Image_Header& ima, Input& input, int64_t size) {
     Error_Fct(context, Level::Trace_1, "--> reading %dx%dx%dx%d x %d bytes at offset %08X from %s", ima.x, ima.y, ima.z,
               ima.t, ima.g2.pix_store / 8, static_cast<unsigned>(ima.ima_offset), ima.file_data.c_str());
     if (!Require_Data(context, Data_Size(ima, input), ima.ima_offset, size)) return std::nullopt;
     auto buffer = Allocate_Buffer(context, "buffer", {size}, Buffer::Fill::None);
     if (!buffer || !input.Seek(ima.ima_offset)) return std::nullopt;
-    // As a whole, so in large pages: a chunk is too small for them, and small pages cost more to get than to fill.
-    Prefault_Shared(buffer->writable());
+    Ready_For_Read(buffer->writable());
 
     const std::span<uint8_t> all = buffer->writable();
     const size_t chunks = (all.size() + Chunk_Size - 1) / Chunk_Size;
@@ -82,7 +90,7 @@ std::optional<Buffer> Read_Frames(Window_Handle context, const Image_Header& ima
     if (!buffer) return std::nullopt;
 
     const std::span<uint8_t> target = buffer->writable();
-    Prefault_Shared(target);  // as a whole, as above
+    Ready_For_Read(target);
 
     Progress_Range(static_cast<int>(offsets.size()));
     for (size_t i = 0; i < offsets.size(); ++i) {

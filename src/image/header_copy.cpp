@@ -140,14 +140,31 @@ Header_List Copies_In_Turn(Window_Handle context, const Image_Header& source, co
     return copies;
 }
 
+/// Has the pool's threads make the memory resident a large page at a time, from its start, while the calling thread
+/// runs `write` over it: that one finds most pages there, and no two threads fault the same large page.
+void Prefault_While(std::span<std::byte> memory, const std::function<void()>& write) {
+    Prefer_Large_Pages(memory);
+    const std::span<std::byte> head = To_Next_Large_Page(memory);
+    const std::span<std::byte> rest = memory.subspan(head.size());
+    const size_t pages = 1 + (rest.size() + Large_Page - 1) / Large_Page;
+    Parallel_For(
+        pages,
+        [head, rest](size_t page) {
+            if (page == 0) return Populate_Memory(head);
+            const size_t at = (page - 1) * Large_Page;
+            Populate_Memory(rest.subspan(at, std::min(Large_Page, rest.size() - at)));
+        },
+        write);
+}
+
 /// The copies made and finished on the pool's threads, a run of them at a time: the threads share the clearing of the
 /// memory, the copying and the finishing.
 Header_List Copies_Side_By_Side(const Image_Header& model, size_t count, const Finish_Copy& finish, float progress) {
     constexpr size_t Copies_Per_Run = 32;
     Header_List copies;
     copies.reserve(count);
-    Prefault_Shared({reinterpret_cast<uint8_t*>(copies.data()), count * sizeof(Image_Header)});
-    copies.resize(count);
+    // The list's records must be made in order, on the calling thread; the clearing of their memory need not wait.
+    Prefault_While(std::as_writable_bytes(std::span(copies.data(), count)), [&] { copies.resize(count); });
     Parallel_For_In_Order(
         count, Copies_Per_Run,
         [&](size_t index) {

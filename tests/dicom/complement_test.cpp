@@ -3,6 +3,9 @@
 #include <gmock/gmock.h>
 
 #include "dicom/library.h"
+#include "dicom/value_cleanup.h"
+#include "foundation/parallel.h"
+#include "support/message_log.h"
 #include "trees.h"
 
 namespace pelm::test {
@@ -39,6 +42,66 @@ TEST(Dicom_Complement, Describes_Records_At_Every_Depth) {
         EXPECT_EQ(record++->description, row.description);
     }
     DICOM_Cleanup();
+}
+
+/// What the complement gives each record, at every depth.
+std::string Complemented(const Attribute_List& list) {
+    std::string text;
+    for (const auto& record : list) {
+        text += String_Format("%08X %s %d \"%s\" %x;", record.tag(), VR_Text(record.vr).data(), record.entry != nullptr,
+                              record.description.c_str(), static_cast<unsigned>(record.flags));
+        for (const auto& item : record.items) text += '{' + Complemented(item) + '}';
+    }
+    return text;
+}
+
+// Each item of a long sequence is complemented as soon as it is clean, unless a private record or its depth leaves it
+// to the complement after the cleanup: either way the tree and the messages are those of one step after the other.
+TEST(Dicom_Complement, With_The_Cleanup_Gives_What_It_Gives_After_It) {
+    constexpr int Items = 200;
+    const auto item = [](int index) {
+        return Attribute_List{
+            Record(0x00080000, VR::None, "1234"), Record(0x00080060, VR::CS, index % 7 != 0 ? "MR" : "mr"),
+            Sequence(0x00289145, {{Record(0x00281053, VR::DS, index % 5 != 0 ? "2" : "0,5"), Record(Item_Tag)}})};
+    };
+    Attribute_List deep{Record(0x00100010, VR::PN, "x")};
+    for (int level = 0; level < Deepest_Sequence; ++level) deep = {Sequence(0x00400260, {deep})};
+    const struct {
+        int odd_one;
+        Attribute_List odd;
+    } cases[] = {
+        {-1, {}},
+        {130, {Record(0x00290010, VR::LO, "ACME"), Record(0x00291010, VR::OB, "ab")}},
+        {Items - 1, {Record(0x10000013, VR::None, "", Attribute_Flag::Private)}},
+        {70, deep},
+    };
+    for (const auto& [odd_one, odd] : cases) {
+        std::vector<Attribute_List> items;
+        for (int index = 0; index < Items; ++index) {
+            items.push_back(item(index));
+            if (index == odd_one) items.back().insert(items.back().end(), odd.begin(), odd.end());
+        }
+        const Attribute_List tree{Record(0x00080060, VR::CS, "ct"), Sequence(0x52009230, std::move(items)),
+                                  Record(0x00100010, VR::PN, "a")};
+        for (const size_t threads : {1, 4}) {
+            SCOPED_TRACE(testing::Message() << odd_one << " on " << threads);
+            Set_Pool_Threads(threads);
+            Message_Log log;
+            Attribute_List apart = tree;
+            DICOM_Sequence_Cursor cursor;
+            DICOM_Attribute_Cleanup(nullptr, cursor, apart);
+            EXPECT_EQ(DICOM_Attribute_Complement(nullptr, cursor, apart), 0);
+            const std::string messages = log.Text();
+            log.Clear();
+
+            Attribute_List together = tree;
+            DICOM_Sequence_Cursor own;
+            EXPECT_EQ(DICOM_Attribute_Cleanup_And_Complement(nullptr, own, together), 0);
+            EXPECT_EQ(log.Text(), messages);
+            EXPECT_EQ(Complemented(together), Complemented(apart));
+        }
+    }
+    Set_Pool_Threads(0);
 }
 
 TEST(Dicom_Complement, Every_Item_Is_Held_Against_The_Modules_One_Item) {

@@ -1,6 +1,8 @@
 #include <gmock/gmock.h>
 
 #include "convert/file_records.h"
+#include "dicom/trees.h"
+#include "dicom_reader/functional_groups.h"
 #include "image/header_copy.h"
 #include "image/load_scope.h"
 #include "support/formats/dicom_files.h"
@@ -329,6 +331,71 @@ TEST(DICOM_Functional_Groups, One_Frame_Among_Many_Decides) {
             EXPECT_EQ(alike[0].g1.org_vect[frame].z, frame == odd_one ? 7 : -frame) << frame;
         }
     }
+}
+
+// Each frame's item is walked once; a group's sequence that it holds twice still counts as each copy does: every copy
+// of a setting is held against the other frame's first, a first copy without an item is a setting missing, and every
+// copy of a position places the frame in turn.
+TEST(DICOM_Functional_Groups, A_Group_Held_Twice_Counts_As_Each_Copy_Does) {
+    constexpr int Frames = 300;
+    const auto group = [](DICOM_Tag sequence, DICOM_Tag tag, std::string value) {
+        return Sequence(sequence, {{Record(tag, VR::DS, std::move(value))}});
+    };
+    const auto slope = [&](std::string value) { return group(0x00289145, 0x00281053, std::move(value)); };
+    const auto place = [&](int z) { return group(0x00209113, 0x00200032, "1\\2\\" + std::to_string(z)); };
+    const auto frame = [&](int index) {
+        return Attribute_List{place(-index), group(0x00209116, 0x00200037, "1\\0\\0\\0\\1\\0"), slope("2")};
+    };
+    const struct {
+        std::vector<DICOM_Attribute> added;  // to the odd frame's item
+        bool drop_orientation;
+        bool differs;
+        int z;  // of the odd frame, where none differs
+    } cases[] = {
+        {{slope("2")}, false, false, 0},
+        {{slope("4")}, false, true, 0},
+        {{}, true, true, 0},
+        {{place(7)}, false, false, 7},
+        {{place(3), place(4), place(5), place(7)}, false, false, 7},
+    };
+    for (const int odd_one : {0, 63, 64, 255, 256, Frames - 1}) {
+        for (const auto& [added, drop_orientation, differs, z] : cases) {
+            SCOPED_TRACE(testing::Message() << odd_one << ": " << added.size() << " added");
+            std::vector<Attribute_List> items;
+            for (int index = 0; index < Frames; ++index) items.push_back(frame(index));
+            Attribute_List& odd = items[odd_one];
+            if (drop_orientation) odd.erase(std::next(odd.begin()));
+            odd.insert(odd.end(), added.begin(), added.end());
+            const Attribute_List tree{Sequence(Per_Frame_Groups_Tag, std::move(items))};
+
+            // Walked by the survey, or by the cleanup as it cleans them side by side.
+            for (const bool cleaned : {false, true}) {
+                Attribute_List list = tree;
+                Frame_Prewalk walked;
+                DICOM_Sequence_Cursor cursor;
+                if (cleaned) {
+                    EXPECT_EQ(DICOM_Attribute_Cleanup_And_Complement(nullptr, cursor, list, &walked), 0);
+                }
+                Image_Header ima;
+                ima.z = Frames;
+                const Frame_Survey survey = Survey_Frames(list, ima, &walked);
+                EXPECT_EQ(survey.differing != nullptr, differs) << cleaned;
+                if (differs) continue;
+                Map_Alike_Frames(nullptr, list, survey, ima);
+                ASSERT_EQ(ima.g1.org_vect.size(), Frames);
+                for (int index = 0; index < Frames; ++index) {
+                    EXPECT_EQ(ima.g1.org_vect[index].z, index == odd_one && z != 0 ? z : -index) << index;
+                }
+            }
+        }
+    }
+    // A first copy without an item is no setting, so that frame has none where the next one has it.
+    std::vector<Attribute_List> items{frame(0), frame(1)};
+    items[0].push_front(Sequence(0x00289145, {}));
+    const Attribute_List list{Sequence(Per_Frame_Groups_Tag, std::move(items))};
+    Image_Header ima;
+    ima.z = 2;
+    EXPECT_NE(Survey_Frames(list, ima).differing, nullptr);
 }
 
 TEST(DICOM_Functional_Groups, A_Fault_Of_Every_Frame_Does_Not_Flood_The_Console) {
