@@ -171,6 +171,10 @@ DICOM_Attribute* DICOM_Attribute_Insert(Window_Handle context, DICOM_Sequence_Cu
     return nullptr;
 }
 
+void DICOM_Attribute_Settle_Appended(Window_Handle context, DICOM_Sequence_Cursor& cursor, DICOM_Attribute& record) {
+    Settle_Inserted(context, cursor, record);
+}
+
 DICOM_Attribute& DICOM_Attribute_Get_Or_Insert(Window_Handle /*context*/, DICOM_Sequence_Cursor& cursor,
                                                Attribute_List& list, uint16_t group, uint16_t element) {
     Attribute_List& current = Make_Current_List(cursor, list, cursor.Sequence_Depth);

@@ -244,6 +244,10 @@ bool DICOM_Tag_Match(std::string_view group_pattern, std::string_view element_pa
 DICOM_Attribute* DICOM_Attribute_Insert(Window_Handle context, DICOM_Sequence_Cursor& cursor, Attribute_List& list,
                                         DICOM_Attribute model, int level = 0);
 
+/// Makes a record without items, which its reader has built at the end of the cursor's item, what inserting it there
+/// would: the reader of a stream builds each record in its place rather than move it in.
+void DICOM_Attribute_Settle_Appended(Window_Handle context, DICOM_Sequence_Cursor& cursor, DICOM_Attribute& record);
+
 /// The record with that tag in the cursor's item, or a new empty one at its place in tag order.
 DICOM_Attribute& DICOM_Attribute_Get_Or_Insert(Window_Handle context, DICOM_Sequence_Cursor& cursor,
                                                Attribute_List& list, uint16_t group, uint16_t element);

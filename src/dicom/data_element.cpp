@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 #include "dicom/internal.h"
 #include "dicom/value_encoding.h"
@@ -36,12 +37,12 @@ constexpr int32_t GE_True_Length = 10;
 class Header_Reader {
 public:
     Header_Reader(Input& input, Mode mode, int64_t limit)
-        : input_(input),
-          context_(input.Context()),
-          start_(input.Position()),
-          limit_(limit),
-          mode_(mode),
-          ahead_(input.Read_View(std::min(Look_Ahead, input.Left())).value_or(Bytes())) {}
+        : input_(input), context_(input.Context()), start_(input.Position()), limit_(limit), mode_(mode) {
+        if (auto ahead = input.Peek_View(std::min(Look_Ahead, input.Left()))) {
+            ahead_ = std::move(*ahead);
+            peeked_ = ahead_.size();
+        }
+    }
 
     NEMA_Data_Element Read() { return Finish(Read_Tag() && Read_After_Tag()); }
     NEMA_Data_Element Read_Fuji() { return Finish(Read_Fuji_Header()); }
@@ -53,14 +54,21 @@ private:
         } else if (read) {
             header_.status = Status::Read;
         }
-        if (!input_.Seek(start_ + at_)) header_.status = Status::Failed;
+        if (!Take_Header()) header_.status = Status::Failed;
         return header_;
+    }
+
+    /// Moves past the header, which counts as read from here on.
+    bool Take_Header() {
+        if (!peeked_) return input_.Seek(start_ + at_);
+        input_.Take_Peeked(at_, *std::exchange(peeked_, std::nullopt));
+        return true;
     }
 
     template <class T>
     std::optional<T> Peek() const {
         if (!ahead_.has(at_, sizeof(T))) return std::nullopt;
-        return NEMA_Get<T>(mode_, ahead_, at_);
+        return Util_Read<T>(Byte_Order_Of(mode_), ahead_.span().data() + at_);
     }
 
     /// Takes the next field, or gives the end-of-file message.
@@ -250,7 +258,7 @@ private:
     /// The length of the value up to and including the first `marker` at an even offset.
     std::optional<int32_t> Length_Through(uint16_t marker) {
         ahead_ = {};  // a view, which the reads of the scan may overwrite
-        if (!input_.Seek(start_ + at_)) return std::nullopt;
+        if (!Take_Header()) return std::nullopt;
         for (int64_t scanned = 0; scanned < limit_ && !input_.At_End(); scanned += Scan_Block) {
             const auto block = input_.Read_Up_To(Scan_Block, Byte_Order_Of(mode_));
             if (!block) break;
@@ -266,7 +274,8 @@ private:
     int64_t start_;
     int64_t limit_;
     Mode mode_;
-    Bytes ahead_;  ///< a view of the input's memory: valid until its next read
+    Bytes ahead_;                    ///< a view of the input's memory: valid until its next read
+    std::optional<int64_t> peeked_;  ///< the size of `ahead_` until the header is taken, unless the look failed
     int64_t at_ = 0;
     NEMA_Data_Element header_;
 };

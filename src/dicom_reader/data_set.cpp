@@ -271,7 +271,7 @@ private:
     // ---- One element ----
 
     bool Read_Element() {
-        DICOM_Attribute record;
+        DICOM_Attribute& record = New_Record();
         record.element_offset = static_cast<int32_t>(input_.Position());
         record.flags = Attribute_Flag::From_Data_Set;
         const NEMA_Data_Element header = Close_Ended_Levels(record, Read_Header(record));
@@ -282,18 +282,32 @@ private:
         const bool is_fragment = header.tag() == Item_Tag && sequence && sequence->holds_fragments;
         const bool is_pixels = is_fragment || Is_Pixel_Data(header.tag());
         const bool is_cut = Left() < std::max(header.length, 0);
-        if (Left() < 0 || (!header && !(is_cut && is_pixels))) return Note_Damage(record, is_cut || Left() < 4);
-        if (is_fragment && header.length == Undefined_Length) return Note_Damage(record, false);
+        if (Left() < 0 || (!header && !(is_cut && is_pixels))) return Drop(Note_Damage(record, is_cut || Left() < 4));
+        if (is_fragment && header.length == Undefined_Length) return Drop(Note_Damage(record, false));
 
-        if (is_pixels) return Pass_Pixel_Data(std::move(record), is_cut);
+        if (is_pixels) return Pass_Pixel_Data(record, is_cut);
         if (header.group == Delimiter_Group) {
             Follow_Delimiter(header);
         } else if (Holds_Items(record)) {
             Open(record, header.vr);
         } else if (is_cut || !Take_Value(record)) {
-            return Note_Damage(record, is_cut);
+            return Drop(Note_Damage(record, is_cut));
         }
-        return Append(std::move(record));
+        return Append(record);
+    }
+
+    /// A record is built where it is kept, at the end of the list. One that is not kept leaves it again, and its node
+    /// waits for the next.
+    DICOM_Attribute& New_Record() {
+        if (spare_.empty()) return flat_.emplace_back();
+        flat_.splice(flat_.end(), spare_, spare_.begin());
+        return flat_.back() = DICOM_Attribute();
+    }
+
+    /// Takes the record being read out of the list; gives `result`.
+    bool Drop(bool result) {
+        spare_.splice(spare_.end(), flat_, std::prev(flat_.end()));
+        return result;
     }
 
     NEMA_Data_Element Read_Header(DICOM_Attribute& record) {
@@ -409,7 +423,7 @@ private:
 
     /// Pixel data, or a fragment of it, is never loaded. What is there of a cut one is kept, for some writers state
     /// more than they need.
-    bool Pass_Pixel_Data(DICOM_Attribute record, bool is_cut) {
+    bool Pass_Pixel_Data(DICOM_Attribute& record, bool is_cut) {
         if (record.tag() != Item_Tag) {
             seen_pixels_ |= open_.empty();
             record.vr = VR::OW;
@@ -417,22 +431,25 @@ private:
             if (record.length == Undefined_Length || (is_compressed && open_.empty() && Next_Tag() == Item_Tag)) {
                 Open(record, VR::OB);
                 record.length = Undefined_Length;
-                return Append(std::move(record));
+                return Append(record);
             }
         }
         if (is_cut) {
             Note_Damage(record, is_cut);
             record.length = static_cast<int32_t>(Left());
         }
-        return NEMA_Skip(input_, record.length) && Append(std::move(record)) && !is_cut;
+        if (!NEMA_Skip(input_, record.length)) return Drop(false);
+        return Append(record) && !is_cut;
     }
 
-    bool Append(DICOM_Attribute&& record) {
+    /// Keeps the record being read, unless it is passed.
+    bool Append(DICOM_Attribute& record) {
         if (record.is_deferred()) record.source = source_;
         if (open_.empty() && record.group < Delimiter_Group) last_tag_ = record.tag();
         nesting_.Placed(record.tag());
-        if (Is_Passed(record)) return true;
-        return DICOM_Attribute_Insert(context_, cursor_, flat_, std::move(record)) != nullptr;
+        if (Is_Passed(record)) return Drop(true);
+        DICOM_Attribute_Settle_Appended(context_, cursor_, record);
+        return true;
     }
 
     /// What the item of a frame past the room holds: it is read, for where it ends and what is damaged, but not kept,
@@ -461,6 +478,7 @@ private:
     std::shared_ptr<const NEMA_Source> source_;
     Entry_Memo entries_;
     Attribute_List flat_;
+    Attribute_List spare_;  ///< a node that a record left, or none
     DICOM_Sequence_Cursor cursor_;
     Nesting nesting_;
     std::vector<Open_Level> open_;  ///< of each level of `nesting_`

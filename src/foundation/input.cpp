@@ -85,10 +85,6 @@ bool Input::Report_Short(int64_t got, int64_t wanted, Where where) const {
     return false;
 }
 
-bool Input::Require(int64_t offset, int64_t count, Where where) const {
-    return Has(offset, count) || Report_Short(Has(offset, 0) ? size_ - offset : 0, count, where);
-}
-
 bool Input::Require_Seek(int64_t offset, Where where) const {
     if (offset < 0) {
         Trace_Source(context_, where);
@@ -169,13 +165,29 @@ std::optional<Bytes> Input::Read(int64_t count, Byte_Order order, Where where) {
 }
 
 std::optional<Bytes> Input::Read_View(int64_t count, Byte_Order order, Where where) {
-    if (!Require(position_, count, where)) return std::nullopt;
-    if (!In_Window(count) && !Load_Window(count, where)) return std::nullopt;
-    const auto at = static_cast<size_t>(position_ - window_start_);
-    Bytes bytes = Bytes::Borrow(window_.span().subspan(at, static_cast<size_t>(count)), order);
+    auto bytes = Peek_View(count, order, where);
+    if (!bytes) return std::nullopt;
     Note_Read(count);
     position_ += count;
     return bytes;
+}
+
+std::optional<Bytes> Input::Peek_View(int64_t count, Byte_Order order, Where where) {
+    if (!Require(position_, count, where)) return std::nullopt;
+    if (!In_Window(count) && !Load_Window(count, where)) return std::nullopt;
+    const auto at = static_cast<size_t>(position_ - window_start_);
+    return Bytes::Borrow(window_.span().subspan(at, static_cast<size_t>(count)), order);
+}
+
+void Input::Take_Peeked(int64_t count, int64_t peeked) {
+    if (ranges_) {
+        Note_Read(count);
+        // The bytes looked at and left would have counted and then been taken back, with what else they covered.
+        if (count < peeked) ranges_->Remove(position_ + count, position_ + peeked);
+    } else {
+        Note_Seek(position_ + count);
+    }
+    position_ += count;
 }
 
 std::optional<Bytes> Input::Read_At(int64_t offset, int64_t count, Byte_Order order, Where where) {

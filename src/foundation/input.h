@@ -47,8 +47,10 @@ public:
     /// Whether these bytes exist; no message.
     bool Has(int64_t offset, int64_t count) const { return offset >= 0 && count >= 0 && count <= size_ - offset; }
 
-    /// The same, with the end-of-file message when they do not.
-    [[nodiscard]] bool Require(int64_t offset, int64_t count, Where where = Where::current()) const;
+    /// The same, with the end-of-file message when they do not. Every read asks, so it is inline.
+    [[nodiscard]] bool Require(int64_t offset, int64_t count, Where where = Where::current()) const {
+        return Has(offset, count) || Report_Short(Has(offset, 0) ? size_ - offset : 0, count, where);
+    }
 
     /// Moves to an offset from 0 to the size.
     [[nodiscard]] bool Seek(int64_t offset, Where where = Where::current());
@@ -66,6 +68,15 @@ public:
     /// the next read of this input, for a caller that decodes or copies them at once.
     std::optional<Bytes> Read_View(int64_t count, Byte_Order order = Byte_Order::Little,
                                    Where where = Where::current());
+
+    /// The same bytes without reading them: the position stays and nothing counts as read. For a decoder that looks
+    /// ahead and then takes what it decoded with `Take_Peeked`.
+    std::optional<Bytes> Peek_View(int64_t count, Byte_Order order = Byte_Order::Little,
+                                   Where where = Where::current());
+
+    /// Takes `count` of the `peeked` bytes that `Peek_View` showed, as reading all of them and seeking back to the end
+    /// of the first `count` would, but with one record of the read.
+    void Take_Peeked(int64_t count, int64_t peeked);
 
     /// Seeks, then reads.
     std::optional<Bytes> Read_At(int64_t offset, int64_t count, Byte_Order order = Byte_Order::Little,

@@ -5,14 +5,9 @@
 
 namespace pelm {
 
-void Byte_Ranges::Add(int64_t at, int64_t end) {
+void Byte_Ranges::Add_Elsewhere(int64_t at, int64_t end) {
     if (at >= end) return;
-    // Readers mostly go forward, so the new range usually joins the last one.
     if (!ranges_.empty() && ranges_.back().at <= at) {
-        if (at <= ranges_.back().end) {
-            ranges_.back().end = std::max(ranges_.back().end, end);
-            return;
-        }
         ranges_.push_back({at, end});
         return;
     }
@@ -26,8 +21,7 @@ void Byte_Ranges::Add(int64_t at, int64_t end) {
     ranges_.insert(ranges_.erase(first, last), merged);
 }
 
-void Byte_Ranges::Remove(int64_t at, int64_t end) {
-    if (at >= end) return;
+void Byte_Ranges::Remove_Held(int64_t at, int64_t end) {
     // Only the ranges that end after `at` and begin before `end` change; a look-ahead is mostly the last of them.
     const auto first = std::ranges::upper_bound(ranges_, at, {}, &Range::end);
     auto last = first;

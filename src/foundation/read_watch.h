@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <mutex>
@@ -25,10 +26,20 @@ public:
         friend bool operator==(const Range&, const Range&) = default;
     };
 
-    void Add(int64_t at, int64_t end);
+    /// Readers mostly go forward, so the new bytes usually join the last range: that runs for each element of a data
+    /// set, and is short enough to inline.
+    void Add(int64_t at, int64_t end) {
+        if (!ranges_.empty() && ranges_.back().at <= at && at <= ranges_.back().end) {
+            ranges_.back().end = std::max(ranges_.back().end, end);
+        } else {
+            Add_Elsewhere(at, end);
+        }
+    }
 
-    /// Takes these bytes out again.
-    void Remove(int64_t at, int64_t end);
+    /// Takes these bytes out again. Mostly there are none beyond the last range.
+    void Remove(int64_t at, int64_t end) {
+        if (at < end && !ranges_.empty() && at < ranges_.back().end) Remove_Held(at, end);
+    }
 
     /// The range that holds this byte.
     std::optional<Range> Holding(int64_t offset) const;
@@ -40,6 +51,9 @@ public:
     const std::vector<Range>& ranges() const { return ranges_; }
 
 private:
+    void Add_Elsewhere(int64_t at, int64_t end);
+    void Remove_Held(int64_t at, int64_t end);
+
     std::vector<Range> ranges_;
 };
 

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 
 #include <atomic>
+#include <optional>
 #include <thread>
 
 #include "foundation/input.h"
@@ -63,6 +64,47 @@ TEST(Read_Watch, Counts_What_Is_Read_But_Not_A_Look_Ahead_Or_A_Glance) {
     ASSERT_TRUE(input.Read_At(80, 5));
     input.Count_As_Pixels(5, 10);  // found to be pixels after it was read
     EXPECT_THAT(watch.Of_Memory(memory.data()).ranges(), ElementsAre(Range{0, 5}, Range{15, 25}, Range{80, 85}));
+}
+
+/// A header reader looks ahead and takes only what it decodes: that must count exactly as reading all it looked at and
+/// stepping back, whatever was read before, also where the look-ahead covers bytes read earlier, and for the seeks
+/// after.
+TEST(Read_Watch, Taking_Part_Of_A_Look_Ahead_Counts_As_Reading_It_And_Stepping_Back) {
+    enum class Before { Nothing, Read_Up_To_It, Read_Beyond_It, Unmeasured };
+    const auto ranges_after = [](Before before, int64_t count, int64_t peeked, bool peeks) {
+        const std::vector<uint8_t> memory(100);
+        const Read_Watch watch;
+        Input input(nullptr, Bytes::Borrow(memory));
+        constexpr int64_t Start = 20;
+        EXPECT_TRUE(before != Before::Read_Up_To_It || input.Read(Start));
+        if (before == Before::Read_Beyond_It || before == Before::Unmeasured) {
+            EXPECT_TRUE(input.Read_At(Start + 4, 10));  // stays counted: the seek back goes to before its start
+        }
+        EXPECT_TRUE(input.Seek(Start));
+        {
+            std::optional<Unmeasured_Reads> unmeasured;
+            if (before == Before::Unmeasured) unmeasured.emplace(input);
+            if (peeks) {
+                EXPECT_TRUE(input.Peek_View(peeked));
+                input.Take_Peeked(count, peeked);
+            } else {
+                EXPECT_TRUE(input.Read_View(peeked));
+                EXPECT_TRUE(input.Seek(Start + count));
+            }
+        }
+        EXPECT_EQ(input.Position(), Start + count);
+        EXPECT_TRUE(input.Seek(Start + count / 2));  // back into what was taken, or into the read before
+        EXPECT_TRUE(input.Read(3));
+        return watch.Of_Memory(memory.data()).ranges();
+    };
+    for (const Before before : {Before::Nothing, Before::Read_Up_To_It, Before::Read_Beyond_It, Before::Unmeasured}) {
+        for (int64_t peeked = 0; peeked <= 16; ++peeked) {
+            for (int64_t count = 0; count <= peeked; ++count) {
+                SCOPED_TRACE(testing::Message() << static_cast<int>(before) << ": " << count << " of " << peeked);
+                EXPECT_EQ(ranges_after(before, count, peeked, true), ranges_after(before, count, peeked, false));
+            }
+        }
+    }
 }
 
 TEST(Read_Watch, Counts_The_Reads_Of_The_Inputs_Opened_Within_It_On_Every_Thread) {
